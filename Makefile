@@ -1,0 +1,47 @@
+# Build and test entry points; see README.md.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: setup page host run test test-page test-browser test-host test-host-sanitized clean
+
+setup:
+	tools/setup.sh
+
+page: setup
+	cd web && npm run build
+
+host: page
+	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host -j $(JOBS)
+
+run: host
+	$(BUILD)/host/zarn-orvane
+
+test: setup
+	$(MAKE) test-page
+	$(MAKE) test-browser
+	$(MAKE) test-host
+	$(MAKE) test-host-sanitized
+	@echo "all tests passed"
+
+test-page:
+	cd web && npx tsc --noEmit
+	cd web && npx vitest run
+
+test-browser:
+	cd web && npm run build
+	cd web && timeout 600 node tests/browser/run.mjs
+
+test-host:
+	cmake -S host -B $(BUILD)/host-test -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host-test -j $(JOBS)
+	cd $(BUILD)/host-test && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+test-host-sanitized:
+	cmake -S host -B $(BUILD)/host-asan -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON -DORVANE_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host-asan -j $(JOBS) --target orvane_tests
+	cd $(BUILD)/host-asan && ctest --output-on-failure -j $(JOBS) --timeout 300 -L unit
+
+clean:
+	rm -rf $(BUILD) web/dist-orvane

@@ -1,0 +1,10 @@
+import { BUILD_SETTINGS } from "../../build-settings";
+import "./orvane.css";
+
+export function OrvaneRoot() {
+  return (
+    <main className="orvane-app">
+      <h1>{BUILD_SETTINGS.productName}</h1>
+    </main>
+  );
+}

@@ -1,0 +1,43 @@
+import { defineConfig } from "vitest/config";
+import react from "@vitejs/plugin-react";
+import { readBuildSettings } from "./build-settings.ts";
+
+/** The program's own build profile: the only one in which live access can be switched on. */
+const ORVANE_PROFILE = "orvane";
+
+export default defineConfig(({ mode }) => {
+  const settings = readBuildSettings();
+  return {
+    plugins: [react()],
+    define: {
+      __ORVANE_PROFILE__: JSON.stringify(mode === ORVANE_PROFILE),
+      __ORVANE_SETTINGS__: JSON.stringify({
+        productName: settings.productName,
+        version: settings.version,
+        siteDomain: settings.siteDomain,
+        apiHost: settings.apiHost,
+        companionHost: settings.companionHost,
+      }),
+    },
+    server: { port: 1422, strictPort: true },
+    build: {
+      outDir: "dist-orvane",
+      emptyOutDir: true,
+      sourcemap: true,
+      rollupOptions: {
+        input: "orvane.html",
+        output: {
+          entryFileNames: "assets/orvane-[hash:8].js",
+          chunkFileNames: "assets/orvane-[hash:8].js",
+          assetFileNames: "assets/orvane-[hash:8][extname]",
+          codeSplitting: false,
+        },
+      },
+    },
+    test: {
+      environment: "jsdom",
+      include: ["src/**/*.test.{ts,tsx}", "tests/unit/**/*.test.{ts,tsx}"],
+      testTimeout: 10000,
+    },
+  };
+});
