@@ -189,6 +189,22 @@ TEST(ListingBody, ItemKeysAtEveryDepth) {
   EXPECT_EQ(credential_key_form("T\xC3\xB6ken9"), "tken9");
 }
 
+TEST(ListingBody, RefusesAMemberNameRepeatedInOneObject) {
+  const std::string body = sample_listing().dump();
+  const auto inserted = [&](const std::string& after, const std::string& text) {
+    std::string out = body;
+    out.insert(out.find(after) + after.size(), text);
+    return out;
+  };
+  EXPECT_FALSE(validate_listing_body(inserted("{", R"("type":"listing",)")));
+  EXPECT_FALSE(validate_listing_body(inserted("{", R"("\u0074ype":"item",)")));
+  EXPECT_FALSE(validate_listing_body(inserted(R"("location":{)", R"("storage":"personal stash",)")));
+  EXPECT_FALSE(validate_listing_body(inserted(R"("values":[)", R"({"a":1,"a":2},)")));
+  // The same name in different objects is no repeat.
+  EXPECT_TRUE(validate_listing_body(inserted(R"("values":[)", R"("\"name\"",)")));
+  EXPECT_TRUE(validate_listing_body(body));
+}
+
 TEST(ListingBody, NestingStopsAtTheSharedLimit) {
   const auto nested = [](int levels) {
     // The body and the item are two levels; the rest nests inside a free member of the item.

@@ -7,6 +7,7 @@
 #include "modules/orvane_http/iso_timestamp.hpp"
 #include "modules/orvane_http/listing_body_fields.hpp"
 #include "modules/orvane_http/listing_item_keys.hpp"
+#include "modules/orvane_http/repeated_json_keys.hpp"
 #include "modules/orvane_http/text_rule.hpp"
 
 namespace orvane::http {
@@ -72,7 +73,7 @@ bool is_listed_item(const json::Value& item) {
 
 bool validate_listing_body(std::string_view text) {
   const auto parsed = json::parse(text);
-  if (!parsed.ok()) return false;
+  if (!parsed.ok() || has_repeated_json_key(text)) return false;
   const json::Value& body = parsed.value;
   if (!has_listing_members(body)) return false;
   if (!is_string_with(body.find("user_id"), check_text)) return false;

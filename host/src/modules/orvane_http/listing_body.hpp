@@ -6,6 +6,8 @@
 
 namespace orvane::http {
 
+// A body that repeats a member name anywhere is refused: the reader would keep the last of them,
+// the market might read the first.
 bool validate_listing_body(std::string_view body);
 
 }  // namespace orvane::http

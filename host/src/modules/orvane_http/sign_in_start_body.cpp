@@ -1,6 +1,7 @@
 #include "modules/orvane_http/sign_in_start_body.hpp"
 
 #include "json/reader.hpp"
+#include "modules/orvane_http/repeated_json_keys.hpp"
 
 namespace orvane::http {
 
@@ -17,7 +18,7 @@ bool has_required_scopes(const std::array<std::string_view, 7>& required, const 
 
 bool is_sign_in_start_body(std::string_view body) {
   const auto parsed = json::parse(body);
-  if (!parsed.ok() || !parsed.value.is_object()) return false;
+  if (!parsed.ok() || has_repeated_json_key(body) || !parsed.value.is_object()) return false;
   const json::Value* scopes = parsed.value.find("scopes");
   if (!scopes || !scopes->is_array()) return false;
   if (parsed.value.as_object().size() != 1) return false;
