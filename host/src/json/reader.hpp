@@ -1,0 +1,25 @@
+// The host's JSON reader: every command argument, stored payload and response body goes through it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "json/value.hpp"
+
+namespace orvane::json {
+
+// Deepest nesting of arrays and objects a text may hold, counted from the outermost value.
+inline constexpr int kMaxNestingDepth = 127;
+
+struct ParseResult {
+  Value value;        // null when the text was refused
+  std::string error;  // the fault and where, "… at line L column C"; empty on success
+  bool ok() const { return error.empty(); }
+};
+
+// Reads one JSON value. Only blanks (space, tab, line feed, carriage return) may follow it; a key
+// repeated within an object keeps its last value; NaN, infinities and overflowing literals are
+// refused; texts must be valid UTF-8.
+ParseResult parse(std::string_view text);
+
+}  // namespace orvane::json

@@ -1,0 +1,405 @@
+import { z } from "zod";
+
+/** Field limits shared by every ledger record; lengths are UTF-16 code units. */
+export const TEXT_MAX = 500;
+export const SNAPSHOT_SOURCES_MAX = 1001;
+export const SNAPSHOT_ITEMS_MAX = 10_000;
+export const SNAPSHOT_BALANCES_MAX = 1000;
+export const AFFIX_KEYS_MAX = 3;
+export const LISTING_HR_PRICE_MAX = 1_000_000_000;
+export const LISTING_ID_PATTERN = /^[A-Za-z0-9_-]{1,128}$/;
+
+export const AFFIX_KEYS_UNIQUE_MESSAGE = "Affix keys must be unique";
+export const LISTING_PRICE_REQUIRED_MESSAGE = "A listing requires a positive HR amount or price text";
+
+const text = z.string().min(1).max(TEXT_MAX);
+const time = z.number().min(0);
+const positiveInt = z.number().int().positive();
+const nonNegativeInt = z.number().int().nonnegative();
+const nonNegative = z.number().nonnegative();
+const bounded = (max: number) => z.string().max(max);
+const currencyCode = z.enum(["HR", "WSS"]);
+
+/** An absolute URL by the WHATWG parser, any scheme. */
+function url(max = Infinity) {
+  return z
+    .string()
+    .max(max)
+    .refine((value) => {
+      try {
+        new URL(value);
+        return true;
+      } catch {
+        return false;
+      }
+    }, "Invalid URL");
+}
+
+// Realm, snapshot and inventory records.
+
+export const realmSchema = z.strictObject({
+  ownerId: text,
+  account: text,
+  seasonId: text,
+  ladder: z.boolean(),
+  hardcore: z.boolean(),
+  origin: z.enum(["import", "live"]).optional(),
+});
+
+export const sourceSchema = z.strictObject({
+  id: text,
+  status: z.enum(["fresh", "stale", "failed"]),
+  observedAt: time,
+  kind: z.enum(["items", "currency"]).optional(),
+});
+
+const modifierSchema = z.strictObject({
+  name: text,
+  values: z.array(z.union([z.string(), z.number()])),
+});
+
+const attributesSchema = z.strictObject({
+  quality: text,
+  level: z.number().int().optional(),
+  sockets: nonNegativeInt.optional(),
+  occupiedSockets: nonNegativeInt.optional(),
+  corruptionRolls: z.array(z.string()).optional(),
+  ethereal: z.boolean().optional(),
+  corrupted: z.boolean().optional(),
+  desecration: z.string().optional(),
+  socketContents: z.array(z.string()).optional(),
+  modifiers: z.array(modifierSchema),
+});
+
+const observationShape = {
+  hash: text,
+  name: text,
+  baseCode: text,
+  sourceId: text,
+  location: text,
+  quantity: positiveInt,
+  attributes: attributesSchema,
+  raw: z.record(z.string(), z.unknown()),
+};
+
+export const observationSchema = z.strictObject(observationShape);
+
+export const currencySchema = z.strictObject({
+  sourceId: text,
+  code: text,
+  quantity: nonNegativeInt,
+});
+
+export const snapshotSchema = z.strictObject({
+  version: z.literal(1),
+  id: text,
+  realm: realmSchema,
+  observedAt: time,
+  sources: z.array(sourceSchema).min(1).max(SNAPSHOT_SOURCES_MAX),
+  items: z.array(observationSchema).max(SNAPSHOT_ITEMS_MAX),
+  currency: z.array(currencySchema).max(SNAPSHOT_BALANCES_MAX),
+});
+
+export const itemSchema = z.strictObject({
+  ...observationShape,
+  id: text,
+  revision: positiveInt,
+  status: z.enum(["present", "absent", "ambiguous"]),
+  firstSeenAt: time,
+  lastSeenAt: time,
+  aliases: z.array(text),
+  lastSnapshotId: z.string().default(""),
+  identityEvidenceIds: z.array(text).default(() => []),
+});
+
+export const inventorySchema = z.strictObject({
+  realm: realmSchema,
+  snapshotId: z.string(),
+  observedAt: time,
+  items: z.array(itemSchema),
+  currency: z.array(currencySchema),
+  sources: z.array(sourceSchema),
+  baselineSources: z.array(text).default(() => []),
+  sourceWatermarks: z.record(z.string(), time).default(() => ({})),
+});
+
+export const eventSchema = z.strictObject({
+  type: z.enum(["baseline", "new", "moved", "quantity", "absent", "revised", "ambiguous"]),
+  itemId: z.string(),
+  at: time,
+  detail: z.string(),
+});
+
+// Valuation, market evidence and listing records.
+
+/** Up to three distinct keys, handed back sorted by UTF-16 code units. */
+const affixKeys = z
+  .array(text)
+  .max(AFFIX_KEYS_MAX)
+  .refine((keys) => new Set(keys).size === keys.length, AFFIX_KEYS_UNIQUE_MESSAGE)
+  .transform((keys) => [...keys].sort());
+
+export const affixSearchSchema = z.strictObject({
+  version: z.literal(1),
+  keys: affixKeys,
+});
+
+export const priceConfigSchema = z.strictObject({
+  source: text,
+  window: text,
+  affixSearch: affixSearchSchema.optional(),
+});
+
+export const requestSchema = z.strictObject({
+  jobId: text,
+  realm: realmSchema,
+  itemId: text,
+  revision: positiveInt,
+  config: priceConfigSchema,
+});
+
+export const marketPriceSummarySchema = z.strictObject({
+  currency: currencyCode,
+  count: positiveInt,
+  low: nonNegative,
+  median: nonNegative,
+  high: nonNegative,
+});
+
+const summaries = z.array(marketPriceSummarySchema).max(2);
+
+const differenceSchema = z.strictObject({
+  key: text,
+  label: bounded(1000),
+  own: bounded(1000),
+  other: bounded(1000),
+  impact: z.enum(["minor", "major", "unknown"]),
+});
+
+export const marketComparisonSchema = z.strictObject({
+  eligible: z.boolean(),
+  distance: nonNegative,
+  tier: nonNegativeInt,
+  differences: z.array(differenceSchema).max(250),
+  warnings: z.array(bounded(1000)).max(100),
+});
+
+export const marketModifierSchema = z.strictObject({
+  name: text,
+  values: z.array(z.number()).max(10),
+  label: bounded(1000),
+});
+
+const comparableSchema = z.strictObject({
+  id: text,
+  url: url(1000),
+  name: text,
+  priceText: bounded(2000),
+  amount: z.number().positive().optional(),
+  currency: currencyCode.optional(),
+  createdAt: time,
+  updatedAt: time,
+  quality: text,
+  baseCode: text,
+  ethereal: z.boolean(),
+  corrupted: z.boolean(),
+  desecrated: z.boolean(),
+  sockets: nonNegativeInt,
+  corruptionRolls: z.array(text).max(100),
+  modifiers: z.array(marketModifierSchema).max(200),
+  groupKey: bounded(20_000),
+  matches: z.boolean(),
+  differences: z.array(bounded(1000)).max(100),
+  comparison: marketComparisonSchema.optional(),
+});
+
+export const marketValuationSchema = z.strictObject({
+  version: z.union([z.literal(1), z.literal(2)]),
+  method: z.enum(["exact", "nearest", "none"]),
+  confidence: z.enum(["high", "medium", "low", "insufficient"]),
+  reasons: z.array(bounded(1000)).max(100),
+  selectedIds: z.array(text).max(50),
+  prices: summaries,
+  safeForCorruption: z.boolean(),
+});
+
+const priceGroupSchema = z.strictObject({
+  key: bounded(20_000),
+  label: bounded(2000),
+  count: positiveInt,
+  matching: z.boolean(),
+  prices: summaries,
+});
+
+const rollValueSchema = z.strictObject({
+  value: z.number(),
+  count: positiveInt,
+  prices: summaries,
+});
+
+const rollSchema = z.strictObject({
+  key: text,
+  label: bounded(1000),
+  ownValue: z.number().nullable(),
+  rangeKind: z.enum(["combined", "unverified"]).optional(),
+  rangeNote: bounded(1000).optional(),
+  min: z.number().optional(),
+  max: z.number().optional(),
+  values: z.array(rollValueSchema).max(50),
+});
+
+const evidenceAffixSearchSchema = z.strictObject({
+  version: z.literal(1),
+  keys: affixKeys,
+  labels: z.array(bounded(1000)).max(AFFIX_KEYS_MAX),
+});
+
+export const marketEvidenceSchema = z.strictObject({
+  queryUrl: url(8192),
+  affixSearch: evidenceAffixSearchSchema.optional(),
+  total: nonNegativeInt,
+  received: nonNegativeInt,
+  valid: nonNegativeInt,
+  matching: nonNegativeInt,
+  truncated: z.boolean(),
+  valuation: marketValuationSchema.optional(),
+  listings: z.array(comparableSchema).max(50),
+  groups: z.array(priceGroupSchema).max(50),
+  rolls: z.array(rollSchema).max(200),
+});
+
+export const estimateSchema = z.strictObject({
+  status: z.enum(["priced", "unpriced"]),
+  low: nonNegative.optional(),
+  high: nonNegative.optional(),
+  currency: currencyCode,
+  confidence: z.enum(["sufficient", "review"]),
+  samples: nonNegativeInt.optional(),
+  fetchedAt: time,
+  source: text,
+  window: text,
+  reasons: z.array(z.string()),
+  comparableUrls: z.array(url()),
+  market: marketEvidenceSchema.optional(),
+});
+
+export const jobSchema = z.strictObject({
+  id: text,
+  request: requestSchema,
+  state: z.enum(["queued", "running", "succeeded", "unpriced", "failed", "cancelled", "stale"]),
+  createdAt: time,
+  snapshotId: z.string().default(""),
+  estimate: estimateSchema.optional(),
+  error: z.string().optional(),
+});
+
+export const thresholdSchema = z.strictObject({
+  value: nonNegative,
+  currency: currencyCode,
+  version: positiveInt,
+});
+
+export const alertSchema = z.strictObject({
+  id: text,
+  itemId: text,
+  revision: positiveInt,
+  jobId: text,
+  createdAt: time,
+  threshold: thresholdSchema,
+});
+
+const submissionSchema = z
+  .strictObject({
+    hash: text,
+    hashes: z.array(text).min(1).max(20),
+    fingerprint: z.string().min(1).max(100_000),
+    quantity: positiveInt,
+    snapshotId: text,
+    itemName: text.optional(),
+    location: text.optional(),
+    hrPrice: z.number().min(0).max(LISTING_HR_PRICE_MAX),
+    priceText: bounded(500),
+    startedAt: time,
+  })
+  .superRefine((submission, context) => {
+    if (submission.hrPrice === 0 && submission.priceText === "") {
+      context.addIssue({ code: "custom", path: ["priceText"], message: LISTING_PRICE_REQUIRED_MESSAGE });
+    }
+  });
+
+export const listingSchema = z.strictObject({
+  id: text,
+  realm: realmSchema,
+  itemId: text,
+  revision: positiveInt,
+  price: text,
+  note: bounded(2000),
+  state: z.enum(["preview", "submitting", "confirmed", "uncertain", "failed"]),
+  createdAt: time,
+  listingId: z.string().optional(),
+  error: bounded(1000).optional(),
+  checkedAt: time.optional(),
+  submission: submissionSchema.optional(),
+});
+
+const listingId = z.string().regex(LISTING_ID_PATTERN);
+
+export const listingActionSchema = z.strictObject({
+  id: text,
+  realm: realmSchema,
+  attemptId: text,
+  listingId,
+  kind: z.enum(["delete", "sold"]),
+  state: z.enum(["submitting", "confirmed", "uncertain", "failed"]),
+  createdAt: time,
+  checkedAt: time.optional(),
+  error: bounded(1000).optional(),
+});
+
+export const listingSaleUndoSchema = z.strictObject({
+  id: text,
+  realm: realmSchema,
+  actionId: text,
+  attemptId: text,
+  listingId,
+  createdAt: time,
+});
+
+/** The one loose record: keys it does not list are dropped, not refused. */
+const valuationEntrySchema = z.object({
+  jobId: text,
+  itemId: text,
+  revision: z.number(),
+  estimate: estimateSchema,
+});
+
+export const DEFAULT_THRESHOLD = { value: 0.1, currency: "HR", version: 1 } as const;
+
+export const documentSchema = z.strictObject({
+  version: z.literal(1),
+  realmKey: text,
+  realm: realmSchema,
+  inventory: inventorySchema,
+  threshold: thresholdSchema.default(() => ({ ...DEFAULT_THRESHOLD })),
+  jobs: z.array(jobSchema),
+  valuations: z.array(valuationEntrySchema),
+  alerts: z.array(alertSchema),
+  attempts: z.array(listingSchema),
+  listingActions: z.array(listingActionSchema).optional(),
+  listingSaleUndos: z.array(listingSaleUndoSchema).optional(),
+  snapshots: z.array(snapshotSchema),
+  history: z.array(eventSchema),
+});
+
+function issuePath(path: readonly PropertyKey[]): string {
+  let out = "";
+  for (const part of path) out += typeof part === "number" ? `[${part}]` : out ? `.${String(part)}` : String(part);
+  return out || "(root)";
+}
+
+/** The throwing form of a validator: the validated, normalised copy, or one error listing every issue with its path. */
+export function parseRecord<Schema extends z.ZodType>(schema: Schema, value: unknown): z.output<Schema> {
+  const result = schema.safeParse(value);
+  if (result.success) return result.data;
+  throw new Error(result.error.issues.map((issue) => `${issuePath(issue.path)}: ${issue.message}`).join("\n"));
+}
