@@ -13,6 +13,8 @@
 
 namespace orvane::http::testing {
 
+inline constexpr std::size_t kTestWorkers = 4;
+
 class GatewayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { server_ = std::make_unique<TestHttpsServer>(); }
@@ -30,7 +32,7 @@ class GatewayTest : public ::testing::Test {
   }
 
   ManualResult send(const HttpRequest& page_request, const LoopbackClients& clients) {
-    return orvane_http_request("Orvane", requests_, page_request, start_on_thread, admit_api_host,
+    return orvane_http_request("Orvane", requests_, page_request, start_, admit_api_host,
                                [&](std::chrono::milliseconds timeout) { return clients.build(timeout); });
   }
   ManualResult send(const HttpRequest& page_request) { return send(page_request, *http2_); }
@@ -52,6 +54,8 @@ class GatewayTest : public ::testing::Test {
   }
 
   inline static std::unique_ptr<TestHttpsServer> server_;
+  framework::AsyncRuntime runtime_{kTestWorkers, 1};
+  RequestTaskStarter start_ = start_on(runtime_);
   std::unique_ptr<LoopbackClients> http2_;
   std::unique_ptr<LoopbackClients> raw_;
   HttpRequests requests_;

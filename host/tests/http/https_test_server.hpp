@@ -71,6 +71,7 @@ class TestHttpsServer {
 
   int http2_port() const { return http2_port_; }
   int raw_port() const { return raw_port_; }
+  int proxy_port() const { return proxy_port_; }
   std::string ca_file() const { return (dir_ / "ca.pem").string(); }
 
  private:
@@ -101,8 +102,10 @@ class TestHttpsServer {
     const std::string script = (std::filesystem::path(__FILE__).parent_path() / "https_test_server.mjs").string();
     const std::string key = (dir_ / "server.key").string();
     const std::string cert = (dir_ / "server.pem").string();
+    const std::string tunnel = std::string(build_settings::kApiHost) + ":443";
     std::vector<char*> args{const_cast<char*>("node"), const_cast<char*>(script.c_str()),
-                            const_cast<char*>(key.c_str()), const_cast<char*>(cert.c_str()), nullptr};
+                            const_cast<char*>(key.c_str()), const_cast<char*>(cert.c_str()),
+                            const_cast<char*>(tunnel.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
@@ -134,7 +137,7 @@ class TestHttpsServer {
     }
     std::istringstream words(line);
     std::string ready;
-    words >> ready >> http2_port_ >> raw_port_;
+    words >> ready >> http2_port_ >> raw_port_ >> proxy_port_;
     if (ready != "READY") throw std::runtime_error("unexpected test server output");
   }
 
@@ -144,6 +147,7 @@ class TestHttpsServer {
   int stdout_fd_ = -1;
   int http2_port_ = 0;
   int raw_port_ = 0;
+  int proxy_port_ = 0;
 };
 
 // Builds clients as the command does, then points the configured host names at one local port and

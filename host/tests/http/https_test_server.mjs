@@ -1,14 +1,16 @@
 // Local HTTPS servers for the gateway's tests, on 127.0.0.1 only.
-// Usage: node https_test_server.mjs <key.pem> <cert.pem>
-// Prints "READY <http2 port> <raw port>" once both listen. The first server speaks HTTP/2 or HTTP/1.1
-// by ALPN; the second writes scripted raw HTTP/1.1 bytes that a well-behaved server library refuses to.
+// Usage: node https_test_server.mjs <key.pem> <cert.pem> <tunnel target>
+// Prints "READY <http2 port> <raw port> <proxy port>" once all listen. The first server speaks HTTP/2
+// or HTTP/1.1 by ALPN; the second writes scripted raw HTTP/1.1 bytes that a well-behaved server
+// library refuses to; the third is a forward proxy that tunnels a CONNECT to the tunnel target (a
+// host:port text) into the first server and refuses any other.
 // It stops when its standard input closes, so a test that dies never leaves it behind.
 import fs from 'node:fs';
 import http2 from 'node:http2';
 import net from 'node:net';
 import tls from 'node:tls';
 
-const [keyFile, certFile] = process.argv.slice(2);
+const [keyFile, certFile, tunnelTarget] = process.argv.slice(2);
 const credentials = { key: fs.readFileSync(keyFile), cert: fs.readFileSync(certFile) };
 const LIMIT = 10 * 1024 * 1024;
 const hits = new Map();
@@ -155,9 +157,26 @@ h2.on('sessionError', () => {});
 const rawContext = tls.createSecureContext(credentials);
 const raw = net.createServer(handleRaw);
 
+const proxy = net.createServer((client) => {
+  client.on('error', () => {});
+  client.once('data', (chunk) => {
+    const [method, target] = chunk.toString('latin1').split(' ');
+    if (method !== 'CONNECT' || target !== tunnelTarget) {
+      client.end('HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n');
+      return;
+    }
+    const upstream = net.connect(h2.address().port, '127.0.0.1', () => {
+      client.write('HTTP/1.1 200 Connection established\r\n\r\n');
+      client.pipe(upstream).pipe(client);
+    });
+    upstream.on('error', () => client.destroy());
+  });
+});
+
 await new Promise((resolve) => h2.listen(0, '127.0.0.1', resolve));
 await new Promise((resolve) => raw.listen(0, '127.0.0.1', resolve));
-process.stdout.write(`READY ${h2.address().port} ${raw.address().port}\n`);
+await new Promise((resolve) => proxy.listen(0, '127.0.0.1', resolve));
+process.stdout.write(`READY ${h2.address().port} ${raw.address().port} ${proxy.address().port}\n`);
 process.stdin.on('end', () => process.exit(0));
 process.stdin.on('error', () => process.exit(0));
 process.stdin.resume();

@@ -1,13 +1,13 @@
 #include "modules/orvane_http/orvane_http_request.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <future>
 #include <thread>
 
 #include "gateway_fixture.hpp"
+#include "json/reader.hpp"
 #include "modules/orvane_http/orvane_http_cancel.hpp"
 
 namespace orvane::http::testing {
@@ -16,23 +16,27 @@ namespace {
 using namespace std::chrono_literals;
 
 // The headers the server saw, lower-cased names, HTTP/2 pseudo-headers left out.
-std::map<std::string, std::string> seen_headers(const nlohmann::json& echo) {
+std::map<std::string, std::string> seen_headers(const json::Value& echo) {
   std::map<std::string, std::string> headers;
-  for (const auto& pair : echo["headers"]) {
-    std::string name = pair[0];
+  for (const json::Value& pair : echo.find("headers")->as_array()) {
+    std::string name = pair.as_array()[0].as_string();
     if (name.starts_with(":")) continue;
     for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    headers[name] = pair[1];
+    headers[name] = pair.as_array()[1].as_string();
   }
   return headers;
 }
 
+std::string member(const json::Value& echo, std::string_view key) { return echo.find(key)->as_string(); }
+
 class ManualRequest : public GatewayTest {
  protected:
-  nlohmann::json echo(const HttpRequest& page_request, const LoopbackClients& clients) {
+  json::Value echo(const HttpRequest& page_request, const LoopbackClients& clients) {
     const NativeResponse answer = response(send(page_request, clients));
     EXPECT_EQ(answer.status, 200);
-    return nlohmann::json::parse(answer.body);
+    json::ParseResult parsed = json::parse(answer.body);
+    EXPECT_TRUE(parsed.ok()) << parsed.error;
+    return std::move(parsed.value);
   }
 
   // Starts a request that the server leaves hanging, and waits until the server has it.
@@ -46,17 +50,17 @@ class ManualRequest : public GatewayTest {
   int hits(const std::string& path) {
     HttpRequests counter;
     const ManualResult result =
-        orvane_http_request("Orvane", counter, request("/hits" + path), start_on_thread, admit_api_host,
+        orvane_http_request("Orvane", counter, request("/hits" + path), start_, admit_api_host,
                             [&](std::chrono::milliseconds timeout) { return http2_->build(timeout); });
     return std::stoi(std::get<NativeResponse>(result).body);
   }
 };
 
 TEST_F(ManualRequest, SendsOverHttp2WithOnlyTheAllowedHeaders) {
-  const nlohmann::json seen = echo(request("/echo?a=1"), *http2_);
-  EXPECT_EQ(seen["httpVersion"], "2.0");
-  EXPECT_EQ(seen["method"], "GET");
-  EXPECT_EQ(seen["path"], "/echo?a=1");
+  const json::Value seen = echo(request("/echo?a=1"), *http2_);
+  EXPECT_EQ(member(seen, "httpVersion"), "2.0");
+  EXPECT_EQ(member(seen, "method"), "GET");
+  EXPECT_EQ(member(seen, "path"), "/echo?a=1");
   const auto headers = seen_headers(seen);
   EXPECT_EQ(headers, (std::map<std::string, std::string>{{"accept", "*/*"}}));
 }
@@ -90,8 +94,8 @@ TEST_F(ManualRequest, BodyAndBearerTurnIntoTheirHeadersOnlyWhenPresent) {
   EXPECT_TRUE(answer.body.ends_with("\r\n\r\n" + large));
 
   // Over HTTP/2 the same values arrive as header fields.
-  const nlohmann::json seen = echo(request("/echo", "POST", "{}", "tok"), *http2_);
-  EXPECT_EQ(seen["body"], "{}");
+  const json::Value seen = echo(request("/echo", "POST", "{}", "tok"), *http2_);
+  EXPECT_EQ(member(seen, "body"), "{}");
   EXPECT_EQ(seen_headers(seen), (std::map<std::string, std::string>{{"accept", "*/*"},
                                                                    {"authorization", "Bearer tok"},
                                                                    {"content-length", "2"},
@@ -99,10 +103,10 @@ TEST_F(ManualRequest, BodyAndBearerTurnIntoTheirHeadersOnlyWhenPresent) {
 }
 
 TEST_F(ManualRequest, RefusalsBeforeSendingCarryThePrefixAndSendNothing) {
-  EXPECT_EQ(error(orvane_http_request("Other", requests_, request("/echo/refused"), start_on_thread, admit_api_host)),
+  EXPECT_EQ(error(orvane_http_request("Other", requests_, request("/echo/refused"), start_, admit_api_host)),
             "NOT_DISPATCHED:Orvane window required");
   // The shipped allow-list is the default rule.
-  EXPECT_EQ(error(orvane_http_request("Orvane", requests_, request("/echo/refused"), start_on_thread)),
+  EXPECT_EQ(error(orvane_http_request("Orvane", requests_, request("/echo/refused"), start_)),
             "NOT_DISPATCHED:Unsupported manual request");
   for (const char* method : {"post", "Post", "PUT", "PATCH", "HEAD", "OPTIONS", " GET"}) {
     EXPECT_EQ(error(send(request("/echo/refused", method))), "NOT_DISPATCHED:Unsupported manual request") << method;
@@ -110,7 +114,7 @@ TEST_F(ManualRequest, RefusalsBeforeSendingCarryThePrefixAndSendNothing) {
   for (const char* bearer : {"a\nb", "a\rb", "a\x01", "a\x7f"}) {
     EXPECT_EQ(error(send(request("/echo/refused", "GET", {}, std::string(bearer)))), "NOT_DISPATCHED:Manual request failed");
   }
-  EXPECT_EQ(error(orvane_http_request("Orvane", requests_, request("/echo/refused"), start_on_thread, admit_api_host,
+  EXPECT_EQ(error(orvane_http_request("Orvane", requests_, request("/echo/refused"), start_, admit_api_host,
                                       [](std::chrono::milliseconds) { return ClientResult("Manual request failed"); })),
             "NOT_DISPATCHED:Manual request failed");
   EXPECT_EQ(hits("/echo/refused"), 0);
@@ -145,6 +149,22 @@ TEST_F(ManualRequest, ACancelWhileWaitingEndsTheCallWithinASecond) {
   }
 }
 
+TEST_F(ManualRequest, StoppingTheRunTimeEndsARequestInFlightAtOnce) {
+  auto runtime = std::make_unique<framework::AsyncRuntime>(kTestWorkers, 1);
+  const RequestTaskStarter start = start_on(*runtime);
+  auto command = runtime->spawn([&](std::stop_token) {
+    return orvane_http_request("Orvane", requests_, request("/slow-body/exit"), start, admit_api_host,
+                               [&](std::chrono::milliseconds timeout) { return http2_->build(timeout); });
+  });
+  for (int i = 0; i < 100 && hits("/slow-body/exit") == 0; ++i) std::this_thread::sleep_for(20ms);
+  const auto stopping = std::chrono::steady_clock::now();
+  runtime.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, 1s);
+  const auto answer = command.join();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(error(*answer), "Request aborted");
+}
+
 TEST_F(ManualRequest, ResponseBodiesComeBackUnchanged) {
   const std::string text = "quote \" backslash \\ line\nbreak \xC3\xA9 \xF0\x9F\x98\x80 \xEF\xBB\xBF";
   std::string encoded;
@@ -155,7 +175,7 @@ TEST_F(ManualRequest, ResponseBodiesComeBackUnchanged) {
   }
   const NativeResponse answer = response(send(request("/text?value=" + encoded)));
   EXPECT_EQ(answer.body, text);
-  EXPECT_EQ(nlohmann::json::parse(serialize_native_response(answer))["body"], text);
+  EXPECT_EQ(member(json::parse(serialize_native_response(answer)).value, "body"), text);
 }
 
 }  // namespace

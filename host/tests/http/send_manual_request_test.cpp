@@ -87,6 +87,22 @@ TEST_F(RequestTask, TheTotalTimeOutEndsASlowAnswer) {
   }
 }
 
+// The client follows the proxy variables of the environment: the request reaches the server only
+// through the local proxy, which tunnels the configured API host alone.
+TEST_F(RequestTask, TheSystemProxySettingsAreFollowed) {
+  for (const char* name : {"no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY", "HTTPS_PROXY"}) unsetenv(name);
+  setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(server_->proxy_port())).c_str(), 1);
+  const std::string ca_file = server_->ca_file();
+  const auto through_proxy = [&](std::chrono::milliseconds timeout) {
+    ClientResult client = build_manual_client(timeout);
+    curl_easy_setopt(std::get<HttpClient>(client).native_handle(), CURLOPT_CAINFO, ca_file.c_str());
+    return client;
+  };
+  const ManualResult result = orvane_http_request("Orvane", requests_, request("/echo"), start_, admit_api_host, through_proxy);
+  unsetenv("https_proxy");
+  EXPECT_EQ(response(result).status, 200);
+}
+
 TEST_F(RequestTask, CookiesAreNeitherKeptNorSent) {
   EXPECT_EQ(response(send(request("/cookie"))).status, 200);
   EXPECT_EQ(response(send(request("/echo"))).body.find("ookie"), std::string::npos);

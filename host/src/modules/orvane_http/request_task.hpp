@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "framework/async_runtime.hpp"
 #include "modules/orvane_http/native_response.hpp"
 
 namespace orvane::http {
@@ -31,5 +32,8 @@ struct StartedRequestTask {
 
 // Starts a task on the async run time; it may run at once on another thread.
 using RequestTaskStarter = std::function<StartedRequestTask(RequestTask)>;
+
+// Starts request tasks on the host's worker pool; the run time must outlive the tasks.
+RequestTaskStarter start_on(framework::AsyncRuntime& runtime);
 
 }  // namespace orvane::http
