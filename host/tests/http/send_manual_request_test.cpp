@@ -46,15 +46,17 @@ TEST_F(RequestTask, RetryAfterIsTakenFromTheFirstFieldOfTheFinalHeadWhenPrintabl
   EXPECT_EQ(response(send(request("/trailers"))).body, "payload");
 }
 
-TEST_F(RequestTask, SuccessBodiesAreLimitedToTenMebibytes) {
+TEST_F(RequestTask, ASuccessBodyOfExactlyTheLimitIsKept) {
   const std::string limit = std::to_string(kMaxResponseBytes);
-  const std::string over = std::to_string(kMaxResponseBytes + 1);
-  for (const char* declared : {"yes", "no"}) {
-    SCOPED_TRACE(std::string("declared length: ") + declared);
-    EXPECT_EQ(response(send(request("/bytes/" + limit + "?declared=" + declared))).body.size(), kMaxResponseBytes);
-    EXPECT_EQ(error(send(request("/bytes/" + over + "?declared=" + declared))), "Response too large");
-  }
+  EXPECT_EQ(response(send(request("/bytes/" + limit + "?declared=yes"))).body.size(), kMaxResponseBytes);
+  EXPECT_EQ(response(send(request("/bytes/" + limit + "?declared=no"))).body.size(), kMaxResponseBytes);
   EXPECT_EQ(response(send(request("/bytes/0"))).body, "");
+}
+
+TEST_F(RequestTask, ASuccessBodyOverTheLimitIsRefused) {
+  const std::string over = std::to_string(kMaxResponseBytes + 1);
+  EXPECT_EQ(error(send(request("/bytes/" + over + "?declared=yes"))), "Response too large");
+  EXPECT_EQ(error(send(request("/bytes/" + over + "?declared=no"))), "Response too large");
   // A declared length over the limit is refused before reading, but only for a success status.
   EXPECT_EQ(error(send_raw("/declared-too-large")), "Response too large");
   const NativeResponse not_found = response(send_raw("/declared-too-large-404"));
