@@ -1,3 +1,5 @@
+// The text lookup sets itself up at import, so the first render is already translated.
+import "./i18n";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { OrvaneRoot } from "./pages/orvane/orvane-root";

@@ -22,7 +22,9 @@ struct Url {
   std::string href() const;
 };
 
-// Parses without a base; nothing when the input is not a URL this parser supports.
+// Parses without a base, by the WHATWG URL standard, for the schemes "http" and "https" only.
+// Nothing when the input is no URL, is not valid UTF-8, has another scheme, or has a host that
+// would need IDNA processing: this parser refuses what it does not support rather than guess.
 std::optional<Url> parse_url(std::string_view input);
 
 }  // namespace orvane::http

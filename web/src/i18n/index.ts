@@ -1,0 +1,71 @@
+import i18next from "i18next";
+import { initReactI18next } from "react-i18next";
+import {
+  DEFAULT_LANGUAGE,
+  SUPPORTED_LANGUAGES,
+  isSupportedLanguage,
+  resolveLanguage,
+  type SupportedLanguage,
+} from "./languages";
+import { NAMESPACES, resources } from "./resources";
+
+export * from "./languages";
+
+/** The cached interface language; the page reads and follows it but never writes it. */
+export const LANGUAGE_STORAGE_KEY = "brannoc.language";
+
+/** Values for a text's placeholders; `count` also picks the plural form. */
+export type LookupValues = { count?: number } & Record<string, unknown>;
+
+export function readStoredLanguageSetting(): string | null {
+  try {
+    return window.localStorage.getItem(LANGUAGE_STORAGE_KEY);
+  } catch {
+    return null;
+  }
+}
+
+export function syncLocale(language: string): void {
+  if (typeof document !== "undefined") document.documentElement.lang = language;
+}
+
+const instance = i18next.createInstance();
+
+instance.use(initReactI18next).init({
+  initAsync: false,
+  resources,
+  lng: resolveLanguage(readStoredLanguageSetting()),
+  fallbackLng: DEFAULT_LANGUAGE,
+  supportedLngs: [...SUPPORTED_LANGUAGES],
+  // pt-BR must not pass through pt, nor zh-CN through zh.
+  nonExplicitSupportedLngs: false,
+  load: "currentOnly",
+  ns: [...NAMESPACES],
+  defaultNS: NAMESPACES[0],
+  returnNull: false,
+  // Views render texts as plain text; a placeholder missing from the values stays as written.
+  interpolation: { escapeValue: false, skipOnVariables: true },
+  react: { useSuspense: false },
+});
+
+syncLocale(instance.language);
+instance.on("languageChanged", syncLocale);
+
+if (typeof window !== "undefined") {
+  window.addEventListener("storage", (event) => {
+    if (event.key !== LANGUAGE_STORAGE_KEY) return;
+    const next = resolveLanguage(event.newValue);
+    if (next !== instance.language) void instance.changeLanguage(next);
+  });
+}
+
+/** Looks a key ("orvane:" + path) up in the current language; call it when the text is shown. */
+export function t(key: string, values?: LookupValues): string {
+  return instance.t(key, values) as string;
+}
+
+export function currentLocale(): SupportedLanguage {
+  return isSupportedLanguage(instance.language) ? instance.language : DEFAULT_LANGUAGE;
+}
+
+export { instance as i18n };

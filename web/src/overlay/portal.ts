@@ -1,0 +1,8 @@
+import { createContext, useContext } from "react";
+
+/** Names the element that receives the floating layers of an enclosing panel; none means the body. */
+export const PanelPortalContext = createContext<HTMLElement | null>(null);
+
+export function usePanelPortalContainer(): HTMLElement | null {
+  return useContext(PanelPortalContext);
+}

@@ -1,0 +1,39 @@
+import { useState, type MouseEvent, type ReactNode } from "react";
+import { BUILD_SETTINGS } from "../../../build-settings";
+import { invoke, isInsideHost } from "../../../host/host";
+import { t } from "../../../i18n";
+
+export interface ZarnLinkProps {
+  url: string;
+  children: ReactNode;
+}
+
+/** A link to a page of Zarn's site; inside the host the system browser opens it. */
+export function ZarnLink({ url, children }: ZarnLinkProps) {
+  // Kept once set while the link is mounted.
+  const [failed, setFailed] = useState(false);
+
+  function open(event: MouseEvent<HTMLAnchorElement>) {
+    if (!isInsideHost()) return;
+    event.preventDefault();
+    // Any failure, thrown or rejected, shows the error line; the answer itself is not needed.
+    new Promise((resolve) => resolve(invoke("orvane_open_auth", { url }))).catch(() => setFailed(true));
+  }
+
+  return (
+    <>
+      <a href={url} target="_blank" rel="noopener noreferrer" onClick={open}>
+        {children}
+      </a>
+      {failed && <p role="alert">{t("orvane:market.linkError")}</p>}
+    </>
+  );
+}
+
+function marketListingUrl(id: string): string {
+  return `https://${BUILD_SETTINGS.siteDomain}/market/listing/${encodeURIComponent(id)}`;
+}
+
+export function MarketListingLink({ id }: { id: string }) {
+  return <ZarnLink url={marketListingUrl(id)}>{t("orvane:listing.view")}</ZarnLink>;
+}
