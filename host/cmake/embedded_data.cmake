@@ -6,6 +6,8 @@ add_custom_command(OUTPUT "${ORVANE_ICON_RGBA}"
   COMMAND pack_assets icon "${ORVANE_ICON_RGBA}" "${ORVANE_ICON_FILE}"
   DEPENDS pack_assets "${ORVANE_ICON_FILE}"
   COMMENT "Extracting the default window icon")
+# Custom command outputs are visible only in their own directory; other directories wait for this.
+add_custom_target(orvane_icon_rgba DEPENDS "${ORVANE_ICON_RGBA}")
 
 # orvane_embedded_data(NAME DIR[=PREFIX]...): object library NAME with the files of every DIR.
 function(orvane_embedded_data name)
@@ -28,5 +30,6 @@ function(orvane_embedded_data name)
   set(source "${CMAKE_CURRENT_BINARY_DIR}/embedded/${name}.S")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/embedded_data.S.in" "${source}" @ONLY)
   set_source_files_properties("${source}" PROPERTIES OBJECT_DEPENDS "${blob};${ORVANE_ICON_RGBA}")
-  add_library(${name} OBJECT "${source}" "${blob}" "${ORVANE_ICON_RGBA}")
+  add_library(${name} OBJECT "${source}" "${blob}")
+  add_dependencies(${name} orvane_icon_rgba)
 endfunction()
