@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "json/utf8_sequence.hpp"
+
 namespace orvane::json {
 namespace {
 
@@ -47,34 +49,6 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
     out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
   }
-}
-
-// Length of the well-formed UTF-8 sequence starting at text[at], or 0 when it is not one.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-  }
-  return length;
 }
 
 class Parser {
@@ -301,10 +275,10 @@ class Parser {
       } else if (c < 0x20) {
         return fail(kControlCharacter);
       } else {
-        const std::size_t length = utf8_sequence_length(text_, pos_);
-        if (length == 0) return fail(kInvalidUnicode);
-        out.append(text_.substr(pos_, length));
-        pos_ += length;
+        const Utf8Sequence sequence = inspect_utf8_sequence(text_, pos_);
+        if (!sequence.valid) return fail(kInvalidUnicode);
+        out.append(text_.substr(pos_, sequence.length));
+        pos_ += sequence.length;
       }
     }
   }

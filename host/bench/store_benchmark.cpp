@@ -1,0 +1,136 @@
+// Times the ledger store's save and load of 1, 8 and 32 MiB documents beside a plain write of the
+// same bytes with fsync, so the store's cost over the raw write shows. Not a test: it prints figures.
+// Usage: orvane_store_benchmark [folder]   (default: the system's temporary folder)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "json/reader.hpp"
+#include "json/writer.hpp"
+#include "store/open_store.hpp"
+#include "store/store_commands.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using orvane::json::Array;
+using orvane::json::Object;
+using orvane::json::Value;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+constexpr int kRounds = 5;
+constexpr const char* kKey = R"(["owner","account","season-1",true,false])";
+
+double milliseconds_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  return samples[samples.size() / 2];
+}
+
+// A ledger-like document: history entries of mixed numbers and texts until the compact text
+// reaches the wanted size.
+Value make_document(std::size_t bytes) {
+  Object document;
+  document["version"] = 1;
+  document["realmKey"] = kKey;
+  document["inventory"] = Object();
+  for (const char* name : {"jobs", "valuations", "alerts", "attempts", "snapshots"}) document[name] = Array();
+  Array history;
+  std::size_t size = 200;
+  for (std::uint64_t i = 0; size < bytes; ++i) {
+    Object entry;
+    entry["at"] = 1'700'000'000'000 + i;
+    entry["id"] = "3f2a9c4e-1b7d-4e8a-9c01-" + std::to_string(100'000'000'000 + i);
+    entry["kind"] = i % 3 == 0 ? "valuation" : "snapshot";
+    entry["low"] = 0.25 * static_cast<double>(i % 977);
+    entry["reasons"] = Array{"Comparable listings ask within 12% of each other", "Rolls match at 94%"};
+    Value value(std::move(entry));
+    size += orvane::json::to_compact(value).size() + 1;
+    history.push_back(std::move(value));
+  }
+  document["history"] = std::move(history);
+  return document;
+}
+
+double raw_write_with_fsync(const std::filesystem::path& file, const std::string& bytes) {
+  const auto start = Clock::now();
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) std::exit(1);
+  for (std::size_t written = 0; written < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) std::exit(1);
+    written += static_cast<std::size_t>(n);
+  }
+  ::fsync(fd);
+  ::close(fd);
+  return milliseconds_since(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+  const std::filesystem::path folder = base / ("orvane-store-benchmark-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  auto opened = orvane::store::open_store((folder / "orvane.sqlite").string());
+  if (auto* failure = std::get_if<orvane::store::Failure>(&opened)) {
+    std::fprintf(stderr, "%s\n", failure->text.c_str());
+    return 1;
+  }
+  orvane::store::OrvaneStore store(std::move(std::get<orvane::store::Connection>(opened)));
+
+  std::printf("median of %d rounds, milliseconds; folder %s\n", kRounds, folder.c_str());
+  std::printf("%8s %12s %10s %10s %10s %14s %10s\n", "size", "payload B", "parse", "save", "load", "write+fsync",
+              "save/raw");
+  std::int64_t revision = 0;
+  for (std::size_t mib : {1, 8, 32}) {
+    const Value document = make_document(mib * kMiB);
+    const std::string text = orvane::json::to_compact(document);
+    std::vector<double> parse_ms;
+    std::vector<double> save_ms;
+    std::vector<double> load_ms;
+    std::vector<double> raw_ms;
+    for (int round = 0; round < kRounds; ++round) {
+      auto start = Clock::now();
+      const auto parsed = orvane::json::parse(text);
+      parse_ms.push_back(milliseconds_since(start));
+
+      start = Clock::now();
+      const auto saved = orvane::store::orvane_save(store, kKey, revision, parsed.value);
+      save_ms.push_back(milliseconds_since(start));
+      if (!saved.ok) {
+        std::fprintf(stderr, "save failed: %s\n", saved.text.c_str());
+        return 1;
+      }
+      ++revision;
+
+      start = Clock::now();
+      const auto loaded = orvane::store::orvane_load(store, kKey);
+      load_ms.push_back(milliseconds_since(start));
+      if (!loaded.ok) {
+        std::fprintf(stderr, "load failed: %s\n", loaded.text.c_str());
+        return 1;
+      }
+      raw_ms.push_back(raw_write_with_fsync(folder / "raw.json", text));
+    }
+    const double save = median(save_ms);
+    const double raw = median(raw_ms);
+    std::printf("%5zu MiB %12zu %10.1f %10.1f %10.1f %14.1f %9.1fx\n", mib, text.size(), median(parse_ms), save,
+                median(load_ms), raw, save / raw);
+  }
+  std::printf("parse: reading the page's text into a value (the dispatcher's step, not part of save)\n");
+  std::printf("save: credential scan, shape check, compact writing, SQLite transaction with its commit\n");
+  std::printf("load: SQLite read, UTF-8 check, parse, writing the answer\n");
+  std::filesystem::remove_all(folder);
+  return 0;
+}

@@ -1,0 +1,54 @@
+#include "store/credential_fields.hpp"
+
+#include <array>
+#include <vector>
+
+namespace orvane::store {
+namespace {
+
+constexpr std::array<std::string_view, 6> kCredentialFragments = {"token",         "password", "secret",
+                                                                  "authorization", "cookie",   "apikey"};
+
+bool is_credential_key(std::string_view key) {
+  const std::string normal = normalize_key(key);
+  for (std::string_view fragment : kCredentialFragments) {
+    if (normal.find(fragment) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string normalize_key(std::string_view key) {
+  std::string normal;
+  for (char c : key) {
+    if (c >= 'A' && c <= 'Z') {
+      normal.push_back(static_cast<char>(c - 'A' + 'a'));
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      normal.push_back(c);
+    }
+  }
+  return normal;
+}
+
+std::optional<Failure> reject_credential_fields(const json::Value& value) {
+  // Depth first with a stack of our own, so no nesting can exhaust the call stack.
+  std::vector<const json::Value*> pending = {&value};
+  while (!pending.empty()) {
+    const json::Value* current = pending.back();
+    pending.pop_back();
+    if (current->is_array()) {
+      const auto& elements = current->as_array();
+      for (auto element = elements.rbegin(); element != elements.rend(); ++element) pending.push_back(&*element);
+    } else if (current->is_object()) {
+      const auto& members = current->as_object();
+      for (const auto& [key, member] : members) {
+        if (is_credential_key(key)) return Failure{kCredentialFields};
+      }
+      for (auto member = members.rbegin(); member != members.rend(); ++member) pending.push_back(&member->second);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace orvane::store

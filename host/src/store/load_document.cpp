@@ -1,0 +1,84 @@
+#include "store/load_document.hpp"
+
+#include "json/reader.hpp"
+#include "json/utf8_sequence.hpp"
+#include "store/column_type_name.hpp"
+#include "store/sql_batch.hpp"
+#include "store/sql_error_text.hpp"
+
+namespace orvane::store {
+namespace {
+
+constexpr const char* kSelectRow = "SELECT revision, payload FROM orvane_state WHERE realm_key = ?1";
+constexpr int kRevisionColumn = 0;
+constexpr int kPayloadColumn = 1;
+
+// The first bad byte sequence of a text that should be UTF-8, described; nothing when it is valid.
+std::optional<std::string> utf8_fault(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const auto sequence = json::inspect_utf8_sequence(text, at);
+    if (sequence.truncated) return "incomplete utf-8 byte sequence from index " + std::to_string(at);
+    if (!sequence.valid) {
+      return "invalid utf-8 sequence of " + std::to_string(sequence.length) + " bytes from index " +
+             std::to_string(at);
+    }
+    at += sequence.length;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Outcome<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::string_view key) {
+  sqlite3* connection = sqlite3_db_handle(statement);
+  if (const int bound = sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+      bound != SQLITE_OK) {
+    return Failure{sql_error_text(connection, bound)};
+  }
+  const int stepped = sqlite3_step(statement);
+  if (stepped == SQLITE_DONE) {
+    sqlite3_reset(statement);
+    return std::optional<StoredRow>();
+  }
+  if (stepped != SQLITE_ROW) return Failure{sql_error_text(connection, stepped)};
+  if (sqlite3_column_type(statement, kRevisionColumn) != SQLITE_INTEGER) {
+    return Failure{invalid_column_type(statement, kRevisionColumn)};
+  }
+  if (sqlite3_column_type(statement, kPayloadColumn) != SQLITE_TEXT) {
+    return Failure{invalid_column_type(statement, kPayloadColumn)};
+  }
+  StoredRow row;
+  row.revision = sqlite3_column_int64(statement, kRevisionColumn);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, kPayloadColumn));
+  const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement, kPayloadColumn));
+  const std::string_view payload(text, length);
+  if (auto fault = utf8_fault(payload)) {
+    return Failure{"Conversion error from type Text at index: " + std::to_string(kPayloadColumn) + ", " + *fault};
+  }
+  row.payload.assign(payload);
+  return std::optional<StoredRow>(std::move(row));
+}
+
+Outcome<std::optional<StoredDocument>> load_document(sqlite3* connection, std::string_view key) {
+  std::optional<StoredRow> row;
+  {
+    auto prepared = prepare(connection, kSelectRow);
+    if (auto* failure = std::get_if<Failure>(&prepared)) return *failure;
+    auto read = read_stored_row(std::get<Statement>(prepared).get(), key);
+    if (auto* failure = std::get_if<Failure>(&read)) return *failure;
+    row = std::move(std::get<std::optional<StoredRow>>(read));
+  }
+  if (!row) return std::optional<StoredDocument>();
+  auto parsed = json::parse(row->payload);
+  if (!parsed.ok()) return Failure{std::move(parsed.error)};
+  std::optional<StoredDocument> stored(std::in_place);
+  stored->revision = row->revision;
+  stored->document = std::move(parsed.value);
+  return stored;
+}
+
+}  // namespace orvane::store

@@ -1,0 +1,27 @@
+// Reading the document stored under a realm key.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/failure.hpp"
+#include "store/stored_document.hpp"
+
+namespace orvane::store {
+
+struct StoredRow {
+  std::int64_t revision = 0;
+  std::string payload;
+};
+
+// The row under key, nothing when no row holds it, or the failure text.
+Outcome<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::string_view key);
+
+// The stored document, nothing when no row holds the key, or the failure text.
+Outcome<std::optional<StoredDocument>> load_document(sqlite3* connection, std::string_view key);
+
+}  // namespace orvane::store

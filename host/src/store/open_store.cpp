@@ -1,0 +1,61 @@
+#include "store/open_store.hpp"
+
+#include "store/column_type_name.hpp"
+#include "store/sql_batch.hpp"
+#include "store/sql_error_text.hpp"
+
+namespace orvane::store {
+namespace {
+
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+// COMMIT keeps the lock that BEGIN EXCLUSIVE took, because of the locking mode.
+constexpr const char* kLockBatch = "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;";
+constexpr const char* kSchemaBatch =
+    "CREATE TABLE IF NOT EXISTS orvane_state (\n"
+    "                realm_key TEXT PRIMARY KEY, revision INTEGER NOT NULL CHECK(revision > 0), payload TEXT NOT NULL\n"
+    "            ); PRAGMA user_version = 1;";
+
+std::optional<Failure> migrate(sqlite3* connection) {
+  if (auto failure = run_batch(connection, "BEGIN DEFERRED")) return failure;
+  auto failure = run_batch(connection, kSchemaBatch);
+  if (!failure) failure = run_batch(connection, "COMMIT");
+  if (failure) roll_back_if_open(connection);
+  return failure;
+}
+
+}  // namespace
+
+Outcome<std::int64_t> read_user_version(sqlite3* connection) {
+  auto prepared = prepare(connection, "PRAGMA user_version");
+  if (auto* failure = std::get_if<Failure>(&prepared)) return *failure;
+  sqlite3_stmt* statement = std::get<Statement>(prepared).get();
+  const int stepped = sqlite3_step(statement);
+  if (stepped != SQLITE_ROW) return Failure{sql_error_text(connection, stepped)};
+  if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER) return Failure{invalid_column_type(statement, 0)};
+  return static_cast<std::int64_t>(sqlite3_column_int64(statement, 0));
+}
+
+Outcome<Connection> open_store(const std::string& path) {
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags | SQLITE_OPEN_EXRESCODE, nullptr);
+  Connection connection(raw);
+  if (!connection) return Failure{path};
+  if (opened != SQLITE_OK) {
+    if ((opened & 0xFF) == SQLITE_CANTOPEN) return Failure{std::string(sqlite3_errmsg(raw)) + ": " + path};
+    return Failure{sql_error_text(raw, opened)};
+  }
+  if (const int set = sqlite3_busy_timeout(raw, kBusyTimeoutMs); set != SQLITE_OK) {
+    return Failure{sql_error_text(raw, set)};
+  }
+  if (run_batch(raw, kLockBatch)) return Failure{kAlreadyOpen};
+  auto version = read_user_version(raw);
+  if (auto* failure = std::get_if<Failure>(&version)) return *failure;
+  const std::int64_t found = std::get<std::int64_t>(version);
+  if (found > kSchemaVersion) return Failure{kNewerVersion};
+  if (found == 0) {
+    if (auto failure = migrate(raw)) return *failure;
+  }
+  return connection;
+}
+
+}  // namespace orvane::store

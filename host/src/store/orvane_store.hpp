@@ -1,0 +1,42 @@
+// The open ledger store: one connection behind one lock that a fault inside a command poisons.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <type_traits>
+#include <utility>
+
+#include "store/failure.hpp"
+#include "store/sqlite_handles.hpp"
+
+namespace orvane::store {
+
+inline constexpr const char* kLockFailed = "Orvane store lock failed";
+
+class OrvaneStore {
+ public:
+  explicit OrvaneStore(Connection connection) : connection_(std::move(connection)) {}
+
+  // Runs body(connection) while holding the lock; body returns an Outcome. A poisoned lock answers
+  // kLockFailed without touching the connection. A body that ends by an exception poisons the lock
+  // for the rest of the process; the exception goes on to the caller.
+  template <typename Body>
+  std::invoke_result_t<Body, sqlite3*> with_connection(Body&& body) {
+    std::lock_guard lock(mutex_);
+    if (poisoned_) return Failure{kLockFailed};
+    try {
+      return std::forward<Body>(body)(connection_.get());
+    } catch (...) {
+      poisoned_ = true;
+      throw;
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  bool poisoned_ = false;
+  Connection connection_;
+};
+
+}  // namespace orvane::store

@@ -1,0 +1,94 @@
+#include "store/save_document.hpp"
+
+#include <array>
+#include <limits>
+#include <string>
+
+#include "json/writer.hpp"
+#include "store/credential_fields.hpp"
+#include "store/sql_batch.hpp"
+#include "store/sql_error_text.hpp"
+
+namespace orvane::store {
+namespace {
+
+constexpr const char* kUpdateRow =
+    "UPDATE orvane_state SET revision = revision + 1, payload = ?1 WHERE realm_key = ?2 AND revision = ?3";
+constexpr const char* kInsertRow = "INSERT OR IGNORE INTO orvane_state(realm_key, revision, payload) VALUES (?1, 1, ?2)";
+constexpr std::uint64_t kDocumentVersion = 1;
+constexpr std::array<std::string_view, 6> kArrayMembers = {"jobs",     "valuations", "alerts",
+                                                           "attempts", "snapshots",  "history"};
+
+bool has_outer_shape(const json::Value& document, std::string_view key) {
+  if (!document.is_object()) return false;
+  const json::Value* version = document.find("version");
+  if (version == nullptr || version->as_uint64() != kDocumentVersion) return false;
+  const json::Value* realm_key = document.find("realmKey");
+  if (realm_key == nullptr || !realm_key->is_string() || realm_key->as_string() != key) return false;
+  const json::Value* inventory = document.find("inventory");
+  if (inventory == nullptr || !inventory->is_object()) return false;
+  for (std::string_view name : kArrayMembers) {
+    const json::Value* member = document.find(name);
+    if (member == nullptr || !member->is_array()) return false;
+  }
+  return true;
+}
+
+int bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
+  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// Compiles, binds and steps the compare-and-swap statement; answers the number of rows it changed.
+Outcome<std::int64_t> swap_row(sqlite3* connection, std::string_view key, std::int64_t expected,
+                               const std::string& payload) {
+  auto prepared = prepare(connection, expected > 0 ? kUpdateRow : kInsertRow);
+  if (auto* failure = std::get_if<Failure>(&prepared)) return *failure;
+  sqlite3_stmt* statement = std::get<Statement>(prepared).get();
+  int bound = SQLITE_OK;
+  if (expected > 0) {
+    bound = bind_text(statement, 1, payload);
+    if (bound == SQLITE_OK) bound = bind_text(statement, 2, key);
+    if (bound == SQLITE_OK) bound = sqlite3_bind_int64(statement, 3, expected);
+  } else {
+    bound = bind_text(statement, 1, key);
+    if (bound == SQLITE_OK) bound = bind_text(statement, 2, payload);
+  }
+  if (bound != SQLITE_OK) return Failure{sql_error_text(connection, bound)};
+  if (const int stepped = sqlite3_step(statement); stepped != SQLITE_DONE) {
+    return Failure{sql_error_text(connection, stepped)};
+  }
+  return static_cast<std::int64_t>(sqlite3_changes64(connection));
+}
+
+}  // namespace
+
+Outcome<std::int64_t> save_document(sqlite3* connection, std::string_view key, std::int64_t expected,
+                                    const json::Value& document) {
+  if (auto failure = reject_credential_fields(document)) return *failure;
+  // A revision at the 64-bit maximum has no successor: SQLite would store revision + 1 as a float
+  // and every later load of the realm would fail.
+  if (key.size() > kMaxKeyBytes || expected < 0 || expected == std::numeric_limits<std::int64_t>::max()) {
+    return Failure{kInvalidDocument};
+  }
+  if (!has_outer_shape(document, key)) return Failure{kInvalidDocument};
+  const std::string payload = json::to_compact(document);
+  if (payload.size() > kMaxPayloadBytes) return Failure{kLedgerTooLarge};
+
+  if (auto failure = run_batch(connection, "BEGIN DEFERRED")) return *failure;
+  auto changed = swap_row(connection, key, expected, payload);
+  if (auto* failure = std::get_if<Failure>(&changed)) {
+    roll_back_if_open(connection);
+    return *failure;
+  }
+  if (std::get<std::int64_t>(changed) != 1) {
+    roll_back_if_open(connection);
+    return Failure{kStorageConflict};
+  }
+  if (auto failure = run_batch(connection, "COMMIT")) {
+    roll_back_if_open(connection);
+    return *failure;
+  }
+  return expected + 1;
+}
+
+}  // namespace orvane::store

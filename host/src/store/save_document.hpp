@@ -1,0 +1,26 @@
+// Writing a realm's whole document as a compare-and-swap on its revision.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "json/value.hpp"
+#include "store/failure.hpp"
+
+namespace orvane::store {
+
+inline constexpr const char* kInvalidDocument = "Invalid Orvane document or realm";
+inline constexpr const char* kLedgerTooLarge = "Orvane ledger exceeds 64 MB; export history before continuing";
+inline constexpr const char* kStorageConflict = "Storage conflict: refresh and retry";
+inline constexpr std::size_t kMaxKeyBytes = 2500;
+inline constexpr std::size_t kMaxPayloadBytes = 64 * 1024 * 1024;
+
+// Stores the document under key when the stored revision equals expected (0: nothing stored yet)
+// and answers the new revision, expected + 1. Any failure leaves the stored row as it was.
+Outcome<std::int64_t> save_document(sqlite3* connection, std::string_view key, std::int64_t expected,
+                                    const json::Value& document);
+
+}  // namespace orvane::store

@@ -1,0 +1,25 @@
+// The bodies of the load and save commands, for the dispatcher to call once it has checked the
+// calling window and read the arguments.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "json/value.hpp"
+#include "store/orvane_store.hpp"
+
+namespace orvane::store {
+
+struct CommandReply {
+  bool ok = false;
+  std::string text;  // the compact JSON answer when ok, else the command's error text
+};
+
+// Answers null or {"revision":…,"document":…}.
+CommandReply orvane_load(OrvaneStore& store, std::string_view key);
+
+// Answers the new revision.
+CommandReply orvane_save(OrvaneStore& store, std::string_view key, std::int64_t expected, const json::Value& document);
+
+}  // namespace orvane::store

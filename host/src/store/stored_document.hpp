@@ -1,0 +1,19 @@
+// A stored ledger document with its revision, as the load command answers it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "json/value.hpp"
+
+namespace orvane::store {
+
+struct StoredDocument {
+  std::int64_t revision = 0;
+  json::Value document;
+};
+
+// {"revision":…,"document":…} in that order, compact.
+std::string serialize_stored_document(const StoredDocument& stored);
+
+}  // namespace orvane::store

@@ -1,0 +1,223 @@
+#include "store/store_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+
+#include "json/reader.hpp"
+#include "json/writer.hpp"
+#include "store_fixture.hpp"
+
+namespace orvane::store {
+namespace {
+
+class StoreCommands : public StoreFolder {
+ protected:
+  void SetUp() override {
+    StoreFolder::SetUp();
+    store_ = open();
+    ASSERT_TRUE(store_);
+  }
+
+  CommandReply save(const std::string& key, std::int64_t expected, const json::Value& document) {
+    return orvane_save(*store_, key, expected, document);
+  }
+  CommandReply save_text(const std::string& key, std::int64_t expected, const std::string& document_text) {
+    const auto parsed = json::parse(document_text);
+    EXPECT_TRUE(parsed.ok()) << parsed.error;
+    return save(key, expected, parsed.value);
+  }
+  std::string stored_row(const std::string& key) {
+    return query_in_store(*store_, "SELECT revision || ' ' || payload FROM orvane_state WHERE realm_key = '" + key + "'");
+  }
+
+  std::unique_ptr<OrvaneStore> store_;
+};
+
+json::Value with_member(json::Value document, const std::string& name, json::Value member) {
+  document.as_object().insert_or_assign(name, std::move(member));
+  return document;
+}
+
+TEST_F(StoreCommands, RevisionsRiseByOneUnderCompareAndSwap) {
+  EXPECT_EQ(orvane_load(*store_, "k").text, "null");
+  EXPECT_EQ(save("k", 0, ledger_document("k")).text, "1");
+  struct Step {
+    std::int64_t expected;
+    const char* answer;
+  };
+  const Step steps[] = {
+      {0, "Storage conflict: refresh and retry"}, {1, "2"}, {2, "3"},
+      {2, "Storage conflict: refresh and retry"}, {5, "Storage conflict: refresh and retry"}, {3, "4"},
+  };
+  for (const auto& step : steps) {
+    const auto reply = save("k", step.expected, with_member(ledger_document("k"), "threshold", step.expected));
+    EXPECT_EQ(reply.text, step.answer) << step.expected;
+    EXPECT_EQ(reply.ok, std::string(step.answer).find("conflict") == std::string::npos);
+  }
+  EXPECT_EQ(stored_row("k").substr(0, 2), "4 ");
+  EXPECT_NE(stored_row("k").find(R"("threshold":3)"), std::string::npos);
+  EXPECT_EQ(save("other", 1, ledger_document("other")).text, "Storage conflict: refresh and retry");
+  EXPECT_EQ(stored_row("other"), "(no row)");
+}
+
+TEST_F(StoreCommands, LoadAnswersRevisionThenTheDocumentWithSortedMembers) {
+  save_text("k", 0,
+            R"({"version":1,"realmKey":"k","inventory":{"z":1,"a":[1e+21,2.50]},"jobs":[],"valuations":[],
+               "alerts":[],"attempts":[],"snapshots":[],"history":[],"note":"\u00e9/"})");
+  const std::string payload =
+      R"({"alerts":[],"attempts":[],"history":[],"inventory":{"a":[1e21,2.5],"z":1},"jobs":[],"note":"é/",)"
+      R"("realmKey":"k","snapshots":[],"valuations":[],"version":1})";
+  EXPECT_EQ(stored_row("k"), "1 " + payload);
+  const auto loaded = orvane_load(*store_, "k");
+  EXPECT_TRUE(loaded.ok);
+  EXPECT_EQ(loaded.text, R"({"revision":1,"document":)" + payload + "}");
+  EXPECT_EQ(orvane_load(*store_, "K").text, "null");
+  EXPECT_EQ(orvane_load(*store_, "").text, "null");
+}
+
+TEST_F(StoreCommands, LoadSortsAndDeduplicatesStoredMembersAndKeepsTheNestingLimit) {
+  exec_in_store(*store_, R"(INSERT INTO orvane_state VALUES ('dup', 7, '{"b":1,"a":2,"b":3}  '))");
+  EXPECT_EQ(orvane_load(*store_, "dup").text, R"({"revision":7,"document":{"a":2,"b":3}})");
+
+  const std::string deep_127 = std::string(127, '[') + std::string(127, ']');
+  const std::string deep_128 = "[" + deep_127 + "]";
+  exec_in_store(*store_, "INSERT INTO orvane_state VALUES ('deep127', 1, '" + deep_127 + "')");
+  exec_in_store(*store_, "INSERT INTO orvane_state VALUES ('deep128', 1, '" + deep_128 + "')");
+  exec_in_store(*store_, R"(INSERT INTO orvane_state VALUES ('trailing', 1, '{} x'))");
+  EXPECT_TRUE(orvane_load(*store_, "deep127").ok);
+  EXPECT_EQ(orvane_load(*store_, "deep128").text, "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(orvane_load(*store_, "trailing").text, "trailing characters at line 1 column 4");
+}
+
+TEST_F(StoreCommands, LoadRefusesRowsOfTheWrongKind) {
+  struct Case {
+    const char* row;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"('real', 1.5, '{}')", "Invalid column type Real at index: 0, name: revision"},
+      {"('blob', 1, x'7b7d')", "Invalid column type Blob at index: 1, name: payload"},
+      {"('text', 'x', '{}')", "Invalid column type Text at index: 0, name: revision"},
+      {"('bad', 1, CAST(x'22e228a122' AS TEXT))",
+       "Conversion error from type Text at index: 1, invalid utf-8 sequence of 1 bytes from index 1"},
+      {"('cut', 1, CAST(x'2261e282' AS TEXT))",
+       "Conversion error from type Text at index: 1, incomplete utf-8 byte sequence from index 2"},
+  };
+  for (const auto& c : cases) exec_in_store(*store_, std::string("INSERT INTO orvane_state VALUES ") + c.row);
+  for (const auto& c : cases) {
+    const std::string key = std::string(c.row).substr(2, std::string(c.row).find('\'', 2) - 2);
+    const auto loaded = orvane_load(*store_, key);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.text, c.text) << key;
+  }
+}
+
+TEST_F(StoreCommands, SaveRefusesInvalidArgumentsAndShapes) {
+  const json::Value good = ledger_document("k");
+  auto without = [&](const char* name) {
+    json::Value document = good;
+    document.as_object().erase(name);
+    return document;
+  };
+  const json::Value refused[] = {
+      with_member(good, "version", 1.0),
+      with_member(good, "version", 2),
+      with_member(good, "version", "1"),
+      with_member(good, "version", true),
+      without("version"),
+      with_member(good, "realmKey", "K"),
+      with_member(good, "realmKey", "k "),
+      with_member(good, "realmKey", 1),
+      with_member(good, "inventory", json::Array()),
+      with_member(good, "jobs", json::Object()),
+      without("history"),
+      without("snapshots"),
+      json::Array(),
+      "k",
+      json::Value(),
+  };
+  for (const auto& document : refused) {
+    EXPECT_EQ(save("k", 0, document).text, "Invalid Orvane document or realm") << json::to_compact(document);
+  }
+  EXPECT_EQ(save("k", -1, good).text, "Invalid Orvane document or realm");
+
+  const std::string key_2500(2500, 'k');
+  const std::string key_2501(2501, 'k');
+  std::string key_2502;
+  for (int i = 0; i < 834; ++i) key_2502 += "€";
+  EXPECT_EQ(save(key_2500, 0, ledger_document(key_2500)).text, "1");
+  EXPECT_EQ(save(key_2501, 0, ledger_document(key_2501)).text, "Invalid Orvane document or realm");
+  EXPECT_EQ(save(key_2502, 0, ledger_document(key_2502)).text, "Invalid Orvane document or realm");
+  EXPECT_EQ(save("", 0, ledger_document("")).text, "1");
+
+  json::Value loose = without("threshold");
+  loose = with_member(loose, "realm", 5);
+  loose = with_member(loose, "listingActions", 5);
+  EXPECT_EQ(save("k", 0, loose).text, "1");
+  EXPECT_EQ(stored_row("k").substr(0, 2), "1 ");
+}
+
+TEST_F(StoreCommands, CredentialKeysAreRefusedBeforeTheShapeAndNothingChanges) {
+  ASSERT_EQ(save("k", 0, with_member(ledger_document("k"), "note", "the token is elsewhere")).text, "1");
+  const std::string before = stored_row("k");
+  json::Value nested = ledger_document("k");
+  nested.as_object()["history"] = json::parse(R"([{"entries":[{"sessionCookie":"x"}]}])").value;
+  EXPECT_EQ(save("k", 1, nested).text, "Orvane document contains credential fields");
+  EXPECT_EQ(save("k", 1, json::parse(R"({"apiKey":1})").value).text, "Orvane document contains credential fields");
+  EXPECT_EQ(save("k", 1, with_member(ledger_document("k"), "token_of_absolution", 1)).text,
+            "Orvane document contains credential fields");
+  EXPECT_EQ(stored_row("k"), before);
+  EXPECT_EQ(save("k", 1, ledger_document("k")).text, "2");
+}
+
+TEST_F(StoreCommands, SizeLimitCountsTheCompactPayload) {
+  constexpr std::size_t kLimit = 67'108'864;
+  const std::string empty_note = json::to_compact(with_member(ledger_document("k"), "note", ""));
+  const std::size_t filler = kLimit - empty_note.size();
+  const json::Value largest = with_member(ledger_document("k"), "note", std::string(filler, 'x'));
+  ASSERT_EQ(json::to_compact(largest).size(), kLimit);
+  EXPECT_EQ(save("k", 0, largest).text, "1");
+  EXPECT_EQ(save("k", 1, with_member(ledger_document("k"), "note", std::string(filler + 1, 'x'))).text,
+            "Orvane ledger exceeds 64 MB; export history before continuing");
+  EXPECT_EQ(query_in_store(*store_, "SELECT revision || ' ' || length(payload) FROM orvane_state"), "1 67108864");
+}
+
+TEST_F(StoreCommands, FailureInsideTheTransactionRollsBack) {
+  ASSERT_EQ(save("k", 0, ledger_document("k")).text, "1");
+  const std::string before = stored_row("k");
+  exec_in_store(*store_,
+                "CREATE TRIGGER refuse BEFORE UPDATE ON orvane_state WHEN NEW.payload LIKE '%boom%' "
+                "BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END");
+  EXPECT_EQ(save("k", 1, with_member(ledger_document("k"), "note", "boom")).text, "refused by trigger");
+  EXPECT_EQ(stored_row("k"), before);
+  EXPECT_EQ(query_in_store(*store_, "SELECT 1"), "1");  // no transaction left open
+  EXPECT_EQ(save("k", 1, ledger_document("k")).text, "2");
+
+  exec_in_store(*store_, "DROP TABLE orvane_state");
+  const auto missing = save("k", 2, ledger_document("k"));
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.text.rfind("no such table: orvane_state", 0), 0u) << missing.text;
+}
+
+TEST_F(StoreCommands, RevisionAtTheLargestIntegerIsNotOverflowed) {
+  constexpr auto kLargest = std::numeric_limits<std::int64_t>::max();
+  exec_in_store(*store_, "INSERT INTO orvane_state VALUES ('k', 9223372036854775807, '{}')");
+  EXPECT_EQ(orvane_load(*store_, "k").text, R"({"revision":9223372036854775807,"document":{}})");
+  EXPECT_EQ(save("k", kLargest, ledger_document("k")).text, "Invalid Orvane document or realm");
+  EXPECT_EQ(stored_row("k"), "9223372036854775807 {}");
+  EXPECT_EQ(query_in_store(*store_, "SELECT typeof(revision) FROM orvane_state"), "integer");
+}
+
+TEST_F(StoreCommands, FaultInsideACommandPoisonsTheLockForGood) {
+  ASSERT_EQ(save("k", 0, ledger_document("k")).text, "1");
+  EXPECT_THROW(store_->with_connection([](sqlite3*) -> Outcome<bool> { throw std::runtime_error("fault"); }),
+               std::runtime_error);
+  EXPECT_EQ(orvane_load(*store_, "k").text, "Orvane store lock failed");
+  EXPECT_EQ(save("k", 1, ledger_document("k")).text, "Orvane store lock failed");
+  EXPECT_FALSE(orvane_load(*store_, "k").ok);
+}
+
+}  // namespace
+}  // namespace orvane::store
