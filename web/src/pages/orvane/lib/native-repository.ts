@@ -1,5 +1,5 @@
-import { ORVANE_PROFILE_BUILD } from "../../../build-settings";
 import { invoke, isInsideHost } from "../../../host/host";
+import { isOrvaneProfile } from "../../../lib/orvane-profile";
 import { previewStore } from "./memory-repository";
 import type { DocumentStore, OrvaneRepository, StoredDocument } from "./repository";
 import { createRepository } from "./repository";
@@ -18,6 +18,6 @@ export class NativeStore implements DocumentStore {
 
 /** The host store only in the program's own build and inside the host; the page's memory store otherwise. */
 export function openOrvaneRepository(realm: RealmKey): OrvaneRepository {
-  const store = ORVANE_PROFILE_BUILD && isInsideHost() ? new NativeStore() : previewStore;
+  const store = isOrvaneProfile() && isInsideHost() ? new NativeStore() : previewStore;
   return createRepository(store, realm);
 }

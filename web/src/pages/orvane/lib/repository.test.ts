@@ -8,7 +8,9 @@ import { seededRepository } from "./testing/seeded-repository";
 import { realmKey } from "./types";
 
 vi.mock("../../../host/host", () => ({ isInsideHost: vi.fn(() => false), invoke: vi.fn() }));
+vi.mock("../../../lib/orvane-profile", () => ({ isOrvaneProfile: vi.fn(() => false) }));
 const host = await import("../../../host/host");
+const profile = await import("../../../lib/orvane-profile");
 const { NativeStore, openOrvaneRepository } = await import("./native-repository");
 
 const realm = sampleRealm();
@@ -194,5 +196,13 @@ describe("NativeStore and openOrvaneRepository", () => {
     await repository.setThreshold({ value: 3, currency: "HR" });
     expect(host.invoke).not.toHaveBeenCalledWith("orvane_load", expect.anything());
     expect(((await previewStore.load(key))?.document as { threshold: unknown }).threshold).toEqual({ value: 3, currency: "HR", version: 2 });
+  });
+
+  it("uses the host store in the program's own build inside the host", async () => {
+    vi.mocked(profile.isOrvaneProfile).mockReturnValue(true);
+    vi.mocked(host.isInsideHost).mockReturnValue(true);
+    vi.mocked(host.invoke).mockResolvedValueOnce(null);
+    expect(await openOrvaneRepository(realm).readDocument()).toEqual(emptyDocument(realm));
+    expect(host.invoke).toHaveBeenLastCalledWith("orvane_load", { key });
   });
 });
