@@ -5,6 +5,8 @@
 #include "command_args.hpp"
 #include "framework/app.hpp"
 #include "framework/errors.hpp"
+#include "framework/system_browser.hpp"
+#include "modules/orvane_commands.hpp"
 #include "modules/orvane_http/http_requests.hpp"
 #include "modules/orvane_http/orvane_http_cancel.hpp"
 #include "modules/orvane_http/orvane_http_request.hpp"
@@ -17,14 +19,6 @@ namespace {
 
 constexpr std::string_view kWindowLabel = "Orvane";
 constexpr std::string_view kWindowRequired = "Orvane window required";
-constexpr std::string_view kUnavailableSuffix = " is not available in this build";
-
-// Stands in for a body that this build does not carry yet: the window check, then a refusal
-// naming the command.
-std::string unavailable(const framework::CommandCall& call) {
-  if (call.window_label != kWindowLabel) return std::string(kWindowRequired);
-  return call.name + std::string(kUnavailableSuffix);
-}
 
 void answer(const framework::CommandCall& call, const store::CommandReply& reply) {
   if (reply.ok) {
@@ -90,9 +84,16 @@ void spawn_http_request(framework::CommandCall& call) {
 void spawn_open_auth(framework::CommandCall& call) {
   call.app->runtime().spawn([call = std::move(call)](std::stop_token) {
     CommandArgs args(call);
-    const auto url = args.string("url");
+    auto url = args.string("url");
     if (!url) return call.responder.reject(args.error());
-    call.responder.reject(unavailable(call));
+    commands::orvane_open_auth(call.window_label, call.app->state<framework::UrlOpener>(), std::move(*url),
+                               call.app->runtime(), [responder = call.responder](std::optional<std::string> error) {
+                                 if (error) {
+                                   responder.reject(std::move(*error));
+                                 } else {
+                                   responder.resolve_json("null");
+                                 }
+                               });
   });
 }
 
