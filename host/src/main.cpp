@@ -1,3 +1,3 @@
 #include "orvane_app.hpp"
 
-int main(int argc, char** argv) { return orvane::run(argc, argv); }
+int main() { orvane::run(); }

@@ -1,15 +1,20 @@
 #include "orvane_app.hpp"
 
-#include <cstdio>
-
 #include "build_settings.hpp"
-#include "framework/webview.hpp"
+#include "framework/context_thread.hpp"
+#include "framework/plugins.hpp"
+#include "generated_context.hpp"
+#include "invoke_handler.hpp"
+#include "modules/orvane_http/http_requests.hpp"
+#include "store/open_store.hpp"
+#include "store/orvane_store.hpp"
 
 namespace orvane {
 namespace {
 
-constexpr const char* kWindowLabel = "Orvane";
 constexpr const char* kTitleSuffix = " \u2014 Manual refresh";
+constexpr const char* kPage = "orvane.html";
+constexpr const char* kLedgerFile = "/orvane.sqlite";
 constexpr int kWindowWidth = 1100;
 constexpr int kWindowHeight = 760;
 constexpr int kMinWindowWidth = 480;
@@ -21,26 +26,43 @@ std::string window_title(const std::string& product_name, const std::string& ver
   return product_name + " v" + version + kTitleSuffix;
 }
 
-int run(int argc, char** argv) {
-  auto platform = framework::make_platform(argc, argv);
-  if (!platform) {
-    std::fprintf(stderr, "error while running local Orvane: cannot open a display\n");
-    return 1;
-  }
-  framework::WindowOptions options;
-  options.label = kWindowLabel;
-  options.title = window_title(build_settings::kProductName, build_settings::kVersion);
-  options.url = "about:blank";
-  options.width = kWindowWidth;
-  options.height = kWindowHeight;
-  options.min_width = kMinWindowWidth;
-  options.min_height = kMinWindowHeight;
-  if (auto error = platform->create_window(options); !error.empty()) {
-    std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", error.c_str());
-    return 1;
-  }
-  platform->run();
-  return 0;
+framework::Builder make_builder() {
+  framework::Builder builder;
+  builder.plugin(framework::opener_plugin())
+      .manage_default<http::HttpRequests>()
+      .plugin(framework::single_instance_plugin(focus_main_window))
+      .setup(setup_app)
+      .invoke_handler(invoke_handler);
+  return builder;
+}
+
+std::string setup_app(framework::App& app) {
+  const auto folder = app.app_data_dir();
+  if (!folder.ok()) return folder.error;
+  if (auto error = framework::create_private_dirs(folder.path); !error.empty()) return error;
+  auto opened = store::open_store(folder.path + kLedgerFile);
+  if (auto* failure = std::get_if<store::Failure>(&opened)) return failure->text;
+  app.emplace<store::OrvaneStore>(std::move(std::get<store::Connection>(opened)));
+
+  framework::WindowOptions window;
+  window.label = kWindowLabel;
+  window.url = kPage;
+  window.title = window_title(app.context().package.name, app.context().package.version);
+  window.width = kWindowWidth;
+  window.height = kWindowHeight;
+  window.min_width = kMinWindowWidth;
+  window.min_height = kMinWindowHeight;
+  return app.create_window(window);
+}
+
+void focus_main_window(framework::App& app, const std::vector<std::string>&, const std::string&) {
+  app.show_window(kWindowLabel);
+  app.focus_window(kWindowLabel);
+}
+
+void run() {
+  auto context = framework::build_context_on_thread(generated_context);
+  make_builder().run(std::move(context));
 }
 
 }  // namespace orvane

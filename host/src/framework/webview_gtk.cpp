@@ -1,41 +1,262 @@
-// GTK 3 and WebKitGTK 4.1 back end of the neutral web-view interface.
+// GTK 3 and WebKitGTK 4.1 back end of the neutral web-view interface: windows, the asset scheme
+// and the command bridge.
 #include <gtk/gtk.h>
+#include <sys/random.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/bridge_scripts.hpp"
+#include "framework/gobject_ptr.hpp"
 #include "framework/webview.hpp"
 
 namespace orvane::framework {
 namespace {
 
+constexpr std::size_t kLaunchKeyBytes = 16;
+constexpr std::string_view kBytesKind = "bytes";
+constexpr const char* kForeignCallText = "the call did not come from the application's page";
+constexpr const char* kAssetNotFound = "asset not found";
+
+struct ReplyDeleter {
+  void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
+};
+using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyDeleter>;
+
+struct ErrorDeleter {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+
+struct GFreeDeleter {
+  void operator()(gchar* text) const { g_free(text); }
+};
+using GText = std::unique_ptr<gchar, GFreeDeleter>;
+
+std::string random_launch_key() {
+  std::array<unsigned char, kLaunchKeyBytes> bytes{};
+  if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return {};
+  std::string key;
+  for (unsigned char byte : bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    key += kHex[byte >> 4];
+    key += kHex[byte & 0xF];
+  }
+  return key;
+}
+
+std::string element_text(JSCValue* array, guint index) {
+  GObjectPtr<JSCValue> element(jsc_value_object_get_property_at_index(array, index));
+  if (!element || !jsc_value_is_string(element.get())) return {};
+  GText text(jsc_value_to_string(element.get()));
+  return text ? std::string(text.get()) : std::string();
+}
+
+class GtkPlatform;
+
+struct WindowRecord {
+  GtkPlatform* platform = nullptr;
+  std::string label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  GObjectPtr<WebKitUserContentManager> content;
+};
+
 class GtkPlatform final : public Platform {
  public:
+  explicit GtkPlatform(PlatformHooks hooks) : hooks_(std::move(hooks)), launch_key_(random_launch_key()) {
+    if (!hooks_.default_icon.rgba.empty()) set_default_icon(hooks_.default_icon);
+  }
+
   std::string create_window(const WindowOptions& options) override {
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_widget_set_name(window, options.label.c_str());
-    gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
+    if (launch_key_.empty()) return "no random source for the bridge key";
+    if (windows_.contains(options.label)) return "a window labelled " + options.label + " exists already";
+    ensure_web_context();
+
+    auto record = std::make_unique<WindowRecord>();
+    record->platform = this;
+    record->label = options.label;
+    record->content.reset(webkit_user_content_manager_new());
+    add_scripts(record->content.get());
+    g_signal_connect(record->content.get(),
+                     ("script-message-with-reply-received::" + std::string(kBridgeHandler)).c_str(),
+                     G_CALLBACK(on_message), record.get());
+
+    record->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(record->window), options.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(record->window), options.width, options.height);
     GdkGeometry geometry{};
     geometry.min_width = options.min_width;
     geometry.min_height = options.min_height;
-    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    gtk_window_set_geometry_hints(GTK_WINDOW(record->window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
 
-    GtkWidget* view = webkit_web_view_new();
-    gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), options.url.c_str());
+    record->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                                "user-content-manager", record->content.get(), nullptr));
+    gtk_container_add(GTK_CONTAINER(record->window), GTK_WIDGET(record->view));
+    g_signal_connect(record->window, "destroy", G_CALLBACK(on_destroy), record.get());
 
-    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
-    gtk_widget_show_all(window);
+    const std::string url = std::string(kPageOrigin) + "/" + options.url;
+    webkit_web_view_load_uri(record->view, url.c_str());
+    gtk_widget_show_all(record->window);
+    windows_.emplace(options.label, std::move(record));
     return {};
   }
 
-  void run() override { gtk_main(); }
+  void run() override {
+    if (!windows_.empty()) gtk_main();
+  }
+
+  bool show_window(std::string_view label) override {
+    auto* record = find(label);
+    if (record) gtk_widget_show(record->window);
+    return record != nullptr;
+  }
+
+  bool focus_window(std::string_view label) override {
+    auto* record = find(label);
+    if (record) gtk_window_present(GTK_WINDOW(record->window));
+    return record != nullptr;
+  }
+
+  bool close_window(std::string_view label) override {
+    auto* record = find(label);
+    if (record) gtk_window_close(GTK_WINDOW(record->window));
+    return record != nullptr;
+  }
+
+ private:
+  WindowRecord* find(std::string_view label) {
+    auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second.get();
+  }
+
+  static void set_default_icon(const Icon& icon) {
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height));
+    if (!pixbuf) return;
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
+    for (int row = 0; row < icon.height; ++row) {
+      std::copy_n(icon.rgba.data() + static_cast<std::size_t>(row) * icon.width * 4, icon.width * 4,
+                  pixels + static_cast<std::ptrdiff_t>(row) * stride);
+    }
+    gtk_window_set_default_icon(pixbuf.get());
+  }
+
+  void ensure_web_context() {
+    if (context_) return;
+    GObjectPtr<WebKitWebsiteDataManager> data(
+        webkit_website_data_manager_new("base-data-directory", hooks_.website_data_dir.c_str(),
+                                        "base-cache-directory", hooks_.website_cache_dir.c_str(), nullptr));
+    context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+    const std::string scheme(kAssetScheme);
+    webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), on_asset_request, this, nullptr);
+    auto* security = webkit_web_context_get_security_manager(context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  }
+
+  void add_scripts(WebKitUserContentManager* content) {
+    const std::string world(kBridgeWorld);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content, std::string(kBridgeHandler).c_str(), world.c_str());
+    const std::string origin_pattern = std::string(kPageOrigin) + "/*";
+    const gchar* allow[] = {origin_pattern.c_str(), nullptr};
+    auto add = [&](const std::string& source, const char* in_world) {
+      WebKitUserScript* script =
+          in_world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, in_world, allow,
+                                                      nullptr)
+                   : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+      webkit_user_content_manager_add_script(content, script);
+      webkit_user_script_unref(script);
+    };
+    add(bridge_script(launch_key_), world.c_str());
+    add(host_flag_script(), nullptr);
+    for (const auto& script : hooks_.page_scripts) add(script, nullptr);
+  }
+
+  static void on_destroy(GtkWidget*, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    GtkPlatform* platform = record->platform;
+    platform->windows_.erase(record->label);
+    if (platform->windows_.empty()) gtk_main_quit();
+  }
+
+  static void answer(const GObjectPtr<JSCValue>& message, const ReplyPtr& reply, bool ok, const std::string& text) {
+    JSCContext* context = jsc_value_get_context(message.get());
+    GObjectPtr<JSCValue> value(
+        jsc_value_new_array(context, G_TYPE_BOOLEAN, ok ? TRUE : FALSE, G_TYPE_STRING, text.c_str(), G_TYPE_NONE));
+    webkit_script_message_reply_return_value(reply.get(), value.get());
+  }
+
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* raw_reply,
+                             gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    auto message = std::make_shared<GObjectPtr<JSCValue>>(GObjectPtr<JSCValue>(JSC_VALUE(g_object_ref(value))));
+    auto reply = std::make_shared<ReplyPtr>(webkit_script_message_reply_ref(raw_reply));
+
+    const char* uri = webkit_web_view_get_uri(record->view);
+    const bool own_page = uri && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
+    if (!jsc_value_is_array(value) || !own_page || element_text(value, 0) != record->platform->launch_key_) {
+      answer(*message, *reply, false, kForeignCallText);
+      return TRUE;
+    }
+    CommandCall call;
+    call.name = element_text(value, 1);
+    call.bytes_payload = element_text(value, 2) == kBytesKind;
+    call.args_json = element_text(value, 3);
+    call.window_label = record->label;
+    call.webview_label = record->label;
+    call.responder = Responder([message, reply](bool ok, std::string text) { answer(*message, *reply, ok, text); });
+    record->platform->hooks_.on_command(std::move(call));
+    return TRUE;
+  }
+
+  static void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* platform = static_cast<GtkPlatform*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto asset = platform->hooks_.serve_asset(path ? path : "");
+    if (!asset) {
+      std::unique_ptr<GError, ErrorDeleter> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, kAssetNotFound));
+      webkit_uri_scheme_request_finish_error(request, error.get());
+      return;
+    }
+    auto* body = new std::vector<std::uint8_t>(std::move(asset->body));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), +[](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
+        body);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body->size())));
+    webkit_uri_scheme_response_set_content_type(response.get(), asset->content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
+    if (!asset->content_security_policy.empty()) {
+      soup_message_headers_append(headers, "Content-Security-Policy", asset->content_security_policy.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+  }
+
+  PlatformHooks hooks_;
+  std::string launch_key_;
+  GObjectPtr<WebKitWebContext> context_;
+  std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> make_platform(int& argc, char**& argv) {
-  if (!gtk_init_check(&argc, &argv)) return nullptr;
-  return std::make_unique<GtkPlatform>();
+std::unique_ptr<Platform> make_platform(PlatformHooks hooks, std::string& error) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    error = "cannot open a display";
+    return nullptr;
+  }
+  return std::make_unique<GtkPlatform>(std::move(hooks));
 }
 
 }  // namespace orvane::framework

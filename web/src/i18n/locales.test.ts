@@ -92,12 +92,15 @@ describe("plural forms", () => {
   });
 });
 
-const translated = SUPPORTED_LANGUAGES.filter(
-  (language) => language !== "en" && localeFiles[localePath(language, "orvane")],
-);
+const translated = SUPPORTED_LANGUAGES.filter((language) => language !== "en");
 
-describe.runIf(translated.length > 0).each(translated)("%s texts", (language) => {
-  const forms = keyForms(leaves(localeFiles[localePath(language, "orvane")]!));
+describe.each(translated)("%s texts", (language) => {
+  const file = localeFiles[localePath(language, "orvane")];
+  const forms = keyForms(leaves(file ?? {}));
+
+  it("are compiled into the page", () => {
+    expect(file).toBeDefined();
+  });
 
   it("hold the same keys as English", () => {
     expect([...forms.keys()].sort()).toEqual(expectedKeys);

@@ -46,6 +46,14 @@ std::optional<char32_t> next_code_point(std::string_view bytes, std::size_t& pos
 
 }  // namespace
 
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    if (!next_code_point(bytes, pos)) return false;
+  }
+  return true;
+}
+
 std::optional<std::u32string> decode_utf8(std::string_view bytes) {
   std::u32string out;
   out.reserve(bytes.size());

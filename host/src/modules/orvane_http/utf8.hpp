@@ -7,6 +7,9 @@
 
 namespace orvane::http {
 
+// Whether the bytes are valid UTF-8, without decoding them into code points.
+bool is_valid_utf8(std::string_view bytes);
+
 // The code points of a text that must be valid UTF-8; nothing when it is not.
 std::optional<std::u32string> decode_utf8(std::string_view bytes);
 

@@ -1,0 +1,62 @@
+#include "command_args.hpp"
+
+
+#include "framework/errors.hpp"
+#include "json/describe.hpp"
+#include "json/reader.hpp"
+#include "json/writer.hpp"
+
+namespace orvane {
+namespace {
+
+constexpr std::string_view kExpectedString = "a string";
+constexpr std::string_view kExpectedInt64 = "i64";
+
+}  // namespace
+
+CommandArgs::CommandArgs(const framework::CommandCall& call)
+    : command_(call.name), bytes_payload_(call.bytes_payload) {
+  if (bytes_payload_) return;
+  auto parsed = json::parse(call.args_json);
+  // The page always sends one object; anything else carries no keys.
+  if (parsed.ok() && parsed.value.is_object()) object_ = std::move(parsed.value);
+}
+
+void CommandArgs::fail(std::string_view key, std::string_view reason) {
+  if (error_.empty()) error_ = framework::invalid_args(command_, key, reason);
+}
+
+const json::Value* CommandArgs::value(std::string_view key) {
+  if (!error_.empty()) return nullptr;
+  if (bytes_payload_) {
+    fail(key, framework::bytes_payload_reason(command_, key));
+    return nullptr;
+  }
+  const json::Value* found = object_.find(key);
+  if (!found) fail(key, framework::missing_key_reason(command_, key));
+  return found;
+}
+
+std::optional<std::string> CommandArgs::string(std::string_view key) {
+  const json::Value* found = value(key);
+  if (!found) return std::nullopt;
+  if (!found->is_string()) {
+    fail(key, json::invalid_type(*found, kExpectedString));
+    return std::nullopt;
+  }
+  return found->as_string();
+}
+
+std::optional<std::int64_t> CommandArgs::int64(std::string_view key) {
+  const json::Value* found = value(key);
+  if (!found) return std::nullopt;
+  if (auto number = found->as_int64()) return number;
+  if (found->kind() == json::Kind::unsigned_integer) {
+    fail(key, "invalid value: integer `" + json::to_compact(*found) + "`, expected " + std::string(kExpectedInt64));
+  } else {
+    fail(key, json::invalid_type(*found, kExpectedInt64));
+  }
+  return std::nullopt;
+}
+
+}  // namespace orvane

@@ -1,0 +1,51 @@
+// One command call of the page as the bridge hands it over, with its answer channel.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvane::framework {
+
+class App;
+
+// Sends exactly one answer back to the calling page; usable from any thread (the answer is
+// delivered on the event-loop thread). Later answers are dropped.
+class Responder {
+ public:
+  // Receives (ok, text): on success the answer's JSON text, on failure the plain error string.
+  using Sink = std::function<void(bool ok, std::string text)>;
+
+  Responder() = default;
+  explicit Responder(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
+
+  void resolve_json(std::string json_text) const { send(true, std::move(json_text)); }
+  void reject(std::string message) const { send(false, std::move(message)); }
+
+ private:
+  struct State {
+    explicit State(Sink s) : sink(std::move(s)) {}
+    Sink sink;
+    std::atomic<bool> answered{false};
+  };
+  void send(bool ok, std::string text) const;
+
+  std::shared_ptr<State> state_;
+};
+
+struct CommandCall {
+  std::string name;
+  std::string args_json;       // the arguments as the page sent them: one JSON object
+  bool bytes_payload = false;  // the call carried raw bytes instead of a JSON object
+  std::string window_label;    // of the window hosting the calling web view
+  std::string webview_label;
+  App* app = nullptr;
+  Responder responder;
+};
+
+// The application's dispatcher: handles a call and answers it, or returns false when it does not
+// know the command.
+using InvokeHandler = std::function<bool(CommandCall&)>;
+
+}  // namespace orvane::framework

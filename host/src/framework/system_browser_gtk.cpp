@@ -1,0 +1,27 @@
+#include "framework/system_browser.hpp"
+
+#include <gio/gio.h>
+
+#include <memory>
+
+namespace orvane::framework {
+namespace {
+
+// For a refusal that came without an error of its own.
+constexpr const char* kUnexplainedRefusal = "the system did not open the address";
+
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+
+}  // namespace
+
+std::optional<std::string> open_in_system_browser(const std::string& url) {
+  GError* raw_error = nullptr;
+  const gboolean launched = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw_error);
+  const std::unique_ptr<GError, ErrorFree> error(raw_error);
+  if (launched) return std::nullopt;
+  return std::string(error ? error->message : kUnexplainedRefusal);
+}
+
+}  // namespace orvane::framework

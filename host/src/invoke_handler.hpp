@@ -1,0 +1,20 @@
+// The dispatcher of the five host commands.
+#pragma once
+
+#include <string_view>
+
+#include "framework/command.hpp"
+
+namespace orvane {
+
+inline constexpr std::string_view kLoadCommand = "orvane_load";
+inline constexpr std::string_view kSaveCommand = "orvane_save";
+inline constexpr std::string_view kHttpRequestCommand = "orvane_http_request";
+inline constexpr std::string_view kHttpCancelCommand = "orvane_http_cancel";
+inline constexpr std::string_view kOpenAuthCommand = "orvane_open_auth";
+
+// Matches the name byte for byte. A synchronous command runs and is answered before this returns;
+// an asynchronous one moves to a task on the run time. False for any other name.
+bool invoke_handler(framework::CommandCall& call);
+
+}  // namespace orvane

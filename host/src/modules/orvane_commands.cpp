@@ -1,0 +1,54 @@
+#include "modules/orvane_commands.hpp"
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "modules/orvane_http/check_sign_in_url.hpp"
+#include "modules/orvane_http/gateway_texts.hpp"
+
+namespace orvane::commands {
+namespace {
+
+constexpr std::string_view kHttpsPrefix = "https://";
+constexpr std::string_view kHttpPrefix = "http://";
+
+// Replies at most once; a job that is dropped or fails before replying answers that it could not open.
+class ReplyOnce {
+ public:
+  explicit ReplyOnce(OpenAuthReply reply) : reply_(std::move(reply)) {}
+  ReplyOnce(const ReplyOnce&) = delete;
+  ReplyOnce& operator=(const ReplyOnce&) = delete;
+  ~ReplyOnce() {
+    if (reply_) reply_(std::string(kCouldNotOpenSignInPage));
+  }
+  void operator()(std::optional<std::string> error) { std::exchange(reply_, nullptr)(std::move(error)); }
+
+ private:
+  OpenAuthReply reply_;
+};
+
+}  // namespace
+
+std::optional<std::string> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text,
+                                             const http::Url& checked) {
+  if (!text.starts_with(kHttpsPrefix) && !text.starts_with(kHttpPrefix)) return std::string(kInvalidUrlScheme);
+  if (!opener) throw std::logic_error("no URL opener is registered");
+  if (auto error = (*opener)(checked.href())) return kFailedToOpenUrl + *error;
+  return std::nullopt;
+}
+
+void orvane_open_auth(std::string_view window_label, const framework::UrlOpener* opener, std::string url,
+                      framework::AsyncRuntime& runtime, OpenAuthReply reply) {
+  if (window_label != http::kOrvaneWindowLabel) return reply(std::string(http::kOrvaneWindowRequired));
+  std::optional<http::Url> checked = http::check_sign_in_url(url);
+  if (!checked) return reply(std::string(kOnlySignInPages));
+  auto once = std::make_shared<ReplyOnce>(std::move(reply));
+  std::optional<framework::UrlOpener> own_opener;
+  if (opener) own_opener = *opener;
+  runtime.spawn_blocking([once, own_opener, url = std::move(url), checked = std::move(*checked)] {
+    (*once)(open_sign_in_page(own_opener ? &*own_opener : nullptr, url, checked));
+  });
+}
+
+}  // namespace orvane::commands

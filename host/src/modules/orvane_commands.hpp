@@ -1,0 +1,34 @@
+// The host command that opens pages of Zarn's site in the system browser for the page.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/async_runtime.hpp"
+#include "framework/system_browser.hpp"
+#include "modules/orvane_http/url.hpp"
+
+namespace orvane::commands {
+
+inline constexpr const char* kOnlySignInPages = "Only HTTPS Zarn sign-in pages can be opened";
+inline constexpr const char* kInvalidUrlScheme = "Invalid URL scheme: only HTTP(S) is allowed";
+inline constexpr const char* kFailedToOpenUrl = "Failed to open URL: ";
+inline constexpr const char* kCouldNotOpenSignInPage = "Could not open sign-in page";
+
+// Receives the command's answer once: nothing for success (null to the page), or the error text.
+using OpenAuthReply = std::function<void(std::optional<std::string> error)>;
+
+// Opens the checked URL when the text as sent begins with "https://" or "http://"; the text is only
+// tested, the opener gets the checked URL's serialization. The opener's refusal comes back prefixed.
+// Throws when no opener is registered, which ends the job without a result.
+std::optional<std::string> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text,
+                                             const http::Url& checked);
+
+// Checks the window and the address, then opens it on the blocking pool and replies from there, so
+// no worker waits for the browser. opener is null when none is registered; it is copied for the job.
+void orvane_open_auth(std::string_view window_label, const framework::UrlOpener* opener, std::string url,
+                      framework::AsyncRuntime& runtime, OpenAuthReply reply);
+
+}  // namespace orvane::commands

@@ -1,0 +1,62 @@
+#include "modules/orvane_http/orvane_http_request.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "modules/orvane_http/gateway_texts.hpp"
+#include "modules/orvane_http/send_manual_request.hpp"
+
+namespace orvane::http {
+namespace {
+
+ManualResult not_dispatched(std::string_view reason) { return std::string(kNotDispatchedPrefix) + std::string(reason); }
+
+// Waits for the task; one that ended abnormally counts as aborted.
+std::optional<ManualResult> wait_for(const RequestJoin& join) {
+  try {
+    return join();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// What the request task owns: its client and the request built for it.
+struct PreparedSend {
+  HttpClient client;
+  OutgoingRequest request;
+};
+
+}  // namespace
+
+ManualResult orvane_http_request(std::string_view window_label, HttpRequests& requests, const HttpRequest& request,
+                                 const RequestTaskStarter& start, const ManualRequestRule& rule,
+                                 const ManualClientBuilder& build_client) {
+  if (window_label != kOrvaneWindowLabel) return not_dispatched(kOrvaneWindowRequired);
+
+  ValidationResult validated = rule(request);
+  if (auto* refusal = std::get_if<std::string>(&validated)) return not_dispatched(*refusal);
+
+  ClientResult built_client = build_client(kManualRequestTimeout);
+  if (auto* failure = std::get_if<std::string>(&built_client)) return not_dispatched(*failure);
+  auto& client = std::get<HttpClient>(built_client);
+
+  OutgoingRequestResult built_request = build_manual_request(client, request, std::get<Url>(std::move(validated)));
+  if (auto* failure = std::get_if<std::string>(&built_request)) return not_dispatched(*failure);
+
+  auto prepared = std::make_shared<PreparedSend>(
+      PreparedSend{std::move(client), std::get<OutgoingRequest>(std::move(built_request))});
+  RequestTask task = [prepared](std::stop_token stop) {
+    return send_manual_request(prepared->client, std::move(prepared->request), kMaxResponseBytes, stop);
+  };
+
+  RegistrationResult registered = register_manual_request(requests, request.id, std::move(task), start);
+  if (auto* refusal = std::get_if<std::string>(&registered)) return not_dispatched(*refusal);
+
+  std::optional<ManualResult> result = wait_for(std::get<RequestJoin>(registered));
+  finish_manual_request(requests, request.id);
+  if (!result) return std::string(kRequestAborted);
+  return std::move(*result);
+}
+
+}  // namespace orvane::http

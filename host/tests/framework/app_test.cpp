@@ -1,0 +1,68 @@
+#include "framework/app.hpp"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+namespace fw = orvane::framework;
+
+namespace {
+
+class EchoPlugin final : public fw::Plugin {
+ public:
+  std::string name() const override { return "echo"; }
+  bool handle(std::string_view command, fw::CommandCall& call) override {
+    if (command != "say") return false;
+    call.responder.resolve_json(call.args_json);
+    return true;
+  }
+};
+
+std::optional<std::pair<bool, std::string>> dispatch(fw::App& app, const std::string& name) {
+  std::optional<std::pair<bool, std::string>> answer;
+  fw::CommandCall call;
+  call.name = name;
+  call.args_json = "{}";
+  call.responder = fw::Responder([&](bool ok, std::string text) { answer.emplace(ok, std::move(text)); });
+  app.dispatch(std::move(call));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!answer && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
+  return answer;
+}
+
+}  // namespace
+
+TEST(ManagedState, FirstRegistrationOfATypeWins) {
+  fw::StateMap state;
+  EXPECT_TRUE(state.manage(1));
+  EXPECT_FALSE(state.manage(2));
+  EXPECT_EQ(*state.get<int>(), 1);
+  EXPECT_EQ(state.get<double>(), nullptr);
+}
+
+TEST(AppDispatch, RoutesPluginCommandsToTheirPluginAndAnswersTheRestNotFound) {
+  std::vector<std::unique_ptr<fw::Plugin>> plugins;
+  plugins.push_back(std::make_unique<EchoPlugin>());
+  fw::App app(fw::Context{}, fw::StateMap{}, std::move(plugins), [](fw::CommandCall& call) {
+    if (call.name != "mine") return false;
+    call.responder.resolve_json("1");
+    return true;
+  });
+  EXPECT_EQ(dispatch(app, "plugin:echo|say"), std::make_pair(true, std::string("{}")));
+  EXPECT_EQ(dispatch(app, "mine"), std::make_pair(true, std::string("1")));
+  for (const char* name : {"plugin:echo|shout", "plugin:other|say", "plugin:echo", "yours"}) {
+    EXPECT_EQ(dispatch(app, name), std::make_pair(false, "Command " + std::string(name) + " not found"));
+  }
+}
+
+TEST(Responder, DeliversOnlyTheFirstAnswer) {
+  int answers = 0;
+  fw::Responder responder([&](bool, std::string) { ++answers; });
+  responder.resolve_json("1");
+  responder.reject("late");
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(answers, 1);
+}

@@ -1,0 +1,189 @@
+#include "modules/orvane_http/http_requests.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "modules/orvane_http/orvane_http_cancel.hpp"
+#include "framework/async_runtime.hpp"
+
+namespace orvane::http {
+namespace {
+
+
+// A task that runs until it is released or aborted, and counts how often a task body ran.
+class GatedTasks {
+ public:
+  RequestTask make() {
+    return [this](std::stop_token stop) -> std::optional<ManualResult> {
+      ++runs;
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, stop, [&] { return released_; });
+      if (!released_) return std::nullopt;
+      return ManualResult(NativeResponse{200, "done", std::nullopt});
+    };
+  }
+  void release() {
+    {
+      const std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  std::atomic<int> runs{0};
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  bool released_ = false;
+};
+
+const std::string* refusal(const RegistrationResult& result) { return std::get_if<std::string>(&result); }
+
+TEST(HttpRequests, OneActiveRequestAtATimeAndRefusalsLeaveTheSlotAlone) {
+  framework::AsyncRuntime runtime(2, 1);
+  const RequestTaskStarter start = start_on(runtime);
+  HttpRequests requests;
+  GatedTasks tasks;
+  RegistrationResult first = register_manual_request(requests, "x", tasks.make(), start);
+  ASSERT_EQ(refusal(first), nullptr);
+  for (const char* id : {"y", "x"}) {
+    const RegistrationResult again = register_manual_request(requests, id, tasks.make(), start);
+    ASSERT_NE(refusal(again), nullptr);
+    EXPECT_EQ(*refusal(again), "Manual request already running") << id;
+  }
+  tasks.release();
+  const auto result = std::get<RequestJoin>(first)();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(std::get<NativeResponse>(*result).body, "done");
+  EXPECT_EQ(tasks.runs, 1);  // refused tasks never ran
+
+  finish_manual_request(requests, "y");  // another id leaves the slot filled
+  EXPECT_NE(refusal(register_manual_request(requests, "z", tasks.make(), start)), nullptr);
+  finish_manual_request(requests, "x");
+  RegistrationResult next = register_manual_request(requests, "z", tasks.make(), start);
+  EXPECT_EQ(refusal(next), nullptr);
+  std::get<RequestJoin>(next)();
+}
+
+TEST(HttpRequests, CancelBeforeStartRefusesOnceAndUsesTheIdUp) {
+  framework::AsyncRuntime runtime(2, 1);
+  const RequestTaskStarter start = start_on(runtime);
+  HttpRequests requests;
+  GatedTasks tasks;
+  tasks.release();
+  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
+  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);  // remembered once
+  const RegistrationResult refused = register_manual_request(requests, "x", tasks.make(), start);
+  ASSERT_NE(refusal(refused), nullptr);
+  EXPECT_EQ(*refusal(refused), "Request aborted");
+  EXPECT_EQ(tasks.runs, 0);
+  RegistrationResult admitted = register_manual_request(requests, "x", tasks.make(), start);
+  ASSERT_EQ(refusal(admitted), nullptr);
+  std::get<RequestJoin>(admitted)();
+  finish_manual_request(requests, "x");
+}
+
+TEST(HttpRequests, ACancelledIdWinsOverTheActiveRequestAndCaseMatters) {
+  framework::AsyncRuntime runtime(2, 1);
+  const RequestTaskStarter start = start_on(runtime);
+  HttpRequests requests;
+  GatedTasks tasks;
+  RegistrationResult active = register_manual_request(requests, "a", tasks.make(), start);
+  ASSERT_EQ(refusal(active), nullptr);
+  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "B"), std::nullopt);
+  EXPECT_EQ(*refusal(register_manual_request(requests, "b", tasks.make(), start)),
+            "Manual request already running");
+  EXPECT_EQ(*refusal(register_manual_request(requests, "B", tasks.make(), start)), "Request aborted");
+  EXPECT_EQ(*refusal(register_manual_request(requests, "B", tasks.make(), start)),
+            "Manual request already running");
+  tasks.release();
+  std::get<RequestJoin>(active)();
+  finish_manual_request(requests, "a");
+}
+
+TEST(HttpRequests, TheRingForgetsTheOldestOfSixtyFiveCancelledIds) {
+  framework::AsyncRuntime runtime(2, 1);
+  const RequestTaskStarter start = start_on(runtime);
+  HttpRequests requests;
+  GatedTasks tasks;
+  tasks.release();
+  for (int i = 0; i < 65; ++i) ASSERT_EQ(orvane_http_cancel("Orvane", requests, "id" + std::to_string(i)), std::nullopt);
+  RegistrationResult first = register_manual_request(requests, "id0", tasks.make(), start);
+  ASSERT_EQ(refusal(first), nullptr);
+  std::get<RequestJoin>(first)();
+  finish_manual_request(requests, "id0");
+  EXPECT_EQ(*refusal(register_manual_request(requests, "id1", tasks.make(), start)), "Request aborted");
+}
+
+TEST(HttpRequests, CancellingTheActiveRequestAbortsItAndKeepsTheSlotUntilFinish) {
+  framework::AsyncRuntime runtime(2, 1);
+  const RequestTaskStarter start = start_on(runtime);
+  HttpRequests requests;
+  GatedTasks tasks;
+  RegistrationResult active = register_manual_request(requests, "x", tasks.make(), start);
+  ASSERT_EQ(refusal(active), nullptr);
+  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
+  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);  // a second abort is harmless
+  EXPECT_EQ(std::get<RequestJoin>(active)(), std::nullopt);
+  EXPECT_EQ(*refusal(register_manual_request(requests, "y", tasks.make(), start)),
+            "Manual request already running");
+  finish_manual_request(requests, "x");
+  // The active id was aborted, not remembered: the same id is admitted again.
+  tasks.release();
+  RegistrationResult again = register_manual_request(requests, "x", tasks.make(), start);
+  ASSERT_EQ(refusal(again), nullptr);
+  std::get<RequestJoin>(again)();
+  finish_manual_request(requests, "x");
+  // A cancel after the end lands in the ring.
+  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
+  EXPECT_EQ(*refusal(register_manual_request(requests, "x", tasks.make(), start)), "Request aborted");
+}
+
+TEST(HttpRequests, AbortAfterTheTaskEndedKeepsItsResult) {
+  framework::AsyncRuntime runtime(2, 1);
+  const RequestTaskStarter start = start_on(runtime);
+  HttpRequests requests;
+  GatedTasks tasks;
+  tasks.release();
+  RegistrationResult active = register_manual_request(requests, "x", tasks.make(), start);
+  ASSERT_EQ(refusal(active), nullptr);
+  const auto result = std::get<RequestJoin>(active)();
+  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(std::get<NativeResponse>(*result).status, 200);
+  finish_manual_request(requests, "x");
+}
+
+TEST(HttpRequests, CancelChecksTheWindowBeforeTheId) {
+  framework::AsyncRuntime runtime(2, 1);
+  const RequestTaskStarter start = start_on(runtime);
+  HttpRequests requests;
+  const std::string longest(kMaxRequestIdBytes, 'a');
+  EXPECT_EQ(orvane_http_cancel("Other", requests, ""), "Orvane window required");
+  EXPECT_EQ(orvane_http_cancel("orvane", requests, "x"), "Orvane window required");
+  EXPECT_EQ(orvane_http_cancel("Orvane", requests, ""), "Invalid request identifier");
+  EXPECT_EQ(orvane_http_cancel("Orvane", requests, longest + "a"), "Invalid request identifier");
+  EXPECT_EQ(orvane_http_cancel("Orvane", requests, longest), std::nullopt);
+}
+
+TEST(HttpRequests, AFailureWhileTheLockIsHeldBreaksTheRegistryForGood) {
+  framework::AsyncRuntime runtime(2, 1);
+  const RequestTaskStarter start = start_on(runtime);
+  HttpRequests requests;
+  GatedTasks tasks;
+  const RequestTaskStarter failing = [](RequestTask) -> StartedRequestTask { throw std::runtime_error("no thread"); };
+  EXPECT_EQ(*refusal(register_manual_request(requests, "x", tasks.make(), failing)), "Manual request failed");
+  EXPECT_EQ(*refusal(register_manual_request(requests, "y", tasks.make(), start)), "Manual request failed");
+  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "y"), "Manual request failed");
+  finish_manual_request(requests, "x");  // does nothing and does not fail
+  EXPECT_EQ(tasks.runs, 0);
+}
+
+}  // namespace
+}  // namespace orvane::http

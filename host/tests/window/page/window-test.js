@@ -1,0 +1,106 @@
+// Drives the command bridge of the real window through the same events as the page's host module
+// and reports its verdict through the test_report command.
+const pending = new Map();
+window.addEventListener("orvane-answer", (event) => {
+  const answer = JSON.parse(event.detail);
+  const call = pending.get(answer.id);
+  if (!call) return;
+  pending.delete(answer.id);
+  if (answer.ok) call.resolve(JSON.parse(answer.text));
+  else call.reject(answer.text);
+});
+
+function invoke(cmd, args = {}) {
+  return new Promise((resolve, reject) => {
+    const id = crypto.randomUUID();
+    pending.set(id, { resolve, reject });
+    const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+    const payload = bytes ? "" : JSON.stringify(args);
+    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify({ id, cmd, payload, bytes }) }));
+  });
+}
+
+const failures = [];
+function expectEqual(name, actual, expected) {
+  if (actual !== expected) failures.push(`${name}: got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
+}
+
+async function rejection(cmd, args) {
+  try {
+    const value = await invoke(cmd, args);
+    return `resolved ${JSON.stringify(value)}`;
+  } catch (error) {
+    return typeof error === "string" ? error : `non-string rejection ${String(error)}`;
+  }
+}
+
+const refusals = [
+  ["orvane_delete", {}, "Command orvane_delete not found"],
+  ["Orvane_load", { key: "k" }, "Command Orvane_load not found"],
+  ["orvane_load ", { key: "k" }, "Command orvane_load  not found"],
+  ["orvane_load", {}, "invalid args `key` for command `orvane_load`: command orvane_load missing required key key"],
+  ["orvane_load", { key: 5 }, "invalid args `key` for command `orvane_load`: invalid type: integer `5`, expected a string"],
+  [
+    "orvane_load",
+    new Uint8Array([1, 2]),
+    "invalid args `key` for command `orvane_load`: command orvane_load expected a value for key key but the IPC call used a bytes payload",
+  ],
+  [
+    "orvane_save",
+    { key: "k", expected: 1.5, document: {} },
+    "invalid args `expected` for command `orvane_save`: invalid type: floating point `1.5`, expected i64",
+  ],
+  [
+    "orvane_save",
+    { key: "k", expected: "1", document: {} },
+    'invalid args `expected` for command `orvane_save`: invalid type: string "1", expected i64',
+  ],
+  ["orvane_save", { key: "k", expected: 0 }, "invalid args `document` for command `orvane_save`: command orvane_save missing required key document"],
+  ["orvane_http_cancel", { id: 7 }, "invalid args `id` for command `orvane_http_cancel`: invalid type: integer `7`, expected a string"],
+  ["orvane_http_request", {}, "invalid args `request` for command `orvane_http_request`: command orvane_http_request missing required key request"],
+  ["orvane_open_auth", { url: null }, "invalid args `url` for command `orvane_open_auth`: invalid type: null, expected a string"],
+  ["plugin:window|title", {}, "Command plugin:window|title not found"],
+];
+
+async function run() {
+  expectEqual("host flag", window.isOrvaneHost, true);
+  expectEqual("bridge handler hidden from the page", typeof window.webkit, "undefined");
+  expectEqual("inline script blocked", window.inlineScriptRan, undefined);
+  expectEqual("inner width", window.innerWidth, 1100);
+  expectEqual("inner height", window.innerHeight, 760);
+  expectEqual("secure context", window.isSecureContext, true);
+  expectEqual("random UUID", /^[0-9a-f-]{36}$/.test(crypto.randomUUID()), true);
+
+  for (const [cmd, args, expected] of refusals) expectEqual(`${cmd} ${JSON.stringify(args)}`, await rejection(cmd, args), expected);
+  const extra = await rejection("orvane_load", { key: "k", extra: 1, window: "x" });
+  expectEqual("extra keys reach the body", extra, "resolved null");
+
+  const ordered = await invoke("test_ordered");
+  expectEqual("answer key order", Object.keys(ordered).join(","), "revision,document");
+  expectEqual("nested key order", Object.keys(ordered.document).join(","), "b,a");
+
+  const document = await fetch("/orvane.html");
+  expectEqual("policy header", document.headers.get("content-security-policy"), POLICY);
+  expectEqual("html type", document.headers.get("content-type"), "text/html");
+  const missing = await fetch("/").then(() => "served", () => "failed");
+  expectEqual("root path", missing, "failed");
+  const real = await fetch("/__real/orvane.html").then((r) => r.text());
+  const bundle = /src="([^"]+\.js)"/.exec(real);
+  expectEqual("real page names its bundle", bundle !== null, true);
+  if (bundle) {
+    const script = await fetch(`/__real${bundle[1]}`);
+    expectEqual("real bundle served", script.ok, true);
+    expectEqual("script type", script.headers.get("content-type"), "text/javascript");
+  }
+
+  const stored = localStorage.getItem("window-test");
+  localStorage.setItem("window-test", "kept");
+
+  invoke("test_hang");
+  await invoke("test_report", { failures, stored });
+}
+
+const POLICY =
+  "default-src 'self'; connect-src 'self' ipc: http://ipc.localhost; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:";
+
+run().catch((error) => invoke("test_report", { failures: [`crashed: ${error}`], stored: null }));

@@ -1,0 +1,49 @@
+// The real program with a test page and three test commands, for the tests that drive a window:
+// test_hang starts a task that never ends; test_report prints the page's verdict and from then on
+// SIGUSR1 closes the window as its close button would, once the test has looked at it.
+#include <glib-unix.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "framework/context_thread.hpp"
+#include "generated_context.hpp"
+#include "invoke_handler.hpp"
+#include "orvane_app.hpp"
+
+namespace {
+
+constexpr auto kHangStep = std::chrono::seconds(1);
+
+bool test_commands(orvane::framework::CommandCall& call) {
+  if (call.name == "test_report") {
+    g_unix_signal_add(
+        SIGUSR1,
+        +[](gpointer app) -> gboolean {
+          static_cast<orvane::framework::App*>(app)->close_window(orvane::kWindowLabel);
+          return G_SOURCE_REMOVE;
+        },
+        call.app);
+    std::printf("REPORT %s\n", call.args_json.c_str());
+    std::fflush(stdout);
+    call.responder.resolve_json("null");
+  } else if (call.name == "test_ordered") {
+    call.responder.resolve_json(R"({"revision":1,"document":{"b":1,"a":2}})");
+  } else if (call.name == "test_hang") {
+    call.app->runtime().spawn([](std::stop_token) {
+      while (true) std::this_thread::sleep_for(kHangStep);
+    });
+  } else {
+    return orvane::invoke_handler(call);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  auto context = orvane::framework::build_context_on_thread(orvane::generated_context);
+  orvane::make_builder().invoke_handler(test_commands).run(std::move(context));
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Drives the real window under the caller's X display: WINDOW_HOST is the program with the test
+# page, PROGRAM the shipped program. Every wait is bounded.
+set -uo pipefail
+window_host=$1
+program=$2
+title="Zarn Orvane v0.1.7-beta.1 — Manual refresh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_DMABUF_RENDERER=1 NO_AT_BRIDGE=1
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# One launch of the test page: waits for its report, checks the window, closes it while a task
+# is still running and waits for the exit.
+launch() {
+  local out="$work/out.$1"
+  "$window_host" >"$out" 2>"$work/err.$1" &
+  local pid=$!
+  for _ in $(seq 600); do grep -q '^REPORT ' "$out" && break; sleep 0.1; done
+  grep '^REPORT ' "$out" || fail "launch $1: no report"
+  if [[ $1 == first ]]; then
+    local windows id
+    windows=$(xwininfo -root -tree | grep -F "\"$title\"")
+    [[ $(grep -c . <<<"$windows") -eq 1 ]] || fail "expected one window titled $title"
+    id=$(awk '{print $1}' <<<"$windows")
+    grep -q ' 1100x760+' <<<"$windows" || fail "inner size: $windows"
+    xprop -id "$id" WM_NORMAL_HINTS | grep -q 'minimum size: 480 by 500' || fail "minimum size"
+    xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || fail "default icon"
+  fi
+  kill -USR1 "$pid"
+  # Closing ends the process at once, although a task is still running.
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { fail "launch $1 still running after close"; kill -9 "$pid"; }
+  wait "$pid"
+  local status=$?
+  [[ $status -eq 0 ]] || fail "launch $1 ended with status $status"
+  grep -q "^REPORT {\"failures\":\[\],\"stored\":$2}" "$out" || fail "launch $1 report"
+}
+
+launch first null
+launch second '"kept"'
+[[ -d "$XDG_DATA_HOME/local.zarn.orvane.dev" ]] || fail "data folder missing"
+[[ $(stat -c %a "$XDG_DATA_HOME/local.zarn.orvane.dev") == 700 ]] || fail "data folder mode"
+# The folder holds the ledger file (with its journal) and nothing else; the web view keeps its own.
+[[ -f "$XDG_DATA_HOME/local.zarn.orvane.dev/orvane.sqlite" ]] || fail "ledger file missing"
+[[ -z $(ls -A "$XDG_DATA_HOME/local.zarn.orvane.dev" | grep -v '^orvane\.sqlite') ]] || fail "the data folder holds more than the ledger"
+
+# A data folder that cannot be created stops start-up before any window.
+touch "$work/file"
+XDG_DATA_HOME="$work/file" timeout 20 "$program" >/dev/null 2>"$work/setup.err"
+status=$?
+[[ $status -ne 0 && $status -ne 124 ]] || fail "setup failure status $status"
+grep -qx 'Failed to setup app: error encountered during setup hook: Not a directory (os error 20)' "$work/setup.err" ||
+  fail "setup failure message: $(cat "$work/setup.err")"
+
+exit $failed

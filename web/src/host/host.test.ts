@@ -1,0 +1,89 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+interface Call {
+  id: string;
+  cmd: string;
+  payload: string;
+  bytes: boolean;
+}
+
+/** Stands in for the host's bridge: records each call and answers it as told. */
+function fakeBridge(answer: (call: Call) => { ok: boolean; text: string } | null) {
+  const calls: Call[] = [];
+  const listener = (event: Event) => {
+    const call = JSON.parse((event as CustomEvent).detail as string) as Call;
+    calls.push(call);
+    const reply = answer(call);
+    if (reply) window.dispatchEvent(new CustomEvent("orvane-answer", { detail: JSON.stringify({ id: call.id, ...reply }) }));
+  };
+  window.addEventListener("orvane-invoke", listener);
+  return { calls, stop: () => window.removeEventListener("orvane-invoke", listener) };
+}
+
+async function loadHost(inside: boolean) {
+  vi.resetModules();
+  if (inside) Object.defineProperty(globalThis, "isOrvaneHost", { value: true, configurable: true });
+  return import("./host");
+}
+
+afterEach(() => {
+  delete (globalThis as { isOrvaneHost?: boolean }).isOrvaneHost;
+});
+
+describe("outside the host", () => {
+  it("reports so and calls nothing", async () => {
+    const host = await loadHost(false);
+    const bridge = fakeBridge(() => ({ ok: true, text: "null" }));
+    expect(host.isInsideHost()).toBe(false);
+    await expect(host.invoke("orvane_load", { key: "k" })).rejects.toBe("orvane_load is only available inside the host");
+    expect(bridge.calls).toEqual([]);
+    bridge.stop();
+  });
+});
+
+describe("inside the host", () => {
+  it("sends the name and the arguments as JSON text and resolves with the answer in its key order", async () => {
+    const host = await loadHost(true);
+    const bridge = fakeBridge(() => ({ ok: true, text: '{"revision":2,"document":{"b":1,"a":2}}' }));
+    const answer = await host.invoke<{ revision: number; document: object }>("orvane_load", { key: "k" });
+    expect(Object.keys(answer)).toEqual(["revision", "document"]);
+    expect(Object.keys(answer.document)).toEqual(["b", "a"]);
+    expect(bridge.calls).toEqual([{ id: expect.any(String), cmd: "orvane_load", payload: '{"key":"k"}', bytes: false }]);
+    bridge.stop();
+  });
+
+  it("rejects with the host's plain error string", async () => {
+    const host = await loadHost(true);
+    const bridge = fakeBridge(() => ({ ok: false, text: "Orvane window required" }));
+    const failure = await host.invoke("orvane_save", { key: "k", expected: 0, document: {} }).catch((e: unknown) => e);
+    expect(failure).toBe("Orvane window required");
+    bridge.stop();
+  });
+
+  it("matches answers to their calls when they arrive out of order", async () => {
+    const host = await loadHost(true);
+    const held: Call[] = [];
+    const bridge = fakeBridge((call) => {
+      held.push(call);
+      return null;
+    });
+    const first = host.invoke("orvane_load", { key: "first" });
+    const second = host.invoke("orvane_load", { key: "second" });
+    for (const call of [...held].reverse()) {
+      window.dispatchEvent(
+        new CustomEvent("orvane-answer", { detail: JSON.stringify({ id: call.id, ok: true, text: JSON.stringify(call.payload) }) }),
+      );
+    }
+    await expect(first).resolves.toBe('{"key":"first"}');
+    await expect(second).resolves.toBe('{"key":"second"}');
+    bridge.stop();
+  });
+
+  it("marks a bytes payload as such", async () => {
+    const host = await loadHost(true);
+    const bridge = fakeBridge(() => ({ ok: true, text: "null" }));
+    await host.invoke("orvane_load", new Uint8Array([1]) as unknown as Record<string, unknown>);
+    expect(bridge.calls[0]).toMatchObject({ payload: "", bytes: true });
+    bridge.stop();
+  });
+});
