@@ -4,60 +4,96 @@
 
 #include "command_args.hpp"
 #include "framework/app.hpp"
+#include "framework/errors.hpp"
+#include "framework/system_browser.hpp"
+#include "modules/orvane_commands.hpp"
+#include "modules/orvane_http/http_requests.hpp"
+#include "modules/orvane_http/orvane_http_cancel.hpp"
+#include "modules/orvane_http/orvane_http_request.hpp"
+#include "modules/orvane_http/request_reader.hpp"
+#include "store/orvane_store.hpp"
+#include "store/store_commands.hpp"
 
 namespace orvane {
 namespace {
 
 constexpr std::string_view kWindowLabel = "Orvane";
 constexpr std::string_view kWindowRequired = "Orvane window required";
-constexpr std::string_view kNotDispatched = "NOT_DISPATCHED:";
-constexpr std::string_view kUnavailableSuffix = " is not available in this build";
 
-// Stands in for a body that this build does not carry yet: the window check, then a refusal
-// naming the command.
-std::string unavailable(const framework::CommandCall& call, std::string_view refusal_prefix = {}) {
-  if (call.window_label != kWindowLabel) return std::string(refusal_prefix) + std::string(kWindowRequired);
-  return call.name + std::string(kUnavailableSuffix);
+void answer(const framework::CommandCall& call, const store::CommandReply& reply) {
+  if (reply.ok) {
+    call.responder.resolve_json(reply.text);
+  } else {
+    call.responder.reject(reply.text);
+  }
 }
 
 void run_load(framework::CommandCall& call) {
+  auto* ledger = call.app->state<store::OrvaneStore>();
+  if (!ledger) return call.responder.reject(framework::state_not_managed(call.name, "store"));
   CommandArgs args(call);
   const auto key = args.string("key");
   if (!key) return call.responder.reject(args.error());
-  call.responder.reject(unavailable(call));
+  if (call.window_label != kWindowLabel) return call.responder.reject(std::string(kWindowRequired));
+  answer(call, store::orvane_load(*ledger, *key));
 }
 
 void run_save(framework::CommandCall& call) {
+  auto* ledger = call.app->state<store::OrvaneStore>();
+  if (!ledger) return call.responder.reject(framework::state_not_managed(call.name, "store"));
   CommandArgs args(call);
   const auto key = args.string("key");
   const auto expected = args.int64("expected");
   const auto* document = args.value("document");
   if (!key || !expected || !document) return call.responder.reject(args.error());
-  call.responder.reject(unavailable(call));
+  if (call.window_label != kWindowLabel) return call.responder.reject(std::string(kWindowRequired));
+  answer(call, store::orvane_save(*ledger, *key, *expected, *document));
 }
 
 void run_http_cancel(framework::CommandCall& call) {
+  auto* requests = call.app->state<http::HttpRequests>();
+  if (!requests) return call.responder.reject(framework::state_not_managed(call.name, "requests"));
   CommandArgs args(call);
   const auto id = args.string("id");
   if (!id) return call.responder.reject(args.error());
-  call.responder.reject(unavailable(call));
+  if (auto error = http::orvane_http_cancel(call.window_label, *requests, *id)) return call.responder.reject(*error);
+  call.responder.resolve_json("null");
 }
 
 void spawn_http_request(framework::CommandCall& call) {
   call.app->runtime().spawn([call = std::move(call)](std::stop_token) {
+    auto* requests = call.app->state<http::HttpRequests>();
+    if (!requests) return call.responder.reject(framework::state_not_managed(call.name, "requests"));
     CommandArgs args(call);
-    const auto* request = args.value("request");
-    if (!request) return call.responder.reject(args.error());
-    call.responder.reject(unavailable(call, kNotDispatched));
+    const auto* value = args.value("request");
+    if (!value) return call.responder.reject(args.error());
+    auto request = http::http_request_arg(*value);
+    if (auto* message = std::get_if<std::string>(&request)) {
+      args.fail("request", *message);
+      return call.responder.reject(args.error());
+    }
+    auto result = http::orvane_http_request(call.window_label, *requests, std::get<http::HttpRequest>(request),
+                                            http::start_on(call.app->runtime()));
+    if (auto* response = std::get_if<http::NativeResponse>(&result)) {
+      return call.responder.resolve_json(http::serialize_native_response(*response));
+    }
+    call.responder.reject(std::get<std::string>(result));
   });
 }
 
 void spawn_open_auth(framework::CommandCall& call) {
   call.app->runtime().spawn([call = std::move(call)](std::stop_token) {
     CommandArgs args(call);
-    const auto url = args.string("url");
+    auto url = args.string("url");
     if (!url) return call.responder.reject(args.error());
-    call.responder.reject(unavailable(call));
+    commands::orvane_open_auth(call.window_label, call.app->state<framework::UrlOpener>(), std::move(*url),
+                               call.app->runtime(), [responder = call.responder](std::optional<std::string> error) {
+                                 if (error) {
+                                   responder.reject(std::move(*error));
+                                 } else {
+                                   responder.resolve_json("null");
+                                 }
+                               });
   });
 }
 

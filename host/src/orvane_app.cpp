@@ -5,12 +5,16 @@
 #include "framework/plugins.hpp"
 #include "generated_context.hpp"
 #include "invoke_handler.hpp"
+#include "modules/orvane_http/http_requests.hpp"
+#include "store/open_store.hpp"
+#include "store/orvane_store.hpp"
 
 namespace orvane {
 namespace {
 
 constexpr const char* kTitleSuffix = " \u2014 Manual refresh";
 constexpr const char* kPage = "orvane.html";
+constexpr const char* kLedgerFile = "/orvane.sqlite";
 constexpr int kWindowWidth = 1100;
 constexpr int kWindowHeight = 760;
 constexpr int kMinWindowWidth = 480;
@@ -25,6 +29,7 @@ std::string window_title(const std::string& product_name, const std::string& ver
 framework::Builder make_builder() {
   framework::Builder builder;
   builder.plugin(framework::opener_plugin())
+      .manage_default<http::HttpRequests>()
       .plugin(framework::single_instance_plugin(focus_main_window))
       .setup(setup_app)
       .invoke_handler(invoke_handler);
@@ -35,6 +40,9 @@ std::string setup_app(framework::App& app) {
   const auto folder = app.app_data_dir();
   if (!folder.ok()) return folder.error;
   if (auto error = framework::create_private_dirs(folder.path); !error.empty()) return error;
+  auto opened = store::open_store(folder.path + kLedgerFile);
+  if (auto* failure = std::get_if<store::Failure>(&opened)) return failure->text;
+  app.emplace<store::OrvaneStore>(std::move(std::get<store::Connection>(opened)));
 
   framework::WindowOptions window;
   window.label = kWindowLabel;

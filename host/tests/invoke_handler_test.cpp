@@ -3,12 +3,18 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/app.hpp"
+#include "modules/orvane_http/http_requests.hpp"
+#include "store/open_store.hpp"
+#include "store/orvane_store.hpp"
 
 namespace fw = orvane::framework;
 
@@ -22,7 +28,23 @@ struct Answer {
 // Sends one call through the application's dispatch and waits for its answer on this thread.
 class Dispatch : public ::testing::Test {
  protected:
-  Dispatch() : app_(fw::Context{}, fw::StateMap{}, {}, orvane::invoke_handler) {}
+  Dispatch() : app_(fw::Context{}, state(), {}, orvane::invoke_handler) {}
+
+  ~Dispatch() override { std::filesystem::remove(ledger_path()); }
+
+  static std::string ledger_path() {
+    return (std::filesystem::temp_directory_path() / ("orvane-dispatch-" + std::to_string(getpid()) + ".sqlite"))
+        .string();
+  }
+
+  static fw::StateMap state() {
+    fw::StateMap map;
+    map.emplace<orvane::http::HttpRequests>();
+    std::filesystem::remove(ledger_path());
+    auto opened = orvane::store::open_store(ledger_path());
+    map.emplace<orvane::store::OrvaneStore>(std::move(std::get<orvane::store::Connection>(opened)));
+    return map;
+  }
 
   Answer call(const std::string& name, const std::string& args, const std::string& window = "Orvane",
               bool bytes = false) {
@@ -67,6 +89,8 @@ TEST_F(Dispatch, RefusesArgumentsItCannotTakeWithTheFrameworkTexts) {
       {"orvane_http_request", "{}",
        "invalid args `request` for command `orvane_http_request`: command orvane_http_request missing required key "
        "request"},
+      {"orvane_http_request", R"({"request":{}})",
+       "invalid args `request` for command `orvane_http_request`: missing field `id`"},
       {"orvane_open_auth", R"({"url":["x"]})",
        "invalid args `url` for command `orvane_open_auth`: invalid type: sequence, expected a string"},
   };
@@ -94,6 +118,19 @@ TEST_F(Dispatch, BodiesCheckTheWindowAfterTheArguments) {
   EXPECT_EQ(call("orvane_save", R"({"key":"k","expected":-1,"document":null})", "Other").text,
             "Orvane window required");
   EXPECT_EQ(call("orvane_http_cancel", R"({"id":"x"})", "Other").text, "Orvane window required");
-  EXPECT_EQ(call("orvane_http_request", R"({"request":{}})", "Other").text, "NOT_DISPATCHED:Orvane window required");
   EXPECT_EQ(call("orvane_open_auth", R"({"url":"https://x"})", "Other").text, "Orvane window required");
+  EXPECT_EQ(call("orvane_http_request", R"({"request":["id","https://x","GET",null,null]})", "Other").text,
+            "NOT_DISPATCHED:Orvane window required");
+}
+
+TEST_F(Dispatch, StoreAnswersKeepTheirKeyOrderAndSavesFollowEachOther) {
+  const std::string document = R"({"version":1,"realmKey":"k","inventory":{},"jobs":[],"valuations":[],)"
+                               R"("alerts":[],"attempts":[],"snapshots":[],"history":[]})";
+  EXPECT_EQ(call("orvane_load", R"({"key":"k"})").text, "null");
+  EXPECT_EQ(call("orvane_save", R"({"key":"k","expected":0,"document":)" + document + "}").text, "1");
+  EXPECT_EQ(call("orvane_save", R"({"key":"k","expected":1,"document":)" + document + "}").text, "2");
+  const auto loaded = call("orvane_load", R"({"key":"k","extra":true})");
+  EXPECT_TRUE(loaded.ok);
+  EXPECT_TRUE(loaded.text.starts_with(R"({"revision":2,"document":{)")) << loaded.text;
+  EXPECT_EQ(call("orvane_save", R"({"key":"k","expected":-1,"document":{}})", "Other").text, "Orvane window required");
 }

@@ -50,6 +50,11 @@ class App {
   bool manage(T value) {
     return state_.manage(std::move(value));
   }
+  // Registers a T made from args in place, for state that cannot move.
+  template <typename T, typename... Args>
+  bool emplace(Args&&... args) {
+    return state_.emplace<T>(std::forward<Args>(args)...);
+  }
   template <typename T>
   T* state() const {
     return state_.get<T>();
@@ -86,6 +91,12 @@ class Builder {
   template <typename T>
   Builder& manage(T value) {
     state_.manage(std::move(value));
+    return *this;
+  }
+  // Registers a default-made T, for state that cannot move.
+  template <typename T>
+  Builder& manage_default() {
+    state_.emplace<T>();
     return *this;
   }
   Builder& setup(SetupHook hook);

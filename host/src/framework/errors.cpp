@@ -25,6 +25,11 @@ std::string bytes_payload_reason(std::string_view command, std::string_view key)
          " but the IPC call used a bytes payload";
 }
 
+std::string state_not_managed(std::string_view command, std::string_view field) {
+  return "state not managed for field `" + std::string(field) + "` on command `" + std::string(command) +
+         "`. You must call `.manage()` before using this command";
+}
+
 std::string os_error_text(int error_number) {
   return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
 }

@@ -16,6 +16,8 @@ std::string invalid_args(std::string_view command, std::string_view key, std::st
 std::string missing_key_reason(std::string_view command, std::string_view key);
 // The reason for a call that carried raw bytes instead of a JSON object.
 std::string bytes_payload_reason(std::string_view command, std::string_view key);
+// A command's host-side argument whose state was never registered.
+std::string state_not_managed(std::string_view command, std::string_view field);
 // An operating-system error as the framework writes it: "Permission denied (os error 13)".
 std::string os_error_text(int error_number);
 

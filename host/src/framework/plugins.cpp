@@ -1,11 +1,18 @@
 #include "framework/plugins.hpp"
 
+#include "framework/system_browser.hpp"
+
 namespace orvane::framework {
 namespace {
 
 class OpenerPlugin final : public Plugin {
  public:
   std::string name() const override { return "opener"; }
+  // The host's own open command reaches the system browser through this state.
+  std::string initialize(App& app) override {
+    app.manage<UrlOpener>(open_in_system_browser);
+    return {};
+  }
 };
 
 class SingleInstancePlugin final : public Plugin {

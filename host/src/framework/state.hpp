@@ -21,6 +21,16 @@ class StateMap {
     return values_.try_emplace(std::type_index(typeid(T)), std::make_shared<T>(std::move(value))).second;
   }
 
+  // Registers a T made from args in place (for state that cannot move), under the same rule.
+  template <typename T, typename... Args>
+  bool emplace(Args&&... args) {
+    std::lock_guard lock(mutex_);
+    const auto key = std::type_index(typeid(T));
+    if (values_.contains(key)) return false;
+    values_.emplace(key, std::make_shared<T>(std::forward<Args>(args)...));
+    return true;
+  }
+
   // The registered value of type T, or nullptr. Values live as long as the map.
   template <typename T>
   T* get() const {

@@ -44,7 +44,9 @@ launch first null
 launch second '"kept"'
 [[ -d "$XDG_DATA_HOME/local.zarn.orvane.dev" ]] || fail "data folder missing"
 [[ $(stat -c %a "$XDG_DATA_HOME/local.zarn.orvane.dev") == 700 ]] || fail "data folder mode"
-[[ -z $(ls -A "$XDG_DATA_HOME/local.zarn.orvane.dev") ]] || fail "web view data inside the data folder"
+# The folder holds the ledger file (with its journal) and nothing else; the web view keeps its own.
+[[ -f "$XDG_DATA_HOME/local.zarn.orvane.dev/orvane.sqlite" ]] || fail "ledger file missing"
+[[ -z $(ls -A "$XDG_DATA_HOME/local.zarn.orvane.dev" | grep -v '^orvane\.sqlite') ]] || fail "the data folder holds more than the ledger"
 
 # A data folder that cannot be created stops start-up before any window.
 touch "$work/file"

@@ -131,6 +131,24 @@ describe("lookup", () => {
     }
   });
 
+  it.each([
+    ["fr", 0, "0 annonce compatible ·"],
+    ["fr", 2, "2 annonces compatibles ·"],
+    ["ru", 21, "21 совместимый лот ·"],
+    ["ru", 22, "22 совместимых лота ·"],
+    ["ru", 25, "25 совместимых лотов ·"],
+    ["pl", 1, "1 zgodna oferta ·"],
+    ["pl", 3, "3 zgodne oferty ·"],
+    ["pl", 12, "12 zgodnych ofert ·"],
+    ["zh-CN", 1, "1 个兼容挂单 ·"],
+  ])("shows the %s plural text for %i listings", async (language, count, opening) => {
+    const { i18n, t } = await start("en");
+    await i18n.changeLanguage(language);
+    expect(t("orvane:corruption.market.sample", { count, low: 1, high: 2, currency: "HR" })).toMatch(
+      new RegExp(`^${opening}`),
+    );
+  });
+
   it("fills placeholders as plain text and leaves unknown ones as written", async () => {
     const { t } = await start("en");
     expect(t("orvane:selected", { count: 3 })).toBe("3 selected");

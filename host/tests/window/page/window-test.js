@@ -73,7 +73,7 @@ async function run() {
 
   for (const [cmd, args, expected] of refusals) expectEqual(`${cmd} ${JSON.stringify(args)}`, await rejection(cmd, args), expected);
   const extra = await rejection("orvane_load", { key: "k", extra: 1, window: "x" });
-  expectEqual("extra keys reach the body", extra.startsWith("invalid args") || extra.startsWith("Command"), false);
+  expectEqual("extra keys reach the body", extra, "resolved null");
 
   const ordered = await invoke("test_ordered");
   expectEqual("answer key order", Object.keys(ordered).join(","), "revision,document");

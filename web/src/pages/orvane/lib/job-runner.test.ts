@@ -57,7 +57,7 @@ describe("the valuation job runner", () => {
     const items = [observation(), observation({ hash: "belt", name: "Belt", baseCode: "lbt" }), observation({ hash: "rare", name: "Rare", attributes: { quality: "rare", modifiers: [] } })];
     const { repository, items: stored } = await seededRepository(items);
     await repository.enqueue(stored.map((item, i) => ({ ...job().request, jobId: `j${i}`, itemId: item.id, config: demo })));
-    await createValuationWorker(repository, createFakePriceProvider(repository)).wake(realm);
+    await createValuationWorker({ repository, provider: createFakePriceProvider(repository) }).wake(realm);
     const document = await repository.readDocument();
     expect(document.jobs.map((j) => [j.state, j.estimate?.low])).toEqual([["succeeded", 0.12], ["succeeded", 0.03], ["succeeded", 0.25]]);
     expect(document.valuations.map((v) => v.jobId)).toEqual(["j0", "j1", "j2"]);
@@ -77,10 +77,13 @@ describe("the valuation job runner", () => {
     ["local jobs in three batches", demo, false, [100, 100, 50]],
     ["selected market jobs in one call", market, true, [250]],
   ])("prices 250 %s", async (_name, config, selected, calls) => {
-    const { repository, enqueue, states } = await setup(250);
-    const jobs = await enqueue(range(250), config);
+    // 50 items with five affix searches each: 250 distinct jobs of one source and window.
+    const { repository, enqueue, states } = await setup(50);
+    const jobs = (
+      await Promise.all(["a", "b", "c", "d", "e"].map((key) => enqueue(range(50), { ...config, affixSearch: { version: 1, keys: [key] } }, key)))
+    ).flat();
     const run = scripted(async () => new Map());
-    await createValuationWorker(repository, run.provider).wake(realm, selected ? jobs.map((j) => j.id) : undefined);
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm, selected ? jobs.map((j) => j.id) : undefined);
     expect(run.calls.map((c) => c.length)).toEqual(calls);
     expect(Object.values(await states()).every(([state, error]) => state === "unpriced" && error === "No estimate returned")).toBe(true);
   }, 60_000);
@@ -88,7 +91,7 @@ describe("the valuation job runner", () => {
   it("answers a repeated check from a fresh saved estimate only", async () => {
     const { repository, enqueue, states } = await setup(1);
     const run = scripted();
-    const worker = createValuationWorker(repository, run.provider);
+    const worker = createValuationWorker({ repository, provider: run.provider });
     await enqueue([0], demo, "first");
     await worker.wake(realm);
     vi.setSystemTime(1_000_000 + ESTIMATE_TTL_MS - 1);
@@ -116,7 +119,7 @@ describe("the valuation job runner", () => {
   ])("does not reuse a saved estimate for %s", async (_name, before, after, saved) => {
     const { repository, enqueue } = await setup(1);
     const run = scripted(async (requests) => new Map(requests.map((r) => [r.jobId, saved(r.config.source === "sample" ? { ...demoEstimate(), fetchedAt: Date.now() } : { ...marketEstimate(), fetchedAt: Date.now() })])));
-    const worker = createValuationWorker(repository, run.provider);
+    const worker = createValuationWorker({ repository, provider: run.provider });
     const [first] = await enqueue([0], before, "first");
     await worker.wake(realm, [first!.id]);
     const [second] = await enqueue([0], after, "second");
@@ -128,10 +131,10 @@ describe("the valuation job runner", () => {
     const { repository, enqueue, states } = await setup(2);
     await enqueue([0, 1]);
     const gate = deferred<void>();
-    const worker = createValuationWorker(repository, scripted(async (requests) => {
+    const worker = createValuationWorker({ repository, provider: scripted(async (requests) => {
       await gate.promise;
       return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
-    }).provider);
+    }).provider });
     const pass = worker.wake(realm);
     await vi.waitFor(async () => expect((await states()).j0?.[0]).toBe("running"));
     await worker.cancel(["j0"]);
@@ -144,7 +147,7 @@ describe("the valuation job runner", () => {
     const { repository, enqueue, states } = await setup(1);
     await enqueue([0]);
     const run = scripted((_requests, signal) => new Promise((_resolve, reject) => signal.addEventListener("abort", () => reject(new Error("Price check cancelled")))));
-    const worker = createValuationWorker(repository, run.provider);
+    const worker = createValuationWorker({ repository, provider: run.provider });
     const pass = worker.wake(realm);
     await vi.waitFor(() => expect(run.calls).toHaveLength(1));
     worker.stop();
@@ -161,7 +164,7 @@ describe("the valuation job runner", () => {
     await enqueue([0]);
     const run = scripted();
     run.provider.canSettle = () => false;
-    await createValuationWorker(repository, run.provider).wake(realm);
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
     expect(await states()).toEqual({ j0: ["cancelled", undefined] });
   });
 
@@ -174,7 +177,7 @@ describe("the valuation job runner", () => {
       await store.save(document.realmKey, stored.revision, stored.document);
       return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
     });
-    await createValuationWorker(repository, run.provider).wake(realm);
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
     expect(await states()).toEqual({ j0: ["stale", undefined] });
   });
 
@@ -189,7 +192,7 @@ describe("the valuation job runner", () => {
       if (requests[0]?.jobId === "j0") throw failure;
       return new Map(requests.map((r) => [r.jobId, demoEstimate({ window: "other" })]));
     });
-    await createValuationWorker(repository, run.provider).wake(realm);
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
     expect(await states()).toEqual({ j0: ["failed", error], j1: ["succeeded", undefined] });
   });
 
@@ -201,7 +204,7 @@ describe("the valuation job runner", () => {
       if (requests[0]?.jobId !== "j0") return new Map(requests.map((r) => [r.jobId, demoEstimate({ window: "other" })]));
       throw new PartialPriceError(new Map([["j0", demoEstimate({ status: "unpriced", low: undefined, high: undefined })]]), undefined, [], new Map([["j1", "invalidResponse"]]));
     });
-    await createValuationWorker(repository, run.provider).wake(realm);
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
     expect(await states()).toEqual({
       j0: ["unpriced", undefined],
       j1: ["failed", "invalidResponse"],
@@ -214,7 +217,7 @@ describe("the valuation job runner", () => {
     const { repository, enqueue, states } = await setup(2);
     await enqueue([0, 1]);
     const run = scripted(async () => new Map([["j0", demoEstimate()], ["j1", { ...demoEstimate(), samples: -1 }]]));
-    await createValuationWorker(repository, run.provider).wake(realm);
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
     const result = await states();
     expect(result.j0?.[0]).toBe("failed");
     expect(result.j1?.[1]).toMatch(/samples/);
@@ -228,7 +231,7 @@ describe("the valuation job runner", () => {
       await gate.promise;
       throw new PartialPriceError(new Map([[requests[0]!.jobId, { ...marketEstimate(), fetchedAt: Date.now() }]]), new Error("cooldown"), [requests[1]!.jobId]);
     });
-    const worker = createValuationWorker(repository, run.provider);
+    const worker = createValuationWorker({ repository, provider: run.provider });
     const pass = worker.wake(realm, first.map((j) => j.id));
     await vi.waitFor(() => expect(run.calls).toHaveLength(1));
     const joined = await enqueue([3, 4], market);
@@ -255,7 +258,7 @@ describe("the valuation job runner", () => {
       await gate.promise;
       throw new Error("budget");
     });
-    const worker = createValuationWorker(repository, run.provider);
+    const worker = createValuationWorker({ repository, provider: run.provider });
     const pass = worker.wake(realm, jobs.map((j) => j.id));
     await vi.waitFor(() => expect(run.calls).toHaveLength(1));
     void worker.wake(realm, ["j2"]);
@@ -267,7 +270,7 @@ describe("the valuation job runner", () => {
   it("binds itself to its first realm and claims nothing for an empty selection", async () => {
     const { repository, enqueue, states } = await setup(1);
     await enqueue([0]);
-    const worker = createValuationWorker(repository, scripted().provider);
+    const worker = createValuationWorker({ repository, provider: scripted().provider });
     await worker.wake(realm, []);
     expect(await states()).toEqual({ j0: ["queued", undefined] });
     const pass = worker.wake(realm);
@@ -280,7 +283,7 @@ describe("the valuation job runner", () => {
     const { repository, enqueue } = await setup(1);
     await enqueue([0]);
     const broken = { ...repository, settle: () => Promise.reject(new Error("Storage conflict: refresh and retry")) };
-    await expect(createValuationWorker(broken, scripted().provider).wake(realm)).rejects.toThrow("Storage conflict: refresh and retry");
+    await expect(createValuationWorker({ repository: broken, provider: scripted().provider }).wake(realm)).rejects.toThrow("Storage conflict: refresh and retry");
   });
 });
 

@@ -61,7 +61,12 @@ function failureMessage(failure: unknown): string {
   return failure instanceof Error && failure.message !== "" ? failure.message : PRICE_CHECK_FAILED;
 }
 
-export function createValuationWorker(repository: Repository, provider: PriceProvider): ValuationWorker {
+export interface ValuationWorkerParts {
+  repository: Repository;
+  provider: PriceProvider;
+}
+
+export function createValuationWorker({ repository, provider }: ValuationWorkerParts): ValuationWorker {
   let stopped = false;
   let owner: string | undefined;
   let flight: Promise<void> | undefined;
