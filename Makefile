@@ -23,6 +23,7 @@ test: setup
 	$(MAKE) test-browser
 	$(MAKE) test-host
 	$(MAKE) test-host-sanitized
+	$(MAKE) test-fuzz
 	@echo "all tests passed"
 
 test-page:
@@ -42,6 +43,14 @@ test-host-sanitized:
 	cmake -S host -B $(BUILD)/host-asan -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON -DORVANE_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/host-asan -j $(JOBS) --target orvane_tests
 	cd $(BUILD)/host-asan && ctest --output-on-failure -j $(JOBS) --timeout 300 -L unit
+
+# The allow-list's fuzz target, built apart with clang and run for a bounded time.
+FUZZ_SECONDS ?= 20
+test-fuzz:
+	cmake -S host -B $(BUILD)/host-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host-fuzz -j $(JOBS) --target orvane_allow_list_fuzz
+	mkdir -p $(BUILD)/host-fuzz/corpus
+	$(BUILD)/host-fuzz/fuzz/orvane_allow_list_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $(BUILD)/host-fuzz/corpus
 
 clean:
 	rm -rf $(BUILD) web/dist-orvane

@@ -1,0 +1,17 @@
+#include "modules/orvane_http/credential_key_form.hpp"
+
+namespace orvane::http {
+
+std::string credential_key_form(std::string_view key) {
+  std::string form;
+  for (const char c : key) {
+    if (c >= 'A' && c <= 'Z') {
+      form.push_back(static_cast<char>(c - 'A' + 'a'));
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      form.push_back(c);
+    }
+  }
+  return form;
+}
+
+}  // namespace orvane::http
