@@ -1,5 +1,7 @@
 #include "framework/plugins.hpp"
 
+#include "framework/main_thread.hpp"
+#include "framework/single_instance.hpp"
 #include "framework/system_browser.hpp"
 
 namespace orvane::framework {
@@ -20,8 +22,26 @@ class SingleInstancePlugin final : public Plugin {
   explicit SingleInstancePlugin(InstanceCallback callback) : callback_(std::move(callback)) {}
   std::string name() const override { return "single-instance"; }
 
+  // A later launch ends here, with status 0, before any window or store exists.
+  std::string initialize(App& app) override {
+    const auto names = instance_names(app.context().config.identifier);
+    if (!names.error.empty()) return names.error;
+    auto on_handover = [&app, callback = callback_](Handover handover, InstanceServer::Acknowledge ack) {
+      post_to_main_thread([&app, callback, handover = std::move(handover), ack = std::move(ack)] {
+        callback(app, handover.args, handover.cwd);
+        ack();
+      });
+    };
+    auto launch = claim_instance(names.names, current_launch_text(), std::move(on_handover));
+    if (!launch.error.empty()) return launch.error;
+    if (launch.outcome == LaunchOutcome::handed_over) exit_process(EXIT_SUCCESS);
+    server_ = std::move(launch.server);
+    return {};
+  }
+
  private:
   InstanceCallback callback_;
+  std::unique_ptr<InstanceServer> server_;
 };
 
 }  // namespace

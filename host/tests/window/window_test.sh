@@ -13,14 +13,31 @@ export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_DMABUF_RENDERER
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# One launch of the test page: waits for its report, checks the window, closes it while a task
-# is still running and waits for the exit.
+# A second launch while the window is open hands over and ends at once with status 0, without a
+# window of its own and without touching the ledger.
+second_launch() {
+  local ledger="$XDG_DATA_HOME/local.zarn.orvane.dev/orvane.sqlite" before after started status
+  before=$(stat -c '%Y %s' "$ledger"*)
+  started=$(date +%s%N)
+  timeout 20 "$program" --from-second-launch >/dev/null 2>"$work/second.err"
+  status=$?
+  after=$(stat -c '%Y %s' "$ledger"*)
+  [[ $status -eq 0 ]] || fail "second launch ended with status $status: $(cat "$work/second.err")"
+  (( ($(date +%s%N) - started) / 1000000 < 5000 )) || fail "second launch took too long"
+  [[ $before == "$after" ]] || fail "second launch touched the ledger"
+  [[ $(xwininfo -root -tree | grep -cF "\"$title\"") -eq 1 ]] || fail "second launch changed the windows"
+  xwininfo -root -tree | grep -F "\"$title\"" | grep -q "1100x760" || fail "first window lost"
+}
+
+# One launch of the test page: waits for its report, checks the window; then closes it while a
+# task is still running and waits for the exit ("crash" kills it instead, leaving lock and socket).
 launch() {
   local out="$work/out.$1"
   "$window_host" >"$out" 2>"$work/err.$1" &
   local pid=$!
   for _ in $(seq 600); do grep -q '^REPORT ' "$out" && break; sleep 0.1; done
   grep '^REPORT ' "$out" || fail "launch $1: no report"
+  grep -q "^REPORT {\"failures\":\[\],\"stored\":$2}" "$out" || fail "launch $1 report"
   if [[ $1 == first ]]; then
     local windows id
     windows=$(xwininfo -root -tree | grep -F "\"$title\"")
@@ -29,6 +46,13 @@ launch() {
     grep -q ' 1100x760+' <<<"$windows" || fail "inner size: $windows"
     xprop -id "$id" WM_NORMAL_HINTS | grep -q 'minimum size: 480 by 500' || fail "minimum size"
     xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || fail "default icon"
+    second_launch
+  fi
+  if [[ $1 == crash ]]; then
+    kill -9 "$pid"
+    wait "$pid" 2>/dev/null
+    [[ -S "$XDG_RUNTIME_DIR/local.zarn.orvane.dev-siw.sock" ]] || fail "no stale socket after the crash"
+    return
   fi
   kill -USR1 "$pid"
   # Closing ends the process at once, although a task is still running.
@@ -37,11 +61,11 @@ launch() {
   wait "$pid"
   local status=$?
   [[ $status -eq 0 ]] || fail "launch $1 ended with status $status"
-  grep -q "^REPORT {\"failures\":\[\],\"stored\":$2}" "$out" || fail "launch $1 report"
 }
 
 launch first null
-launch second '"kept"'
+launch crash '"kept"'
+launch after-crash '"kept"'
 [[ -d "$XDG_DATA_HOME/local.zarn.orvane.dev" ]] || fail "data folder missing"
 [[ $(stat -c %a "$XDG_DATA_HOME/local.zarn.orvane.dev") == 700 ]] || fail "data folder mode"
 # The folder holds the ledger file (with its journal) and nothing else; the web view keeps its own.
