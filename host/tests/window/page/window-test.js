@@ -59,7 +59,10 @@ const refusals = [
   ["orvane_http_cancel", { id: 7 }, "invalid args `id` for command `orvane_http_cancel`: invalid type: integer `7`, expected a string"],
   ["orvane_http_request", {}, "invalid args `request` for command `orvane_http_request`: command orvane_http_request missing required key request"],
   ["orvane_open_auth", { url: null }, "invalid args `url` for command `orvane_open_auth`: invalid type: null, expected a string"],
+  // Granted to this window, but the layer has no handler for it.
   ["plugin:window|title", {}, "Command plugin:window|title not found"],
+  ["plugin:window|start_dragging", {}, "Command plugin:window|start_dragging not allowed by ACL"],
+  ["plugin:opener|open_url", { url: "https://zarn.example/" }, "Command plugin:opener|open_url not allowed by ACL"],
 ];
 
 async function run() {
@@ -79,9 +82,9 @@ async function run() {
   expectEqual("answer key order", Object.keys(ordered).join(","), "revision,document");
   expectEqual("nested key order", Object.keys(ordered.document).join(","), "b,a");
 
-  const document = await fetch("/orvane.html");
-  expectEqual("policy header", document.headers.get("content-security-policy"), POLICY);
-  expectEqual("html type", document.headers.get("content-type"), "text/html");
+  const served = await fetch("/orvane.html");
+  expectEqual("policy header", served.headers.get("content-security-policy"), POLICY);
+  expectEqual("html type", served.headers.get("content-type"), "text/html");
   const missing = await fetch("/").then(() => "served", () => "failed");
   expectEqual("root path", missing, "failed");
   const real = await fetch("/__real/orvane.html").then((r) => r.text());
@@ -92,6 +95,19 @@ async function run() {
     expectEqual("real bundle served", script.ok, true);
     expectEqual("script type", script.headers.get("content-type"), "text/javascript");
   }
+
+  // The URL opener's click script: a Ctrl-click on an in-page link does nothing, a plain click
+  // jumps, and a click on a link that opens a new window is kept in the page.
+  const click = (id, init) =>
+    document.getElementById(id).dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, button: 0, ...init }));
+  expectEqual("link opening a new window held back", click("outside", {}), false);
+  click("jump", { ctrlKey: true });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  expectEqual("ctrl-click does nothing", location.hash, "");
+  expectEqual("page still here", document.getElementById("target") !== null, true);
+  click("jump", {});
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  expectEqual("plain click jumps", location.hash, "#target");
 
   const stored = localStorage.getItem("window-test");
   localStorage.setItem("window-test", "kept");
