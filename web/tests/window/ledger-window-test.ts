@@ -1,0 +1,84 @@
+// Runs the ledger's repository over the real host store inside the real window and reports the
+// verdict through the window host's test_report command.
+import { invoke, isInsideHost } from "../../src/host/host";
+import { NativeStore } from "../../src/pages/orvane/lib/native-repository";
+import { reconcileSnapshot } from "../../src/pages/orvane/lib/reconcile";
+import { createRepository, emptyInventory } from "../../src/pages/orvane/lib/repository";
+import type { InventorySnapshot, RealmKey } from "../../src/pages/orvane/lib/types";
+import { realmKey } from "../../src/pages/orvane/lib/types";
+
+const realm: RealmKey = { ownerId: "window-test", account: "ledger", seasonId: "14", ladder: true, hardcore: false };
+const key = realmKey(realm);
+const failures: string[] = [];
+
+function expectEqual(name: string, actual: unknown, expected: unknown) {
+  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+    failures.push(`${name}: got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
+  }
+}
+
+const snapshot: InventorySnapshot = {
+  version: 1,
+  id: "window-snapshot",
+  realm,
+  observedAt: 1000,
+  sources: [{ id: "zarn:shared", status: "fresh", observedAt: 1000 }],
+  items: [
+    {
+      hash: "h1",
+      name: "Shako",
+      baseCode: "uap",
+      sourceId: "zarn:shared",
+      location: "Shared 1 \u00b7 1,1",
+      quantity: 1,
+      attributes: { quality: "unique", level: 85, modifiers: [{ name: "all_skills", values: [2, "x"] }] },
+      raw: { zeta: { b: 1, a: [true, null] }, alpha: "é\u0001" },
+    },
+  ],
+  currency: [],
+};
+
+async function run() {
+  expectEqual("inside the host", isInsideHost(), true);
+  const store = new NativeStore();
+  const repository = createRepository(store, realm);
+
+  expectEqual("nothing stored at first", await store.load(key), undefined);
+  expectEqual("empty threshold", (await repository.readDocument()).threshold, { value: 0.1, currency: "HR", version: 1 });
+
+  // Serialized transactions on one repository: none is lost.
+  const changes = Array.from({ length: 10 }, (_, i) => repository.setThreshold({ value: i, currency: "HR" }));
+  const outcomes = await Promise.allSettled(changes);
+  expectEqual("serialized transactions", outcomes.map((o) => o.status), Array(10).fill("fulfilled"));
+  expectEqual("threshold after ten changes", (await repository.readDocument()).threshold, { value: 9, currency: "HR", version: 11 });
+  expectEqual("stored revision", (await store.load(key))?.revision, 10);
+
+  // Another writer of the realm: the later save loses and the host's text arrives unchanged.
+  const other = createRepository(store, realm);
+  const race = await Promise.allSettled([repository.setThreshold({ value: 1, currency: "WSS" }), other.setThreshold({ value: 2, currency: "HR" })]);
+  expectEqual("race outcome", race.map((o) => o.status), ["fulfilled", "rejected"]);
+  const reason = race[1]?.status === "rejected" ? race[1].reason : undefined;
+  expectEqual("conflict text", reason, "Storage conflict: refresh and retry");
+  expectEqual("winner kept", (await other.readDocument()).threshold, { value: 1, currency: "WSS", version: 12 });
+
+  // A change that fails validation saves nothing.
+  const before = await store.load(key);
+  const refused = await repository.setThreshold({ value: -1, currency: "HR" }).then(() => "saved", (error: Error) => error.message);
+  expectEqual("validation refusal", refused.startsWith("value: "), true);
+  expectEqual("document unchanged", await store.load(key), before);
+
+  // A whole ledger survives the host's sorted keys and comes back in its own field order.
+  await repository.commitSnapshot(snapshot, reconcileSnapshot(emptyInventory(realm), snapshot));
+  const [job] = await repository.enqueue([
+    { jobId: "window-job", realm, itemId: (await repository.readInventory(realm)).items[0]!.id, revision: 1, config: { source: "sample", window: "current-season", affixSearch: { version: 1, keys: ["b", "a"] } } },
+  ]);
+  const written = await repository.readDocument();
+  const reread = await createRepository(new NativeStore(), realm).readDocument();
+  expectEqual("round trip", JSON.stringify(reread), JSON.stringify(written));
+  expectEqual("sorted affix keys", job?.request.config.affixSearch?.keys, ["a", "b"]);
+  expectEqual("raw kept whole", reread.snapshots[0]?.items[0]?.raw, { alpha: "é\u0001", zeta: { a: [true, null], b: 1 } });
+}
+
+run()
+  .catch((error) => failures.push(`crashed: ${error instanceof Error ? error.message : String(error)}`))
+  .finally(() => invoke("test_report", { failures, stored: null }));
