@@ -15,6 +15,8 @@ TEST(SignInPageCheck, AdmitsHttpsPagesOfTheSiteAndItsSubDomains) {
                              "https://zarn.example/oauth/authorize?client_id=a&state=b#top"},
                         Case{"https://wiki.zarn.example/Corruption", "https://wiki.zarn.example/Corruption"},
                         Case{"https://a.b.zarn.example/", "https://a.b.zarn.example/"},
+                        // The broker's sign-in page, once the page has upgraded it to https.
+                        Case{"https://api.zarn.example/oauth/auth?state=s", "https://api.zarn.example/oauth/auth?state=s"},
                         Case{"https://ZARN.Example/Page", "https://zarn.example/Page"},
                         Case{"https://zarn.example:443/x", "https://zarn.example/x"},
                         Case{"https://@zarn.example/x", "https://zarn.example/x"},
@@ -27,7 +29,7 @@ TEST(SignInPageCheck, AdmitsHttpsPagesOfTheSiteAndItsSubDomains) {
 }
 
 TEST(SignInPageCheck, RefusesEverythingElse) {
-  for (const char* text : {"http://zarn.example/", "https://zarn.example:8443/", "https://zarn.example:80/",
+  for (const char* text : {"http://zarn.example/", "http://api.zarn.example/oauth/auth?state=s", "https://zarn.example:8443/", "https://zarn.example:80/",
                            "https://user@zarn.example/", "https://user:pw@zarn.example/", "https://:pw@zarn.example/",
                            "https://zarn.example.evil.example/", "https://evilzarn.example/", "https://zarn.example./",
                            "https://zarn.examplex/", "https://example/", "https://127.0.0.1/", "https://[::1]/",

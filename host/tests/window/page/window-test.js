@@ -111,9 +111,31 @@ async function run() {
 
   const stored = localStorage.getItem("window-test");
   localStorage.setItem("window-test", "kept");
+  await checkLedgerStore(stored === null ? 0 : 1);
 
   invoke("test_hang");
   await invoke("test_report", { failures, stored });
+}
+
+// The ledger store through the bridge: the first launch stores revision 1 and the second, a new
+// process on the same file, finds it and moves it to 2.
+async function checkLedgerStore(revision) {
+  const key = '["owner","account","season",true,false]';
+  const ledger = (extra) => ({
+    version: 1, realmKey: key, inventory: {}, jobs: [], valuations: [], alerts: [], attempts: [], snapshots: [], history: [], ...extra,
+  });
+  const before = await invoke("orvane_load", { key });
+  expectEqual("stored revision at launch", before === null ? 0 : before.revision, revision);
+  expectEqual("save", await invoke("orvane_save", { key, expected: revision, document: ledger({ note: revision }) }), revision + 1);
+  expectEqual("stale save", await rejection("orvane_save", { key, expected: revision, document: ledger() }), "Storage conflict: refresh and retry");
+  const credential = ledger({ session: [{ accessToken: "x" }] });
+  expectEqual("credential save", await rejection("orvane_save", { key, expected: revision + 1, document: credential }), "Orvane document contains credential fields");
+  const after = await invoke("orvane_load", { key });
+  expectEqual("load answer order", Object.keys(after).join(","), "revision,document");
+  expectEqual("loaded revision", after.revision, revision + 1);
+  expectEqual("loaded members", Object.keys(after.document).join(","), "alerts,attempts,history,inventory,jobs,note,realmKey,snapshots,valuations,version");
+  expectEqual("loaded note", after.document.note, revision);
+  expectEqual("other key", await invoke("orvane_load", { key: key.toUpperCase() }), null);
 }
 
 const POLICY =
