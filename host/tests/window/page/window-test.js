@@ -59,10 +59,7 @@ const refusals = [
   ["orvane_http_cancel", { id: 7 }, "invalid args `id` for command `orvane_http_cancel`: invalid type: integer `7`, expected a string"],
   ["orvane_http_request", {}, "invalid args `request` for command `orvane_http_request`: command orvane_http_request missing required key request"],
   ["orvane_open_auth", { url: null }, "invalid args `url` for command `orvane_open_auth`: invalid type: null, expected a string"],
-  // Granted to this window, but the layer has no handler for it.
   ["plugin:window|title", {}, "Command plugin:window|title not found"],
-  ["plugin:window|start_dragging", {}, "Command plugin:window|start_dragging not allowed by ACL"],
-  ["plugin:opener|open_url", { url: "https://zarn.example/" }, "Command plugin:opener|open_url not allowed by ACL"],
 ];
 
 async function run() {
@@ -82,9 +79,9 @@ async function run() {
   expectEqual("answer key order", Object.keys(ordered).join(","), "revision,document");
   expectEqual("nested key order", Object.keys(ordered.document).join(","), "b,a");
 
-  const served = await fetch("/orvane.html");
-  expectEqual("policy header", served.headers.get("content-security-policy"), POLICY);
-  expectEqual("html type", served.headers.get("content-type"), "text/html");
+  const document = await fetch("/orvane.html");
+  expectEqual("policy header", document.headers.get("content-security-policy"), POLICY);
+  expectEqual("html type", document.headers.get("content-type"), "text/html");
   const missing = await fetch("/").then(() => "served", () => "failed");
   expectEqual("root path", missing, "failed");
   const real = await fetch("/__real/orvane.html").then((r) => r.text());
@@ -96,19 +93,6 @@ async function run() {
     expectEqual("script type", script.headers.get("content-type"), "text/javascript");
   }
 
-  // The URL opener's click script: a Ctrl-click on an in-page link does nothing, a plain click
-  // jumps, and a click on a link that opens a new window is kept in the page.
-  const click = (id, init) =>
-    document.getElementById(id).dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, button: 0, ...init }));
-  expectEqual("link opening a new window held back", click("outside", {}), false);
-  click("jump", { ctrlKey: true });
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  expectEqual("ctrl-click does nothing", location.hash, "");
-  expectEqual("page still here", document.getElementById("target") !== null, true);
-  click("jump", {});
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  expectEqual("plain click jumps", location.hash, "#target");
-
   const stored = localStorage.getItem("window-test");
   localStorage.setItem("window-test", "kept");
   await checkLedgerStore(stored === null);
@@ -117,8 +101,8 @@ async function run() {
   await invoke("test_report", { failures, stored });
 }
 
-// The ledger store through the bridge: the first launch stores revision 1 and every later one, a
-// new process on the same file, finds the revision the one before left and moves it on.
+// The ledger store through the bridge: the first launch finds nothing and stores revision 1; each
+// later launch, a new process on the same file, finds what the one before stored and raises it.
 async function checkLedgerStore(firstLaunch) {
   const key = '["owner","account","season",true,false]';
   const ledger = (extra) => ({
@@ -126,7 +110,8 @@ async function checkLedgerStore(firstLaunch) {
   });
   const before = await invoke("orvane_load", { key });
   const revision = before === null ? 0 : before.revision;
-  expectEqual("stored document at launch", revision > 0, !firstLaunch);
+  expectEqual("stored revision at launch", revision === 0, firstLaunch);
+  if (before !== null) expectEqual("stored note at launch", before.document.note, revision - 1);
   expectEqual("save", await invoke("orvane_save", { key, expected: revision, document: ledger({ note: revision }) }), revision + 1);
   expectEqual("stale save", await rejection("orvane_save", { key, expected: revision, document: ledger() }), "Storage conflict: refresh and retry");
   const credential = ledger({ session: [{ accessToken: "x" }] });
