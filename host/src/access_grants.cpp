@@ -13,7 +13,7 @@ struct GroupCommands {
 
 const std::array<GroupCommands, 9>& granted_commands() {
   static const std::array<GroupCommands, 9> groups{{
-      {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "tauri_version", "version"}},
+      {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "shell_version", "version"}},
       {"event", {"emit", "emit_to", "listen", "unlisten"}},
       {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
       {"menu",
