@@ -4,7 +4,10 @@
 #include <span>
 #include <stdexcept>
 
+#include "access_grants.hpp"
 #include "build_settings.hpp"
+#include "framework/access_authority.hpp"
+#include "framework/permission_manifests.hpp"
 #include "framework/asset_table.hpp"
 
 // Placed by the build's embedding step (embedded_data.S).
@@ -39,6 +42,8 @@ framework::Context generated_context() {
       std::span<const std::uint8_t>(orvane_asset_blob, static_cast<std::size_t>(orvane_asset_blob_end - orvane_asset_blob)));
   if (!table) throw std::runtime_error("the embedded asset table is damaged");
   context.assets = std::make_shared<const framework::AssetTable>(std::move(*table));
+  context.authority =
+      std::make_shared<const framework::AccessAuthority>(framework::permission_manifests(), orvane_grants());
   return context;
 }
 

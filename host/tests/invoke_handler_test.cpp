@@ -108,7 +108,7 @@ TEST_F(Dispatch, BytesPayloadNamesTheFirstKey) {
 }
 
 TEST_F(Dispatch, UnknownNamesAreNotFoundByteForByte) {
-  for (const char* name : {"orvane_delete", "Orvane_load", "orvane_load ", "", "plugin:window|title"}) {
+  for (const char* name : {"orvane_delete", "Orvane_load", "orvane_load ", ""}) {
     EXPECT_EQ(call(name, R"({"key":"k"})").text, "Command " + std::string(name) + " not found");
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/access_authority.hpp"
 #include "framework/errors.hpp"
 
 namespace orvane::framework {
@@ -76,6 +77,10 @@ bool App::close_window(std::string_view label) { return platform_ && platform_->
 void App::dispatch(CommandCall call) {
   call.app = this;
   if (call.name.starts_with(kPluginPrefix)) {
+    // Every plugin command passes the authority before any handler; without one nothing is granted.
+    if (!context_.authority) return call.responder.reject(command_not_allowed(call.name));
+    const CallOrigin origin{call.window_label, call.webview_label, true};
+    if (auto refusal = context_.authority->admit(call.name, origin)) return call.responder.reject(*refusal);
     const std::string_view rest = std::string_view(call.name).substr(kPluginPrefix.size());
     const auto bar = rest.find('|');
     if (bar != std::string_view::npos) {

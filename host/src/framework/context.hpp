@@ -9,6 +9,7 @@
 namespace orvane::framework {
 
 class AssetTable;
+class AccessAuthority;
 
 struct Config {
   std::string product_name;
@@ -36,6 +37,7 @@ struct Context {
   PackageInfo package;
   Icon default_icon;
   std::shared_ptr<const AssetTable> assets;
+  std::shared_ptr<const AccessAuthority> authority;
 };
 
 }  // namespace orvane::framework

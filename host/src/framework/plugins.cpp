@@ -7,6 +7,32 @@
 namespace orvane::framework {
 namespace {
 
+// Asks the plugin's own open command to open links that would leave the page: a primary click
+// with Ctrl or Shift held, or on a link that opens a new window, to an http, https, mailto or tel
+// address, or one of the page's own (which the framework serves over http elsewhere). Clicks the
+// page already handled, other buttons and Meta or Alt clicks are left alone.
+constexpr const char* kLinkClickScript = R"JS((() => {
+  const schemes = ["http:", "https:", "mailto:", "tel:", "orvane:"];
+  window.addEventListener("click", (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const anchor = event.composedPath().find((node) => node instanceof HTMLAnchorElement);
+    if (!anchor || !anchor.href) return;
+    if (!(anchor.target === "_blank" || event.ctrlKey || event.shiftKey)) return;
+    let url;
+    try {
+      url = new URL(anchor.href);
+    } catch {
+      return;
+    }
+    if (!schemes.includes(url.protocol)) return;
+    event.preventDefault();
+    const payload = JSON.stringify({ url: anchor.href });
+    const call = { id: crypto.randomUUID(), cmd: "plugin:opener|open_url", payload, bytes: false };
+    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify(call) }));
+  });
+})();
+)JS";
+
 class OpenerPlugin final : public Plugin {
  public:
   std::string name() const override { return "opener"; }
@@ -14,6 +40,10 @@ class OpenerPlugin final : public Plugin {
   std::string initialize(App& app) override {
     app.manage<UrlOpener>(open_in_system_browser);
     return {};
+  }
+  std::vector<std::string> page_scripts() const override {
+    static_assert(std::string_view(kAssetScheme) == "orvane", "the click script names the page's own scheme");
+    return {kLinkClickScript};
   }
 };
 

@@ -1,5 +1,7 @@
 #include "framework/app.hpp"
 
+#include "framework/access_authority.hpp"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +27,8 @@ std::optional<std::pair<bool, std::string>> dispatch(fw::App& app, const std::st
   fw::CommandCall call;
   call.name = name;
   call.args_json = "{}";
+  call.window_label = "W";
+  call.webview_label = "W";
   call.responder = fw::Responder([&](bool ok, std::string text) { answer.emplace(ok, std::move(text)); });
   app.dispatch(std::move(call));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -42,18 +46,27 @@ TEST(ManagedState, FirstRegistrationOfATypeWins) {
   EXPECT_EQ(state.get<double>(), nullptr);
 }
 
-TEST(AppDispatch, RoutesPluginCommandsToTheirPluginAndAnswersTheRestNotFound) {
+TEST(AppDispatch, RoutesAdmittedPluginCommandsToTheirPluginAndAnswersTheRestNotFound) {
   std::vector<std::unique_ptr<fw::Plugin>> plugins;
   plugins.push_back(std::make_unique<EchoPlugin>());
-  fw::App app(fw::Context{}, fw::StateMap{}, std::move(plugins), [](fw::CommandCall& call) {
+  fw::GrantTable grants;
+  for (const char* key : {"plugin:echo|say", "plugin:echo|shout", "plugin:other|say"}) {
+    grants.allowed_commands[key].push_back({true, {}, {"W"}, {}, std::nullopt});
+  }
+  fw::Context context;
+  context.authority = std::make_shared<const fw::AccessAuthority>(fw::ManifestTable{}, std::move(grants));
+  fw::App app(std::move(context), fw::StateMap{}, std::move(plugins), [](fw::CommandCall& call) {
     if (call.name != "mine") return false;
     call.responder.resolve_json("1");
     return true;
   });
   EXPECT_EQ(dispatch(app, "plugin:echo|say"), std::make_pair(true, std::string("{}")));
   EXPECT_EQ(dispatch(app, "mine"), std::make_pair(true, std::string("1")));
-  for (const char* name : {"plugin:echo|shout", "plugin:other|say", "plugin:echo", "yours"}) {
+  for (const char* name : {"plugin:echo|shout", "plugin:other|say", "yours"}) {
     EXPECT_EQ(dispatch(app, name), std::make_pair(false, "Command " + std::string(name) + " not found"));
+  }
+  for (const char* name : {"plugin:echo|whisper", "plugin:echo"}) {
+    EXPECT_EQ(dispatch(app, name), std::make_pair(false, "Command " + std::string(name) + " not allowed by ACL"));
   }
 }
 

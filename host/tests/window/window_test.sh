@@ -80,4 +80,11 @@ status=$?
 grep -qx 'Failed to setup app: error encountered during setup hook: Not a directory (os error 20)' "$work/setup.err" ||
   fail "setup failure message: $(cat "$work/setup.err")"
 
+# Without a display the application cannot be built: the framework's stop message, no window.
+env -u DISPLAY timeout 20 "$program" >/dev/null 2>"$work/display.err"
+status=$?
+[[ $status -ne 0 && $status -ne 124 ]] || fail "no-display status $status"
+grep -qx 'error while running local Orvane: cannot open a display' "$work/display.err" ||
+  fail "no-display message: $(cat "$work/display.err")"
+
 exit $failed

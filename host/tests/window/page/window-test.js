@@ -95,21 +95,23 @@ async function run() {
 
   const stored = localStorage.getItem("window-test");
   localStorage.setItem("window-test", "kept");
-  await checkLedgerStore(stored === null ? 0 : 1);
+  await checkLedgerStore(stored === null);
 
   invoke("test_hang");
   await invoke("test_report", { failures, stored });
 }
 
-// The ledger store through the bridge: the first launch stores revision 1 and the second, a new
-// process on the same file, finds it and moves it to 2.
-async function checkLedgerStore(revision) {
+// The ledger store through the bridge: the first launch finds nothing and stores revision 1; each
+// later launch, a new process on the same file, finds what the one before stored and raises it.
+async function checkLedgerStore(firstLaunch) {
   const key = '["owner","account","season",true,false]';
   const ledger = (extra) => ({
     version: 1, realmKey: key, inventory: {}, jobs: [], valuations: [], alerts: [], attempts: [], snapshots: [], history: [], ...extra,
   });
   const before = await invoke("orvane_load", { key });
-  expectEqual("stored revision at launch", before === null ? 0 : before.revision, revision);
+  const revision = before === null ? 0 : before.revision;
+  expectEqual("stored revision at launch", revision === 0, firstLaunch);
+  if (before !== null) expectEqual("stored note at launch", before.document.note, revision - 1);
   expectEqual("save", await invoke("orvane_save", { key, expected: revision, document: ledger({ note: revision }) }), revision + 1);
   expectEqual("stale save", await rejection("orvane_save", { key, expected: revision, document: ledger() }), "Storage conflict: refresh and retry");
   const credential = ledger({ session: [{ accessToken: "x" }] });
