@@ -1,4 +1,4 @@
-// Checking one UTF-8 sequence, shared by the JSON reader and the store's payload check.
+// Checking one UTF-8 sequence, shared by the JSON reader, the store's payload check and the gateway's text rules.
 #pragma once
 
 #include <cstddef>

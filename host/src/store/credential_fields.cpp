@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "credential_key_form.hpp"
+
 namespace orvane::store {
 namespace {
 
@@ -10,7 +12,7 @@ constexpr std::array<std::string_view, 6> kCredentialFragments = {"token",      
                                                                   "authorization", "cookie",   "apikey"};
 
 bool is_credential_key(std::string_view key) {
-  const std::string normal = normalize_key(key);
+  const std::string normal = credential_key_form(key);
   for (std::string_view fragment : kCredentialFragments) {
     if (normal.find(fragment) != std::string::npos) return true;
   }
@@ -18,18 +20,6 @@ bool is_credential_key(std::string_view key) {
 }
 
 }  // namespace
-
-std::string normalize_key(std::string_view key) {
-  std::string normal;
-  for (char c : key) {
-    if (c >= 'A' && c <= 'Z') {
-      normal.push_back(static_cast<char>(c - 'A' + 'a'));
-    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      normal.push_back(c);
-    }
-  }
-  return normal;
-}
 
 std::optional<Failure> reject_credential_fields(const json::Value& value) {
   // Depth first with a stack of our own, so no nesting can exhaust the call stack.

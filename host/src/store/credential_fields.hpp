@@ -12,9 +12,6 @@ namespace orvane::store {
 
 inline constexpr const char* kCredentialFields = "Orvane document contains credential fields";
 
-// The key's ASCII letters and digits in order, letters in small case; every other character dropped.
-std::string normalize_key(std::string_view key);
-
 // Refuses a value holding, at any depth, an object key whose normal form contains token, password,
 // secret, authorization, cookie or apikey. Values are never examined.
 std::optional<Failure> reject_credential_fields(const json::Value& value);

@@ -5,7 +5,6 @@
 
 #include "listing_body_samples.hpp"
 #include "json/reader.hpp"
-#include "modules/orvane_http/credential_key_form.hpp"
 #include "modules/orvane_http/listing_body.hpp"
 
 namespace orvane::http {
@@ -184,9 +183,6 @@ TEST(ListingBody, ItemKeysAtEveryDepth) {
   // Keys are judged decoded: an escaped dollar sign is still a dollar sign.
   EXPECT_FALSE(validate_listing_body(with_literal(sample_listing(), {"item", "base"}, R"({"\u0024gt": 1})")));
   EXPECT_FALSE(validate_listing_body(changed([](Json& b) { b["item"]["password"] = "x"; })));
-  EXPECT_EQ(credential_key_form("Access-Token"), "accesstoken");
-  EXPECT_EQ(credential_key_form("--"), "");
-  EXPECT_EQ(credential_key_form("T\xC3\xB6ken9"), "tken9");
 }
 
 TEST(ListingBody, RefusesAMemberNameRepeatedInOneObject) {

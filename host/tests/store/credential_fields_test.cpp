@@ -7,13 +7,6 @@
 namespace orvane::store {
 namespace {
 
-TEST(NormalizeKey, KeepsAsciiLettersAndDigitsInSmallCase) {
-  EXPECT_EQ(normalize_key("Api-Key_2.x"), "apikey2x");
-  EXPECT_EQ(normalize_key("tökén"), "tkn");
-  EXPECT_EQ(normalize_key("\xEF\xBC\xB4\xEF\xBC\xAF\xEF\xBC\xAB"), "");  // full-width TOK
-  EXPECT_EQ(normalize_key("_-. "), "");
-}
-
 TEST(RejectCredentialFields, RefusesCredentialKeysAtAnyDepth) {
   const char* refused[] = {
       R"({"accessToken":1})",

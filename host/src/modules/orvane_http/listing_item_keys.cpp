@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "modules/orvane_http/credential_key_form.hpp"
+#include "credential_key_form.hpp"
 
 namespace orvane::http {
 

@@ -1,46 +1,24 @@
 #include "modules/orvane_http/utf8.hpp"
 
+#include "json/utf8_sequence.hpp"
+
 namespace orvane::http {
 
 namespace {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
+constexpr unsigned char kLeadPayloadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+
 // One step of the Encoding standard's UTF-8 decoder. Reads from bytes at pos and advances pos;
 // on an invalid sequence it consumes the maximal invalid subpart and answers nothing.
 std::optional<char32_t> next_code_point(std::string_view bytes, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(pos++);
-  if (lead < 0x80) return lead;
-  std::size_t needed = 0;
-  char32_t cp = 0;
-  unsigned char lower = 0x80;
-  unsigned char upper = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    needed = 1;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    if (lead == 0xE0) lower = 0xA0;
-    if (lead == 0xED) upper = 0x9F;
-    needed = 2;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    if (lead == 0xF0) lower = 0x90;
-    if (lead == 0xF4) upper = 0x8F;
-    needed = 3;
-    cp = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < needed; ++i) {
-    if (pos >= bytes.size()) return std::nullopt;
-    const unsigned char b = byte(pos);
-    if (b < lower || b > upper) return std::nullopt;
-    lower = 0x80;
-    upper = 0xBF;
-    cp = (cp << 6) | (b & 0x3F);
-    ++pos;
-  }
+  const json::Utf8Sequence sequence = json::inspect_utf8_sequence(bytes, pos);
+  const std::size_t start = pos;
+  pos += sequence.length;
+  if (!sequence.valid) return std::nullopt;
+  char32_t cp = static_cast<unsigned char>(bytes[start]) & kLeadPayloadMask[sequence.length];
+  for (std::size_t i = start + 1; i < pos; ++i) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
   return cp;
 }
 

@@ -1,13 +1,13 @@
-// The form in which object keys are compared with credential names.
+// The form in which object keys are compared with credential names, by the store and the gateway alike.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace orvane::http {
+namespace orvane {
 
 // The key's ASCII letters and digits in their order, lower-cased; everything else is dropped,
 // so "Access-Token" becomes "accesstoken".
 std::string credential_key_form(std::string_view key);
 
-}  // namespace orvane::http
+}  // namespace orvane

@@ -1,6 +1,6 @@
-#include "modules/orvane_http/credential_key_form.hpp"
+#include "credential_key_form.hpp"
 
-namespace orvane::http {
+namespace orvane {
 
 std::string credential_key_form(std::string_view key) {
   std::string form;
@@ -14,4 +14,4 @@ std::string credential_key_form(std::string_view key) {
   return form;
 }
 
-}  // namespace orvane::http
+}  // namespace orvane
