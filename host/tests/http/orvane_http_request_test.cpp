@@ -120,6 +120,14 @@ TEST_F(ManualRequest, RefusalsBeforeSendingCarryThePrefixAndSendNothing) {
   EXPECT_EQ(hits("/echo/refused"), 0);
 }
 
+TEST_F(ManualRequest, ARequestTheShippedAllowListAdmitsIsSent) {
+  const HttpRequest stash = request("/game/stash/acct?account=acct&softcore=true&ladder=false");
+  const ManualResult result = orvane_http_request("Orvane", requests_, stash, start_, validate_manual_request,
+                                                  [&](std::chrono::milliseconds timeout) { return http2_->build(timeout); });
+  EXPECT_EQ(response(result).status, 404);  // the test server has no stash, but it got the request
+  EXPECT_EQ(hits("/game/stash/acct"), 1);
+}
+
 TEST_F(ManualRequest, ARequestWhileAnotherRunsIsRefusedAndTheRunningOneGoesOn) {
   auto hanging = start_hanging("/slow-body", "first");
   EXPECT_EQ(error(send(request("/echo", "GET", {}, {}, "second"))), "NOT_DISPATCHED:Manual request already running");
