@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup page host run test test-page test-browser test-host test-host-sanitized clean
+.PHONY: setup page host run test test-page test-browser test-host test-host-sanitized test-fuzz clean
 
 setup:
 	tools/setup.sh
