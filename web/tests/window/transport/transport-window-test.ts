@@ -32,7 +32,7 @@ async function run() {
   const first = await echo(`${broker}/me`, { headers: { Authorization: "Bearer window-token", "X-Extra": "1" } });
   expectEqual("method", first.method, "GET");
   expectEqual("path", first.path, "/api/auth/oauth/me");
-  const sent = first.headers.map(([name, value]) => [name.toLowerCase(), value]).filter(([name]) => !name.startsWith(":"));
+  const sent = first.headers.map(([name, value]): [string, string] => [name.toLowerCase(), value]).filter(([name]) => !name.startsWith(":"));
   expectEqual("authorization", sent.filter(([name]) => name === "authorization"), [["authorization", "Bearer window-token"]]);
   expectEqual("no caller header", sent.some(([name]) => name === "x-extra"), false);
 
