@@ -84,7 +84,7 @@ const stashRowSchema = z.looseObject({
   is_ethereal: z.boolean().optional(),
   corrupted: z.boolean().optional(),
   desecrated: z.boolean().optional(),
-  corruptions: z.unknown(),
+  corruptions: z.unknown().optional(),
   modifiers: z.array(stashModifierSchema),
   location: z.looseObject({ storage: text, stash_page: wholeNumber.optional() }),
   position: z.looseObject({ column: wholeNumber, row: wholeNumber }),
