@@ -232,7 +232,7 @@ function classifyCreate(result: { answer: PostResult } | { error: unknown }, bod
 }
 
 /** One operation at a time per service object; the mark is cleared however the operation ends. */
-function pendingMark() {
+export function pendingMark() {
   let pending = false;
   return async <T>(operation: () => Promise<T>): Promise<T> => {
     if (pending) throw new Error(PENDING_MESSAGE);
