@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Runs a test page in the real window over a fresh host store and checks its report; given a second
-# argument, it first saves a picture of the screen there (see window_screenshot.cpp) and checks
-# that the page was painted. Every wait is bounded.
+# Runs a test page in the real window over a fresh host store and checks its report against the
+# expected one. Given a picture path and the screenshot tool (window_screenshot.cpp), it also saves
+# a picture of the screen once the page has reported, and checks that the page was painted. Every
+# wait is bounded.
 set -uo pipefail
 window_host=$1
-screenshot=${2:-}
-screenshot_tool=${3:-}
+expected=$2
+screenshot=${3:-}
+screenshot_tool=${4:-}
 # A painted page holds many colours (text, borders, gradients); a blank window a handful.
 min_colours=200
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_DMABUF_RENDERER=1 NO_AT_BRIDGE=1
 
@@ -32,4 +34,4 @@ for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
 wait "$pid" 2>/dev/null
 echo "${report:-no report}"
-[[ $report == 'REPORT {"failures":[],"stored":null}' && $painted == ok ]]
+[[ $report == "$expected" && $painted == ok ]]
