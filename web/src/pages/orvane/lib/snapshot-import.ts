@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { BUILD_SETTINGS } from "../../../build-settings";
 import { rejectCredentials } from "./credentials";
+import { isRecord } from "./json-record";
 import { parseRecord, snapshotSchema, SNAPSHOT_ITEMS_MAX, TEXT_MAX } from "./schema";
 import type { CurrencyBalance, InventorySnapshot, ItemObservation, RealmKey, SourceRead } from "./types";
 
@@ -103,10 +104,6 @@ const socketedItemSchema = z.looseObject({
 });
 
 type StashRow = z.output<typeof stashRowSchema>;
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return value !== null && typeof value === "object" && !Array.isArray(value);
-}
 
 function asciiLower(value: string): string {
   return value.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
