@@ -1,4 +1,5 @@
 import { it } from "vitest";
+import { keepEvidenceOnce } from "../src/pages/orvane/lib/ledger-compaction";
 import { reconcileSnapshot } from "../src/pages/orvane/lib/reconcile";
 import { emptyDocument } from "../src/pages/orvane/lib/repository";
 import { documentSchema, parseRecord } from "../src/pages/orvane/lib/schema";
@@ -8,7 +9,8 @@ import { realmKey } from "../src/pages/orvane/lib/types";
 import { claimBatch, enqueueJobs, settleJob } from "../src/pages/orvane/lib/valuation-jobs";
 import { benchRealm, stashItem, stashSnapshot } from "./stash-fixtures";
 
-const DAYS = 30;
+const DAYS = 365;
+const PRINT_EVERY = 30;
 const STASH_ITEMS = 500;
 const REFRESHES_PER_DAY = 4;
 const CHECKS_PER_DAY = 50;
@@ -67,14 +69,13 @@ function marketEstimate(fetchedAt: number): PriceEstimate {
   };
 }
 
-it("simulates 30 days of use and prints the ledger's size after each day", () => {
+it(`simulates ${DAYS} days of use and prints the ledger's size every ${PRINT_EVERY} days`, () => {
   const context = { realm: benchRealm, key: realmKey(benchRealm) };
   let document = emptyDocument(benchRealm);
   let stash = Array.from({ length: STASH_ITEMS }, (_, i) => stashItem(i));
   let nextIndex = STASH_ITEMS;
   let snapshotCount = 0;
   let jobCount = 0;
-  const lines: string[] = [];
   for (let day = 1; day <= DAYS; day += 1) {
     for (let refresh = 0; refresh < REFRESHES_PER_DAY; refresh += 1) {
       const at = (day - 1) * DAY_MS + refresh * (DAY_MS / REFRESHES_PER_DAY) + 1;
@@ -91,14 +92,19 @@ it("simulates 30 days of use and prints the ledger's size after each day", () =>
     });
     const jobs = enqueueJobs(document, context, requests, now);
     claimBatch(document, 100, new Set(jobs.map((job) => job.id)));
-    for (const job of jobs) settleJob(document, job.id, { state: "succeeded", estimate: marketEstimate(now) });
+    // Each settlement is a transaction of its own, and every transaction keeps the evidence once.
+    for (const job of jobs) {
+      settleJob(document, job.id, { state: "succeeded", estimate: marketEstimate(now) });
+      keepEvidenceOnce(document, now);
+    }
+    if (day % PRINT_EVERY !== 0 && day !== DAYS) continue;
     document = parseRecord(documentSchema, JSON.parse(JSON.stringify(document)));
     const bytes = Buffer.byteLength(JSON.stringify(document));
-    lines.push(
-      `day ${String(day).padStart(2)}: ${(bytes / 1024 / 1024).toFixed(2).padStart(7)} MiB ` +
-        `(${((bytes / HOST_LIMIT) * 100).toFixed(0).padStart(3)}% of 64 MiB; ${document.snapshots.length} snapshots, ` +
+    const snapshotBytes = Buffer.byteLength(JSON.stringify(document.snapshots));
+    console.log(
+      `day ${String(day).padStart(3)}: ${(bytes / 1024 / 1024).toFixed(2).padStart(7)} MiB ` +
+        `(${((bytes / HOST_LIMIT) * 100).toFixed(0).padStart(3)}% of 64 MiB; ${document.snapshots.length} snapshots of ${(snapshotBytes / 1024 / 1024).toFixed(2)} MiB, ` +
         `${document.inventory.items.length} items, ${document.jobs.length} jobs, ${document.valuations.length} valuations, ${document.history.length} events)`,
     );
   }
-  console.log(lines.join("\n"));
 });

@@ -1,4 +1,5 @@
 import { rejectCredentials } from "./credentials";
+import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
 import { DEFAULT_THRESHOLD, documentSchema, parseRecord, thresholdSchema } from "./schema";
 import { commitSnapshot } from "./snapshot-commit";
@@ -122,6 +123,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       const { document, revision } = await load();
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
       const value = mutation(document);
+      keepEvidenceOnce(document, Date.now());
       rejectCredentials(document);
       const validated = parseRecord(documentSchema, document);
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
