@@ -92,7 +92,8 @@ describe("market evidence kept once", () => {
 
     const after = await commitNext(seeded, "snap-2", 2000);
     expect(after.jobs.map((j) => j.estimate)).toEqual([figures(old), figures(newest), figures(old)]);
-    expect(after.valuations.map((v) => v.estimate)).toEqual([figures(old), newest, old]);
+    // Revision 2 is not in the inventory: nothing shows its evidence any more.
+    expect(after.valuations.map((v) => v.estimate)).toEqual([figures(old), newest, figures(old)]);
     expect(after.snapshots.map((s) => s.id)).toEqual(["b", "snap-1", "snap-2"]);
     expect(latestEstimate(after, item)).toEqual(newest);
   }, 30_000);

@@ -1,5 +1,5 @@
 import { isFresh } from "./saved-estimates";
-import type { LedgerDocument, PriceEstimate } from "./types";
+import type { InventorySnapshot, LedgerDocument, PriceEstimate } from "./types";
 import { isActiveJob } from "./valuation-jobs";
 
 /** Serialized size that the unpinned snapshots other than the newest may take together. */
@@ -35,6 +35,15 @@ export function utf8Length(text: string): number {
   return bytes;
 }
 
+/** Stored snapshots never change, so each one's size is measured once. */
+const snapshotSizes = new WeakMap<InventorySnapshot, number>();
+
+function snapshotSize(snapshot: InventorySnapshot): number {
+  let size = snapshotSizes.get(snapshot);
+  if (size === undefined) snapshotSizes.set(snapshot, (size = utf8Length(JSON.stringify(snapshot))));
+  return size;
+}
+
 /**
  * Keeps the newest snapshot and every pinned one; the others, newest first, only while their
  * serialized total stays within the budget. The order of the kept snapshots is unchanged.
@@ -51,7 +60,7 @@ export function keepSnapshotsWithinBudget(document: LedgerDocument, pinned: Read
       continue;
     }
     if (full) continue;
-    total += utf8Length(JSON.stringify(snapshot));
+    total += snapshotSize(snapshot);
     if (total > budget) full = true;
     else kept.add(index);
   }
@@ -66,18 +75,24 @@ export function estimateFigures(estimate: PriceEstimate): PriceEstimate {
 }
 
 /**
- * Market evidence is kept once: jobs keep their estimates' figures, and of the valuation entries
- * of one item revision only the newest with evidence keeps it, besides any still fresh enough to
- * be reused by the job runner.
+ * Market evidence is kept once: jobs keep their estimates' figures, and of the valuation entries of
+ * an item revision that the inventory still shows (present or ambiguous) only the newest with
+ * evidence keeps it. Entries still fresh enough for the job runner to reuse keep theirs too.
  */
 export function keepEvidenceOnce(document: LedgerDocument, now: number): void {
   for (const job of document.jobs) if (job.estimate?.market !== undefined) job.estimate = estimateFigures(job.estimate);
-  const withEvidence = new Set<string>();
+  const shown = new Set<string>();
+  for (const item of document.inventory.items) if (item.status !== "absent") shown.add(revisionKey(item.id, item.revision));
   for (let index = document.valuations.length - 1; index >= 0; index -= 1) {
     const entry = document.valuations[index]!;
     if (entry.estimate.market === undefined) continue;
-    const revision = `${entry.revision}:${entry.itemId}`;
-    if (!withEvidence.has(revision)) withEvidence.add(revision);
-    else if (!isFresh(entry.estimate, now)) entry.estimate = estimateFigures(entry.estimate);
+    // Deleting from the set leaves evidence only on the newest entry of each shown revision.
+    if (!shown.delete(revisionKey(entry.itemId, entry.revision)) && !isFresh(entry.estimate, now)) {
+      entry.estimate = estimateFigures(entry.estimate);
+    }
   }
+}
+
+function revisionKey(itemId: string, revision: number): string {
+  return `${revision}:${itemId}`;
 }
