@@ -1,3 +1,4 @@
+import { jsonCopy } from "./json-copy";
 import { keepSnapshotsWithinBudget, pinnedSnapshotIds } from "./ledger-compaction";
 import { PROVISIONAL_ID_PREFIX } from "./reconcile";
 import type { RepositoryContext } from "./repository";
@@ -24,7 +25,7 @@ export function commitSnapshot(
   if (result.state.snapshotId !== snapshot.id) throw new Error("Snapshot result mismatch");
 
   const ids = new Map<string, string>();
-  const inventory = structuredClone(result.state);
+  const inventory = jsonCopy(result.state);
   for (const item of inventory.items) {
     if (!item.id.startsWith(PROVISIONAL_ID_PREFIX)) continue;
     const id = crypto.randomUUID();
