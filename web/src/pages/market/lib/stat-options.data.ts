@@ -301,7 +301,7 @@ const SKILL_TABS: readonly (readonly [number, string])[] = [
 ];
 
 /** Skill id, name and class (null for a skill of no class), in ascending id; shared with the game-table generator. */
-const SKILLS = SKILL_ROWS as readonly (readonly [number, string, string | null])[];
+const SKILLS = SKILL_ROWS as unknown as readonly (readonly [number, string, string | null])[];
 
 const TRAILING_ROWS: readonly SiteStatRow[] = [
   ["all_attributes", "+{X} to All Attributes"],
