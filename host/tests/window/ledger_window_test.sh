@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs the ledger's test page in the real window over a fresh host store and checks its report.
-# Every wait is bounded.
+# Runs a test page in the real window over a fresh host store and checks its report against the
+# expected one (by default the ledger page's). Every wait is bounded.
 set -uo pipefail
 window_host=$1
+expected=${2:-'REPORT {"failures":[],"stored":null}'}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_DMABUF_RENDERER=1 NO_AT_BRIDGE=1
 
@@ -18,4 +19,4 @@ for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
 wait "$pid" 2>/dev/null
 echo "${report:-no report}"
-[[ $report == 'REPORT {"failures":[],"stored":null}' ]]
+[[ $report == "$expected" ]]
