@@ -2,6 +2,8 @@ import { BUILD_SETTINGS } from "../../../build-settings";
 import { invoke } from "../../../host/host";
 import { MarketSearchError } from "./affix-search";
 import { ListingNotSentError } from "./listing-errors";
+import type { ManualRequestInit, ManualResponse } from "./manual-response";
+import { manualResponse } from "./manual-response";
 
 /** The request record the host's gateway takes. */
 export interface HttpRequest {
@@ -19,24 +21,6 @@ export interface NativeResponse {
   retryAfter: string | null;
 }
 
-/** What a caller may give; the transport reads nothing else. */
-export interface ManualRequestInit {
-  method?: string;
-  headers?: HeadersInit;
-  body?: string | null;
-  signal?: AbortSignal | null;
-}
-
-/** A fetch-style response; any status can be carried, also those a platform response would refuse. */
-export interface ManualResponse {
-  readonly status: number;
-  readonly ok: boolean;
-  readonly headers: Headers;
-  text(): Promise<string>;
-}
-
-export type ManualFetch = (url: string, init?: ManualRequestInit) => Promise<ManualResponse>;
-
 /** Every market search and own-listings lookup starts with this. */
 export const MARKET_QUERY_PREFIX = `https://${BUILD_SETTINGS.apiHost}/market/listing?`;
 
@@ -51,18 +35,6 @@ const RESPONSE_LIMIT_FAILURES = new Set(["Response too large", "Invalid response
 
 const WRITE_METHODS = new Set(["POST", "DELETE"]);
 const BEARER_PREFIX = "Bearer ";
-/** Statuses whose responses never carry a body. */
-export const NULL_BODY_STATUSES: ReadonlySet<number> = new Set([204, 205, 304]);
-
-export function manualResponse(status: number, headers: HeadersInit, body: string | null): ManualResponse {
-  const text = NULL_BODY_STATUSES.has(status) ? "" : (body ?? "");
-  return {
-    status,
-    ok: status >= 200 && status <= 299,
-    headers: new Headers(headers),
-    text: () => Promise.resolve(text),
-  };
-}
 
 function bearerOf(headers: HeadersInit | undefined): string | null {
   const authorization = new Headers(headers).get("authorization");
