@@ -19,7 +19,7 @@ function ledger(): LedgerDocument {
   document.history = [{ type: "new", itemId: "totem", at: 1, detail: "" }];
   const job = (itemId: string, revision: number, state: ValuationJob["state"]): ValuationJob => ({
     id: `${itemId}-${revision}-${state}`,
-    request: { itemId, revision, config: { source: "sample", window: "current-season" } },
+    request: { jobId: `${itemId}-${revision}-${state}`, realm: sampleRealm(), itemId, revision, config: { source: "sample", window: "current-season" } },
     state,
     createdAt: 1,
     snapshotId: "",
