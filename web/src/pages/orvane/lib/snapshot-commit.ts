@@ -17,7 +17,7 @@ export function commitSnapshot(
   input: InventorySnapshot,
   result: ReconcileResult,
 ): void {
-  const snapshot = parseRecord(snapshotSchema, input);
+  const snapshot = jsonCopy(parseRecord(snapshotSchema, input));
   if (realmKey(snapshot.realm) !== context.key || realmKey(result.state.realm) !== context.key) throw new Error("Wrong realm");
   if (document.snapshots.some((stored) => stored.id === snapshot.id)) return;
   if (result.basedOnSnapshotId !== document.inventory.snapshotId) throw new Error("Inventory changed: reconcile again");
