@@ -2,7 +2,7 @@
 // outcome categories. Missing, malformed or disagreeing copies of a fact make the item's state unknown.
 import { BUILD_SETTINGS } from "../../../build-settings";
 import { STAT_RANGE_DATA } from "../../../assets/stat-ranges.data";
-import { typeChain } from "../../price-check/lib/stat-ranges";
+import { own, typeChain } from "../../price-check/lib/stat-ranges";
 import type { InventoryItem } from "./types";
 
 export const CORRUPTION_RULES = Object.freeze({
@@ -65,9 +65,6 @@ const isWholeAmount = (value: unknown): value is number => isAmount(value) && Nu
 export function recordView(value: unknown): UnknownRecord {
   return typeof value === "object" && value !== null && !Array.isArray(value) ? (value as UnknownRecord) : {};
 }
-
-const own = <T>(table: Readonly<Record<string, T>>, key: string): T | undefined =>
-  Object.hasOwn(table, key) ? table[key] : undefined;
 
 /** The copies that are present agree on one value of the accepted kind; else unknown. */
 function agreed<T>(values: readonly unknown[], accepts: (value: unknown) => value is T): T | undefined {

@@ -3,7 +3,7 @@
 import { SOCKET_CAPS } from "../../../assets/socket-caps.data";
 import { STAT_RANGE_DATA } from "../../../assets/stat-ranges.data";
 import { TOOLTIP_DATA } from "../../../assets/tooltip.data";
-import { typeChain } from "../../price-check/lib/stat-ranges";
+import { own, typeChain } from "../../price-check/lib/stat-ranges";
 import { corruptionModel, normalise, recordView } from "./corruption-model";
 import { inspectItemRolls, type ItemRoll } from "./item-rolls";
 import type { InventoryItem } from "./types";
@@ -66,9 +66,6 @@ const BAND_LIMITS = [25, 40] as const;
 const OFF_WEAPON_CEILING = 3;
 const TWO_HAND_CEILING = 6;
 const ONE_HAND_CEILING = 4;
-
-const own = <T>(table: Readonly<Record<string, T>>, key: string): T | undefined =>
-  Object.hasOwn(table, key) ? table[key] : undefined;
 
 const baseType = (baseCode: string): string => own(STAT_RANGE_DATA.bases, baseCode)?.[0] ?? "";
 
