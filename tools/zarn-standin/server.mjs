@@ -8,7 +8,7 @@
 //
 // The control server (plain HTTP on 127.0.0.1) is for the tests:
 //   GET  /record            every request received: route, method, host, path, query pairs, header pairs, body
-//   GET  /duplicates        the writes (POST, DELETE) received more than once with the same path and body
+//   GET  /duplicates        the listing writes (creation, removal) received more than once with the same path and body
 //   POST /fault             {route, status?, retryAfter?, reset?: "before" | "after", slowBody?, oversize?, times?}
 //   POST /sign-in           {action: "complete" | "refuse"} for every sign-in still waiting
 //   POST /token             a fresh access token the services accept
@@ -207,7 +207,7 @@ function handle(req, res) {
 
 function duplicates() {
   const seen = new Map();
-  for (const entry of record.filter((e) => e.method === 'POST' || e.method === 'DELETE')) {
+  for (const entry of record.filter((e) => e.route === 'create' || e.route === 'remove')) {
     const key = JSON.stringify([entry.method, entry.host, entry.path, entry.body]);
     seen.set(key, [...(seen.get(key) ?? []), entry]);
   }
