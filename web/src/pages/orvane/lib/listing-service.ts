@@ -6,6 +6,8 @@ import { listingPrice, parseListingInput } from "./listing-input";
 import type { ListingInput } from "./listing-input";
 import { blocksListingCreation } from "./listing-action-state";
 import { listingLookupUrl, lookupPage } from "./listing-lookup";
+import type { LookupPage } from "./listing-lookup";
+import { recoveryId } from "./listing-recovery";
 import { settleOutcome } from "./listing-receipts";
 import { isRecord } from "./json-record";
 import { fingerprint } from "./reconcile";
@@ -28,6 +30,8 @@ export const BLOCKED_MESSAGE = "This item already has a submitted or pending lis
 export const NOT_FRESH_MESSAGE = "Refresh did not produce a fresh snapshot of the selected item";
 export const ALREADY_LISTED_MESSAGE = "This item is already listed; review its existing market listing";
 export const ITEM_CHANGED_MESSAGE = "The item changed before dispatch";
+export const ATTEMPT_NOT_FOUND_MESSAGE = "Listing attempt not found in this realm";
+export const NOT_AWAITING_STATUS_MESSAGE = "This listing attempt is not awaiting a status check";
 
 /** Saved on an attempt that was reserved but stopped before its request was handed over. */
 export const STOPPED_BEFORE_DISPATCH_ERROR = "Submission stopped before any listing was sent.";
@@ -35,6 +39,10 @@ export const UNVERIFIED_RESULT_ERROR =
   "The market did not return a verifiable listing result. Check its status before submitting again.";
 export const LOST_RESPONSE_ERROR =
   "The listing response was lost. It may have been created; check its status before submitting again.";
+export const STATUS_CHECK_FAILED_ERROR =
+  "The status check failed. The original listing outcome remains uncertain; nothing was resubmitted.";
+export const NO_SINGLE_LISTING_ERROR =
+  "No single exact listing could be confirmed. Review the trade site; no listing was resubmitted.";
 export const LISTING_ERROR_MAX = 1000;
 
 /** Between the price and the note in a WSS listing's market price text (U+00B7). */
@@ -62,6 +70,7 @@ export interface ListingDependencies {
 
 export interface ListingService {
   create(input: ListingInput): Promise<ListingIntent>;
+  check(attemptId: string): Promise<ListingIntent>;
 }
 
 const withoutSeasonPrefix = (season: string) => season.replace(/^s/, "");
@@ -232,7 +241,7 @@ function classifyCreate(result: { answer: PostResult } | { error: unknown }, bod
 }
 
 /** One operation at a time per service object; the mark is cleared however the operation ends. */
-function pendingMark() {
+export function pendingMark() {
   let pending = false;
   return async <T>(operation: () => Promise<T>): Promise<T> => {
     if (pending) throw new Error(PENDING_MESSAGE);
@@ -296,12 +305,53 @@ export function createListingService(dependencies: ListingDependencies): Listing
     return settleOutcome(repository, attempt, classifyCreate(result, body));
   }
 
+  /** Reads the own listings once and confirms only on exactly one row matching what was sent. */
+  async function recover(attemptId: string): Promise<ListingIntent> {
+    const document = await repository.readDocument();
+    const key = realmKey(realm);
+    const attempt = document.attempts.find((candidate) => candidate.id === attemptId);
+    if (document.realmKey !== key || !attempt || realmKey(attempt.realm) !== key) throw new Error(ATTEMPT_NOT_FOUND_MESSAGE);
+    if (attempt.state === "confirmed") return attempt;
+    const { submission } = attempt;
+    if (!submission || (attempt.state !== "submitting" && attempt.state !== "uncertain")) {
+      throw new Error(NOT_AWAITING_STATUS_MESSAGE);
+    }
+    assertCurrent(isCurrent);
+
+    let page: LookupPage;
+    try {
+      page = lookupPage(await lookup(listingLookupUrl(realm, [submission.hash], true)));
+      assertCurrent(isCurrent);
+    } catch (error) {
+      // An expired or refused sign-in must still reach the live connection, whatever this save does.
+      await settleOutcome(repository, attempt, { state: "uncertain", checkedAt: clock(), error: STATUS_CHECK_FAILED_ERROR }).catch(
+        () => undefined,
+      );
+      throw error;
+    }
+    const listingId = page.total === 1 && page.data.length === 1 ? recoveryId(page.data[0], attempt, realm, clock()) : undefined;
+    const outcome: ListingSettlement =
+      listingId === undefined
+        ? { state: "uncertain", checkedAt: clock(), error: NO_SINGLE_LISTING_ERROR }
+        : { state: "confirmed", listingId, checkedAt: clock() };
+    return settleOutcome(repository, attempt, outcome);
+  }
+
+  /** The realm, the connection, then the one pending operation of this service object. */
+  function begin(): void {
+    ensureLiveRealm(realm, clock());
+    assertCurrent(isCurrent);
+  }
+
   return {
     async create(input) {
       const parsed = parseListingInput(input);
-      ensureLiveRealm(realm, clock());
-      assertCurrent(isCurrent);
+      begin();
       return exclusive(() => submit(parsed));
+    },
+    async check(attemptId) {
+      begin();
+      return exclusive(() => recover(attemptId));
     },
   };
 }
