@@ -1,9 +1,21 @@
 import { z } from "zod";
 import { BUILD_SETTINGS } from "../../../build-settings";
 import { getCurrentSeason } from "../../../lib/seasons";
-import { TEXT_MAX } from "./schema";
-import type { InventoryItem, RealmKey } from "./types";
-import { MARKET_WINDOW_LADDER, MARKET_WINDOW_NON_LADDER } from "./types";
+import {
+  addAffixSearchParams,
+  affixSearchOptions,
+  inventorySkillerTree,
+  MarketSearchError,
+  supportsAffixSearch,
+  validateAffixSearch,
+} from "./affix-search";
+import { inspectItemRolls, type ItemRoll } from "./item-rolls";
+import { compareMarketItems, selectMarketValuation, summarizeMarketAsks } from "./market-comparison";
+import type { OrvaneRepository } from "./repository";
+import { estimateSchema, TEXT_MAX } from "./schema";
+import type { AffixSearch, Comparable, InventoryItem, MarketEvidence, PriceEstimate, PriceProvider, PriceRequest, RealmKey } from "./types";
+import { MARKET_PRICE_SOURCE, MARKET_WINDOW_LADDER, MARKET_WINDOW_NON_LADDER, PartialPriceError, realmKey } from "./types";
+import { isActiveJob } from "./valuation-jobs";
 
 export { MARKET_PRICE_SOURCE, MARKET_WINDOW_LADDER as MARKET_PRICE_WINDOW } from "./types";
 
@@ -22,6 +34,8 @@ export const PRICE_NOTE_MAX = 2000;
 export const CURRENT_SEASON_ONLY = "Only current-season market checks are available";
 export const NON_LADDER_REALM_ONLY = "Non-ladder prices require the non-ladder realm";
 export const NON_LADDER_SEASON_ID = "non-ladder";
+/** The skill-tab line whose tab a magic grand charm is searched by. */
+const SKILL_TAB_NAME = "item_addskill_tab";
 
 // The page envelope and the listing row, in the members a price check reads; every other member is dropped.
 
@@ -143,6 +157,47 @@ export function marketListingUrl(id: string): string {
   return `https://${BUILD_SETTINGS.siteDomain}/market/listing/${encodeURIComponent(id)}`;
 }
 
+// The search.
+
+const SEARCH_PATH = "/market/listing";
+/** Every character the market's pattern syntax gives a meaning, escaped by a backslash. */
+const PATTERN_CHARACTERS = /[.*+?^${}()|[\]\\]/g;
+const WORD_RUN = /[A-Za-z0-9_]+/g;
+
+/** "low quality" becomes "Low Quality", as the market names qualities. */
+function qualityTitle(quality: string): string {
+  return normalizeText(quality).replace(WORD_RUN, (run) => run[0]!.toUpperCase() + run.slice(1));
+}
+
+/**
+ * The one market search of an item: its broad identity only (quality with name or base, presence
+ * filters, a grand charm's skill tab); every finer difference is judged on the returned page.
+ */
+export function marketSearchUrl(item: InventoryItem, realm: RealmKey, affixSearch?: AffixSearch): string {
+  const bound = seasonStart(realm);
+  // Set, never appended: a key written twice keeps one place and one value.
+  const params = new URLSearchParams();
+  params.set("type", "item");
+  params.set("$limit", String(PAGE_SIZE));
+  params.set("$skip", "0");
+  params.set("accepted_offer_id", "");
+  params.set("$sort[bumped_at]", "-1");
+  params.set("is_hardcore", String(realm.hardcore));
+  params.set("is_ladder", String(realm.ladder));
+  params.set("item.quality.name", qualityTitle(item.attributes.quality));
+  if (isNamedItem(item)) {
+    params.set("item.name[$regex]", `^${item.name.replace(PATTERN_CHARACTERS, "\\$&")}$`);
+    params.set("item.name[$options]", "i");
+  } else {
+    params.set("item.base_code", item.baseCode);
+  }
+  if (affixSearch !== undefined || supportsAffixSearch(item)) addAffixSearchParams(params, validateAffixSearch(item, affixSearch));
+  const tab = inventorySkillerTree(item);
+  if (typeof tab === "number") addAffixSearchParams(params, { version: 1, keys: [`${SKILL_TAB_NAME}{${tab}}`] });
+  if (bound !== undefined) params.set("updated_at[$gte]", new Date(bound).toISOString());
+  return `https://${BUILD_SETTINGS.apiHost}${SEARCH_PATH}?${params}`;
+}
+
 // Reading a page.
 
 /**
@@ -219,12 +274,7 @@ export function asInventoryItem(row: Listing, own: InventoryItem): InventoryItem
 // Comparable identity.
 
 /** What the identity reads of an analysed roll. */
-export interface VariantRoll {
-  key: string;
-  value: number | null;
-  important: boolean;
-  uncertain: boolean;
-}
+export type VariantRoll = Pick<ItemRoll, "key" | "value" | "important" | "uncertain">;
 
 export interface Variant {
   baseCode: string;
@@ -327,4 +377,350 @@ export function parseAsk(note: string, hrPrice?: number): Ask | undefined {
   }
   if (!NAMES_WSS.test(note) && hrPrice !== undefined && hrPrice > 0) return { amount: hrPrice, currency: "HR" };
   return undefined;
+}
+
+// The estimate of one item from one page.
+
+export const REASON_ASKS = "Active asking prices, not confirmed sales; review before choosing a price.";
+export const REASON_TRUNCATED = "Only the first page was checked; the market sample is incomplete.";
+export const REASON_EXCLUDED = "Duplicate, malformed, sold, stale or mismatched rows were excluded.";
+export const REASON_BASE_ITEM = "Base-item comparisons do not establish the value of a rare, crafted or magic affix combination.";
+
+const AFFIX_QUALITIES = /rare|crafted|magic/i;
+const GROUP_LABEL_MAX = 2000;
+const GROUP_ROLLS_SHOWN = 4;
+const BREAKDOWN_MAX = 200;
+const GROUP_SEPARATOR = " · ";
+const CLOSEST_VARIANT = "Closest variant";
+
+interface ReadListing {
+  comparable: Comparable;
+  rolls: ItemRoll[];
+}
+
+function groupLabel(first: ReadListing): string {
+  const parts = [first.comparable.matches ? CLOSEST_VARIANT : first.comparable.differences.join("; ")];
+  for (const roll of first.rolls.filter((candidate) => candidate.important).slice(0, GROUP_ROLLS_SHOWN)) {
+    parts.push(roll.amountOffset !== undefined ? roll.label : `${roll.label} (natural roll: ${roll.value ?? "unknown"})`);
+  }
+  return parts.join(GROUP_SEPARATOR).slice(0, GROUP_LABEL_MAX);
+}
+
+function priceGroups(listings: readonly ReadListing[]): MarketEvidence["groups"] {
+  const groups = new Map<string, ReadListing[]>();
+  for (const listing of listings) {
+    const members = groups.get(listing.comparable.groupKey);
+    if (members === undefined) groups.set(listing.comparable.groupKey, [listing]);
+    else members.push(listing);
+  }
+  return [...groups].map(([key, members]) => ({
+    key,
+    label: groupLabel(members[0]!),
+    count: members.length,
+    matching: members[0]!.comparable.matches,
+    prices: summarizeMarketAsks(members.map((member) => member.comparable)),
+  }));
+}
+
+/** The own rolls worth showing, with the natural values the listings show for each. */
+function rollBreakdown(ownRolls: readonly ItemRoll[], listings: readonly ReadListing[]): MarketEvidence["rolls"] {
+  return ownRolls
+    .filter((roll) => roll.variable || roll.important || roll.rangeKind !== undefined)
+    .slice(0, BREAKDOWN_MAX)
+    .map((roll) => {
+      const byValue = new Map<number, Comparable[]>();
+      for (const listing of listings) {
+        const match = listing.rolls.find((candidate) => candidate.key === roll.key);
+        if (match === undefined || match.value === null || match.uncertain) continue;
+        const members = byValue.get(match.value);
+        if (members === undefined) byValue.set(match.value, [listing.comparable]);
+        else members.push(listing.comparable);
+      }
+      const entry: MarketEvidence["rolls"][number] = {
+        key: roll.key,
+        label: roll.label,
+        ownValue: roll.value,
+        values: [...byValue]
+          .sort(([a], [b]) => a - b)
+          .map(([value, members]) => ({ value, count: members.length, prices: summarizeMarketAsks(members) })),
+      };
+      if (roll.rangeKind !== undefined) entry.rangeKind = roll.rangeKind;
+      if (roll.rangeNote !== undefined && roll.rangeNote !== "") entry.rangeNote = roll.rangeNote;
+      if (roll.min !== undefined) entry.min = roll.min;
+      if (roll.max !== undefined) entry.max = roll.max;
+      return entry;
+    });
+}
+
+function readListing(accepted: AcceptedRow, own: InventoryItem, ownRolls: readonly ItemRoll[], ownVariant: Variant, seasonId: string, profile?: AffixSearch): ReadListing {
+  const { row, createdAt, updatedAt } = accepted;
+  const other = asInventoryItem(row, own);
+  const rolls = inspectItemRolls(other, seasonId);
+  const identity = variant(other, rolls);
+  const found = differences(ownVariant, identity);
+  const matches = found.length === 0;
+  const ask = parseAsk(row.price, row.hr_price);
+  const comparable: Comparable = {
+    id: row._id,
+    url: marketListingUrl(row._id),
+    name: row.item.name,
+    priceText: row.price,
+    ...(ask === undefined ? {} : ask),
+    createdAt,
+    updatedAt,
+    quality: row.item.quality.name,
+    baseCode: row.item.base_code,
+    ethereal: row.item.is_ethereal,
+    corrupted: row.item.corrupted,
+    desecrated: row.item.desecrated,
+    sockets: row.item.socket_count,
+    corruptionRolls: identity.corruptionRolls,
+    modifiers: row.item.modifiers.map(({ name, values, label }) => ({ name, values, label })),
+    groupKey: identity.key,
+    matches,
+    differences: found,
+    comparison: compareMarketItems(own, other, ownRolls, rolls, matches, profile),
+  };
+  return { comparable, rolls };
+}
+
+/**
+ * One item's estimate from one page of listings, with all its evidence. Throws the schema library's
+ * error for a payload that is no page or an estimate outside the saved limits.
+ */
+export function estimateMarketPrice(
+  item: InventoryItem,
+  realm: RealmKey,
+  payload: unknown,
+  fetchedAt: number,
+  affixSearch?: AffixSearch,
+): PriceEstimate {
+  const profile = supportsAffixSearch(item) ? validateAffixSearch(item, affixSearch) : undefined;
+  const queryUrl = marketSearchUrl(item, realm, profile ?? affixSearch);
+  const bound = seasonStart(realm);
+  const page = pageSchema.parse(payload);
+  const ownRolls = inspectItemRolls(item, realm.seasonId);
+  const ownVariant = variant(item, ownRolls);
+  const listings = acceptRows(page.data, item, realm, fetchedAt, bound).map((accepted) =>
+    readListing(accepted, item, ownRolls, ownVariant, realm.seasonId, profile),
+  );
+  const comparables = listings.map((listing) => listing.comparable);
+  const received = page.data.length;
+  const truncated = page.total > received || received > PAGE_SIZE;
+  const valuation = selectMarketValuation(comparables, truncated, profile !== undefined);
+
+  const reasons = [REASON_ASKS];
+  if (truncated) reasons.push(REASON_TRUNCATED);
+  if (comparables.length < received) reasons.push(REASON_EXCLUDED);
+  reasons.push(...valuation.reasons);
+  if (AFFIX_QUALITIES.test(item.attributes.quality)) reasons.push(REASON_BASE_ITEM);
+
+  const market: MarketEvidence = {
+    queryUrl,
+    total: page.total,
+    received,
+    valid: comparables.length,
+    matching: comparables.filter((comparable) => comparable.matches).length,
+    truncated,
+    valuation,
+    listings: comparables,
+    groups: priceGroups(listings),
+    rolls: rollBreakdown(ownRolls, listings),
+  };
+  if (profile !== undefined) {
+    const options = affixSearchOptions(item);
+    market.affixSearch = {
+      ...profile,
+      labels: profile.keys.map((key) => options.find((option) => option.key === key)?.label ?? key),
+    };
+  }
+  const selected = new Set(valuation.selectedIds);
+  const [summary, ...others] = valuation.prices;
+  const priced = summary !== undefined && others.length === 0;
+  const estimate: PriceEstimate = {
+    status: priced ? "priced" : "unpriced",
+    ...(priced ? { low: summary.low, high: summary.high } : {}),
+    currency: priced ? summary.currency : "HR",
+    confidence: "review",
+    samples: priced ? summary.count : 0,
+    fetchedAt,
+    source: MARKET_PRICE_SOURCE,
+    window: marketWindow(realm),
+    reasons,
+    comparableUrls: comparables.filter((comparable) => selected.has(comparable.id)).map((comparable) => comparable.url),
+    market,
+  };
+  return estimateSchema.parse(estimate);
+}
+
+// The price provider over pages of market listings.
+
+export const CACHE_MS = 10 * 60_000;
+const CACHE_PAGES_MAX = 20;
+const SEARCHES_MAX = 5;
+
+export const MARKET_CHECK_CANCELLED = "Market check cancelled";
+export const TOO_MANY_SEARCHES = "Select at most five different item searches per check";
+export const WRONG_MARKET_REALM = "Wrong market realm";
+export const REQUEST_FAILED = "requestFailed";
+export const INVALID_RESPONSE = "invalidResponse";
+
+/** One page as read, and when. */
+export interface MarketRead {
+  payload: MarketPage;
+  at: number;
+}
+
+/**
+ * Reads one market search page for the URL `marketSearchUrl` gives. Rejects with a `MarketSearchError`
+ * for a failure of this search alone, with any other error when the whole batch must stop.
+ */
+export type MarketSearch = (item: InventoryItem, realm: RealmKey, signal: AbortSignal, affixSearch?: AffixSearch) => Promise<unknown>;
+
+export interface MarketPriceProviderParts {
+  repository: Pick<OrvaneRepository, "readDocument">;
+  search: MarketSearch;
+  clock?: () => number;
+}
+
+interface Entry {
+  request: PriceRequest;
+  profile: AffixSearch | undefined;
+}
+
+const affixText = (search: AffixSearch | undefined) =>
+  search === undefined ? undefined : JSON.stringify([search.version, search.keys]);
+
+function sameRequest(saved: PriceRequest, request: PriceRequest): boolean {
+  return (
+    saved.itemId === request.itemId &&
+    saved.revision === request.revision &&
+    realmKey(saved.realm) === realmKey(request.realm) &&
+    saved.config.source === request.config.source &&
+    saved.config.window === request.config.window &&
+    affixText(saved.config.affixSearch) === affixText(request.config.affixSearch)
+  );
+}
+
+export function createMarketPriceProvider({ repository, search, clock = Date.now }: MarketPriceProviderParts): PriceProvider {
+  const cache = new Map<string, MarketRead>();
+
+  /** The item to price while the job is still wanted unchanged; nothing otherwise. */
+  async function resolve(request: PriceRequest): Promise<InventoryItem | undefined> {
+    const document = await repository.readDocument();
+    if (realmKey(document.realm) !== realmKey(request.realm)) throw new Error(WRONG_MARKET_REALM);
+    const job = document.jobs.find((candidate) => candidate.id === request.jobId);
+    if (job === undefined || !isActiveJob(job) || !sameRequest(job.request, request)) return undefined;
+    return document.inventory.items.find(
+      (candidate) => candidate.id === request.itemId && candidate.revision === request.revision && candidate.status === "present",
+    );
+  }
+
+  /** The group's page from the cache while it is fresh, else from the market; a string is the group's failure. */
+  async function readPage(key: string, item: InventoryItem, entry: Entry, signal: AbortSignal): Promise<MarketRead | string> {
+    const cached = cache.get(key);
+    const now = clock();
+    if (cached !== undefined && cached.at <= now && now - cached.at < CACHE_MS) return cached;
+    let payload: unknown;
+    try {
+      payload = await search(item, entry.request.realm, signal, entry.profile);
+    } catch (failure) {
+      abortCheck(signal);
+      if (failure instanceof MarketSearchError) return failure.message;
+      throw failure;
+    }
+    abortCheck(signal);
+    const page = pageSchema.safeParse(payload);
+    return page.success ? { payload: page.data, at: clock() } : INVALID_RESPONSE;
+  }
+
+  function remember(key: string, read: MarketRead) {
+    if (cache.get(key) === read) return;
+    cache.set(key, read);
+    if (cache.size > CACHE_PAGES_MAX) cache.delete(cache.keys().next().value!);
+  }
+
+  async function prepare(requests: readonly PriceRequest[], signal: AbortSignal, failures: Map<string, string>) {
+    const groups = new Map<string, Entry[]>();
+    for (const request of requests) {
+      const item = await resolve(request);
+      abortCheck(signal);
+      if (item === undefined) continue;
+      try {
+        const { affixSearch } = request.config;
+        const profile = affixSearch !== undefined || supportsAffixSearch(item) ? validateAffixSearch(item, affixSearch) : undefined;
+        const key = `${realmKey(request.realm)}|${profile === undefined ? "undefined" : JSON.stringify(profile)}|${marketSearchUrl(item, request.realm, profile)}`;
+        const group = groups.get(key);
+        if (group === undefined) groups.set(key, [{ request, profile }]);
+        else group.push({ request, profile });
+      } catch (failure) {
+        if (!(failure instanceof MarketSearchError)) throw failure;
+        failures.set(request.jobId, failure.message);
+      }
+    }
+    return groups;
+  }
+
+  /** Prices one group's jobs from one page; a failure of the whole search goes to the jobs still wanted. */
+  async function priceGroup(key: string, entries: readonly Entry[], signal: AbortSignal, results: Map<string, PriceEstimate>, failures: Map<string, string>) {
+    let read: MarketRead | undefined;
+    for (const [index, entry] of entries.entries()) {
+      abortCheck(signal);
+      let item = await resolve(entry.request);
+      abortCheck(signal);
+      if (item === undefined) continue;
+      if (read === undefined) {
+        const outcome = await readPage(key, item, entry, signal);
+        abortCheck(signal);
+        if (typeof outcome === "string") {
+          // Jobs cancelled, changed or made stale meanwhile keep their own state.
+          for (const wanted of entries.slice(index)) {
+            const still = await resolve(wanted.request);
+            abortCheck(signal);
+            if (still !== undefined) failures.set(wanted.request.jobId, outcome);
+          }
+          return;
+        }
+        read = outcome;
+        item = await resolve(entry.request);
+        abortCheck(signal);
+        if (item === undefined) continue;
+      }
+      try {
+        results.set(entry.request.jobId, estimateMarketPrice(item, entry.request.realm, read.payload, read.at, entry.profile));
+      } catch (failure) {
+        if (failure instanceof z.ZodError) failures.set(entry.request.jobId, INVALID_RESPONSE);
+        else if (failure instanceof MarketSearchError) failures.set(entry.request.jobId, failure.message);
+        else throw failure;
+        continue;
+      }
+      remember(key, read);
+    }
+  }
+
+  return {
+    async price(requests, signal) {
+      abortCheck(signal);
+      const failures = new Map<string, string>();
+      const results = new Map<string, PriceEstimate>();
+      const groups = [...(await prepare(requests, signal, failures))];
+      if (groups.length > SEARCHES_MAX) throw new Error(TOO_MANY_SEARCHES);
+      for (const [index, [key, entries]] of groups.entries()) {
+        try {
+          await priceGroup(key, entries, signal, results, failures);
+        } catch (failure) {
+          abortCheck(signal);
+          const skipped = groups.slice(index + 1).flatMap(([, later]) => later.map((entry) => entry.request.jobId));
+          const cause = failure === undefined || failure === null || failure === "" ? new Error(REQUEST_FAILED) : failure;
+          throw new PartialPriceError(results, cause, skipped, failures);
+        }
+      }
+      if (failures.size > 0) throw new PartialPriceError(results, undefined, [], failures);
+      return results;
+    },
+  };
+}
+
+function abortCheck(signal: AbortSignal) {
+  if (signal.aborted) throw new Error(MARKET_CHECK_CANCELLED);
 }
