@@ -24,6 +24,8 @@ export default defineConfig(({ mode }) => {
       outDir: "dist-orvane",
       emptyOutDir: true,
       sourcemap: true,
+      // The style sheet ships as written: a minifier would merge, reorder and rewrite its rules.
+      cssMinify: false,
       rollupOptions: {
         input: "orvane.html",
         output: {

@@ -1,5 +1,6 @@
 // The text lookup sets itself up at import, so the first render is already translated.
 import "./i18n";
+import "./pages/orvane/orvane-styles";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { OrvaneRoot } from "./pages/orvane/orvane-root";

@@ -50,8 +50,9 @@ inline bool run_program(const std::vector<std::string>& argv) {
 class TestHttpsServer {
  public:
   TestHttpsServer() {
-    char dir_template[] = "/tmp/orvane-https-XXXXXX";
-    if (mkdtemp(dir_template) == nullptr) throw std::runtime_error("no temporary folder");
+    // Under TMPDIR when set, so a caller that ends without destructors can still remove it.
+    std::string dir_template = (std::filesystem::temp_directory_path() / "orvane-https-XXXXXX").string();
+    if (mkdtemp(dir_template.data()) == nullptr) throw std::runtime_error("no temporary folder");
     dir_ = dir_template;
     make_certificates();
     start_node();

@@ -14,6 +14,7 @@ const [keyFile, certFile, tunnelTarget] = process.argv.slice(2);
 const credentials = { key: fs.readFileSync(keyFile), cert: fs.readFileSync(certFile) };
 const LIMIT = 10 * 1024 * 1024;
 const hits = new Map();
+let requestCount = 0;
 
 function rawHeaderPairs(rawHeaders) {
   const pairs = [];
@@ -24,6 +25,7 @@ function rawHeaderPairs(rawHeaders) {
 function handle(req, res) {
   const url = new URL(req.url, 'https://placeholder');
   hits.set(url.pathname, (hits.get(url.pathname) ?? 0) + 1);
+  requestCount += 1;
   const chunks = [];
   req.on('data', (chunk) => chunks.push(chunk));
   req.on('end', () => {
@@ -85,6 +87,11 @@ function handle(req, res) {
         return; // never ends
       case 'close':
         req.socket.destroy();
+        return;
+      case 'api':
+        // The sign-in broker's routes: what arrived, and how many requests this server has had.
+        res.setHeader('content-type', 'application/json');
+        res.end(JSON.stringify({ method: req.method, path: req.url, headers: rawHeaderPairs(req.rawHeaders), body, received: requestCount }));
         return;
       case 'hits':
         res.end(String(hits.get(url.pathname.slice('/hits'.length)) ?? 0));

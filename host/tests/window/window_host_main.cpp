@@ -1,6 +1,7 @@
 // The real program with a test page and three test commands, for the tests that drive a window:
 // test_hang starts a task that never ends; test_report prints the page's verdict and from then on
-// SIGUSR1 closes the window as its close button would, once the test has looked at it.
+// SIGUSR1 closes the window as its close button would, once the test has looked at it. Built with
+// ORVANE_LOOPBACK_GATEWAY, its requests go to a local HTTPS test server that it starts itself.
 #include <glib-unix.h>
 
 #include <chrono>
@@ -12,10 +13,17 @@
 #include "generated_context.hpp"
 #include "invoke_handler.hpp"
 #include "orvane_app.hpp"
+#ifdef ORVANE_LOOPBACK_GATEWAY
+#include "loopback_gateway.hpp"
+#endif
 
 namespace {
 
 constexpr auto kHangStep = std::chrono::seconds(1);
+
+#ifdef ORVANE_LOOPBACK_GATEWAY
+orvane::testing::LoopbackGateway* loopback = nullptr;
+#endif
 
 bool test_commands(orvane::framework::CommandCall& call) {
   if (call.name == "test_report") {
@@ -35,6 +43,9 @@ bool test_commands(orvane::framework::CommandCall& call) {
     call.app->runtime().spawn([](std::stop_token) {
       while (true) std::this_thread::sleep_for(kHangStep);
     });
+#ifdef ORVANE_LOOPBACK_GATEWAY
+  } else if (loopback->handle(call)) {
+#endif
   } else {
     return orvane::invoke_handler(call);
   }
@@ -44,6 +55,10 @@ bool test_commands(orvane::framework::CommandCall& call) {
 }  // namespace
 
 int main() {
+#ifdef ORVANE_LOOPBACK_GATEWAY
+  orvane::testing::LoopbackGateway gateway;
+  loopback = &gateway;
+#endif
   auto context = orvane::framework::build_context_on_thread(orvane::generated_context);
   orvane::make_builder().invoke_handler(test_commands).run(std::move(context));
 }

@@ -1,4 +1,5 @@
-// Runs every *.browser.mjs file in this folder; each exports a default async function(context).
+// Runs every *.browser.mjs file in this folder, or those whose names contain the first argument;
+// each exports a default async function(context).
 import { readdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -6,7 +7,8 @@ import { launchBrowser, serveFolder } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "../../dist-orvane");
-const files = readdirSync(here).filter((f) => f.endsWith(".browser.mjs")).sort();
+const only = process.argv[2] ?? "";
+const files = readdirSync(here).filter((f) => f.endsWith(".browser.mjs") && f.includes(only)).sort();
 const PER_TEST_MS = 60000;
 
 const server = await serveFolder(dist);

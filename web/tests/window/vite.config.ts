@@ -2,16 +2,28 @@ import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
 import base from "../../vite.config";
 
-/** The ledger's test page for the real window: the repository over the host's own store. */
+/**
+ * The test pages for the real window, each served as its own orvane.html: the ledger's repository
+ * over the host's own store (the default), or with ORVANE_WINDOW_PAGE=style the style sheet's
+ * fixture page.
+ */
+const PAGES: Record<string, { root: string; outDir: string }> = {
+  ledger: { root: import.meta.dirname, outDir: "../../dist-ledger-window" },
+  style: { root: resolve(import.meta.dirname, "style"), outDir: "../../dist-style-window" },
+};
+
 export default defineConfig((env) => {
   const config = typeof base === "function" ? base(env) : base;
+  const page = PAGES[process.env.ORVANE_WINDOW_PAGE ?? "ledger"];
+  if (!page) throw new Error(`unknown window test page ${process.env.ORVANE_WINDOW_PAGE}`);
   return {
     ...config,
-    root: import.meta.dirname,
+    root: page.root,
     build: {
-      outDir: resolve(import.meta.dirname, "../../dist-ledger-window"),
+      ...config.build,
+      outDir: resolve(import.meta.dirname, page.outDir),
       emptyOutDir: true,
-      rollupOptions: { input: resolve(import.meta.dirname, "orvane.html") },
+      rollupOptions: { input: resolve(page.root, "orvane.html") },
     },
   };
 });

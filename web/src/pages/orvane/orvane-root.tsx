@@ -1,5 +1,4 @@
 import { BUILD_SETTINGS } from "../../build-settings";
-import "./orvane.css";
 
 export function OrvaneRoot() {
   return (

@@ -1,0 +1,54 @@
+// The request command of the window tests: the real command and allow-list, with clients that reach
+// the local HTTPS test server instead of the configured hosts. Only the test build has it.
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "../http/https_test_server.hpp"
+#include "command_args.hpp"
+#include "framework/app.hpp"
+#include "framework/command.hpp"
+#include "framework/errors.hpp"
+#include "invoke_handler.hpp"
+#include "modules/orvane_http/native_response.hpp"
+#include "modules/orvane_http/orvane_http_request.hpp"
+#include "modules/orvane_http/request_reader.hpp"
+
+namespace orvane::testing {
+
+class LoopbackGateway {
+ public:
+  LoopbackGateway() : clients_(server_, server_.http2_port()) {}
+
+  // Takes the request command; false for every other command.
+  bool handle(framework::CommandCall& call) {
+    if (call.name != kHttpRequestCommand) return false;
+    call.app->runtime().spawn([this, call = std::move(call)](std::stop_token) {
+      auto* requests = call.app->state<http::HttpRequests>();
+      if (!requests) return call.responder.reject(framework::state_not_managed(call.name, "requests"));
+      CommandArgs args(call);
+      const auto* value = args.value("request");
+      if (!value) return call.responder.reject(args.error());
+      auto request = http::http_request_arg(*value);
+      if (auto* message = std::get_if<std::string>(&request)) {
+        args.fail("request", *message);
+        return call.responder.reject(args.error());
+      }
+      auto result = http::orvane_http_request(
+          call.window_label, *requests, std::get<http::HttpRequest>(request), http::start_on(call.app->runtime()),
+          http::validate_manual_request, [this](std::chrono::milliseconds timeout) { return clients_.build(timeout); });
+      if (auto* response = std::get_if<http::NativeResponse>(&result)) {
+        return call.responder.resolve_json(http::serialize_native_response(*response));
+      }
+      call.responder.reject(std::get<std::string>(result));
+    });
+    return true;
+  }
+
+ private:
+  http::testing::TestHttpsServer server_;
+  http::testing::LoopbackClients clients_;
+};
+
+}  // namespace orvane::testing
