@@ -1,4 +1,7 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { AFFIX_NOT_ON_ITEM, AFFIX_SEARCH_UNSUPPORTED, MarketSearchError, RESIST_KEY } from "./affix-search";
 import {
   acceptRows,
   asInventoryItem,
@@ -6,6 +9,7 @@ import {
   differences,
   listingSchema,
   marketListingUrl,
+  marketSearchUrl,
   marketWindow,
   NON_LADDER_REALM_ONLY,
   pageSchema,
@@ -16,7 +20,7 @@ import {
   type VariantRoll,
 } from "./market-prices";
 import { item, sampleRealm } from "./testing/ledger-fixtures";
-import type { InventoryItem, RealmKey } from "./types";
+import type { AffixSearch, InventoryItem, RealmKey } from "./types";
 
 const NOW = Date.parse("2026-11-15T12:00:00.000Z");
 const S14_START = Date.parse("2026-10-23T00:00:00.000Z");
@@ -355,5 +359,73 @@ describe("asks", () => {
     ["", 4, { amount: 4, currency: "HR" }],
   ])("%j with hr_price %s", (note, hrPrice, ask) => {
     expect(parseAsk(note, hrPrice)).toEqual(ask);
+  });
+});
+
+describe("the market search", () => {
+  const FIXTURE = resolve(__dirname, "../../../../../fixtures/market-queries.json");
+  const searches = (JSON.parse(readFileSync(FIXTURE, "utf8")) as { marketSearches: { label: string; query: string }[] }).marketSearches;
+  const query = (label: string) => searches.find((search) => search.label === label)?.query;
+  const realmOf = (hardcore: boolean, isLadder: boolean): RealmKey => (isLadder ? { ...ladder, hardcore } : { ...nonLadder, hardcore });
+  const lines = (...modifiers: { name: string; values: number[] }[]) => ({ modifiers });
+  const saved = (name: string, baseCode: string, quality: string, modifiers: { name: string; values: number[] }[] = [], raw: Record<string, unknown> = {}) =>
+    item({ name, baseCode, attributes: { quality, modifiers }, raw: { ...lines(...modifiers), ...raw } });
+  const tab = (value: number) => ({ name: "item_addskill_tab", values: [value, 1] });
+
+  it.each<[string, InventoryItem, RealmKey, AffixSearch?]>([
+    ["rare ring, softcore non-ladder, no modifier filters", saved("Storm Loop", "rin", "rare"), realmOf(false, false)],
+    [
+      "rare helm, softcore ladder, three filters: any resistance, one skill, life",
+      saved("Doom Visor", "uhm", "rare", [{ name: "fireresist", values: [20] }, { name: "item_singleskill", values: [54, 3] }, { name: "maxhp", values: [30] }]),
+      realmOf(false, true),
+      { version: 1, keys: ["maxhp", "item_singleskill{54}", RESIST_KEY] },
+    ],
+    [
+      "crafted amulet, hardcore ladder, one filter",
+      saved("Caster Amulet", "amu", "crafted", [{ name: "item_fastercastrate", values: [10] }]),
+      realmOf(true, true),
+      { version: 1, keys: ["item_fastercastrate"] },
+    ],
+    ["magic grand charm, softcore non-ladder, its skill tab", saved("Grand Charm", "cm3", "magic", [tab(8)]), realmOf(false, false)],
+    ["magic grand charm, softcore ladder, skill tab 0", saved("Grand Charm", "cm3", "magic", [tab(0)]), realmOf(false, true)],
+    ["magic grand charm without a skill tab", saved("Grand Charm", "cm3", "magic", [{ name: "maxhp", values: [20] }]), realmOf(false, false)],
+    ["unique by name, softcore ladder", saved("Harlequin Crest", "uap", "unique"), realmOf(false, true)],
+    ["set item by name with an apostrophe, hardcore non-ladder", saved("Tal Rasha's Guardianship", "uui", "set"), realmOf(true, false)],
+    ["runeword by name, softcore non-ladder", saved("Enigma", "uui", "runeword"), realmOf(false, false)],
+    ["a name holding every pattern character", saved("A.B*C+D?E^F$G{H}I(J)K|L[M]N\\O", "rin", "unique"), realmOf(false, false)],
+    ["low quality base item, softcore non-ladder", saved("Short Sword", "lsd", "low quality"), realmOf(false, false)],
+    ["rare runeword by name, softcore non-ladder", saved("Spirit", "crs", "rare", [{ name: "maxhp", values: [30] }], { is_runeword: true }), realmOf(false, false)],
+    ["unique stored with blanks around its quality, by name", saved("Harlequin Crest", "uap", " unique "), realmOf(false, true)],
+  ])("%s, as the gateway's fixture holds it", (label, own, realm, affixSearch) => {
+    expect(query(label)).toBeDefined();
+    expect(marketSearchUrl(own, realm, affixSearch)).toBe(`https://api.zarn.example/market/listing?${query(label)}`);
+  });
+
+  it("keeps its fixed pairs first, each key once, and the season bound last", () => {
+    const keys = [...new URL(marketSearchUrl(saved("Storm Loop", "rin", "rare"), ladder)).searchParams.keys()];
+    expect(keys).toEqual([
+      "type",
+      "$limit",
+      "$skip",
+      "accepted_offer_id",
+      "$sort[bumped_at]",
+      "is_hardcore",
+      "is_ladder",
+      "item.quality.name",
+      "item.base_code",
+      "updated_at[$gte]",
+    ]);
+  });
+
+  it.each([
+    ["a magic item given an affix search", saved("Ring", "rin", "magic"), { version: 1, keys: [] }, AFFIX_SEARCH_UNSUPPORTED],
+    ["an affix the item lacks", saved("Storm Loop", "rin", "rare"), { version: 1, keys: ["maxhp"] }, AFFIX_NOT_ON_ITEM],
+    ["a profile of another version", saved("Storm Loop", "rin", "rare"), { version: 2, keys: [] }, "invalidMarketQuery"],
+  ])("refuses %s with the market search error", (_, own, affixSearch, message) => {
+    expect(() => marketSearchUrl(own, ladder, affixSearch as AffixSearch)).toThrow(new MarketSearchError("invalidMarketQuery", message));
+  });
+
+  it("refuses a realm outside the current season with a plain error", () => {
+    expect(() => marketSearchUrl(saved("Storm Loop", "rin", "rare"), { ...ladder, seasonId: "13" })).toThrow(CURRENT_SEASON_ONLY);
   });
 });
