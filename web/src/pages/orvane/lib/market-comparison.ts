@@ -3,7 +3,8 @@
 import { parseStatKey } from "../../market/lib/stat-key";
 import { affixSearchOptions, hasSearchAffix, inventorySkillerTree, isMagicGrandCharm, skillTreeLabel } from "./affix-search";
 import type { ItemRoll } from "./item-rolls";
-import { normalizeText } from "./market-prices";
+import { childModifierTexts, normalizeText } from "./market-prices";
+import { isRecord, isText } from "./saved-record";
 import type { AffixSearch, Comparable, InventoryItem, MarketComparison, MarketPriceSummary, MarketValuation } from "./types";
 
 export const RESISTS = ["fireresist", "coldresist", "lightresist", "poisonresist"] as const;
@@ -57,9 +58,6 @@ function valueText(value: unknown): string {
   return value === undefined || value === null ? UNKNOWN : String(value);
 }
 
-const record = (value: unknown): Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
-
 /** Indexes that a key pins to exactly one value, read once per key. */
 const pinnedIndexes = new Map<string, ReadonlySet<number>>();
 function pinnedIndexesOf(key: string): ReadonlySet<number> {
@@ -98,10 +96,10 @@ function socketContents(item: InventoryItem): string[] | null {
   if (occupied !== listed.length) return null;
   const texts: string[] = [];
   for (const child of listed) {
-    const { name, base_code: baseCode, modifiers } = record(child);
-    if (!Array.isArray(modifiers)) return null;
-    const lines = modifiers.map((modifier) => JSON.stringify([record(modifier).name, record(modifier).values])).sort();
-    texts.push(JSON.stringify([typeof name === "string" ? name : "", typeof baseCode === "string" ? baseCode : "", lines]));
+    const lines = childModifierTexts(child);
+    if (lines === undefined) return null;
+    const { name, base_code: baseCode } = isRecord(child) ? child : {};
+    texts.push(JSON.stringify([isText(name) ? name : "", isText(baseCode) ? baseCode : "", lines]));
   }
   return texts.sort();
 }

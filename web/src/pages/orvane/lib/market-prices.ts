@@ -12,6 +12,7 @@ import {
 import { inspectItemRolls, type ItemRoll } from "./item-rolls";
 import { compareMarketItems, selectMarketValuation, summarizeMarketAsks } from "./market-comparison";
 import type { OrvaneRepository } from "./repository";
+import { isRecord, isText } from "./saved-record";
 import { estimateSchema, TEXT_MAX } from "./schema";
 import type { AffixSearch, Comparable, InventoryItem, MarketEvidence, PriceEstimate, PriceProvider, PriceRequest, RealmKey } from "./types";
 import { MARKET_PRICE_SOURCE, MARKET_WINDOW_LADDER, MARKET_WINDOW_NON_LADDER, PartialPriceError, realmKey } from "./types";
@@ -296,16 +297,19 @@ export interface Variant {
 
 const defaultCollator = new Intl.Collator();
 
-const record = (value: unknown): Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
+const fieldsOf = (value: unknown): Record<string, unknown> => (isRecord(value) ? value : {});
 
-/** One socketed child as [name, base code, its modifiers' [name, values] texts sorted]. */
+/** A socketed child's modifiers as compact [name, values] texts, sorted; none when it lists no modifiers. */
+export function childModifierTexts(child: unknown): string[] | undefined {
+  const { modifiers } = fieldsOf(child);
+  if (!Array.isArray(modifiers)) return undefined;
+  return modifiers.map((modifier) => JSON.stringify([fieldsOf(modifier).name, fieldsOf(modifier).values])).sort();
+}
+
+/** One socketed child as [name, base code, its modifier texts]; a missing name or code is null. */
 function socketedText(child: unknown): string {
-  const { name, base_code: baseCode, modifiers: childModifiers } = record(child);
-  const lines = Array.isArray(childModifiers)
-    ? childModifiers.map((modifier) => JSON.stringify([record(modifier).name, record(modifier).values])).sort()
-    : [];
-  return JSON.stringify([typeof name === "string" ? name : null, typeof baseCode === "string" ? baseCode : null, lines]);
+  const { name, base_code: baseCode } = fieldsOf(child);
+  return JSON.stringify([isText(name) ? name : null, isText(baseCode) ? baseCode : null, childModifierTexts(child) ?? []]);
 }
 
 export function variant(item: InventoryItem, rolls: readonly VariantRoll[]): Variant {
