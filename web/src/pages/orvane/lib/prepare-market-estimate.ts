@@ -1,6 +1,6 @@
 // A saved market estimate as it may be shown or used today: the current skill-tree safeguard applied
 // to its saved evidence, on a copy. Nothing here is ever saved.
-import { inventorySkillerTree, isMagicGrandCharm, modifierSkillerTree, skillTreeLabel } from "./affix-search";
+import { inventorySkillerTree, isMagicGrandCharm, modifierSkillerTree, skillTreeLabel, type SkillTree } from "./affix-search";
 import { selectMarketValuation } from "./market-comparison";
 import type { Comparable, InventoryItem, MarketComparison, MarketEvidence, PriceEstimate } from "./types";
 
@@ -11,9 +11,6 @@ const GRAND_CHARM = "cm3";
 const MAGIC = "magic";
 const SKILL_TAB_PREFIX = "item_addskill_tab";
 const SKILL_TAB_KEY = /^item_addskill_tab\{(\d+)\}$/;
-
-/** A tab number, nothing (no skill-tab line) or null (a line whose tab cannot be verified). */
-type SkillTree = number | null | undefined;
 
 /** Whether saved evidence is a magic grand charm's, and its tab, read from the evidence alone. */
 function savedSkillerIdentity(market: MarketEvidence): { charm: boolean; tree?: SkillTree } {
