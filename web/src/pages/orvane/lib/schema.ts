@@ -397,9 +397,19 @@ function issuePath(path: readonly PropertyKey[]): string {
   return out || "(root)";
 }
 
-/** The throwing form of a validator: the validated, normalised copy, or one error listing every issue with its path. */
+export interface ValidationIssue {
+  path: readonly PropertyKey[];
+  message: string;
+}
+
+/** One error listing every issue with its path. */
+export function validationError(issues: readonly ValidationIssue[]): Error {
+  return new Error(issues.map((issue) => `${issuePath(issue.path)}: ${issue.message}`).join("\n"));
+}
+
+/** The throwing form of a validator: the validated, normalised copy, or the validation error of its issues. */
 export function parseRecord<Schema extends z.ZodType>(schema: Schema, value: unknown): z.output<Schema> {
   const result = schema.safeParse(value);
   if (result.success) return result.data;
-  throw new Error(result.error.issues.map((issue) => `${issuePath(issue.path)}: ${issue.message}`).join("\n"));
+  throw validationError(result.error.issues);
 }

@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { BUILD_SETTINGS } from "../../../build-settings";
 import { rejectCredentials } from "./credentials";
+import { isRecord } from "./json-record";
 import { parseRecord, snapshotSchema, SNAPSHOT_ITEMS_MAX, TEXT_MAX } from "./schema";
 import type { CurrencyBalance, InventorySnapshot, ItemObservation, RealmKey, SourceRead } from "./types";
 
@@ -84,7 +85,7 @@ const stashRowSchema = z.looseObject({
   is_ethereal: z.boolean().optional(),
   corrupted: z.boolean().optional(),
   desecrated: z.boolean().optional(),
-  corruptions: z.unknown(),
+  corruptions: z.unknown().optional(),
   modifiers: z.array(stashModifierSchema),
   location: z.looseObject({ storage: text, stash_page: wholeNumber.optional() }),
   position: z.looseObject({ column: wholeNumber, row: wholeNumber }),
@@ -103,10 +104,6 @@ const socketedItemSchema = z.looseObject({
 });
 
 type StashRow = z.output<typeof stashRowSchema>;
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return value !== null && typeof value === "object" && !Array.isArray(value);
-}
 
 function asciiLower(value: string): string {
   return value.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
