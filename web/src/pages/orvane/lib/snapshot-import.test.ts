@@ -179,6 +179,28 @@ describe("normalizeSharedStash", () => {
     expect(observed).toMatchObject(expected[name] as object);
   });
 
+  it.each<[string, Record<string, unknown>]>([
+    ["base_code", { baseCode: "uap" }],
+    ["base", { baseCode: "uap" }],
+    ["item_level", { attributes: expect.not.objectContaining({ level: expect.anything() }) }],
+    ["socket_count", { attributes: expect.not.objectContaining({ sockets: expect.anything() }) }],
+    ["socketed_count", { attributes: expect.not.objectContaining({ occupiedSockets: expect.anything() }) }],
+    ["is_ethereal", { attributes: expect.not.objectContaining({ ethereal: expect.anything() }) }],
+    ["corrupted", { attributes: expect.not.objectContaining({ corrupted: expect.anything() }) }],
+    ["desecrated", { attributes: expect.not.objectContaining({ desecration: expect.anything() }) }],
+    ["corruptions", { attributes: expect.not.objectContaining({ corruptionRolls: expect.anything() }) }],
+    ["socketed", { attributes: expect.not.objectContaining({ socketContents: expect.anything() }) }],
+  ])("reads a row without %s and leaves out what it gives", (member, expected) => {
+    const { [member]: _absent, ...rest } = row();
+    const [observed] = read({ items: [rest] }).items;
+    expect(observed).toMatchObject({ ...expected, raw: rest });
+    expect(observed!.raw).not.toHaveProperty(member);
+  });
+
+  it("drops a row of another known storage that has no stash page", () => {
+    expect(read({ items: [row({ location: { storage: "cube" } })] }).items).toEqual([]);
+  });
+
   it.each<[string, unknown, string | RegExp]>([
     ["a belt row", { items: [row({ location: { storage: "belt", stash_page: 1 } })] }, "Invalid shared stash location"],
     ["a shared stash row without a page", { items: [row({ location: { storage: "shared stash" } })] }, "Invalid shared stash location"],
