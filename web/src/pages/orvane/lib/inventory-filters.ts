@@ -1,0 +1,144 @@
+import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "./types";
+
+export type PriceStateFilter = "all" | "unchecked" | "saved" | "review" | "failed";
+
+export interface InventoryFilterState {
+  query: string;
+  quality: string;
+  location: string;
+  priceState: PriceStateFilter;
+  onlyNew: boolean;
+  selectedOnly: boolean;
+}
+
+export const PRICE_STATE_FILTERS: readonly PriceStateFilter[] = ["all", "unchecked", "saved", "review", "failed"];
+
+export const DEFAULT_INVENTORY_FILTERS: Readonly<InventoryFilterState> = Object.freeze({
+  query: "",
+  quality: "",
+  location: "",
+  priceState: "all",
+  onlyNew: false,
+  selectedOnly: false,
+});
+
+/** Between a location's stash page and its place on that page. */
+const PAGE_SEPARATOR = " \u00b7 ";
+const APOSTROPHES = /['\u2019\u2018]/g;
+const COMBINING_MARKS = /\p{M}/gu;
+const NOT_LETTER_OR_DIGIT = /[^\p{L}\p{N}]+/gu;
+const OPTION_ORDER = new Intl.Collator("en", { numeric: true, sensitivity: "base" });
+
+/** Accents, case, apostrophes and punctuation do not matter to the search. */
+export function searchForm(text: string): string {
+  return text
+    .normalize("NFKD")
+    .replace(COMBINING_MARKS, "")
+    .toLocaleLowerCase("en-US")
+    .replace(APOSTROPHES, "")
+    .replace(NOT_LETTER_OR_DIGIT, " ")
+    .trim();
+}
+
+export function qualityForm(quality: string): string {
+  return quality.trim().toLocaleLowerCase("en-US");
+}
+
+/** The stash page of a location: the text before its first separator. */
+export function stashPage(location: string): string {
+  const end = location.indexOf(PAGE_SEPARATOR);
+  return (end === -1 ? location : location.slice(0, end)).trim();
+}
+
+/** The key of one item revision in the ledger's append-only lists. */
+export function revisionKey(itemId: string, revision: number): string {
+  return JSON.stringify([itemId, revision]);
+}
+
+/** The base name a stash row carries, when it carries one as text. */
+function rawBaseName(item: InventoryItem): string {
+  const raw: unknown = item.raw;
+  if (typeof raw !== "object" || raw === null) return "";
+  const base: unknown = (raw as Record<string, unknown>).base;
+  if (typeof base !== "object" || base === null || Array.isArray(base)) return "";
+  const name: unknown = (base as Record<string, unknown>).name;
+  return typeof name === "string" ? name : "";
+}
+
+/** Lookups of one document by item revision, built once instead of a scan per row. */
+export interface LedgerIndex {
+  /** Item ids that have a first-seen event. */
+  firstSeen: ReadonlySet<string>;
+  /** The last saved estimate of each item revision. */
+  savedEstimates: ReadonlyMap<string, PriceEstimate>;
+  /** The last job of each item revision. */
+  latestJobs: ReadonlyMap<string, ValuationJob>;
+}
+
+const indexes = new WeakMap<LedgerDocument, LedgerIndex>();
+
+/** The document's index; made once per document object, which the ledger never changes in place. */
+export function ledgerIndex(document: LedgerDocument): LedgerIndex {
+  let index = indexes.get(document);
+  if (index === undefined) {
+    const savedEstimates = new Map<string, PriceEstimate>();
+    for (const entry of document.valuations) savedEstimates.set(revisionKey(entry.itemId, entry.revision), entry.estimate);
+    const latestJobs = new Map<string, ValuationJob>();
+    for (const job of document.jobs) latestJobs.set(revisionKey(job.request.itemId, job.request.revision), job);
+    const firstSeen = new Set(document.history.filter((event) => event.type === "new").map((event) => event.itemId));
+    index = { firstSeen, savedEstimates, latestJobs };
+    indexes.set(document, index);
+  }
+  return index;
+}
+
+function keepsPriceState(item: InventoryItem, state: PriceStateFilter, index: LedgerIndex): boolean {
+  const key = revisionKey(item.id, item.revision);
+  const saved = index.savedEstimates.get(key);
+  switch (state) {
+    case "unchecked":
+      return saved === undefined;
+    case "saved":
+      return saved !== undefined;
+    case "review":
+      return item.status === "ambiguous" || saved?.confidence === "review";
+    case "failed":
+      return index.latestJobs.get(key)?.state === "failed";
+    case "all":
+      return true;
+  }
+}
+
+/** The items the filters let through, in inventory order; the selection is only read. */
+export function filterInventory(document: LedgerDocument, filters: InventoryFilterState, selected: readonly string[]): InventoryItem[] {
+  const terms = searchForm(filters.query).split(/\s+/).filter((term) => term !== "");
+  const quality = qualityForm(filters.quality);
+  const chosen = new Set(selected);
+  const index = ledgerIndex(document);
+  return document.inventory.items.filter((item) => {
+    if (item.status === "absent") return false;
+    if (filters.quality !== "" && qualityForm(item.attributes.quality) !== quality) return false;
+    if (filters.location !== "" && stashPage(item.location) !== filters.location) return false;
+    if (filters.onlyNew && !index.firstSeen.has(item.id)) return false;
+    if (filters.selectedOnly && !chosen.has(item.id)) return false;
+    if (terms.length > 0) {
+      const haystack = searchForm(`${item.name} ${item.baseCode} ${rawBaseName(item)}`);
+      if (!terms.every((term) => haystack.includes(term))) return false;
+    }
+    return keepsPriceState(item, filters.priceState, index);
+  });
+}
+
+/** The qualities and stash pages of the items that are not absent, each distinct and sorted. */
+export function inventoryFilterOptions(document: LedgerDocument): { qualities: string[]; locations: string[] } {
+  const qualities = new Set<string>();
+  const locations = new Set<string>();
+  for (const item of document.inventory.items) {
+    if (item.status === "absent") continue;
+    const quality = qualityForm(item.attributes.quality);
+    const page = stashPage(item.location);
+    if (quality !== "") qualities.add(quality);
+    if (page !== "") locations.add(page);
+  }
+  return { qualities: [...qualities].sort(OPTION_ORDER.compare), locations: [...locations].sort(OPTION_ORDER.compare) };
+}
