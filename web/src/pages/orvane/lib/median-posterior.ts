@@ -21,17 +21,21 @@ const TWO_TO_MINUS_32 = 2 ** -32;
 const LOW_POSITION = 102;
 const HIGH_POSITION = 1945;
 
-/**
- * Mulberry32 with half a unit added to every output, so each variate lies strictly between 0 and 1 and no
- * weight is zero or infinite.
- */
+/** The generator's output for a state: Mulberry32's, plus half a unit so that it lies strictly inside 0 to 1. */
+function variateOf(state: number): number {
+  let z = Math.imul(state ^ (state >>> 15), state | 1);
+  z ^= z + Math.imul(z ^ (z >>> 7), z | 61);
+  return (((z ^ (z >>> 14)) >>> 0) + 0.5) * TWO_TO_MINUS_32;
+}
+
+const nextState = (state: number): number => (state + MULBERRY_STEP) | 0;
+
+/** Mulberry32 whose variates are never 0 or 1, so no weight is zero or infinite. */
 export function mulberry32(seed: number): () => number {
   let state = seed | 0;
   return () => {
-    state = (state + MULBERRY_STEP) | 0;
-    let z = Math.imul(state ^ (state >>> 15), state | 1);
-    z ^= z + Math.imul(z ^ (z >>> 7), z | 61);
-    return (((z ^ (z >>> 14)) >>> 0) + 0.5) * TWO_TO_MINUS_32;
+    state = nextState(state);
+    return variateOf(state);
   };
 }
 
@@ -47,7 +51,8 @@ const BLOCK = 24;
  * the running weight reaches half the total.
  */
 export function bootstrapMedianBounds(sorted: Float64Array): [low: number, high: number] {
-  const next = mulberry32(GENERATOR_SEED);
+  // The generator's state is kept here rather than in a closure: the loop below draws every variate.
+  let state = GENERATOR_SEED | 0;
   const count = sorted.length;
   const blocks = Math.ceil(count / BLOCK);
   const variates = new Float64Array(count);
@@ -58,7 +63,8 @@ export function bootstrapMedianBounds(sorted: Float64Array): [low: number, high:
     for (let block = 0, i = 0; block < blocks; block += 1) {
       let product = 1;
       for (const end = Math.min(i + BLOCK, count); i < end; i += 1) {
-        const variate = next();
+        state = nextState(state);
+        const variate = variateOf(state);
         variates[i] = variate;
         product *= variate;
       }
