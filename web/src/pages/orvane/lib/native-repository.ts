@@ -1,7 +1,8 @@
 import { invoke, isInsideHost } from "../../../host/host";
 import { isOrvaneProfile } from "../../../lib/orvane-profile";
 import { previewStore } from "./memory-repository";
-import type { DocumentStore, OrvaneRepository, StoredDocument } from "./repository";
+import type { DocumentStore, StoredDocument } from "./document-store";
+import type { OrvaneRepository } from "./repository";
 import { createRepository } from "./repository";
 import type { RealmKey } from "./types";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { MemoryStore, previewStore } from "./memory-repository";
 import { ACTION_RECOVERED_ERROR, createRepository, emptyDocument, LISTING_RECOVERED_ERROR } from "./repository";
-import type { DocumentStore } from "./repository";
+import type { DocumentStore } from "./document-store";
 import { reconcileSnapshot } from "./reconcile";
 import { action, attempt, job, liveRealm, observation, sampleRealm, snapshot } from "./testing/ledger-fixtures";
 import { seededRepository } from "./testing/seeded-repository";
