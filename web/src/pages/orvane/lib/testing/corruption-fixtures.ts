@@ -87,6 +87,7 @@ export function comparable(id: string, amount: number | undefined, options: Comp
   const { variant, ...fields } = options;
   const baseCode = fields.baseCode ?? variant?.baseCode ?? "uap";
   const corruptionRolls = fields.corruptionRolls ?? [...(variant?.corruptionRolls ?? [])];
+  const corrupted = variant?.corrupted ?? corruptionRolls.length > 0;
   return {
     id,
     url: `https://zarn.example/market/listing/${id}`,
@@ -101,11 +102,11 @@ export function comparable(id: string, amount: number | undefined, options: Comp
     matches: true,
     differences: [],
     ethereal: variant?.ethereal ?? false,
-    corrupted: variant?.corrupted ?? corruptionRolls.length > 0,
+    corrupted,
     desecrated: variant?.desecrated ?? false,
     sockets: variant?.sockets ?? 0,
     corruptionRolls,
-    groupKey: variantKey({ baseCode, ...variant, corruptionRolls }),
+    groupKey: variantKey({ baseCode, ...variant, corrupted, corruptionRolls }),
     comparison: { eligible: true, distance: 0, tier: 0, differences: [], warnings: [] },
     ...fields,
   };
