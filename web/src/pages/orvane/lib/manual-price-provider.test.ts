@@ -153,10 +153,10 @@ describe("live price provider", () => {
   it("answers canSettle false once the token has expired, without a request", async () => {
     const s = await setup();
     const request = { ...job().request, realm };
-    expect(s.provider.canSettle!(request)).toBe(true);
-    expect(s.provider.canSettle!({ ...request, realm: { ...realm, account: "other" } })).toBe(false);
+    expect(s.provider.canSettle(request)).toBe(true);
+    expect(s.provider.canSettle({ ...request, realm: { ...realm, account: "other" } })).toBe(false);
     vi.setSystemTime(MARKET_NOW + HOUR_MS);
-    expect(s.provider.canSettle!(request)).toBe(false);
+    expect(s.provider.canSettle(request)).toBe(false);
     expect(s.sent).toEqual([]);
     expect(thrown(() => s.provider.assertReady())).toMatchObject({ code: "sessionExpired" });
     expect(s.core.view()).toMatchObject({ phase: "signed-out", error: "sessionExpired" });
@@ -169,7 +169,7 @@ describe("live price provider", () => {
     s.core.update({ realm: other });
     expect(thrown(() => s.provider.assertReady())).toMatchObject({ code: "chooseAccount" });
     await expect(s.provider.price([], new AbortController().signal)).rejects.toMatchObject({ code: "chooseAccount" });
-    expect(s.provider.canSettle!({ ...job().request, realm })).toBe(false);
+    expect(s.provider.canSettle({ ...job().request, realm })).toBe(false);
     expect(s.core.view().error).toBeNull();
   });
 

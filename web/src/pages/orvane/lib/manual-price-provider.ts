@@ -12,7 +12,7 @@ export const PRICE_CHECK_CANCELLED = "Price check cancelled";
 export const SIGN_IN_TO_PRICE = "Sign in to this account before checking prices";
 
 /** Makes the live price provider of one realm: market searches through the connection's market lane. */
-export function createManualPriceProvider(core: ManualCore, owner: RealmKey, repository: OrvaneRepository): PriceProvider {
+export function createManualPriceProvider(core: ManualCore, owner: RealmKey, repository: OrvaneRepository): Required<PriceProvider> {
   const { state } = core;
   const ownerKey = realmKey(owner);
   const providerGeneration = state.generation;
