@@ -244,7 +244,8 @@ export function CorruptionAnalysis({ item, estimate, seasonId }: CorruptionAnaly
                 type="number"
                 min={0}
                 step="any"
-                value={assumptions[field] === null ? "" : String(assumptions[field])}
+                // A number, so that a text still being typed ("1.0") that reads as the stored value is left as it stands.
+                value={assumptions[field] ?? ""}
                 onChange={(event) => setField(field, event.target.value)}
               />
             </label>
