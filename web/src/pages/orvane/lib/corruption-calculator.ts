@@ -1,7 +1,7 @@
 // The scenario calculator of the corruption panel: what corrupting is worth under the values the user enters for
 // each outcome category, weighted by the model's fixed odds. The market never supplies outcome values.
 import type { CorruptionExclusion, CorruptionModel } from "./corruption-model";
-import { suggestedListingPrice } from "./suggested-price";
+import { suggestedListingPrice } from "./listing-price";
 import type { PriceEstimate } from "./types";
 
 export type CorruptionCurrency = "WSS" | "HR";
