@@ -47,13 +47,18 @@ test-host-sanitized:
 	cmake --build $(BUILD)/host-asan -j $(JOBS) --target orvane_tests
 	cd $(BUILD)/host-asan && ctest --output-on-failure -j $(JOBS) --timeout 300 -L unit
 
-# The allow-list's fuzz target, built apart with clang and run for a bounded time.
+# The fuzz targets, built apart with clang; each runs for its share of FUZZ_SECONDS from its seeds
+# and the corpus earlier runs left.
 FUZZ_SECONDS ?= 20
+FUZZ_TARGETS := allow_list readers
 test-fuzz:
 	cmake -S host -B $(BUILD)/host-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD)/host-fuzz -j $(JOBS) --target orvane_allow_list_fuzz
-	mkdir -p $(BUILD)/host-fuzz/corpus
-	$(BUILD)/host-fuzz/fuzz/orvane_allow_list_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $(BUILD)/host-fuzz/corpus
+	cmake --build $(BUILD)/host-fuzz -j $(JOBS) $(foreach t,$(FUZZ_TARGETS),--target orvane_$(t)_fuzz)
+	set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(BUILD)/host-fuzz/corpus/$$t; \
+	  $(BUILD)/host-fuzz/fuzz/orvane_$${t}_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / $(words $(FUZZ_TARGETS)) )) \
+	    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $(BUILD)/host-fuzz/corpus/$$t host/fuzz/seeds/$$t; \
+	done
 
 clean:
 	rm -rf $(BUILD) web/dist-orvane

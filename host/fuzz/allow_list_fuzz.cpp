@@ -1,10 +1,13 @@
-// Runs the allow-list on arbitrary request records. Each input picks a route-shaped URL and a body
-// shape first, so that mutations reach the query and body rules and not only the URL parser.
-#include <fuzzer/FuzzedDataProvider.h>
-
+// Runs the allow-list on structured request records, so that mutations reach every route's query
+// and body rules and not only the URL parser. An input is: one byte choosing the route, one byte
+// of flags that bend the route's method, bearer and body, then the URL's tail up to the first line
+// feed and the body after it. The seeds in seeds/allow_list are valid requests of each route.
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "build_settings.hpp"
 #include "modules/orvane_http/validate_manual_request.hpp"
@@ -17,49 +20,51 @@ using orvane::http::Url;
 const std::string kApi = std::string("https://") + orvane::build_settings::kApiHost;
 const std::string kCompanion = std::string("https://") + orvane::build_settings::kCompanionHost;
 
-const std::array<std::string, 9> kUrlPrefixes = {
-    "",
-    kApi + "/market/listing?type=item&%24limit=50&%24skip=0&accepted_offer_id=&%24sort%5Bbumped_at%5D=-1"
-           "&is_hardcore=false&is_ladder=true&updated_at%5B%24gte%5D=2026-10-23T00%3A00%3A00.000Z"
-           "&item.quality.name=Rare&item.base_code=rin&item.modifiers%5B%24all%5D%5B0%5D%5B%24elemMatch%5D",
-    kApi + "/market/listing?type=item&$limit=50&$skip=0&accepted_offer_id=&$sort[bumped_at]=-1&is_hardcore=true"
-           "&is_ladder=false&item.quality.name=Unique&item.name[$options]=i&item.name[$regex]=^",
-    kApi + "/market/listing?type=item&$limit=10&$skip=0&$sort[bumped_at]=-1&user_id=u1&is_hardcore=false"
-           "&is_ladder=true&accepted_offer_id=&item.hash[$in][",
-    kApi + "/market/listing",
-    kApi + "/game/stash/",
-    kCompanion + "/api/auth/oauth/",
-    "https://",
-    kApi + "/market/listing/",
+struct Route {
+  std::string url_prefix;
+  const char* method;
+  bool bearer;
+  bool body;
 };
 
-const std::array<std::string, 3> kBodyPrefixes = {
-    "",
-    R"({"scopes":["openid","profile","account:read","stash:read","listing:read","listing:create",)",
-    R"({"user_id":"u1","type":"item","is_hardcore":false,"is_ladder":true,"hr_price":1.5,"price":"1.5 HR",)"
-    R"("bumped_at":"2026-12-15T19:48:01.123Z","item":{"hash":"h","name":"n","account_id":"a","base_code":"rin",)"
-    R"("quality":{"name":"Rare"},"location":{"storage":"shared stash","stash_page":1},)"
-    R"("position":{"column":0,"row":0},"modifiers":[)",
+// The eight routes the allow-list admits; the URL's tail follows the prefix.
+const std::array<Route, 8> kRoutes = {{
+    {kApi + "/game/stash/", "GET", false, false},
+    {kApi + "/market/listing", "GET", true, false},
+    {kApi + "/market/listing/", "GET", true, false},
+    {kApi + "/market/listing/", "DELETE", true, false},
+    {kApi + "/market/listing", "POST", true, true},
+    {kCompanion + "/api/auth/oauth/start", "POST", false, true},
+    {kCompanion + "/api/auth/oauth/me", "GET", true, false},
+    {kCompanion + "/api/auth/oauth/poll/", "GET", false, false},
+}};
+
+constexpr std::array<const char*, 5> kOtherMethods = {"POST", "GET", "DELETE", "get", "PUT"};
+
+enum Flag : std::uint8_t {
+  kOtherMethod = 1,  // a method the route does not take
+  kFlipBearer = 2,   // a bearer where the route takes none, none where it takes one
+  kFlipBody = 4,     // a body where the route takes none, none where it takes one
+  kBlankBearer = 8,  // the bearer, when there is one, is blanks only
 };
-
-const std::array<const char*, 5> kMethods = {"GET", "POST", "DELETE", "get", "PUT"};
-
-std::optional<std::string> optional_text(FuzzedDataProvider& input, const std::string& prefix) {
-  if (!input.ConsumeBool()) return std::nullopt;
-  return prefix + input.ConsumeRandomLengthString(300000);
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider input(data, size);
+  if (size < 2) return 0;
+  const Route& route = kRoutes[data[0] % kRoutes.size()];
+  const std::uint8_t flags = data[1];
+  const std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+  const auto line_end = rest.find('\n');
+  const std::string_view tail = rest.substr(0, line_end);
+  const std::string_view body = line_end == std::string_view::npos ? std::string_view() : rest.substr(line_end + 1);
+
   HttpRequest request;
-  request.id = input.ConsumeBool() ? "req-1" : input.ConsumeRandomLengthString(200);
-  request.method = input.ConsumeBool() ? kMethods[input.ConsumeIntegralInRange<std::size_t>(0, kMethods.size() - 1)]
-                                       : input.ConsumeRandomLengthString(10);
-  request.url = input.PickValueInArray(kUrlPrefixes) + input.ConsumeRandomLengthString(9000);
-  request.bearer = optional_text(input, "");
-  request.body = optional_text(input, input.PickValueInArray(kBodyPrefixes));
+  request.id = "req-1";
+  request.method = (flags & kOtherMethod) ? kOtherMethods[data[0] / kRoutes.size() % kOtherMethods.size()] : route.method;
+  request.url = route.url_prefix + std::string(tail);
+  if (route.bearer != ((flags & kFlipBearer) != 0)) request.bearer = (flags & kBlankBearer) ? " \t" : "token";
+  if (route.body != ((flags & kFlipBody) != 0)) request.body = std::string(body);
 
   const auto result = orvane::http::validate_manual_request(request);
   if (const auto* url = std::get_if<Url>(&result)) {

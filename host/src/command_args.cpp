@@ -18,8 +18,12 @@ CommandArgs::CommandArgs(const framework::CommandCall& call)
     : command_(call.name), bytes_payload_(call.bytes_payload) {
   if (bytes_payload_) return;
   auto parsed = json::parse(call.args_json);
+  if (!parsed.ok()) {
+    unreadable_ = std::move(parsed.error);
+    return;
+  }
   // The page always sends one object; anything else carries no keys.
-  if (parsed.ok() && parsed.value.is_object()) object_ = std::move(parsed.value);
+  if (parsed.value.is_object()) object_ = std::move(parsed.value);
 }
 
 void CommandArgs::fail(std::string_view key, std::string_view reason) {
@@ -30,6 +34,10 @@ const json::Value* CommandArgs::value(std::string_view key) {
   if (!error_.empty()) return nullptr;
   if (bytes_payload_) {
     fail(key, framework::bytes_payload_reason(command_, key));
+    return nullptr;
+  }
+  if (!unreadable_.empty()) {
+    fail(key, unreadable_);
     return nullptr;
   }
   const json::Value* found = object_.find(key);

@@ -30,6 +30,7 @@ class CommandArgs {
   std::string command_;
   bool bytes_payload_;
   json::Value object_;
+  std::string unreadable_;  // the reader's message when the argument text could not be read
   std::string error_;
 };
 

@@ -101,6 +101,25 @@ TEST_F(Dispatch, RefusesArgumentsItCannotTakeWithTheFrameworkTexts) {
   }
 }
 
+TEST_F(Dispatch, ArgumentTextTheReaderRefusesNamesTheFirstKeyWithTheReadersMessage) {
+  const std::string deep = std::string(128, '[') + std::string(128, ']');
+  const std::vector<std::vector<std::string>> cases{
+      {"orvane_load", R"({"key":"k","n":1e400})",
+       "invalid args `key` for command `orvane_load`: number out of range at line 1 column 16"},
+      {"orvane_save", R"({"key":"k","expected":0,"document":{}} x)",
+       "invalid args `key` for command `orvane_save`: trailing characters at line 1 column 40"},
+      {"orvane_http_request", R"({"request":)" + deep + "}",
+       "invalid args `request` for command `orvane_http_request`: recursion limit exceeded at line 1 column 138"},
+      {"orvane_open_auth", "", "invalid args `url` for command `orvane_open_auth`: EOF while parsing a value at line 1 "
+                               "column 0"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = call(c[0], c[1]);
+    EXPECT_FALSE(answer.ok) << c[1];
+    EXPECT_EQ(answer.text, c[2]) << c[1];
+  }
+}
+
 TEST_F(Dispatch, BytesPayloadNamesTheFirstKey) {
   EXPECT_EQ(call("orvane_load", "", "Orvane", true).text,
             "invalid args `key` for command `orvane_load`: command orvane_load expected a value for key key but the "

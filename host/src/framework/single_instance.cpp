@@ -30,6 +30,8 @@ constexpr const char* kLockSuffix = "-sim.lock";
 constexpr const char* kSocketSuffix = "-siw.sock";
 constexpr const char* kFallbackParent = "/tmp/";
 constexpr mode_t kPrivateMode = 0700;
+// The socket file follows the umask when bound; it is narrowed before anyone may connect.
+constexpr mode_t kPrivateFileMode = 0600;
 constexpr int kListenBacklog = 8;
 // How long the running instance waits for a later launch to finish sending.
 constexpr int kReadTimeoutSeconds = 2;
@@ -268,7 +270,7 @@ InstanceNamesResult instance_names(const std::string& identifier) {
 
 LaunchResult claim_instance(const InstanceNames& names, const std::string& text, InstanceServer::OnHandover on_handover,
                             std::chrono::milliseconds timeout) {
-  Fd lock(::open(names.lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  Fd lock(::open(names.lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFileMode));
   if (!lock) return {LaunchOutcome::no_peer, nullptr, os_error_text(errno)};
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return {LaunchOutcome::no_peer, nullptr, os_error_text(errno)};
@@ -280,7 +282,7 @@ LaunchResult claim_instance(const InstanceNames& names, const std::string& text,
   socket_address(names.socket_path, address);
   Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener || ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener.get(), kListenBacklog) != 0) {
+      ::chmod(names.socket_path.c_str(), kPrivateFileMode) != 0 || ::listen(listener.get(), kListenBacklog) != 0) {
     return {LaunchOutcome::no_peer, nullptr, os_error_text(errno)};
   }
   auto state = std::make_unique<InstanceServer::State>();

@@ -12,6 +12,7 @@
 
 #include "framework/bridge_scripts.hpp"
 #include "framework/gobject_ptr.hpp"
+#include "framework/paths.hpp"
 #include "framework/webview.hpp"
 
 namespace orvane::framework {
@@ -74,7 +75,7 @@ class GtkPlatform final : public Platform {
   std::string create_window(const WindowOptions& options) override {
     if (launch_key_.empty()) return "no random source for the bridge key";
     if (windows_.contains(options.label)) return "a window labelled " + options.label + " exists already";
-    ensure_web_context();
+    if (auto error = ensure_web_context(); !error.empty()) return error;
 
     auto record = std::make_unique<WindowRecord>();
     record->platform = this;
@@ -145,8 +146,12 @@ class GtkPlatform final : public Platform {
     gtk_window_set_default_icon(pixbuf.get());
   }
 
-  void ensure_web_context() {
-    if (context_) return;
+  std::string ensure_web_context() {
+    if (context_) return {};
+    // Made private here: the web view would create its folders following the umask.
+    for (const auto* folder : {&hooks_.website_data_dir, &hooks_.website_cache_dir}) {
+      if (auto error = create_private_dirs(*folder); !error.empty()) return error;
+    }
     GObjectPtr<WebKitWebsiteDataManager> data(
         webkit_website_data_manager_new("base-data-directory", hooks_.website_data_dir.c_str(),
                                         "base-cache-directory", hooks_.website_cache_dir.c_str(), nullptr));
@@ -156,6 +161,7 @@ class GtkPlatform final : public Platform {
     auto* security = webkit_web_context_get_security_manager(context_.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    return {};
   }
 
   void add_scripts(WebKitUserContentManager* content) {

@@ -1,5 +1,8 @@
 #include "store/open_store.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "store/column_type_name.hpp"
 #include "store/sql_batch.hpp"
 #include "store/sql_error_text.hpp"
@@ -7,6 +10,8 @@
 namespace orvane::store {
 namespace {
 
+// The ledger is readable by its owner only, whatever the umask; SQLite's journals take its mode.
+constexpr mode_t kLedgerFileMode = 0600;
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 // COMMIT keeps the lock that BEGIN EXCLUSIVE took, because of the locking mode.
 constexpr const char* kLockBatch = "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;";
@@ -36,6 +41,11 @@ Outcome<std::int64_t> read_user_version(sqlite3* connection) {
 }
 
 Outcome<Connection> open_store(const std::string& path) {
+  // Created here with its mode rather than by SQLite, which follows the umask. A path that cannot be
+  // created is left to SQLite, whose message names the fault.
+  if (const int created = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kLedgerFileMode); created >= 0) {
+    ::close(created);
+  }
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags | SQLITE_OPEN_EXRESCODE, nullptr);
   Connection connection(raw);

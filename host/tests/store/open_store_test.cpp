@@ -1,6 +1,7 @@
 #include "store/open_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,27 @@ TEST_F(OpenStore, CreatesAndMigratesAnAbsentOrEmptyFile) {
     EXPECT_EQ(query_in_store(*store, "SELECT count(*) FROM sqlite_master"), "2");  // the table and its key index
     EXPECT_EQ(query_in_store(*store, "SELECT count(*) FROM orvane_state"), "0");
   }
+}
+
+TEST_F(OpenStore, TheLedgerAndItsJournalAreTheOwnersAloneWhateverTheUmask) {
+  const mode_t before = umask(0);
+  auto store = open();
+  bool journal_seen = false;
+  if (store) {
+    // The journal exists while a write transaction is open.
+    exec_in_store(*store, "BEGIN IMMEDIATE; INSERT INTO orvane_state VALUES ('k', 1, '{}');");
+    if (struct stat info{}; stat((path_ + "-journal").c_str(), &info) == 0) {
+      journal_seen = true;
+      EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    exec_in_store(*store, "COMMIT;");
+  }
+  umask(before);
+  ASSERT_TRUE(store);
+  struct stat info {};
+  ASSERT_EQ(stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_TRUE(journal_seen);
 }
 
 TEST_F(OpenStore, VersionZeroKeepsAnExistingTable) {
