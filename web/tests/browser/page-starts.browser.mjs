@@ -23,6 +23,16 @@ export default async function pageStarts({ page, origin }) {
   const done = page.getByRole("button", { name: "Sample sequence complete" });
   await done.waitFor({ timeout: 15000 });
   assert.equal(await done.isDisabled(), true);
+
+  // A real row shows its shipped thumbnail, and a demonstration check prices it.
+  const totem = page.locator("tr", { hasText: "Sacred Totem" });
+  const thumbnail = totem.locator("img.ov-inspect-thumbnail");
+  await thumbnail.waitFor();
+  await page.waitForFunction((img) => img.complete && img.naturalWidth > 0, await thumbnail.elementHandle());
+  assert.match(new URL(await thumbnail.evaluate((img) => img.src)).pathname, /^\/orvane-items\/[a-z0-9_]+\.png$/);
+  await totem.getByRole("button", { name: "Price check Sacred Totem" }).click();
+  await totem.locator(".ov-badge.success", { hasText: "Checked" }).waitFor({ timeout: 15000 });
+  assert.equal(await totem.locator(".ov-price").textContent(), "0.12–0.18 HR");
   mkdirSync(screenshots, { recursive: true });
   await page.screenshot({ path: join(screenshots, "page-samples-chromium.png"), fullPage: true });
   assert.deepEqual(errors, []);

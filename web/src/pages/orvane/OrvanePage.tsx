@@ -1,13 +1,17 @@
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { t } from "../../i18n";
+import { InventoryControls } from "./components/InventoryControls";
+import { InventoryTable } from "./components/InventoryTable";
 import { SAMPLE_SNAPSHOTS } from "./fixtures/session";
+import { DEFAULT_INVENTORY_FILTERS, filterInventory, inventoryFilterOptions, type InventoryFilterState } from "./lib/inventory-filters";
 import type { ManualListingProvider, QueuedListing } from "./lib/live-connection";
 import { demoRealm, initialRealm } from "./lib/local-realm";
 import { openOrvaneRepository } from "./lib/native-repository";
 import type { OrvaneMode } from "./lib/orvane-controller";
+import { priceCheckError } from "./lib/price-check-status";
 import type { OrvaneRepository } from "./lib/repository";
 import { parseSnapshot } from "./lib/snapshot-import";
-import type { LedgerDocument, PriceProvider, RealmKey } from "./lib/types";
+import type { InventoryItem, LedgerDocument, PriceProvider, RealmKey } from "./lib/types";
 import { realmKey } from "./lib/types";
 import { useOrvane } from "./use-orvane";
 
@@ -42,7 +46,7 @@ function sampleLabel(next: number): string {
 }
 
 /** The workspace of one realm's ledger. */
-export function OrvanePage({ repository: givenRepository, realm, provider, connection, refreshVersion, mode = "local" }: OrvanePageProps) {
+export function OrvanePage({ repository: givenRepository, realm, provider, connection, refreshVersion, mode = "local", liveBusy = false }: OrvanePageProps) {
   const [localRealm] = useState(initialRealm);
   const owner = realm ?? localRealm;
   const ownerKey = realmKey(owner);
@@ -51,6 +55,12 @@ export function OrvanePage({ repository: givenRepository, realm, provider, conne
   const { document, error, busy, controller, run, reload } = useOrvane(repository, owner, provider, mode);
   const local = mode === "local";
   const next = nextSampleIndex(document);
+  const [filters, setFilters] = useState<InventoryFilterState>(DEFAULT_INVENTORY_FILTERS);
+  const [selection, setSelection] = useState<readonly string[]>([]);
+  const visibleItems = useMemo(() => (document ? filterInventory(document, filters, selection) : []), [document, filters, selection]);
+  const options = useMemo(() => (document ? inventoryFilterOptions(document) : { qualities: [], locations: [] }), [document]);
+  const canPrice = local || provider !== undefined;
+  const pricingBlocked = busy || liveBusy;
 
   useEffect(() => {
     reload().catch(() => undefined);
@@ -65,7 +75,14 @@ export function OrvanePage({ repository: givenRepository, realm, provider, conne
     });
   }
 
+  function price(ids: readonly string[]) {
+    void run(() => controller.price(ids, async () => void (await reload())));
+  }
+
+  const toggle = (id: string) => setSelection((ids) => (ids.includes(id) ? ids.filter((other) => other !== id) : [...ids, id]));
   const items = document?.inventory.items.filter((item) => item.status !== "absent") ?? [];
+  const visibleIds = new Set(visibleItems.map((item) => item.id));
+  const unselectedVisible = visibleItems.filter((item: InventoryItem) => item.status === "present" && !selection.includes(item.id));
   return (
     <main className="orvane-app">
       <header className="ov-header">
@@ -104,16 +121,39 @@ export function OrvanePage({ repository: givenRepository, realm, provider, conne
         </div>
         {error !== "" && (
           <p className="ov-error" role="alert">
-            {error}
+            {priceCheckError(error)}
           </p>
         )}
-        <section className="ov-panel">
-          {items.length === 0 ? (
-            <p className="ov-empty">{t("orvane:noItems")}</p>
-          ) : (
-            <p className="ov-empty">
-              {t("orvane:trackedItems")}: {items.length}
-            </p>
+        <section className="ov-panel ov-inventory-panel">
+          <InventoryControls
+            filters={filters}
+            onChange={setFilters}
+            qualities={options.qualities}
+            locations={options.locations}
+            visibleCount={visibleItems.length}
+            totalCount={items.length}
+            selectedCount={selection.length}
+            hiddenSelectedCount={selection.filter((id) => !visibleIds.has(id)).length}
+            canSelectVisible={unselectedVisible.length > 0}
+            onSelectVisible={() => setSelection((ids) => [...ids, ...unselectedVisible.map((item) => item.id)])}
+            onDeselectAll={() => setSelection([])}
+          >
+            {canPrice && (
+              <button type="button" className="ov-primary" disabled={pricingBlocked || selection.length === 0} onClick={() => price(selection)}>
+                {t("orvane:priceSelected")}
+              </button>
+            )}
+          </InventoryControls>
+          {document && (
+            <InventoryTable
+              document={document}
+              visibleItems={visibleItems}
+              selected={selection}
+              onSelect={toggle}
+              onPriceCheck={canPrice ? (item) => price([item.id]) : undefined}
+              priceCheckBusy={pricingBlocked}
+              onInspectPrice={() => undefined}
+            />
           )}
         </section>
         <footer className="ov-footer">
