@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup page host run test test-page test-browser test-host test-host-sanitized test-fuzz clean
+.PHONY: setup page host run run-standin test test-page test-browser test-host test-host-sanitized test-fuzz clean
 
 setup:
 	tools/setup.sh
@@ -17,6 +17,12 @@ host: page
 
 run: host
 	$(BUILD)/host/zarn-orvane
+
+# The program's page against the local stand-in of Zarn's services, through the test build's host.
+run-standin: page
+	cmake -S host -B $(BUILD)/host-test -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host-test -j $(JOBS) --target orvane_standin_host
+	tools/run-standin.sh $(BUILD)/host-test/tests/orvane_standin_host
 
 test: setup
 	$(MAKE) test-page

@@ -22,7 +22,7 @@ export { MARKET_PRICE_SOURCE, MARKET_WINDOW_LADDER as MARKET_PRICE_WINDOW } from
 
 /** The search's "$limit", and the number of page rows that are read. */
 export const PAGE_SIZE = 50;
-/** A page's `data` is checked element by element only this far. */
+/** Most elements a page's `data` may hold; only the first `PAGE_SIZE` of them are read as rows. */
 export const PAGE_DATA_MAX = 10_000;
 export const ROW_MODIFIERS_MAX = 200;
 export const MODIFIER_VALUES_MAX = 10;
