@@ -40,6 +40,10 @@ function setup() {
   let time = START;
   const broker = fakeBroker();
   const opened: string[] = [];
+  // Signing in never touches a ledger.
+  const repository = vi.fn(() => {
+    throw new Error("no repository in these tests");
+  });
   const open = vi.fn((url: string) => {
     opened.push(url);
     return Promise.resolve();
@@ -47,16 +51,14 @@ function setup() {
   const core = createManualCore({
     fetch: broker.fetch,
     open,
-    repository: () => {
-      throw new Error("no repository in these tests");
-    },
+    repository,
     clock: () => time,
   });
   const ops = createManualSignIn(core);
   const tick = (ms: number) => {
     time += ms;
   };
-  return { core, ops, broker, opened, open, tick, now: () => time };
+  return { core, ops, broker, opened, open, repository, tick, now: () => time };
 }
 
 type Setup = ReturnType<typeof setup>;
@@ -351,6 +353,12 @@ describe("signing out", () => {
     s.ops.signOut();
     expect(s.core.view()).toMatchObject({ phase: "signed-out", busy: true, realm: null, accounts: [], username: "", requests: { auth: 3 }, marketCooldownUntil: s.now() + 10 });
     expect(s.core.state).toMatchObject({ token: null, expiresAt: 0, ownerId: "" });
+    // The write returns and ends its busy state itself.
+    s.core.state.posting = false;
+    s.core.update({ busy: false });
+    s.tick(3_000);
+    await connect(s);
+    expect(s.core.view()).toMatchObject({ phase: "connected", requests: { auth: 6 }, marketCooldownUntil: s.now() - 3_000 + 10 });
   });
 
   it("cancels the queued listings, and a lapsed token signs out at the queue's next look", async () => {
@@ -382,7 +390,7 @@ describe("the access token", () => {
     expect(s.core.state.token).toBe(TOKEN);
     expect(seen.length).toBeGreaterThan(5);
     expect(seen.some((view) => view.includes(TOKEN))).toBe(false);
-    for (const spy of [...logged, stored]) expect(spy).not.toHaveBeenCalled();
+    for (const spy of [...logged, stored, s.repository]) expect(spy).not.toHaveBeenCalled();
     expect(JSON.stringify({ ...localStorage })).not.toContain(TOKEN);
   });
 });
