@@ -6,8 +6,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { serveFolder } from "./harness.mjs";
+import { buildWindowTestPage, serveFolder } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, "../..");
@@ -17,17 +16,6 @@ const CLOSE_DELAY_MS = 140;
 const LATE_MARGIN_MS = 1500;
 const FRAME = ".ov-item-inspection";
 const TRIGGER = ".ov-inspect-trigger";
-
-async function buildFixture(out) {
-  const previous = process.env.ORVANE_WINDOW_PAGE;
-  process.env.ORVANE_WINDOW_PAGE = "inspection";
-  try {
-    await build({ configFile: join(web, "tests/window/vite.config.ts"), logLevel: "silent", build: { outDir: out, sourcemap: false } });
-  } finally {
-    if (previous === undefined) delete process.env.ORVANE_WINDOW_PAGE;
-    else process.env.ORVANE_WINDOW_PAGE = previous;
-  }
-}
 
 const frameCount = (page) => page.locator(FRAME).count();
 
@@ -139,7 +127,7 @@ async function wheelStaysInside(page) {
 export default async function itemInspection({ page }) {
   const out = mkdtempSync(join(tmpdir(), "item-inspection-"));
   try {
-    await buildFixture(out);
+    await buildWindowTestPage("inspection", out);
     const server = await serveFolder(out);
     try {
       const errors = [];
