@@ -8,7 +8,7 @@ type Ask = { id: string; amount?: number; currency?: DisplayCurrency; eligible?:
 /** A saved check whose valuation selected every given ask and whose summaries count them per currency. */
 function asks(list: Ask[], counts?: Partial<Record<DisplayCurrency, number>>): PriceEstimate {
   const base = marketEstimate();
-  const template = base.market!.listings[0];
+  const template = base.market!.listings[0]!;
   const listings = list.map(({ id, amount, currency, eligible = true }) => ({
     ...template,
     id,

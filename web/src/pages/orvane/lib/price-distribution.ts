@@ -55,7 +55,8 @@ export function quantile(sorted: readonly number[], fraction: number): number {
   const index = (sorted.length - 1) * fraction;
   const below = Math.floor(index);
   const above = Math.ceil(index);
-  return sorted[below] + (sorted[above] - sorted[below]) * (index - below);
+  const start = sorted[below]!;
+  return start + (sorted[above]! - start) * (index - below);
 }
 
 const byValueThenId = (a: PricePoint, b: PricePoint) => a.value - b.value || a.id.localeCompare(b.id);
@@ -64,10 +65,10 @@ function clustersSeparated(points: readonly PricePoint[]): boolean {
   const hr = points.filter((point) => point.currency === "HR").map((point) => point.value);
   const wss = points.filter((point) => point.currency === "WSS").map((point) => point.value);
   if (hr.length === 0 || wss.length === 0) return false;
-  const disjoint = hr[hr.length - 1] < wss[0] || wss[wss.length - 1] < hr[0];
+  const disjoint = hr.at(-1)! < wss[0]! || wss.at(-1)! < hr[0]!;
   if (!disjoint) return false;
-  const [smaller, larger] = [quantile(hr, 0.5), quantile(wss, 0.5)].sort((a, b) => a - b);
-  return larger > SEPARATION_FACTOR * smaller;
+  const medians = [quantile(hr, 0.5), quantile(wss, 0.5)];
+  return Math.max(...medians) > SEPARATION_FACTOR * Math.min(...medians);
 }
 
 /** The asks the valuation selected, as points on one display currency, with their spread. */
