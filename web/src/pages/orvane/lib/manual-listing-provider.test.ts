@@ -133,6 +133,16 @@ describe("listing provider", () => {
     await expect(later.saveReceipt(result.id)).rejects.toThrow(NO_UNSAVED_RECEIPT);
   });
 
+  it("returns an uncertain creation whose save fails without keeping it", async () => {
+    const s = await setup();
+    s.replies.POST = () => json(500, {});
+    s.h.repository.settleListing = () => Promise.reject(new Error("disk full"));
+    const result = await s.provider().create(s.input);
+    expect(result.state).toBe("uncertain");
+    expect(result.unsaved).toBeUndefined();
+    expect(s.provider().getReceipt(result.id)).toBeUndefined();
+  });
+
   it("stays busy through a sign-out while the POST is on the wire, then saves its outcome", async () => {
     const s = await setup();
     let answer!: (response: ManualResponse) => void;
