@@ -21,6 +21,11 @@ function rare(lines: [string, number[]][]): InventoryItem {
 
 const RING = rare([["item_fastercastrate", [10]], ["strength", [15]], ["maxhp", [30]], ["dexterity", [5]], ["maxmana", [12]]]);
 const OPTIONS = affixSearchOptions(RING);
+const option = (index: number) => {
+  const found = OPTIONS[index];
+  if (!found) throw new Error(`fixture has no option ${index}`);
+  return found;
+};
 
 function show(props: Partial<AffixSearchDialogProps> = {}) {
   const onSubmit = vi.fn();
@@ -29,7 +34,7 @@ function show(props: Partial<AffixSearchDialogProps> = {}) {
   return { onSubmit, onClose };
 }
 
-const box = (index: number) => screen.getByRole("checkbox", { name: new RegExp(OPTIONS[index].label.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")) }) as HTMLInputElement;
+const box = (index: number) => screen.getByRole("checkbox", { name: new RegExp(option(index).label.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")) }) as HTMLInputElement;
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 
 describe("AffixSearchContent", () => {
@@ -70,7 +75,7 @@ describe("AffixSearchContent", () => {
   });
 
   it("replaces a starting profile that no longer fits the item with the recommended affixes", () => {
-    show({ initialProfile: { version: 1, keys: [OPTIONS[4].key, "item_gone"] } });
+    show({ initialProfile: { version: 1, keys: [option(4).key, "item_gone"] } });
     OPTIONS.forEach((option, index) => expect(box(index).checked).toBe(option.recommended));
   });
 

@@ -14,7 +14,7 @@ function rare(lines: [string, number][], quality = "rare"): InventoryItem {
 }
 
 const RING = rare([["item_fastercastrate", 10], ["strength", 15], ["maxhp", 30], ["dexterity", 5], ["maxmana", 12]]);
-const KEYS = affixSearchOptions(RING).map((option) => option.key);
+const KEYS = affixSearchOptions(RING).map((option) => option.key) as [string, string, string, string, string];
 
 describe("startingChoice", () => {
   it("has five options and three recommended for the fixture", () => {
@@ -65,7 +65,7 @@ describe("choiceRows", () => {
 
 describe("submission", () => {
   it("sorts the ticked keys and submits an empty choice as a base-only search", () => {
-    const [a, b] = [...KEYS.slice(0, 2)].sort();
+    const [a, b] = KEYS.slice(0, 2).sort() as [string, string];
     expect(submittedSearch(RING, toggleChoice(toggleChoice([], b), a))).toEqual({ version: 1, keys: [a, b] });
     expect(submittedSearch(rare([]), [])).toEqual({ version: 1, keys: [] });
   });
