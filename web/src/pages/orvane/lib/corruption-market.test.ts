@@ -8,38 +8,20 @@ import {
   type Candidate,
 } from "./corruption-market";
 import type { ItemRoll } from "./item-rolls";
-import { comparable, corruptibleItem, estimateWith, marketEvidence, type ComparableOptions } from "./testing/corruption-fixtures";
+import {
+  SHAKO_SKILLS as SKILLS,
+  corruptibleItem,
+  estimateWith,
+  marketEvidence,
+  shako,
+  shakoListing as listing,
+  shakoCorrupted as corrupted,
+  shakoSocketed as socketed,
+  type ComparableOptions,
+} from "./testing/corruption-fixtures";
 import type { Comparable, InventoryItem, MarketEvidence } from "./types";
 
-const NAME = "Harlequin Crest";
 const NOW = 1_000_000 + 3_600_000;
-const SKILLS: [string, number][] = [["item_allskills", 2]];
-
-/** A unique Shako with +2 skills and 80 life, ethereal copies false: can gain sockets, maximum 2. */
-const shako = (options: Parameters<typeof corruptibleItem>[1] = {}): InventoryItem => ({
-  ...corruptibleItem("uap", {
-    quality: "unique",
-    modifiers: [{ name: "item_allskills", values: [2] }, { name: "maxhp", values: [80] }],
-    ...options,
-    attributes: { ethereal: false, ...options.attributes },
-    raw: { is_ethereal: false, ...options.raw },
-  }),
-  name: NAME,
-});
-
-const listing = (id: string, amount: number | undefined, options: ComparableOptions = {}): Comparable =>
-  comparable(id, amount, {
-    name: NAME,
-    quality: "unique",
-    baseCode: "uap",
-    ...options,
-    variant: { baseCode: "uap", skills: SKILLS, ...options.variant },
-  });
-const corrupted = (id: string, amount: number, names: string[], options: ComparableOptions = {}) =>
-  listing(id, amount, { ...options, variant: { corruptionRolls: names, ...options.variant } });
-const socketed = (id: string, amount: number, sockets: number, options: ComparableOptions = {}) =>
-  corrupted(id, amount, ["item_numsockets"], { ...options, variant: { sockets, ...options.variant } });
-
 const summary = (listings: Comparable[], item = shako(), evidence: Partial<MarketEvidence> = {}, now = NOW) =>
   summarizeCorruptionMarket(item, estimateWith(marketEvidence(listings, evidence)), "14", now);
 const currency = (listings: Comparable[], code = "HR", item = shako(), evidence: Partial<MarketEvidence> = {}, now = NOW) =>

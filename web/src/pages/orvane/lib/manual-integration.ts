@@ -1,7 +1,11 @@
 import type { ManualDependencies, ManualView } from "./manual-core";
 import { createManualCore } from "./manual-core";
+import { createManualPriceProvider } from "./manual-price-provider";
+import { createManualRefresh } from "./manual-refresh";
 import type { ManualSignIn } from "./manual-sign-in";
 import { createManualSignIn } from "./manual-sign-in";
+import type { OrvaneRepository } from "./repository";
+import type { PriceProvider, RealmKey } from "./types";
 
 export type { ManualDependencies, ManualError, ManualView } from "./manual-core";
 export { Failure } from "./manual-core";
@@ -10,9 +14,18 @@ export { Failure } from "./manual-core";
 export interface ManualIntegration extends ManualSignIn {
   getSnapshot(): ManualView;
   subscribe(listener: () => void): () => void;
+  refresh(): Promise<void>;
+  createPriceProvider(owner: RealmKey, repository: OrvaneRepository): PriceProvider;
 }
 
 export function createManualIntegration(deps: ManualDependencies): ManualIntegration {
   const core = createManualCore(deps);
-  return { getSnapshot: core.view, subscribe: core.subscribe, ...createManualSignIn(core) };
+  const { refresh } = createManualRefresh(core);
+  return {
+    getSnapshot: core.view,
+    subscribe: core.subscribe,
+    ...createManualSignIn(core),
+    refresh,
+    createPriceProvider: (owner, repository) => createManualPriceProvider(core, owner, repository),
+  };
 }

@@ -145,3 +145,32 @@ export function estimateWith(market: MarketEvidence, fetchedAt = 1_000_000): Pri
     market,
   };
 }
+
+const SHAKO_NAME = "Harlequin Crest";
+export const SHAKO_SKILLS: [string, number][] = [["item_allskills", 2]];
+
+/** A unique Shako with +2 skills and 80 life, ethereal copies false: can gain sockets, maximum 2. */
+export const shako = (options: CorruptibleOptions = {}): InventoryItem => ({
+  ...corruptibleItem("uap", {
+    quality: "unique",
+    modifiers: [{ name: "item_allskills", values: [2] }, { name: "maxhp", values: [80] }],
+    ...options,
+    attributes: { ethereal: false, ...options.attributes },
+    raw: { is_ethereal: false, ...options.raw },
+  }),
+  name: SHAKO_NAME,
+});
+
+/** A clean listing of the same Shako. */
+export const shakoListing = (id: string, amount: number | undefined, options: ComparableOptions = {}): Comparable =>
+  comparable(id, amount, {
+    name: SHAKO_NAME,
+    quality: "unique",
+    baseCode: "uap",
+    ...options,
+    variant: { baseCode: "uap", skills: SHAKO_SKILLS, ...options.variant },
+  });
+export const shakoCorrupted = (id: string, amount: number, names: string[], options: ComparableOptions = {}) =>
+  shakoListing(id, amount, { ...options, variant: { corruptionRolls: names, ...options.variant } });
+export const shakoSocketed = (id: string, amount: number, sockets: number, options: ComparableOptions = {}) =>
+  shakoCorrupted(id, amount, ["item_numsockets"], { ...options, variant: { sockets, ...options.variant } });
