@@ -11,7 +11,7 @@ const points = (container: HTMLElement) => [...container.querySelectorAll<HTMLEl
 describe("PriceValueScale", () => {
   it("plots one WSS ask at the middle of a linear scale, with the median heading", () => {
     const { container } = render(<PriceValueScale estimate={asks([{ id: "a", amount: 10, currency: "WSS" }])} />);
-    expect(container.querySelector(".ov-value-heading")!.textContent).toContain("Closest-listing reference 10 WSS Selected asks: 1");
+    expect(container.querySelector(".ov-value-heading > div")!.textContent).toBe("Closest-listing reference10 WSSSelected asks: 1");
     const [point] = points(container);
     expect(point!.style.left).toBe("50%");
     expect(point!.style.top).toBe("26px");

@@ -76,13 +76,13 @@ export function PriceValueScale({ estimate, askingPrice }: PriceValueScaleProps)
     <section className="ov-value-scale" aria-label={t("orvane:priceScale.title")}>
       <div className="ov-value-heading">
         {scale && rateValid ? (
-          <>
-            <span>{t("orvane:priceScale.reference")}</span>{" "}
+          <div>
+            <span>{t("orvane:priceScale.reference")}</span>
             <strong>
               {format(distribution.median!)} {currency}
-            </strong>{" "}
+            </strong>
             <span>{t("orvane:priceScale.sample", { count: distribution.points.length })}</span>
-          </>
+          </div>
         ) : rateValid ? (
           <p className="ov-value-empty">
             {t(distribution.incomplete ? "orvane:priceScale.incomplete" : "orvane:priceScale.noReference")}
@@ -104,15 +104,17 @@ export function PriceValueScale({ estimate, askingPrice }: PriceValueScaleProps)
       {needsConversion && (
         <details className="ov-value-rate">
           <summary>{t("orvane:priceScale.assumedRate", { rate: rateValid ? format(rate) : "—" })}</summary>
-          <label htmlFor={rateId}>{t("orvane:priceScale.rate")}</label>{" "}
-          <input
-            id={rateId}
-            type="number"
-            min={RATE_MINIMUM}
-            step="any"
-            value={rateText}
-            onChange={(event) => setRateText(event.target.value)}
-          />
+          <label htmlFor={rateId}>
+            {t("orvane:priceScale.rate")}
+            <input
+              id={rateId}
+              type="number"
+              min={RATE_MINIMUM}
+              step="any"
+              value={rateText}
+              onChange={(event) => setRateText(event.target.value)}
+            />
+          </label>
           <small>{t("orvane:priceScale.displayOnly")}</small>
         </details>
       )}
