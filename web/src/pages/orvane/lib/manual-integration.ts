@@ -1,5 +1,7 @@
 import type { ManualDependencies, ManualView } from "./manual-core";
 import { createManualCore } from "./manual-core";
+import type { ManualListingProvider } from "./manual-listing-provider";
+import { createManualListingProvider } from "./manual-listing-provider";
 import { createManualPriceProvider } from "./manual-price-provider";
 import { createManualRefresh } from "./manual-refresh";
 import type { ManualSignIn } from "./manual-sign-in";
@@ -16,16 +18,18 @@ export interface ManualIntegration extends ManualSignIn {
   subscribe(listener: () => void): () => void;
   refresh(): Promise<void>;
   createPriceProvider(owner: RealmKey, repository: OrvaneRepository): PriceProvider;
+  createListingProvider(owner: RealmKey, repository: OrvaneRepository): ManualListingProvider;
 }
 
 export function createManualIntegration(deps: ManualDependencies): ManualIntegration {
   const core = createManualCore(deps);
-  const { refresh } = createManualRefresh(core);
+  const stash = createManualRefresh(core);
   return {
     getSnapshot: core.view,
     subscribe: core.subscribe,
     ...createManualSignIn(core),
-    refresh,
+    refresh: stash.refresh,
     createPriceProvider: (owner, repository) => createManualPriceProvider(core, owner, repository),
+    createListingProvider: (owner, repository) => createManualListingProvider(core, stash, owner, repository),
   };
 }
