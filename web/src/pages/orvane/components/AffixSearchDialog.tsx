@@ -59,7 +59,8 @@ export function AffixSearchContent({ item, initialProfile, disabled = false, coo
             <span>
               {row.label} <small>{text("observed", { values: row.values.join(VALUE_SEPARATOR) })}</small>
             </span>
-            {row.recommended && <span className="ov-badge">{text("recommended")}</span>}
+            {/* Not a span: the option text's rule stretches every span of the label. */}
+            {row.recommended && <bdi className="ov-badge">{text("recommended")}</bdi>}
           </label>
         ))}
       </div>
