@@ -90,7 +90,7 @@ describe("inside the host", () => {
     const bridge = fakeBridge(() => ({ ok: true, text: '{"note":"a\\nb",\n"n":1}' }));
     const answer = await host.invoke("orvane_save", { key: "k", document: { text: 'say "hi"\n' } });
     expect(answer).toEqual({ note: "a\nb", n: 1 });
-    expect(bridge.calls[0].payload).toBe('{"key":"k","document":{"text":"say \\"hi\\"\\n"}}');
+    expect(bridge.calls[0]?.payload).toBe('{"key":"k","document":{"text":"say \\"hi\\"\\n"}}');
     bridge.stop();
   });
 
