@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup page host run test test-page test-browser test-host test-host-sanitized test-fuzz clean
+.PHONY: setup page host run run-standin test test-page test-browser test-host test-host-sanitized test-fuzz clean
 
 setup:
 	tools/setup.sh
@@ -20,6 +20,12 @@ run: page
 	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/host -j $(JOBS) --target zarn-orvane
 	$(BUILD)/host/zarn-orvane
+
+# The program's page against the local stand-in of Zarn's services, through the test build's host.
+run-standin: page
+	cmake -S host -B $(BUILD)/host-test -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host-test -j $(JOBS) --target orvane_standin_host
+	tools/run-standin.sh $(BUILD)/host-test/tests/orvane_standin_host
 
 test: setup
 	$(MAKE) test-page
@@ -43,6 +49,7 @@ test-host:
 	cd web && npx vite build --config tests/window/vite.config.ts
 	cd web && npx vite build --config tests/window/transport.vite.config.ts
 	cd web && ORVANE_WINDOW_PAGE=style npx vite build --config tests/window/vite.config.ts
+	cd web && ORVANE_WINDOW_PAGE=inspection npx vite build --config tests/window/vite.config.ts
 	cmake -S host -B $(BUILD)/host-test -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/host-test -j $(JOBS)
 	cd $(BUILD)/host-test && ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -1,104 +1,23 @@
 import { it } from "vitest";
-import { reconcileSnapshot } from "../src/pages/orvane/lib/reconcile";
-import { emptyDocument } from "../src/pages/orvane/lib/repository";
 import { documentSchema, parseRecord } from "../src/pages/orvane/lib/schema";
-import { commitSnapshot } from "../src/pages/orvane/lib/snapshot-commit";
-import type { PriceEstimate } from "../src/pages/orvane/lib/types";
-import { realmKey } from "../src/pages/orvane/lib/types";
-import { claimBatch, enqueueJobs, settleJob } from "../src/pages/orvane/lib/valuation-jobs";
-import { benchRealm, stashItem, stashSnapshot } from "./stash-fixtures";
+import { simulateLedger } from "./ledger-simulation";
 
-const DAYS = 30;
-const STASH_ITEMS = 500;
-const REFRESHES_PER_DAY = 4;
-const CHECKS_PER_DAY = 50;
-const COMPARABLES = 20;
-const DAY_MS = 86_400_000;
+const DAYS = 365;
+const PRINT_EVERY = 30;
 const HOST_LIMIT = 64 * 1024 * 1024;
 
-/** A market estimate of typical size: 20 comparables with their modifier lines and comparisons. */
-function marketEstimate(fetchedAt: number): PriceEstimate {
-  const listings = Array.from({ length: COMPARABLES }, (_, i) => ({
-    id: `listing-${i}`,
-    url: `https://zarn.example/market/listing-${i}`,
-    name: "Harlequin Crest",
-    priceText: `${i + 1} HR`,
-    amount: i + 1,
-    currency: "HR" as const,
-    createdAt: fetchedAt - i * 1000,
-    updatedAt: fetchedAt - i * 500,
-    quality: "unique",
-    baseCode: "uap",
-    ethereal: false,
-    corrupted: false,
-    desecrated: false,
-    sockets: 1,
-    corruptionRolls: [],
-    modifiers: Array.from({ length: 8 }, (_, m) => ({ name: `stat_${m}`, values: [m + i], label: `+${m + i} to stat ${m}` })),
-    groupKey: JSON.stringify(["uap", "unique", 1, false]),
-    matches: i % 2 === 0,
-    differences: i % 2 === 0 ? [] : ["Sockets differ"],
-    comparison: { eligible: true, distance: i / 100, tier: 0, differences: [{ key: "stat_1", label: "Stat 1", own: "3", other: String(i), impact: "minor" as const }], warnings: [] },
-  }));
-  return {
-    status: "priced",
-    low: 1,
-    high: 3,
-    currency: "HR",
-    confidence: "review",
-    samples: COMPARABLES,
-    fetchedAt,
-    source: "zarn-market-v1",
-    window: "active-current-season",
-    reasons: ["Nearest comparables by roll distance"],
-    comparableUrls: listings.slice(0, 5).map((listing) => listing.url),
-    market: {
-      queryUrl: "https://api.zarn.example/market/search?q=uap",
-      total: COMPARABLES,
-      received: COMPARABLES,
-      valid: COMPARABLES,
-      matching: COMPARABLES / 2,
-      truncated: false,
-      valuation: { version: 2, method: "nearest", confidence: "medium", reasons: ["Five nearest"], selectedIds: listings.slice(0, 5).map((l) => l.id), prices: [{ currency: "HR", count: 5, low: 1, median: 2, high: 3 }], safeForCorruption: true },
-      listings,
-      groups: [{ key: listings[0]!.groupKey, label: "Shako, 1 socket", count: COMPARABLES, matching: true, prices: [{ currency: "HR", count: COMPARABLES, low: 1, median: 10, high: 20 }] }],
-      rolls: Array.from({ length: 8 }, (_, m) => ({ key: `stat_${m}`, label: `Stat ${m}`, ownValue: m, values: [{ value: m, count: 3, prices: [] }] })),
-    },
-  };
-}
-
-it("simulates 30 days of use and prints the ledger's size after each day", () => {
-  const context = { realm: benchRealm, key: realmKey(benchRealm) };
-  let document = emptyDocument(benchRealm);
-  let stash = Array.from({ length: STASH_ITEMS }, (_, i) => stashItem(i));
-  let nextIndex = STASH_ITEMS;
-  let snapshotCount = 0;
-  let jobCount = 0;
-  const lines: string[] = [];
-  for (let day = 1; day <= DAYS; day += 1) {
-    for (let refresh = 0; refresh < REFRESHES_PER_DAY; refresh += 1) {
-      const at = (day - 1) * DAY_MS + refresh * (DAY_MS / REFRESHES_PER_DAY) + 1;
-      // Between reads a few items move and a few are sold and replaced.
-      stash = stash.map((item, i) => ((i + day + refresh) % 50 === 0 ? stashItem(nextIndex++) : (i + refresh) % 30 === 0 ? stashItem(i, day + refresh) : item));
-      const snapshot = stashSnapshot(`snapshot-${(snapshotCount += 1)}`, at, stash);
-      commitSnapshot(document, context, snapshot, reconcileSnapshot(document.inventory, snapshot));
-    }
-    const now = day * DAY_MS - 1;
-    const present = document.inventory.items.filter((item) => item.status === "present");
-    const requests = Array.from({ length: CHECKS_PER_DAY }, (_, i) => {
-      const item = present[(day * CHECKS_PER_DAY + i) % present.length]!;
-      return { jobId: `job-${(jobCount += 1)}`, realm: benchRealm, itemId: item.id, revision: item.revision, config: { source: "zarn-market-v1", window: "active-current-season" } };
-    });
-    const jobs = enqueueJobs(document, context, requests, now);
-    claimBatch(document, 100, new Set(jobs.map((job) => job.id)));
-    for (const job of jobs) settleJob(document, job.id, { state: "succeeded", estimate: marketEstimate(now) });
-    document = parseRecord(documentSchema, JSON.parse(JSON.stringify(document)));
+it(`simulates ${DAYS} days of use and prints the ledger's size every ${PRINT_EVERY} days`, () => {
+  simulateLedger(DAYS, (day, stored) => {
+    if (day % PRINT_EVERY !== 0 && day !== DAYS) return undefined;
+    // As the store hands it back: a copy, validated again.
+    const document = parseRecord(documentSchema, JSON.parse(JSON.stringify(stored)));
     const bytes = Buffer.byteLength(JSON.stringify(document));
-    lines.push(
-      `day ${String(day).padStart(2)}: ${(bytes / 1024 / 1024).toFixed(2).padStart(7)} MiB ` +
-        `(${((bytes / HOST_LIMIT) * 100).toFixed(0).padStart(3)}% of 64 MiB; ${document.snapshots.length} snapshots, ` +
+    const snapshotBytes = Buffer.byteLength(JSON.stringify(document.snapshots));
+    console.log(
+      `day ${String(day).padStart(3)}: ${(bytes / 1024 / 1024).toFixed(2).padStart(7)} MiB ` +
+        `(${((bytes / HOST_LIMIT) * 100).toFixed(0).padStart(3)}% of 64 MiB; ${document.snapshots.length} snapshots of ${(snapshotBytes / 1024 / 1024).toFixed(2)} MiB, ` +
         `${document.inventory.items.length} items, ${document.jobs.length} jobs, ${document.valuations.length} valuations, ${document.history.length} events)`,
     );
-  }
-  console.log(lines.join("\n"));
+    return document;
+  });
 });

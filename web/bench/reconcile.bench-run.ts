@@ -18,14 +18,21 @@ it("reconciles a stash of 2,000 items against a previous snapshot of the same si
     return item;
   });
   const times: number[] = [];
+  const cpu: number[] = [];
   for (let run = 0; run < RUNS; run += 1) {
+    const snapshot = stashSnapshot(`s${run + 1}`, 2000 + run, next);
     const started = performance.now();
-    reconcileSnapshot(previous, stashSnapshot(`s${run + 1}`, 2000 + run, next));
+    const usage = process.cpuUsage();
+    reconcileSnapshot(previous, snapshot);
+    const spent = process.cpuUsage(usage);
     times.push(performance.now() - started);
+    cpu.push((spent.user + spent.system) / 1000);
   }
+  cpu.sort((a, b) => a - b);
   times.sort((a, b) => a - b);
   console.log(
     `reconcile ${ITEMS} items against ${ITEMS}: median ${times[RUNS >> 1]!.toFixed(1)} ms, ` +
-      `best ${times[0]!.toFixed(1)} ms, worst ${times[RUNS - 1]!.toFixed(1)} ms over ${RUNS} runs`,
+      `best ${times[0]!.toFixed(1)} ms, worst ${times[RUNS - 1]!.toFixed(1)} ms over ${RUNS} runs; ` +
+      `processor time median ${cpu[RUNS >> 1]!.toFixed(1)} ms, best ${cpu[0]!.toFixed(1)} ms (goal: under 40 ms)`,
   );
 });

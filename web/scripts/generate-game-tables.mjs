@@ -11,6 +11,7 @@ const DEFAULT_DATA = resolve(REPO_ROOT, "../shared/game-data");
 const DEFAULT_OUT = resolve(here, "../src/assets");
 const STAT_NAMES = JSON.parse(readFileSync(join(here, "../src/assets/stat-names.json"), "utf8"));
 const CATALOGUE = JSON.parse(readFileSync(join(here, "../src/common/item-types.json"), "utf8"));
+const SKILLS = JSON.parse(readFileSync(join(here, "../src/pages/market/lib/skills.json"), "utf8"));
 
 /** The separator row of the game's tables. */
 const SEPARATOR = "Expansion";
@@ -63,6 +64,16 @@ const REQUIRED_COLUMNS = {
   ],
 };
 
+/**
+ * Socket counts cover weapons, body armour, helms, shields and quivers; gloves, boots, belts and jewellery have
+ * none. A quiver's count is its own at every item level.
+ */
+const QUIVERS = ["misl"];
+const SOCKET_FAMILIES = [["weap"], ["tors", "helm", "shld"], QUIVERS];
+
+/** Catalogue names the socket table spells otherwise ("Hunter’s", "Griffon Headress"), so their bases get no row. */
+const WIKI_UNMATCHED_NAMES = new Set(["Hunter's Bow", "Hunter's Guise", "Griffon Headdress"]);
+
 class TableError extends Error {}
 
 function readTable(folder, file) {
@@ -89,15 +100,65 @@ function integer(text, where) {
   return Number(text);
 }
 
-/** A property parameter: a number, or the game's text (a skill name) where the table gives one. */
-function parameter(text) {
+/** Skill names match whatever their case and blanks. */
+const skillKey = (name) => name.toLowerCase().replace(/\s+/g, "");
+
+/** The game's own short names of skills whose market name is spelt out. */
+const GAME_SKILL_NAMES = new Map([
+  ["ampdmg", "amplifydamage"],
+  ["lowres", "lowerresist"],
+  ["wearbear", "werebear"],
+  ["dopplezon", "decoy"],
+]);
+
+/** The tables name a skill's class-less copy (the one items cast on their own) by the skill's name and this suffix. */
+const PROC_SUFFIX = "proc";
+
+/**
+ * Names the tables give as parameters that no skill list of ours numbers: skills only items cast or carry as
+ * charges, and the states of the trophies. Each sits on a chance-to-cast or charged line or on a fixed value,
+ * so no range depends on it; they get a parameter no stat line carries.
+ */
+const UNNUMBERED_PARAMETERS = new Set([
+  "blink", "eruption", "fingermagebossnova", "lesserfade", "plaguepoppy", "thunderstormselfaura",
+  "dcloneset", "devaura", "maxlevelset", "rathmaset",
+]);
+const UNNUMBERED = -1;
+
+/** Skill name → id: a name carried by one class skill means it; a name no class skill carries, its class-less skill. */
+function skillNumbers() {
+  const classSkills = new Map();
+  const classless = new Map();
+  for (const [id, name, klass] of SKILLS) {
+    const byName = klass === null ? classless : classSkills;
+    const key = skillKey(name);
+    byName.set(key, [...(byName.get(key) ?? []), id]);
+  }
+  const single = (ids) => (ids !== undefined && ids.length === 1 ? ids[0] : undefined);
+  return (text) => {
+    const key = skillKey(text);
+    if (UNNUMBERED_PARAMETERS.has(key)) return UNNUMBERED;
+    const proc = key.endsWith(PROC_SUFFIX);
+    const base = proc ? key.slice(0, -PROC_SUFFIX.length) : key;
+    const name = GAME_SKILL_NAMES.get(base) ?? base;
+    if (proc) return single(classless.get(name));
+    return single(classSkills.get(name)) ?? (classSkills.has(name) ? undefined : single(classless.get(name)));
+  };
+}
+const skillNumber = skillNumbers();
+
+/** A property parameter: a number, or a skill the table names, turned into its id. */
+function parameter(text, where) {
   if (text === "") return 0;
-  return /^-?\d+$/.test(text) ? Number(text) : text;
+  if (/^-?\d+$/.test(text)) return Number(text);
+  const id = skillNumber(text);
+  if (id === undefined) throw new TableError(`${where}: parameter "${text}" names no skill we know`);
+  return id;
 }
 
 function slot(code, par, min, max, where) {
   if (code === "") return null;
-  return [code, parameter(par), integer(min, where), integer(max, where)];
+  return [code, parameter(par, where), integer(min, where), integer(max, where)];
 }
 
 function dropTrailingEmpty(slots) {
@@ -180,12 +241,34 @@ export function buildTables(folder) {
   // Socket rows are matched to bases by catalogue name: a base whose catalogue name gives no single plain code gets none.
   const codesByLabel = new Map();
   for (const [, , catalogueBases] of CATALOGUE) {
-    for (const [label, value] of catalogueBases) codesByLabel.set(label, new Set([...(codesByLabel.get(label) ?? []), value]));
+    for (const [label, value] of catalogueBases) {
+      if (!WIKI_UNMATCHED_NAMES.has(label)) codesByLabel.set(label, new Set([...(codesByLabel.get(label) ?? []), value]));
+    }
   }
   const namedOnce = new Set([...codesByLabel.values()].filter((codes) => codes.size === 1).map((codes) => [...codes][0]));
+  const parentsOf = new Map(itemTypes);
+  const chainOf = (type) => {
+    const chain = new Set();
+    const visit = (code) => {
+      if (code === "" || chain.has(code)) return;
+      chain.add(code);
+      for (const parent of parentsOf.get(code) ?? []) visit(parent);
+    };
+    visit(type);
+    return chain;
+  };
+  const familyOf = (type) => {
+    const chain = chainOf(type);
+    return SOCKET_FAMILIES.find((family) => family.some((code) => chain.has(code)));
+  };
   const socketCaps = socketCandidates
-    .filter((base) => namedOnce.has(base.code) && socketLimits.has(base.type))
-    .map((base) => [base.code, socketLimits.get(base.type).map((limit) => Math.min(limit, base.sockets))])
+    .filter((base) => namedOnce.has(base.code) && socketLimits.has(base.type) && familyOf(base.type) !== undefined)
+    .map((base) => [
+      base.code,
+      familyOf(base.type) === QUIVERS
+        ? socketLimits.get(base.type).map(() => base.sockets)
+        : socketLimits.get(base.type).map((limit) => Math.min(limit, base.sockets)),
+    ])
     .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
 
   const affixes = [];
@@ -198,6 +281,8 @@ export function buildTables(folder) {
       const mods = range(1, AFFIX_SLOTS)
         .map((j) => slot(row.get(`mod${j}code`), row.get(`mod${j}param`), row.get(`mod${j}min`), row.get(`mod${j}max`), where))
         .filter((mod) => mod !== null);
+      // Rows the game keeps for names alone set nothing, and every affix sets one to three properties.
+      if (mods.length === 0) continue;
       affixes.push([
         automagic, int("version"), int("level"), int("spawnable"), int("rare"),
         nonEmpty(row, range(1, ITYPE_COLUMNS).map((j) => `itype${j}`)),
@@ -274,8 +359,8 @@ function jsonLiteral(value) {
 }
 
 const STAT_RANGE_TYPES = `
-/** [property code, parameter (a skill's name where the table gives text), min, max]. */
-export type TxtMod = readonly [code: string, par: number | string, min: number, max: number];
+/** [property code, parameter (such as a skill id; 0 when the property takes none), min, max]. */
+export type TxtMod = readonly [code: string, par: number, min: number, max: number];
 /** A row's slots in column order; null marks an empty slot. */
 export type TxtSlots = readonly (TxtMod | null)[];
 export type TxtAffix = readonly [

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,12 +21,9 @@
 #include "build_settings.hpp"
 #include "modules/orvane_http/curl_handles.hpp"
 #include "modules/orvane_http/http_client.hpp"
-
-extern char** environ;
+#include "node_process.hpp"
 
 namespace orvane::http::testing {
-
-inline constexpr int kServerStartTimeoutMs = 15'000;
 
 // Runs a program with an argument vector (no shell) and waits for it; true when it exited with 0.
 inline bool run_program(const std::vector<std::string>& argv) {
@@ -60,12 +56,7 @@ class TestHttpsServer {
   TestHttpsServer(const TestHttpsServer&) = delete;
   TestHttpsServer& operator=(const TestHttpsServer&) = delete;
   ~TestHttpsServer() {
-    if (stdin_fd_ >= 0) close(stdin_fd_);
-    if (stdout_fd_ >= 0) close(stdout_fd_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    node_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
@@ -97,55 +88,18 @@ class TestHttpsServer {
   }
 
   void start_node() {
-    int in_pipe[2];
-    int out_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("no pipe");
     const std::string script = (std::filesystem::path(__FILE__).parent_path() / "https_test_server.mjs").string();
-    const std::string key = (dir_ / "server.key").string();
-    const std::string cert = (dir_ / "server.pem").string();
-    const std::string tunnel = std::string(build_settings::kApiHost) + ":443";
-    std::vector<char*> args{const_cast<char*>("node"), const_cast<char*>(script.c_str()),
-                            const_cast<char*>(key.c_str()), const_cast<char*>(cert.c_str()),
-                            const_cast<char*>(tunnel.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
-    posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-    const int spawned = posix_spawnp(&pid_, "node", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    stdin_fd_ = in_pipe[1];
-    stdout_fd_ = out_pipe[0];
-    if (spawned != 0) {
-      pid_ = 0;
-      throw std::runtime_error("could not start node");
-    }
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerStartTimeoutMs);
-    while (line.find('\n') == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd fd{stdout_fd_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
-        throw std::runtime_error("the test server did not start");
-      }
-      char buffer[256];
-      const ssize_t n = read(stdout_fd_, buffer, sizeof buffer);
-      if (n <= 0) throw std::runtime_error("the test server stopped");
-      line.append(buffer, static_cast<size_t>(n));
-    }
-    std::istringstream words(line);
+    node_ = std::make_unique<NodeProcess>(std::vector<std::string>{
+        script, (dir_ / "server.key").string(), (dir_ / "server.pem").string(),
+        std::string(build_settings::kApiHost) + ":443"});
+    std::istringstream words(node_->first_line());
     std::string ready;
     words >> ready >> http2_port_ >> raw_port_ >> proxy_port_;
     if (ready != "READY") throw std::runtime_error("unexpected test server output");
   }
 
   std::filesystem::path dir_;
-  pid_t pid_ = 0;
-  int stdin_fd_ = -1;
-  int stdout_fd_ = -1;
+  std::unique_ptr<NodeProcess> node_;
   int http2_port_ = 0;
   int raw_port_ = 0;
   int proxy_port_ = 0;
@@ -155,7 +109,8 @@ class TestHttpsServer {
 // trusts the test authority; a proxy from the environment is switched off so nothing leaves loopback.
 class LoopbackClients {
  public:
-  LoopbackClients(const TestHttpsServer& server, int port) : ca_file_(server.ca_file()) {
+  LoopbackClients(const TestHttpsServer& server, int port) : LoopbackClients(server.ca_file(), port) {}
+  LoopbackClients(std::string ca_file, int port) : ca_file_(std::move(ca_file)) {
     for (const char* host : {build_settings::kApiHost, build_settings::kCompanionHost}) {
       const std::string rule = std::string(host) + ":443:127.0.0.1:" + std::to_string(port);
       append_header(connect_to_, rule.c_str());

@@ -1,8 +1,12 @@
 // The request command of the window tests: the real command and allow-list, with clients that reach
-// the local HTTPS test server instead of the configured hosts. Only the test build has it.
+// a local HTTPS server instead of the configured hosts: the gateway's own test server, started here,
+// or a server already running on a loopback port (the stand-in of Zarn's services). Only the test
+// build has it.
 #pragma once
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "../http/https_test_server.hpp"
@@ -19,10 +23,25 @@ namespace orvane::testing {
 
 class LoopbackGateway {
  public:
-  LoopbackGateway() : clients_(server_, server_.http2_port()) {}
+  LoopbackGateway()
+      : server_(std::make_unique<http::testing::TestHttpsServer>()), clients_(*server_, server_->http2_port()) {}
+  LoopbackGateway(int port, std::string ca_file) : clients_(std::move(ca_file), port) {}
 
-  // Takes the request command; false for every other command.
-  bool handle(framework::CommandCall& call) {
+  // Takes the request command, and with `keep_pages` the sign-in page opening, which then only
+  // prints the address, so nothing leaves loopback; false for every other command.
+  bool handle(framework::CommandCall& call, bool keep_pages = false) {
+    if (keep_pages && call.name == kOpenAuthCommand) {
+      CommandArgs args(call);
+      const auto url = args.string("url");
+      if (!url) {
+        call.responder.reject(args.error());
+        return true;
+      }
+      std::printf("Sign-in page, not opened: %s\n", url->c_str());
+      std::fflush(stdout);
+      call.responder.resolve_json("null");
+      return true;
+    }
     if (call.name != kHttpRequestCommand) return false;
     call.app->runtime().spawn([this, call = std::move(call)](std::stop_token) {
       auto* requests = call.app->state<http::HttpRequests>();
@@ -47,7 +66,7 @@ class LoopbackGateway {
   }
 
  private:
-  http::testing::TestHttpsServer server_;
+  std::unique_ptr<http::testing::TestHttpsServer> server_;
   http::testing::LoopbackClients clients_;
 };
 

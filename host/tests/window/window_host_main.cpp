@@ -1,12 +1,15 @@
 // The real program with a test page and three test commands, for the tests that drive a window:
 // test_hang starts a task that never ends; test_report prints the page's verdict and from then on
 // SIGUSR1 closes the window as its close button would, once the test has looked at it. Built with
-// ORVANE_LOOPBACK_GATEWAY, its requests go to a local HTTPS test server that it starts itself.
+// ORVANE_LOOPBACK_GATEWAY, its requests go to a local HTTPS test server that it starts itself; built
+// with ORVANE_STANDIN_GATEWAY too, to the server on the port given as its first argument, trusting
+// the authority in the file given as its second.
 #include <glib-unix.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "framework/context_thread.hpp"
@@ -43,7 +46,9 @@ bool test_commands(orvane::framework::CommandCall& call) {
     call.app->runtime().spawn([](std::stop_token) {
       while (true) std::this_thread::sleep_for(kHangStep);
     });
-#ifdef ORVANE_LOOPBACK_GATEWAY
+#ifdef ORVANE_STANDIN_GATEWAY
+  } else if (loopback->handle(call, true)) {
+#elif defined(ORVANE_LOOPBACK_GATEWAY)
   } else if (loopback->handle(call)) {
 #endif
   } else {
@@ -54,8 +59,15 @@ bool test_commands(orvane::framework::CommandCall& call) {
 
 }  // namespace
 
-int main() {
-#ifdef ORVANE_LOOPBACK_GATEWAY
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+#if defined(ORVANE_STANDIN_GATEWAY)
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <port> <CA file>\n", argv[0]);
+    return 2;
+  }
+  orvane::testing::LoopbackGateway gateway(std::atoi(argv[1]), argv[2]);
+  loopback = &gateway;
+#elif defined(ORVANE_LOOPBACK_GATEWAY)
   orvane::testing::LoopbackGateway gateway;
   loopback = &gateway;
 #endif

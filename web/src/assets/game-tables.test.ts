@@ -1,10 +1,11 @@
-import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { SOCKET_CAPS } from "./socket-caps.data";
 import { STAT_RANGE_DATA as D, type TxtMod, type TxtSlots } from "./stat-ranges.data";
 import { TOOLTIP_DATA } from "./tooltip.data";
+import { typeChain } from "../pages/price-check/lib/stat-ranges";
 
 const WEB = resolve(__dirname, "../..");
 const DATA = resolve(WEB, "../../shared/game-data");
@@ -18,8 +19,7 @@ interface Generator {
 const loadGenerator = async (): Promise<Generator> => (await import(/* @vite-ignore */ GENERATOR)) as Generator;
 
 const isMod = (m: unknown): m is TxtMod =>
-  Array.isArray(m) && m.length === 4 && typeof m[0] === "string" && typeof m[2] === "number" && typeof m[3] === "number" &&
-  (typeof m[1] === "number" || typeof m[1] === "string");
+  Array.isArray(m) && m.length === 4 && typeof m[0] === "string" && m.slice(1).every((n) => Number.isInteger(n));
 const slotsOk = (slots: TxtSlots) => slots.every((s) => s === null || isMod(s)) && (slots.length === 0 || slots.at(-1) !== null);
 
 describe("stat range data invariants", () => {
@@ -37,6 +37,7 @@ describe("stat range data invariants", () => {
     expect(D.affixes.slice(firstAuto).every((a) => a[0] === 1)).toBe(true);
     for (const a of D.affixes) {
       expect(a).toHaveLength(11);
+      expect(a[7].length, a[8]).toBeGreaterThanOrEqual(1);
       expect(a[7].length).toBeLessThanOrEqual(3);
       expect(a[7].every(isMod)).toBe(true);
     }
@@ -62,6 +63,16 @@ describe("stat range data invariants", () => {
         expect(mods.every(isMod)).toBe(true);
       }
     }
+  });
+
+  it.each([
+    ["skill", "Loyalty Bow", "strafe", 26], ["skill", "Loyalty Bow", "dopplezon", 28], ["skill", "Sacred Totem", "AmpDmg", 66],
+    ["skill", "Sacred Totem", "LowRes", 91], ["hit-skill", "Lacerator", "AmpDmg Proc", 442], ["hit-skill", "Ebonbane", "Weaken", 72],
+    ["charged", "Metalgrid", "Iron Maiden Proc", 444], ["oskill", "Metalgrid", "IronGolem", 90], ["oskill", "Runeword4", "Wearbear", 228],
+    ["equipped-skill", "Skyfall", "Thunder Storm SelfAura", -1],
+  ])("numbers the %s parameter of %s named %j as %i", (code, key, _name, par) => {
+    const slots = D.uniques[key] ?? D.runewords[key]?.[0]?.[2] ?? [];
+    expect(slots.filter((s) => s?.[0] === code).map((s) => s![1])).toContain(par);
   });
 
   it.each([
@@ -149,12 +160,25 @@ describe("tooltip bases and socket caps", () => {
 
   it.each([
     ["2ax", [4, 5, 5]], ["7ga", [4, 5, 6]], ["6ws", [5, 6, 6]], ["7gd", [3, 4, 6]], ["ktr", [2, 2, 2]], ["ci0", [1, 2, 2]],
-    ["ci3", [1, 2, 3]], ["uap", [2, 2, 2]], ["xuc", [1, 1, 1]], ["ywn", [1, 1, 1]], ["aqv", [1, 1, 1]],
+    ["ci3", [1, 2, 3]], ["uap", [2, 2, 2]], ["xuc", [1, 1, 1]], ["ywn", [1, 1, 1]], ["aqv", [1, 1, 1]], ["aqv2", [2, 2, 2]],
   ])("socket caps of %s", (code, caps) => {
     expect(SOCKET_CAPS[code]).toEqual(caps);
   });
 
-  it.each(["7cr", "7cr2", "glv", "rin", "amu", "cm1", "jew", "lgl", "lbt", "lbl"])("has no socket row for %s", (code) => {
+  it("holds 450 socket rows: 288 weapons, 156 armour pieces and shields, 6 quivers", () => {
+    const family = (code: string) => {
+      const chain = typeChain(D.bases[code]![0]);
+      return chain.has("weap") ? "weapon" : chain.has("misl") ? "quiver" : "armour";
+    };
+    const counts = new Map<string, number>();
+    for (const code of Object.keys(SOCKET_CAPS)) counts.set(family(code), (counts.get(family(code)) ?? 0) + 1);
+    expect(Object.keys(SOCKET_CAPS)).toHaveLength(450);
+    expect(Object.fromEntries(counts)).toEqual({ weapon: 288, armour: 156, quiver: 6 });
+  });
+
+  it.each([
+    "7cr", "7cr2", "glv", "hbw", "dr7", "rin", "amu", "ram", "cm1", "jew", "lgl", "lbt", "lbl", "rbe",
+  ])("has no socket row for %s", (code) => {
     expect(SOCKET_CAPS[code]).toBeUndefined();
   });
 });
@@ -167,7 +191,7 @@ describe.skipIf(!hasData)("generator over the game's data tables", () => {
   };
   const distinct = (rows: Map<string, string>[], col: string, keep = (_: Map<string, string>) => true) =>
     new Set(rows.filter(keep).map((r) => r.get(col)!).filter((v) => v !== "")).size;
-  const named = (file: string) => table(file).filter((r) => r.get("Name") !== "").length;
+  const named = (file: string) => table(file).filter((r) => r.get("Name") !== "" && [1, 2, 3].some((j) => r.get(`mod${j}code`) !== "")).length;
 
   it("writes byte-identical modules, the committed ones, on every run", async () => {
     const { buildTables, renderModules } = await loadGenerator();
@@ -200,5 +224,14 @@ describe.skipIf(!hasData)("generator over the game's data tables", () => {
     const folder = mkdtempSync(join(tmpdir(), "game-tables-"));
     writeFileSync(join(folder, "Properties.txt"), "code\tfunc1\tstatOne\nac\t1\tarmorclass\n");
     expect(() => buildTables(folder)).toThrow(/Properties\.txt: unrecognised header, column "stat1" is missing/);
+  });
+
+  it("refuses a skill parameter it cannot number", async () => {
+    const { buildTables } = await loadGenerator();
+    const folder = mkdtempSync(join(tmpdir(), "game-tables-"));
+    cpSync(DATA, folder, { recursive: true });
+    const runes = join(folder, "Runes.txt");
+    writeFileSync(runes, readFileSync(runes, "utf8").replace("\tstrafe\t", "\tStrafe Mastery\t"));
+    expect(() => buildTables(folder)).toThrow(/Runes Loyalty Bow: parameter "Strafe Mastery" names no skill we know/);
   });
 });

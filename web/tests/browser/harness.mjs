@@ -1,8 +1,10 @@
 // Shared set-up for browser tests: a static server on 127.0.0.1 over a page build and Debian's chromium.
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
-import { extname, join, normalize } from "node:path";
+import { dirname, extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { build } from "vite";
 
 const TYPES = {
   ".html": "text/html",
@@ -47,4 +49,18 @@ export async function launchBrowser() {
       "--disable-sync",
     ],
   });
+}
+
+const web = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+
+/** Builds one of the window tests' pages (tests/window/vite.config.ts, ORVANE_WINDOW_PAGE) into out. */
+export async function buildWindowTestPage(name, out) {
+  const previous = process.env.ORVANE_WINDOW_PAGE;
+  process.env.ORVANE_WINDOW_PAGE = name;
+  try {
+    await build({ configFile: join(web, "tests/window/vite.config.ts"), logLevel: "silent", build: { outDir: out, sourcemap: false } });
+  } finally {
+    if (previous === undefined) delete process.env.ORVANE_WINDOW_PAGE;
+    else process.env.ORVANE_WINDOW_PAGE = previous;
+  }
 }

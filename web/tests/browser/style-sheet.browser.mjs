@@ -6,8 +6,7 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { serveFolder } from "./harness.mjs";
+import { buildWindowTestPage, serveFolder } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, "../..");
@@ -48,21 +47,6 @@ async function emittedSheet(page, origin) {
   assert.equal(counts.rules, RULES);
   assert.deepEqual(Object.keys(counts.media).sort(), [...WIDTHS].sort());
   assert.equal(Object.values(counts.media).reduce((a, b) => a + b, 0), WIDTH_RULES);
-}
-
-async function buildFixture(out) {
-  const previous = process.env.ORVANE_WINDOW_PAGE;
-  process.env.ORVANE_WINDOW_PAGE = "style";
-  try {
-    await build({
-      configFile: join(web, "tests/window/vite.config.ts"),
-      logLevel: "silent",
-      build: { outDir: out, sourcemap: false },
-    });
-  } finally {
-    if (previous === undefined) delete process.env.ORVANE_WINDOW_PAGE;
-    else process.env.ORVANE_WINDOW_PAGE = previous;
-  }
 }
 
 async function styleOf(page, selector, properties) {
@@ -139,7 +123,7 @@ export default async function styleSheet({ page, origin }) {
 
   const out = mkdtempSync(join(tmpdir(), "style-sheet-"));
   try {
-    await buildFixture(out);
+    await buildWindowTestPage("style", out);
     const server = await serveFolder(out);
     try {
       await page.setViewportSize({ width: 1100, height: 760 });

@@ -5,11 +5,17 @@ import base from "../../vite.config";
 /**
  * The test pages for the real window, each served as its own orvane.html: the ledger's repository
  * over the host's own store (the default), or with ORVANE_WINDOW_PAGE=style the style sheet's
- * fixture page.
+ * fixture page, or with ORVANE_WINDOW_PAGE=inspection the item inspection frame over a fixture item,
+ * which ships the page's pictures.
  */
-const PAGES: Record<string, { root: string; outDir: string }> = {
+const PAGES: Record<string, { root: string; outDir: string; publicDir?: string }> = {
   ledger: { root: import.meta.dirname, outDir: "../../dist-ledger-window" },
   style: { root: resolve(import.meta.dirname, "style"), outDir: "../../dist-style-window" },
+  inspection: {
+    root: resolve(import.meta.dirname, "inspection"),
+    outDir: "../../dist-inspection-window",
+    publicDir: resolve(import.meta.dirname, "../../public"),
+  },
 };
 
 export default defineConfig((env) => {
@@ -19,6 +25,7 @@ export default defineConfig((env) => {
   return {
     ...config,
     root: page.root,
+    publicDir: page.publicDir ?? false,
     build: {
       ...config.build,
       outDir: resolve(import.meta.dirname, page.outDir),

@@ -1,7 +1,7 @@
 import { useState, type MouseEvent, type ReactNode } from "react";
-import { BUILD_SETTINGS } from "../../../build-settings";
 import { invoke, isInsideHost } from "../../../host/host";
 import { t } from "../../../i18n";
+import { marketListingUrl } from "../lib/market-prices";
 
 export interface ZarnLinkProps {
   url: string;
@@ -28,10 +28,6 @@ export function ZarnLink({ url, children }: ZarnLinkProps) {
       {failed && <p role="alert">{t("orvane:market.linkError")}</p>}
     </>
   );
-}
-
-function marketListingUrl(id: string): string {
-  return `https://${BUILD_SETTINGS.siteDomain}/market/listing/${encodeURIComponent(id)}`;
 }
 
 export function MarketListingLink({ id }: { id: string }) {

@@ -8,20 +8,32 @@ export function reduceKey(key: string): string {
   return key.replace(/[^A-Za-z0-9]/g, "").toLowerCase();
 }
 
+/** Documents repeat the same few keys thousands of times; the answer for each is remembered. */
+const KNOWN_KEYS_MAX = 10_000;
+const knownKeys = new Map<string, boolean>();
+
 export function isCredentialKey(key: string): boolean {
-  const reduced = reduceKey(key);
-  return CREDENTIAL_FRAGMENTS.some((fragment) => reduced.includes(fragment));
+  let refused = knownKeys.get(key);
+  if (refused === undefined) {
+    const reduced = reduceKey(key);
+    refused = CREDENTIAL_FRAGMENTS.some((fragment) => reduced.includes(fragment));
+    if (knownKeys.size >= KNOWN_KEYS_MAX) knownKeys.clear();
+    knownKeys.set(key, refused);
+  }
+  return refused;
 }
 
-/** Walks keys depth-first (never values) and raises at the first credential-like key. */
+/** Whether a credential-like key stands anywhere in the value, at any depth. */
+export function holdsCredentials(value: unknown): boolean {
+  if (value === null || typeof value !== "object") return false;
+  if (Array.isArray(value)) return value.some(holdsCredentials);
+  for (const key in value) {
+    if (isCredentialKey(key) || holdsCredentials((value as Record<string, unknown>)[key])) return true;
+  }
+  return false;
+}
+
+/** Walks keys depth-first (never values) and raises when one is credential-like. */
 export function rejectCredentials(value: unknown): void {
-  if (value === null || typeof value !== "object") return;
-  if (Array.isArray(value)) {
-    for (const element of value) rejectCredentials(element);
-    return;
-  }
-  for (const [key, entry] of Object.entries(value)) {
-    if (isCredentialKey(key)) throw new Error(CREDENTIAL_FIELDS_MESSAGE);
-    rejectCredentials(entry);
-  }
+  if (holdsCredentials(value)) throw new Error(CREDENTIAL_FIELDS_MESSAGE);
 }

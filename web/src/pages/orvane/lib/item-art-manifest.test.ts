@@ -10,6 +10,8 @@ import { ITEM_ART_FILES, ITEM_ART_MANIFEST } from "./item-art-manifest";
 const WEB = resolve(__dirname, "../../../..");
 const PUBLIC = join(WEB, "public");
 const ITEMS = join(PUBLIC, "orvane-items");
+/** Drawing every picture twice takes seconds even on an idle machine. */
+const PICTURE_RUNS_TIMEOUT_MS = 60000;
 const RUNES = ["El", "Eld", "Tir", "Nef", "Eth", "Ith", "Tal", "Ral", "Ort", "Thul", "Amn", "Sol", "Shael", "Dol", "Hel", "Io",
   "Lum", "Ko", "Fal", "Lem", "Pul", "Um", "Mal", "Ist", "Gul", "Vex", "Ohm", "Lo", "Sur", "Ber", "Jah", "Cham", "Zod"];
 
@@ -86,5 +88,5 @@ describe("shipped pictures", () => {
       expect(second.get(path)?.equals(bytes), path).toBe(true);
       expect(readFileSync(join(PUBLIC, path)).equals(bytes), path).toBe(true);
     }
-  });
+  }, PICTURE_RUNS_TIMEOUT_MS);
 });

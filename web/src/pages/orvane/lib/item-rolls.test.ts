@@ -189,6 +189,18 @@ describe("inspectItemRolls", () => {
     expect(only(inspectItemRolls(glory))).toMatchObject({ min: 100, max: 120, variable: true, value: 110 });
   });
 
+  it("reads a runeword's skill lines from the row of its class", () => {
+    const loyalty = gear([line("item_singleskill", [26, 3], "+3 to Strafe (Amazon Only)"), line("item_singleskill", [25, 3], "+3 to Jab")], {
+      name: "Loyalty",
+      baseCode: "6lw",
+      quality: "unique",
+      raw: { is_runeword: true, base: { name: "Hydra Bow" } },
+    });
+    const [strafe, other] = inspectItemRolls(loyalty);
+    expect(strafe).toMatchObject({ key: "item_singleskill{26}", min: 2, max: 3, grade: "max", value: 3, amountText: "3" });
+    expect(other).toMatchObject({ key: "item_singleskill{25}", variable: false, value: 3 });
+  });
+
   it("lets the stacked range replace or remove the other ranges", () => {
     const lines = [line("maxmana", [8], "+8 to Mana", { min: 1, max: 5 }), line("strength", [5], "+5 to Strength", { min: 1, max: 5 })];
     const sash = gear(lines, { baseCode: "lbl", quality: "magic", attributes: { level: 10 } });

@@ -143,6 +143,17 @@ describe("the valuation job runner", () => {
     expect(await states()).toEqual({ j0: ["cancelled", undefined], j1: ["succeeded", undefined] });
   });
 
+  it("rewrites no job cancelled elsewhere while priced, whatever failure or skip the provider hands it", async () => {
+    const { repository, enqueue, states } = await setup(3);
+    await enqueue([0, 1, 2]);
+    const run = scripted(async () => {
+      await repository.cancel(["j0", "j1"]);
+      throw new PartialPriceError(new Map(), new Error("cooldown"), ["j1"], new Map([["j0", "invalidResponse"]]));
+    });
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
+    expect(await states()).toEqual({ j0: ["cancelled", undefined], j1: ["cancelled", undefined], j2: ["failed", "cooldown"] });
+  });
+
   it("leaves a stopped batch running and resolves later wakes at once", async () => {
     const { repository, enqueue, states } = await setup(1);
     await enqueue([0]);

@@ -337,7 +337,7 @@ export function createListingService(dependencies: ListingDependencies): Listing
     return settleOutcome(repository, attempt, outcome);
   }
 
-  /** The realm, the connection, then the one pending operation of this service object. */
+  /** The first tests of both operations, before the pending mark. */
   function begin(): void {
     ensureLiveRealm(realm, clock());
     assertCurrent(isCurrent);

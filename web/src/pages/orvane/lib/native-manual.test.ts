@@ -3,7 +3,7 @@ import { BUILD_SETTINGS } from "../../../build-settings";
 import { MarketSearchError } from "./affix-search";
 import { ListingNotSentError } from "./listing-errors";
 import type { HttpRequest, NativeResponse } from "./native-manual";
-import { MARKET_QUERY_PREFIX, nativeManualFetch } from "./native-manual";
+import { createNativeManualIntegration, MARKET_QUERY_PREFIX, nativeManualFetch } from "./native-manual";
 
 interface Call {
   command: string;
@@ -202,5 +202,21 @@ describe("aborts", () => {
     second.abort();
     calls.find((c) => c.command === "orvane_http_cancel")!.reject("Orvane window required");
     await expect(call).rejects.toEqual(new Error("Request aborted"));
+  });
+});
+
+describe("the live connection over the host", () => {
+  it("sends through the gateway and opens the sign-in page through the host's opener", async () => {
+    const connection = createNativeManualIntegration();
+    const signIn = connection.signIn();
+    await vi.waitFor(() => expect(requests()).toHaveLength(1));
+    expect(firstRequest()).toMatchObject({ url: `https://${BUILD_SETTINGS.companionHost}/api/auth/oauth/start`, method: "POST", bearer: null });
+    const page = `https://${BUILD_SETTINGS.siteDomain}/login`;
+    lastRequest().resolve({ status: 200, body: JSON.stringify({ authUrl: page, state: "s" }), retryAfter: null });
+    await vi.waitFor(() => expect(calls.at(-1)?.command).toBe("orvane_open_auth"));
+    expect(calls.at(-1)!.args).toEqual({ url: page });
+    calls.at(-1)!.reject("Could not open sign-in page");
+    await signIn;
+    expect(connection.getSnapshot()).toMatchObject({ phase: "waiting", authUrl: page, error: "browserFailed" });
   });
 });

@@ -2,8 +2,11 @@ import { BUILD_SETTINGS } from "../../../build-settings";
 import { invoke } from "../../../host/host";
 import { MarketSearchError } from "./affix-search";
 import { ListingNotSentError } from "./listing-errors";
+import type { ManualIntegration } from "./manual-integration";
+import { createManualIntegration } from "./manual-integration";
 import type { ManualRequestInit, ManualResponse } from "./manual-response";
 import { manualResponse } from "./manual-response";
+import { openOrvaneRepository } from "./native-repository";
 
 /** The request record the host's gateway takes. */
 export interface HttpRequest {
@@ -106,5 +109,14 @@ export function nativeManualFetch(url: string, init: ManualRequestInit = {}): Pr
       },
       (failure: unknown) => settle(() => reject(hostFailure(request, write, failure))),
     );
+  });
+}
+
+/** The live connection over the host: its gateway, its sign-in page opener and its ledger store. */
+export function createNativeManualIntegration(): ManualIntegration {
+  return createManualIntegration({
+    fetch: nativeManualFetch,
+    open: (url) => invoke("orvane_open_auth", { url }).then(() => undefined),
+    repository: openOrvaneRepository,
   });
 }

@@ -8,6 +8,7 @@ import type {
   SourceRead,
 } from "./types";
 import { realmKey } from "./types";
+import { jsonCopy } from "./json-copy";
 
 /** Stored inside listing attempts and compared later, so the tag and the layout must never change. */
 export const FINGERPRINT_TAG = 4;
@@ -18,11 +19,6 @@ export const ABSENT_DETAIL = "Absent from tracked stash; sale not inferred";
 export const REVISED_DETAIL = "Attributes changed; old valuations invalidated";
 
 const QUANTITY_MODIFIER = "quantity";
-
-/** Deep copy of plain JSON data; much cheaper than a structured clone for thousands of stash rows. */
-function jsonCopy<T>(value: T): T {
-  return JSON.parse(JSON.stringify(value)) as T;
-}
 
 type Observed = Pick<ItemObservation, "baseCode" | "name" | "attributes" | "raw">;
 
@@ -110,6 +106,21 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
   const handled = new Set<Observation>();
   const emit = (type: InventoryEvent["type"], itemId: string, detail = "") => events.push({ type, itemId, at, detail });
 
+  // Each identity text is computed once per record; the passes ask for the same ones again and again.
+  const prints = new Map<Observed, string>();
+  const printOf = (record: Observed) => {
+    let print = prints.get(record);
+    if (print === undefined) prints.set(record, (print = fingerprint(record)));
+    return print;
+  };
+  const families = new Map<Observed, string>();
+  const familyOf = (record: Observed) => {
+    let family = families.get(record);
+    if (family === undefined) families.set(record, (family = itemFamily(record)));
+    return family;
+  };
+
+  // Records are built sharing their inputs' parts and copied once, whole, at the end.
   const observedFields = (observation: ItemObservation) => ({
     hash: observation.hash,
     name: observation.name,
@@ -117,15 +128,15 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
     sourceId: observation.sourceId,
     location: observation.location,
     quantity: observation.quantity,
-    attributes: jsonCopy(observation.attributes),
-    raw: jsonCopy(observation.raw),
+    attributes: observation.attributes,
+    raw: observation.raw,
   });
 
   const update = (item: InventoryItem, observation: Observation) => {
     matched.add(item);
     handled.add(observation);
     const seen = observation.value;
-    const revised = fingerprint(item) !== fingerprint(seen);
+    const revised = printOf(item) !== printOf(seen);
     const moved = item.hash !== seen.hash || item.location !== seen.location || item.sourceId !== seen.sourceId;
     const quantityChange = seen.quantity - item.quantity;
     if (revised) emit("revised", item.id, REVISED_DETAIL);
@@ -171,7 +182,7 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
     const evidence = [...new Set(candidates.flatMap(evidenceOf))];
     for (const candidate of candidates) {
       matched.add(candidate);
-      items.push({ ...jsonCopy(candidate), status: "ambiguous", identityEvidenceIds: [...evidenceOf(candidate)] });
+      items.push({ ...candidate, status: "ambiguous", identityEvidenceIds: [...evidenceOf(candidate)] });
       if (candidate.status !== "ambiguous") emit("ambiguous", candidate.id, AMBIGUOUS_DETAIL);
     }
     for (const observation of group) create(observation, true, evidence);
@@ -182,14 +193,14 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
   for (const item of live) byHash.set(item.hash, item);
   for (const observation of observations) {
     const candidate = byHash.get(observation.value.hash);
-    if (candidate && !matched.has(candidate) && itemFamily(candidate) === itemFamily(observation.value)) {
+    if (candidate && !matched.has(candidate) && familyOf(candidate) === familyOf(observation.value)) {
       update(candidate, observation);
     }
   }
 
   // Pass 2: by fingerprint; a single sure match moves, anything else stays ambiguous.
-  const liveByFingerprint = groupBy(live.filter((item) => !matched.has(item)), fingerprint);
-  const pendingByFingerprint = groupBy(observations.filter((o) => !handled.has(o)), (o) => fingerprint(o.value));
+  const liveByFingerprint = groupBy(live.filter((item) => !matched.has(item)), printOf);
+  const pendingByFingerprint = groupBy(observations.filter((o) => !handled.has(o)), (o) => printOf(o.value));
   for (const [print, group] of pendingByFingerprint) {
     const candidates = liveByFingerprint.get(print) ?? [];
     const only = candidates.length === 1 ? candidates[0]! : undefined;
@@ -201,24 +212,22 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
   }
 
   // Pass 3: by family; any candidate leaves the identity open.
-  const liveByFamily = groupBy(live.filter((item) => !matched.has(item)), itemFamily);
-  const pendingByFamily = groupBy(observations.filter((o) => !handled.has(o)), (o) => itemFamily(o.value));
+  const liveByFamily = groupBy(live.filter((item) => !matched.has(item)), familyOf);
+  const pendingByFamily = groupBy(observations.filter((o) => !handled.has(o)), (o) => familyOf(o.value));
   for (const [family, group] of pendingByFamily) {
     const candidates = liveByFamily.get(family) ?? [];
     if (candidates.length > 0) formAmbiguousGroup(group, candidates);
     else for (const observation of group) create(observation, false);
   }
 
-  const observedFamilies = new Set(observations.map((o) => itemFamily(o.value)));
+  const observedFamilies = new Set(observations.map((o) => familyOf(o.value)));
   for (const item of previous.items) {
     if (matched.has(item)) continue;
-    const copy = jsonCopy(item);
-    const missing = item.status === "present" || (item.status === "ambiguous" && !observedFamilies.has(itemFamily(item)));
+    const missing = item.status === "present" || (item.status === "ambiguous" && !observedFamilies.has(familyOf(item)));
     if (coverage && missing) {
-      copy.status = "absent";
+      items.push({ ...item, status: "absent" });
       emit("absent", item.id, ABSENT_DETAIL);
-    }
-    items.push(copy);
+    } else items.push(item);
   }
 
   const balanceKey = (balance: { sourceId: string; code: string }) => JSON.stringify([balance.sourceId, balance.code]);
@@ -242,7 +251,7 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
     if (source.status === "fresh" && !baseline.has(source.id)) baselineSources.push(source.id);
   }
   const state: InventoryState = {
-    realm: jsonCopy(next.realm),
+    realm: next.realm,
     snapshotId: next.id,
     observedAt: at,
     items,
@@ -251,5 +260,5 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
     baselineSources,
     sourceWatermarks: Object.fromEntries(watermarks),
   };
-  return { basedOnSnapshotId, state, events };
+  return { basedOnSnapshotId, state: jsonCopy(state), events };
 }

@@ -1,6 +1,8 @@
-import { rejectCredentials } from "./credentials";
+import { checkDocument } from "./document-check";
+import { jsonCopy } from "./json-copy";
+import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
-import { DEFAULT_THRESHOLD, documentSchema, parseRecord, thresholdSchema } from "./schema";
+import { DEFAULT_THRESHOLD, parseRecord, thresholdSchema } from "./schema";
 import { commitSnapshot } from "./snapshot-commit";
 import type {
   AlertRecord,
@@ -89,6 +91,11 @@ export function emptyDocument(realm: RealmKey): LedgerDocument {
 
 const always: IsCurrent = () => true;
 
+interface Loaded {
+  document: LedgerDocument;
+  revision: number;
+}
+
 export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneRepository {
   const context: RepositoryContext = { realm: structuredClone(realm), key: realmKey(realm) };
   const { key } = context;
@@ -96,15 +103,22 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
 
   const sameRealm = (other: RealmKey) => realmKey(other) === key;
 
-  async function load(): Promise<{ document: LedgerDocument; revision: number }> {
+  /**
+   * The validated document this repository saved last, under the revision the store gave it. A
+   * load that finds that revision stored needs no second check; a transaction takes it over.
+   */
+  let saved: Loaded | undefined;
+
+  /** The working document: the repository's own copy when `own`, else one for the caller. */
+  async function load(own: boolean): Promise<Loaded> {
     const stored = await store.load(key);
-    let document = emptyDocument(structuredClone(context.realm));
-    let revision = 0;
-    if (stored) {
-      rejectCredentials(stored.document);
-      document = parseRecord(documentSchema, stored.document);
-      revision = stored.revision;
-    }
+    let loaded: Loaded;
+    if (!stored) loaded = { document: emptyDocument(structuredClone(context.realm)), revision: 0 };
+    else if (saved !== undefined && saved.revision === stored.revision) {
+      loaded = own ? saved : { document: jsonCopy(saved.document), revision: saved.revision };
+      if (own) saved = undefined;
+    } else loaded = { document: checkDocument(stored.document), revision: stored.revision };
+    const { document } = loaded;
     const realms = [
       document.realm,
       document.inventory.realm,
@@ -113,19 +127,19 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     ];
     if (!realms.every(sameRealm)) throw new Error(WRONG_REALM);
     if (document.realmKey !== key) throw new Error("Wrong realm key");
-    return { document, revision };
+    return loaded;
   }
 
   /** One serialized transaction: load, check, mutate, check, save with the loaded revision. */
   function change<T>(mutation: (document: LedgerDocument) => T, isCurrent: IsCurrent = always): Promise<T> {
     const run = async () => {
-      const { document, revision } = await load();
+      const { document, revision } = await load(true);
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
       const value = mutation(document);
-      rejectCredentials(document);
-      const validated = parseRecord(documentSchema, document);
+      keepEvidenceOnce(document, Date.now());
+      const validated = checkDocument(document);
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
-      await store.save(key, revision, validated);
+      saved = { document: validated, revision: await store.save(key, revision, validated) };
       return structuredClone(value);
     };
     const result = tail.then(run);
@@ -135,7 +149,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
 
   async function readDocument(): Promise<LedgerDocument> {
     await tail;
-    return (await load()).document;
+    return (await load(false)).document;
   }
 
   async function readOwned<T>(owner: RealmKey, pick: (document: LedgerDocument) => T): Promise<T> {

@@ -1,4 +1,5 @@
 import { z } from "zod";
+import { CREDENTIAL_FIELDS_MESSAGE, holdsCredentials, isCredentialKey } from "./credentials";
 
 /** Field limits shared by every ledger record; lengths are UTF-16 code units. */
 export const TEXT_MAX = 500;
@@ -79,7 +80,8 @@ const observationShape = {
   location: text,
   quantity: positiveInt,
   attributes: attributesSchema,
-  raw: z.record(z.string(), z.unknown()),
+  // The free records are the only places where an unknown key can pass, so they scan their own.
+  raw: z.record(z.string(), z.unknown()).refine((raw) => !holdsCredentials(raw), CREDENTIAL_FIELDS_MESSAGE),
 };
 
 export const observationSchema = z.strictObject(observationShape);
@@ -120,7 +122,10 @@ export const inventorySchema = z.strictObject({
   currency: z.array(currencySchema),
   sources: z.array(sourceSchema),
   baselineSources: z.array(text).default(() => []),
-  sourceWatermarks: z.record(z.string(), time).default(() => ({})),
+  sourceWatermarks: z
+    .record(z.string(), time)
+    .refine((marks) => !Object.keys(marks).some(isCredentialKey), CREDENTIAL_FIELDS_MESSAGE)
+    .default(() => ({})),
 });
 
 export const eventSchema = z.strictObject({
@@ -365,13 +370,20 @@ export const listingSaleUndoSchema = z.strictObject({
   createdAt: time,
 });
 
-/** The one loose record: keys it does not list are dropped, not refused. */
-const valuationEntrySchema = z.object({
+/** The one loose record: keys it does not list are dropped, not refused (but scanned first). */
+const valuationEntryShape = {
   jobId: text,
   itemId: text,
   revision: z.number(),
   estimate: estimateSchema,
-});
+};
+const valuationEntrySchema = z
+  .looseObject(valuationEntryShape)
+  .refine(
+    (entry) => !Object.keys(entry).some((key) => !Object.hasOwn(valuationEntryShape, key) && (isCredentialKey(key) || holdsCredentials(entry[key]))),
+    CREDENTIAL_FIELDS_MESSAGE,
+  )
+  .transform(({ jobId, itemId, revision, estimate }) => ({ jobId, itemId, revision, estimate }));
 
 export const DEFAULT_THRESHOLD = { value: 0.1, currency: "HR", version: 1 } as const;
 

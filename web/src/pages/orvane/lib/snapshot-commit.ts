@@ -1,13 +1,14 @@
+import { jsonCopy } from "./json-copy";
+import { keepSnapshotsWithinBudget, pinnedSnapshotIds } from "./ledger-compaction";
 import { PROVISIONAL_ID_PREFIX } from "./reconcile";
 import type { RepositoryContext } from "./repository";
 import { parseRecord, snapshotSchema } from "./schema";
 import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "./types";
 import { realmKey } from "./types";
+import { isActiveJob } from "./valuation-jobs";
 
 /** Snapshots older than this before the newest commit are dropped unless unresolved work cites them. */
 export const SNAPSHOT_RETENTION_MS = 30 * 86_400_000;
-
-const isActive = (state: string) => state === "queued" || state === "running";
 
 /** The mutation of a snapshot commit: checks, then the new inventory, history, stale jobs and retention. */
 export function commitSnapshot(
@@ -16,7 +17,7 @@ export function commitSnapshot(
   input: InventorySnapshot,
   result: ReconcileResult,
 ): void {
-  const snapshot = parseRecord(snapshotSchema, input);
+  const snapshot = jsonCopy(parseRecord(snapshotSchema, input));
   if (realmKey(snapshot.realm) !== context.key || realmKey(result.state.realm) !== context.key) throw new Error("Wrong realm");
   if (document.snapshots.some((stored) => stored.id === snapshot.id)) return;
   if (result.basedOnSnapshotId !== document.inventory.snapshotId) throw new Error("Inventory changed: reconcile again");
@@ -24,7 +25,7 @@ export function commitSnapshot(
   if (result.state.snapshotId !== snapshot.id) throw new Error("Snapshot result mismatch");
 
   const ids = new Map<string, string>();
-  const inventory = structuredClone(result.state);
+  const inventory = jsonCopy(result.state);
   for (const item of inventory.items) {
     if (!item.id.startsWith(PROVISIONAL_ID_PREFIX)) continue;
     const id = crypto.randomUUID();
@@ -37,22 +38,14 @@ export function commitSnapshot(
   const items = new Map<string, (typeof inventory.items)[number]>();
   for (const item of inventory.items) if (!items.has(item.id)) items.set(item.id, item);
   for (const job of document.jobs) {
-    if (!isActive(job.state)) continue;
+    if (!isActiveJob(job)) continue;
     const item = items.get(job.request.itemId);
     if (!item || item.revision !== job.request.revision || item.status !== "present") job.state = "stale";
   }
   document.snapshots.push(snapshot);
 
-  const pinned = new Set<string>();
-  for (const job of document.jobs) if (isActive(job.state)) pinned.add(job.snapshotId);
-  for (const attempt of document.attempts) {
-    if ((attempt.state === "submitting" || attempt.state === "uncertain") && attempt.submission) pinned.add(attempt.submission.snapshotId);
-  }
-  for (const item of inventory.items) {
-    if (item.status !== "ambiguous") continue;
-    pinned.add(item.lastSnapshotId);
-    for (const id of item.identityEvidenceIds) pinned.add(id);
-  }
+  const pinned = pinnedSnapshotIds(document);
   const cutoff = snapshot.observedAt - SNAPSHOT_RETENTION_MS;
   document.snapshots = document.snapshots.filter((stored) => stored.observedAt >= cutoff || pinned.has(stored.id));
+  keepSnapshotsWithinBudget(document, pinned);
 }

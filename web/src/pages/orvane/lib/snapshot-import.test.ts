@@ -1,7 +1,9 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { normalizeSharedStash, parseSnapshot, sharedStashUrl, SNAPSHOT_TEXT_MAX } from "./snapshot-import";
 import { liveRealm, observation, snapshot } from "./testing/ledger-fixtures";
-import type { InventorySnapshot } from "./types";
+import type { InventorySnapshot, RealmKey } from "./types";
 
 const realm = liveRealm();
 
@@ -77,13 +79,19 @@ describe("parseSnapshot", () => {
 });
 
 describe("sharedStashUrl", () => {
-  it.each([
-    [{ ...realm, account: "Abc" }, "https://api.zarn.example/game/stash/Abc?account=Abc&softcore=true&ladder=true"],
-    [{ ...realm, account: "Abc", hardcore: true, ladder: false }, "https://api.zarn.example/game/stash/Abc?account=Abc&softcore=false&ladder=false"],
-    [{ ...realm, account: "a b" }, "https://api.zarn.example/game/stash/a%20b?account=a+b&softcore=true&ladder=true"],
-    [{ ...realm, account: "x~!*'()/é" }, "https://api.zarn.example/game/stash/x~!*'()%2F%C3%A9?account=x%7E%21*%27%28%29%2F%C3%A9&softcore=true&ladder=true"],
-  ])("builds the read for %j", (target, url) => {
-    expect(sharedStashUrl(target)).toBe(url);
+  // The gateway's tests admit every read of this fixture, so each URL built here is one the host sends.
+  const fixture = resolve(__dirname, "../../../../../fixtures/stash-reads.json");
+  const reads = (JSON.parse(readFileSync(fixture, "utf8")) as { stashReads: { label: string; path: string }[] }).stashReads;
+
+  it.each<[string, RealmKey]>([
+    ["plain account, softcore ladder", { ...realm, account: "Abc" }],
+    ["hardcore non-ladder", { ...realm, account: "Abc", hardcore: true, ladder: false }],
+    ["account with a blank", { ...realm, account: "a b" }],
+    ["account with marks, a slash and a non-ASCII letter", { ...realm, account: "x~!*'()/é" }],
+  ])("builds the read of the gateway's fixture: %s", (label, target) => {
+    const path = reads.find((read) => read.label === label)?.path;
+    expect(path).toBeDefined();
+    expect(sharedStashUrl(target)).toBe(`https://api.zarn.example${path}`);
   });
 });
 

@@ -1,3 +1,4 @@
+import { estimateFigures } from "./ledger-compaction";
 import type { RepositoryContext } from "./repository";
 import { estimateSchema, parseRecord, requestSchema } from "./schema";
 import type { LedgerDocument, PriceRequest, Settlement, ValuationJob } from "./types";
@@ -74,8 +75,8 @@ export function settleJob(document: LedgerDocument, jobId: string, settlement: S
   else job.error = settlement.error;
   if (settlement.estimate !== undefined) {
     const estimate = parseRecord(estimateSchema, settlement.estimate);
-    job.estimate = estimate;
-    document.valuations.push({ jobId: job.id, itemId: item.id, revision: item.revision, estimate: structuredClone(estimate) });
+    job.estimate = estimateFigures(estimate);
+    document.valuations.push({ jobId: job.id, itemId: item.id, revision: item.revision, estimate });
   }
   const alert = settlement.alert;
   if (alert && !document.alerts.some((stored) => stored.id === alert.id)) {

@@ -73,6 +73,13 @@ describe("bhStatRange over the game tables", () => {
     expect(bhStatRange(rw(runeword, type), stat)).toEqual(range);
   });
 
+  it("matches a single-skill line by its skill id", () => {
+    expect(bhStatRange(rw("Loyalty", "Long Bow"), 107, 26)).toEqual({ min: 2, max: 3 });
+    expect(bhStatRange(rw("Loyalty", "Long Bow"), 107, 28)).toEqual({ min: 2, max: 3 });
+    expect(bhStatRange(rw("Loyalty", "Long Bow"), 107, 14)).toBeNull();
+    expect(bhStatRange(rw("Loyalty", "Spear"), 107, 14)).toEqual({ min: 2, max: 3 });
+  });
+
   it("gives none for a base the catalogue does not hold", () => {
     expect(bhStatRange(item({ quality: "Rare", type: "Not A Base" }), 0)).toBeNull();
   });

@@ -116,7 +116,8 @@ const FN_PAIRED_MAX = 16;
 const FN_PER_LEVEL = 17;
 const FN_RANDOM_CLASS_SKILL = 36;
 
-function own<T>(table: Readonly<Record<string, T>>, key: string): T | undefined {
+/** A table's own row under an untrusted key; inherited members such as "constructor" are no rows. */
+export function own<T>(table: Readonly<Record<string, T>>, key: string): T | undefined {
   return Object.hasOwn(table, key) ? table[key] : undefined;
 }
 
