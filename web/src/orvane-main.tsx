@@ -3,13 +3,13 @@ import "./i18n";
 import "./pages/orvane/orvane-styles";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { OrvaneRoot } from "./pages/orvane/orvane-root";
+import { OrvanePreviewRoot } from "./pages/orvane/OrvaneApp";
 
 const container = document.getElementById("root");
 if (container) {
   createRoot(container).render(
     <StrictMode>
-      <OrvaneRoot />
+      <OrvanePreviewRoot />
     </StrictMode>,
   );
 }

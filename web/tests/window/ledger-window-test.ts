@@ -17,6 +17,17 @@ function expectEqual(name: string, actual: unknown, expected: unknown) {
   }
 }
 
+/** The same value with every object's keys sorted: free records (an item's raw row) come back from the host sorted. */
+function sortedKeys(value: unknown): unknown {
+  if (Array.isArray(value)) return value.map(sortedKeys);
+  if (value === null || typeof value !== "object") return value;
+  return Object.fromEntries(
+    Object.keys(value)
+      .sort()
+      .map((name) => [name, sortedKeys((value as Record<string, unknown>)[name])]),
+  );
+}
+
 const snapshot: InventorySnapshot = {
   version: 1,
   id: "window-snapshot",
@@ -74,7 +85,9 @@ async function run() {
   ]);
   const written = await repository.readDocument();
   const reread = await createRepository(new NativeStore(), realm).readDocument();
-  expectEqual("round trip", JSON.stringify(reread), JSON.stringify(written));
+  expectEqual("round trip", sortedKeys(reread), sortedKeys(written));
+  expectEqual("field order", Object.keys(reread), Object.keys(written));
+  expectEqual("item field order", Object.keys(reread.inventory.items[0]!), Object.keys(written.inventory.items[0]!));
   expectEqual("sorted affix keys", job?.request.config.affixSearch?.keys, ["a", "b"]);
   expectEqual("raw kept whole", reread.snapshots[0]?.items[0]?.raw, { alpha: "é\u0001", zeta: { a: [true, null], b: 1 } });
 }

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BUILD_SETTINGS } from "../../../build-settings";
 import { invoke, isInsideHost } from "../../../host/host";
+import { i18n } from "../../../i18n";
 import { MarketListingLink, ZarnLink } from "./MarketListingLink";
 
 vi.mock("../../../host/host", () => ({ isInsideHost: vi.fn(), invoke: vi.fn() }));
@@ -80,5 +81,20 @@ describe("ZarnLink", () => {
     await click(link);
     expect(invokeHost).toHaveBeenCalledTimes(2);
     expect(screen.getByRole("alert").textContent).toBe(LINK_ERROR);
+  });
+});
+
+describe("a mounted link", () => {
+  afterEach(() => act(() => i18n.changeLanguage("en")));
+
+  it("follows a change of language, its error line included", async () => {
+    insideHost.mockReturnValue(true);
+    invokeHost.mockRejectedValue("Orvane window required");
+    render(<MarketListingLink id="l1" />);
+    await click(screen.getByRole("link", { name: "View listing" }));
+    expect(screen.getByRole("alert").textContent).toBe(LINK_ERROR);
+    await act(() => i18n.changeLanguage("fr"));
+    expect(screen.getByRole("link").textContent).toBe("Voir l'annonce");
+    expect(screen.getByRole("alert").textContent).toBe("L'annonce n'a pas pu être ouverte dans votre navigateur.");
   });
 });

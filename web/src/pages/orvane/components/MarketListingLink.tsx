@@ -1,6 +1,6 @@
 import { useState, type MouseEvent, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
 import { invoke, isInsideHost } from "../../../host/host";
-import { t } from "../../../i18n";
 import { marketListingUrl } from "../lib/market-prices";
 
 export interface ZarnLinkProps {
@@ -10,6 +10,8 @@ export interface ZarnLinkProps {
 
 /** A link to a page of Zarn's site; inside the host the system browser opens it. */
 export function ZarnLink({ url, children }: ZarnLinkProps) {
+  // Through the hook, so that a mounted link follows a change of language.
+  const { t } = useTranslation();
   // Kept once set while the link is mounted.
   const [failed, setFailed] = useState(false);
 
@@ -31,5 +33,6 @@ export function ZarnLink({ url, children }: ZarnLinkProps) {
 }
 
 export function MarketListingLink({ id }: { id: string }) {
+  const { t } = useTranslation();
   return <ZarnLink url={marketListingUrl(id)}>{t("orvane:listing.view")}</ZarnLink>;
 }

@@ -38,11 +38,11 @@ function demoEstimate(item: InventoryItem | undefined, window: string, fetchedAt
 export function createFakePriceProvider(repository: Pick<OrvaneRepository, "readDocument">): PriceProvider {
   return {
     async price(requests, signal) {
-      const document = await repository.readDocument();
+      const ledger = await repository.readDocument();
       if (signal.aborted) throw new Error(DEMO_CANCELLED);
       const results = new Map<string, PriceEstimate>();
       for (const request of requests) {
-        const item = document.inventory.items.find((candidate) => candidate.id === request.itemId);
+        const item = ledger.inventory.items.find((candidate) => candidate.id === request.itemId);
         results.set(request.jobId, demoEstimate(item, request.config.window, Date.now()));
       }
       return results;

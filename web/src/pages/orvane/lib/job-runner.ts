@@ -36,11 +36,11 @@ const affixText = (job: ValuationJob) => {
 };
 
 /** The newest saved estimate that may answer this job again unchanged. */
-function reusableEstimate(document: LedgerDocument, jobsById: Map<string, ValuationJob>, job: ValuationJob, now: number) {
+function reusableEstimate(ledger: LedgerDocument, jobsById: Map<string, ValuationJob>, job: ValuationJob, now: number) {
   const { itemId, revision, config } = job.request;
   const affix = affixText(job);
-  for (let index = document.valuations.length - 1; index >= 0; index -= 1) {
-    const entry = document.valuations[index]!;
+  for (let index = ledger.valuations.length - 1; index >= 0; index -= 1) {
+    const entry = ledger.valuations[index]!;
     const estimate = entry.estimate;
     if (entry.itemId !== itemId || entry.revision !== revision) continue;
     if (estimate.source !== config.source || estimate.window !== config.window) continue;
@@ -91,8 +91,8 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
   async function cancelQueuedSelection(): Promise<void> {
     const selection = selectedJobs;
     if (selection === undefined) return;
-    const document = await repository.readDocument();
-    const waiting = document.jobs.filter((job) => job.state === "queued" && selection.has(job.id)).map((job) => job.id);
+    const ledger = await repository.readDocument();
+    const waiting = ledger.jobs.filter((job) => job.state === "queued" && selection.has(job.id)).map((job) => job.id);
     if (waiting.length > 0) await repository.cancel(waiting);
   }
 
@@ -153,11 +153,11 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
     const selectedMarket = selectedJobs !== undefined && source === MARKET_PRICE_SOURCE;
     const jobs = [...claimed];
     try {
-      const document = await repository.readDocument();
+      const ledger = await repository.readDocument();
       if (selectedMarket && claimed.length === CLAIM_SIZE) {
         const selection = selectedJobs!;
         const collected = new Set(
-          document.jobs
+          ledger.jobs
             .filter((job) => job.state === "queued" && selection.has(job.id))
             .filter((job) => job.request.config.source === source && job.request.config.window === window)
             .map((job) => job.id),
@@ -174,10 +174,10 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
       if (stopped) return "leave";
 
       const now = Date.now();
-      const jobsById = new Map(document.jobs.map((job) => [job.id, job]));
+      const jobsById = new Map(ledger.jobs.map((job) => [job.id, job]));
       const reused = new Map<string, PriceEstimate>();
       for (const job of jobs) {
-        const estimate = reusableEstimate(document, jobsById, job, now);
+        const estimate = reusableEstimate(ledger, jobsById, job, now);
         if (estimate !== undefined) reused.set(job.id, estimate);
       }
       const outcome = await price(

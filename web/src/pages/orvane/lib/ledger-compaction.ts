@@ -6,13 +6,13 @@ import { isActiveJob } from "./valuation-jobs";
 export const SNAPSHOT_BUDGET_BYTES = 8 * 1024 * 1024;
 
 /** The ids of the snapshots that unresolved work still cites: active jobs, open listing attempts, ambiguous items. */
-export function pinnedSnapshotIds(document: LedgerDocument): Set<string> {
+export function pinnedSnapshotIds(ledger: LedgerDocument): Set<string> {
   const pinned = new Set<string>();
-  for (const job of document.jobs) if (isActiveJob(job)) pinned.add(job.snapshotId);
-  for (const attempt of document.attempts) {
+  for (const job of ledger.jobs) if (isActiveJob(job)) pinned.add(job.snapshotId);
+  for (const attempt of ledger.attempts) {
     if ((attempt.state === "submitting" || attempt.state === "uncertain") && attempt.submission) pinned.add(attempt.submission.snapshotId);
   }
-  for (const item of document.inventory.items) {
+  for (const item of ledger.inventory.items) {
     if (item.status !== "ambiguous") continue;
     pinned.add(item.lastSnapshotId);
     for (const id of item.identityEvidenceIds) pinned.add(id);
@@ -48,8 +48,8 @@ function snapshotSize(snapshot: InventorySnapshot): number {
  * Keeps the newest snapshot and every pinned one; the others, newest first, only while their
  * serialized total stays within the budget. The order of the kept snapshots is unchanged.
  */
-export function keepSnapshotsWithinBudget(document: LedgerDocument, pinned: ReadonlySet<string>, budget = SNAPSHOT_BUDGET_BYTES): void {
-  const { snapshots } = document;
+export function keepSnapshotsWithinBudget(ledger: LedgerDocument, pinned: ReadonlySet<string>, budget = SNAPSHOT_BUDGET_BYTES): void {
+  const { snapshots } = ledger;
   const kept = new Set([snapshots.length - 1]);
   let total = 0;
   let full = false;
@@ -64,7 +64,7 @@ export function keepSnapshotsWithinBudget(document: LedgerDocument, pinned: Read
     if (total > budget) full = true;
     else kept.add(index);
   }
-  if (kept.size < snapshots.length) document.snapshots = snapshots.filter((_, index) => kept.has(index));
+  if (kept.size < snapshots.length) ledger.snapshots = snapshots.filter((_, index) => kept.has(index));
 }
 
 /** An estimate's figures: everything but its market evidence. */
@@ -79,12 +79,12 @@ export function estimateFigures(estimate: PriceEstimate): PriceEstimate {
  * an item revision that the inventory still shows (present or ambiguous) only the newest with
  * evidence keeps it. Entries still fresh enough for the job runner to reuse keep theirs too.
  */
-export function keepEvidenceOnce(document: LedgerDocument, now: number): void {
-  for (const job of document.jobs) if (job.estimate?.market !== undefined) job.estimate = estimateFigures(job.estimate);
+export function keepEvidenceOnce(ledger: LedgerDocument, now: number): void {
+  for (const job of ledger.jobs) if (job.estimate?.market !== undefined) job.estimate = estimateFigures(job.estimate);
   const shown = new Set<string>();
-  for (const item of document.inventory.items) if (item.status !== "absent") shown.add(revisionKey(item.id, item.revision));
-  for (let index = document.valuations.length - 1; index >= 0; index -= 1) {
-    const entry = document.valuations[index]!;
+  for (const item of ledger.inventory.items) if (item.status !== "absent") shown.add(revisionKey(item.id, item.revision));
+  for (let index = ledger.valuations.length - 1; index >= 0; index -= 1) {
+    const entry = ledger.valuations[index]!;
     if (entry.estimate.market === undefined) continue;
     // Deleting from the set leaves evidence only on the newest entry of each shown revision.
     if (!shown.delete(revisionKey(entry.itemId, entry.revision)) && !isFresh(entry.estimate, now)) {

@@ -1,6 +1,6 @@
 import { blocksListingCreation, latestListingAction, saleUndoFor } from "./listing-action-state";
 import { fingerprint } from "./reconcile";
-import type { RepositoryContext } from "./repository";
+import type { RepositoryContext } from "./repository-context";
 import { listingActionSchema, listingSaleUndoSchema, listingSchema, parseRecord } from "./schema";
 import type {
   LedgerDocument,
@@ -15,8 +15,8 @@ import { realmKey } from "./types";
 
 const awaitingResult = (state: string) => state === "submitting" || state === "uncertain";
 
-function presentItem(document: LedgerDocument, attempt: ListingIntent) {
-  const item = document.inventory.items.find((candidate) => candidate.id === attempt.itemId);
+function presentItem(ledger: LedgerDocument, attempt: ListingIntent) {
+  const item = ledger.inventory.items.find((candidate) => candidate.id === attempt.itemId);
   return item && item.status === "present" && item.revision === attempt.revision ? item : undefined;
 }
 
@@ -26,8 +26,8 @@ export function listingOperations(context: RepositoryContext) {
     if (realmKey(realm) !== context.key) throw new Error("Wrong realm");
   };
 
-  function confirmedReceipt(document: LedgerDocument, action: ListingAction, message: string): ListingIntent {
-    const attempt = document.attempts.find((candidate) => candidate.id === action.attemptId);
+  function confirmedReceipt(ledger: LedgerDocument, action: ListingAction, message: string): ListingIntent {
+    const attempt = ledger.attempts.find((candidate) => candidate.id === action.attemptId);
     if (!attempt || attempt.state !== "confirmed" || !attempt.submission || attempt.listingId !== action.listingId) {
       throw new Error(message);
     }
@@ -36,36 +36,36 @@ export function listingOperations(context: RepositoryContext) {
   }
 
   return {
-    reserveListing(document: LedgerDocument, input: ListingIntent): ListingIntent {
+    reserveListing(ledger: LedgerDocument, input: ListingIntent): ListingIntent {
       const attempt = parseRecord(listingSchema, input);
       requireRealm(attempt.realm);
       const evidence = attempt.submission;
       if (attempt.state !== "submitting" || !evidence) throw new Error("Submission evidence required");
-      const item = presentItem(document, attempt);
+      const item = presentItem(ledger, attempt);
       if (!item) throw new Error("Item revision changed");
       const unchanged =
         item.hash === evidence.hash &&
         fingerprint(item) === evidence.fingerprint &&
         item.quantity === evidence.quantity &&
-        evidence.snapshotId === document.inventory.snapshotId &&
+        evidence.snapshotId === ledger.inventory.snapshotId &&
         item.lastSnapshotId === evidence.snapshotId &&
         evidence.hashes.includes(item.hash);
       if (!unchanged) throw new Error("Submission item evidence changed");
-      if (document.attempts.some((stored) => stored.id === attempt.id)) throw new Error("Listing attempt already exists");
+      if (ledger.attempts.some((stored) => stored.id === attempt.id)) throw new Error("Listing attempt already exists");
       const hashes = new Set(evidence.hashes);
-      const blocked = document.attempts.some(
+      const blocked = ledger.attempts.some(
         (stored) =>
           (stored.itemId === attempt.itemId || (stored.submission?.hashes ?? []).some((hash) => hashes.has(hash))) &&
-          blocksListingCreation(document, stored),
+          blocksListingCreation(ledger, stored),
       );
       if (blocked) throw new Error("This item already has a submitted or pending listing attempt");
-      document.attempts.push(attempt);
+      ledger.attempts.push(attempt);
       return attempt;
     },
 
-    settleListing(document: LedgerDocument, attemptId: string, settlement: ListingSettlement): ListingIntent {
-      const index = document.attempts.findIndex((candidate) => candidate.id === attemptId);
-      const attempt = document.attempts[index];
+    settleListing(ledger: LedgerDocument, attemptId: string, settlement: ListingSettlement): ListingIntent {
+      const index = ledger.attempts.findIndex((candidate) => candidate.id === attemptId);
+      const attempt = ledger.attempts[index];
       if (!attempt) throw new Error("Listing attempt not found");
       if (attempt.state === "confirmed") return attempt;
       if (!awaitingResult(attempt.state)) throw new Error("Listing attempt is not awaiting a result");
@@ -79,32 +79,32 @@ export function listingOperations(context: RepositoryContext) {
       };
       if (settlement.state === "confirmed") delete settled.error;
       const validated = parseRecord(listingSchema, settled);
-      document.attempts[index] = validated;
+      ledger.attempts[index] = validated;
       return validated;
     },
 
-    recordListingAttempt(document: LedgerDocument, input: ListingIntent): void {
+    recordListingAttempt(ledger: LedgerDocument, input: ListingIntent): void {
       const attempt = parseRecord(listingSchema, input);
       requireRealm(attempt.realm);
-      if (!presentItem(document, attempt)) throw new Error("Item revision is no longer available for a listing draft");
-      if (document.attempts.some((stored) => stored.id === attempt.id)) throw new Error("Listing attempt already exists");
-      document.attempts.push(attempt);
+      if (!presentItem(ledger, attempt)) throw new Error("Item revision is no longer available for a listing draft");
+      if (ledger.attempts.some((stored) => stored.id === attempt.id)) throw new Error("Listing attempt already exists");
+      ledger.attempts.push(attempt);
     },
 
-    reserveListingAction(document: LedgerDocument, input: ListingAction): ListingAction {
+    reserveListingAction(ledger: LedgerDocument, input: ListingAction): ListingAction {
       const action = parseRecord(listingActionSchema, input);
       requireRealm(action.realm);
       if (action.state !== "submitting") throw new Error("Listing action reservation must be submitting");
-      const attempt = confirmedReceipt(document, action, "A confirmed creation receipt for this listing is required");
-      const latest = latestListingAction(document, attempt.id);
+      const attempt = confirmedReceipt(ledger, action, "A confirmed creation receipt for this listing is required");
+      const latest = latestListingAction(ledger, attempt.id);
       if (latest && latest.state !== "failed") throw new Error("This listing already has a completed or pending action");
-      if ((document.listingActions ?? []).some((stored) => stored.id === action.id)) throw new Error("Listing action already exists");
-      (document.listingActions ??= []).push(action);
+      if ((ledger.listingActions ?? []).some((stored) => stored.id === action.id)) throw new Error("Listing action already exists");
+      (ledger.listingActions ??= []).push(action);
       return action;
     },
 
-    settleListingAction(document: LedgerDocument, actionId: string, settlement: ListingActionSettlement): ListingAction {
-      const actions = document.listingActions ?? [];
+    settleListingAction(ledger: LedgerDocument, actionId: string, settlement: ListingActionSettlement): ListingAction {
+      const actions = ledger.listingActions ?? [];
       const index = actions.findIndex((candidate) => candidate.id === actionId);
       const action = actions[index];
       if (!action) throw new Error("Listing action not found");
@@ -120,14 +120,14 @@ export function listingOperations(context: RepositoryContext) {
       return validated;
     },
 
-    undoListingSale(document: LedgerDocument, actionId: string, createdAt: number): ListingSaleUndo {
+    undoListingSale(ledger: LedgerDocument, actionId: string, createdAt: number): ListingSaleUndo {
       if (context.realm.origin !== "live") throw new Error("A live account is required to correct a sale");
-      const action = (document.listingActions ?? []).find((candidate) => candidate.id === actionId);
+      const action = (ledger.listingActions ?? []).find((candidate) => candidate.id === actionId);
       if (!action || action.kind !== "sold" || action.state !== "confirmed") throw new Error("A confirmed sold receipt is required");
       requireRealm(action.realm);
-      const attempt = confirmedReceipt(document, action, "A matching confirmed creation receipt is required");
-      if (latestListingAction(document, attempt.id) !== action) throw new Error("Only the latest listing action can be corrected");
-      const existing = saleUndoFor(document, action);
+      const attempt = confirmedReceipt(ledger, action, "A matching confirmed creation receipt is required");
+      if (latestListingAction(ledger, attempt.id) !== action) throw new Error("Only the latest listing action can be corrected");
+      const existing = saleUndoFor(ledger, action);
       if (existing) return existing;
       const undo = parseRecord(listingSaleUndoSchema, {
         id: crypto.randomUUID(),
@@ -137,7 +137,7 @@ export function listingOperations(context: RepositoryContext) {
         listingId: action.listingId,
         createdAt,
       });
-      (document.listingSaleUndos ??= []).push(undo);
+      (ledger.listingSaleUndos ??= []).push(undo);
       return undo;
     },
   };

@@ -109,6 +109,17 @@ describe("listing provider", () => {
     expect(s.methods()).toEqual(["GET", "GET", "POST"]);
   });
 
+  it("fails, never leaves uncertain, a reserved creation whose POST the listing lane refused before sending", async () => {
+    const s = await setup();
+    s.replies.lookup = () => {
+      s.core.update({ listingCooldownUntil: s.h.now() + ROUTINE_COOLDOWN_MS });
+      return json(200, emptyPage());
+    };
+    const result = await s.provider().create(s.input);
+    expect(result).toMatchObject({ state: "failed", error: "cooldown" });
+    expect(s.methods()).toEqual(["GET", "GET"]);
+  });
+
   it("keeps a confirmed receipt the ledger refused across a sign-out until it is saved", async () => {
     const s = await setup();
     const settle = s.h.repository.settleListing;

@@ -5,6 +5,7 @@ import type { ListingInput } from "./listing-input";
 import { parseListingInput } from "./listing-input";
 import { MARKET_LISTING_URL } from "./listing-lookup";
 import type { ManualListingResult, QueuedListing } from "./listing-queue";
+import { ListingNotSentError } from "./listing-errors";
 import { ListingQueueDelay } from "./listing-queue";
 import { ListingReceiptError, ListingRejectedReceiptError, ListingUncertainReceiptError } from "./listing-receipts";
 import type { PostResult } from "./listing-service";
@@ -49,6 +50,9 @@ interface Run {
 }
 
 const isLaneRefusal = (error: unknown) => error instanceof Failure && (error.code === "cooldown" || error.code === "budget");
+
+/** A write refused before it was handed to the transport: nothing reached the market, so its attempt fails. */
+const notSent = (error: unknown) => new ListingNotSentError(error instanceof Error ? error.message : undefined);
 
 /** The listings of one realm: each request is one manual operation over fresh services. */
 export function createManualListingProvider(
@@ -106,10 +110,17 @@ export function createManualListingProvider(
 
   /** A write on the wire is never cancelled: only the request's own time-out ends it. */
   const write = async (url: string, init: ManualRequestInit, run: Run): Promise<ManualResponse> => {
-    validate(run);
+    try {
+      validate(run);
+    } catch (error) {
+      throw notSent(error);
+    }
     state.posting = true;
     try {
-      const response = await core.request(url, init, "listing", new AbortController().signal);
+      const response = await core.request(url, init, "listing", new AbortController().signal).catch((error: unknown) => {
+        // The listing lane refuses only before the request reaches the transport.
+        throw isLaneRefusal(error) ? notSent(error) : error;
+      });
       if (response.status === 401) core.fail(new Failure("sessionExpired"), run.version);
       if (response.status === 403) core.fail(new Failure("refused"), run.version);
       return response;

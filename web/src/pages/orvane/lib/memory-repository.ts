@@ -1,4 +1,4 @@
-import type { DocumentStore, StoredDocument } from "./repository";
+import type { DocumentStore, StoredDocument } from "./document-store";
 
 export const STORAGE_CONFLICT = "Storage conflict: refresh and retry";
 

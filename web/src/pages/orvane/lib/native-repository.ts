@@ -1,18 +1,28 @@
 import { invoke, isInsideHost } from "../../../host/host";
 import { isOrvaneProfile } from "../../../lib/orvane-profile";
 import { previewStore } from "./memory-repository";
-import type { DocumentStore, OrvaneRepository, StoredDocument } from "./repository";
+import type { DocumentStore, StoredDocument } from "./document-store";
+import type { OrvaneRepository } from "./repository";
 import { createRepository } from "./repository";
 import type { RealmKey } from "./types";
 
-/** The host's ledger store; a refusal reaches the caller as the host's own text, unchanged. */
+/** The host's ledger store; a refusal reaches the caller as an Error with the host's own text, as the memory store's do. */
 export class NativeStore implements DocumentStore {
   async load(key: string): Promise<StoredDocument | undefined> {
-    return (await invoke<StoredDocument | null>("orvane_load", { key })) ?? undefined;
+    return (await asStoreFailure(invoke<StoredDocument | null>("orvane_load", { key }))) ?? undefined;
   }
 
   save(key: string, expected: number, document: unknown): Promise<number> {
-    return invoke<number>("orvane_save", { key, expected, document });
+    return asStoreFailure(invoke<number>("orvane_save", { key, expected, document }));
+  }
+}
+
+/** The bridge rejects with the bare text; callers of either store see one kind of failure. */
+async function asStoreFailure<T>(call: Promise<T>): Promise<T> {
+  try {
+    return await call;
+  } catch (failure) {
+    throw typeof failure === "string" ? new Error(failure) : failure;
   }
 }
 

@@ -18,12 +18,15 @@ const CONNECTION_ERROR_CODES: ReadonlySet<string> = new Set([
   "notFound",
 ]);
 
+/** The text key of a valuation job's state. */
+export function priceCheckStateKey(job: Pick<ValuationJob, "state" | "error">): string {
+  if (job.state === "failed" && job.error !== undefined && CHECK_STATE_CODES.has(job.error)) return `orvane:market.checkStates.${job.error}`;
+  return `orvane:state.${job.state}`;
+}
+
 /** The state text of a valuation job. */
 export function priceCheckStateLabel(job: Pick<ValuationJob, "state" | "error">): string {
-  if (job.state === "failed" && job.error !== undefined && CHECK_STATE_CODES.has(job.error)) {
-    return t(`orvane:market.checkStates.${job.error}`);
-  }
-  return t(`orvane:state.${job.state}`);
+  return t(priceCheckStateKey(job));
 }
 
 /** The text of a failure: a known code becomes its explanation, any other message stays as it is. */

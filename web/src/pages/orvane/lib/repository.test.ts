@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { MemoryStore, previewStore } from "./memory-repository";
 import { ACTION_RECOVERED_ERROR, createRepository, emptyDocument, LISTING_RECOVERED_ERROR } from "./repository";
-import type { DocumentStore } from "./repository";
+import type { DocumentStore } from "./document-store";
 import { reconcileSnapshot } from "./reconcile";
 import { action, attempt, job, liveRealm, observation, sampleRealm, snapshot } from "./testing/ledger-fixtures";
 import { seededRepository } from "./testing/seeded-repository";
@@ -174,7 +174,7 @@ describe("the repository's frame", () => {
 });
 
 describe("NativeStore and openOrvaneRepository", () => {
-  it("calls the host commands and passes the host's refusal on as its bare text", async () => {
+  it("calls the host commands and passes the host's refusal on as an Error with its text", async () => {
     const invoke = vi.mocked(host.invoke);
     const store: DocumentStore = new NativeStore();
     invoke.mockResolvedValueOnce(null);
@@ -186,7 +186,9 @@ describe("NativeStore and openOrvaneRepository", () => {
     expect(await store.save(key, 3, { a: 2 })).toBe(4);
     expect(invoke).toHaveBeenLastCalledWith("orvane_save", { key, expected: 3, document: { a: 2 } });
     invoke.mockRejectedValueOnce("Orvane ledger exceeds 64 MB; export history before continuing");
-    await expect(store.save(key, 4, {})).rejects.toBe("Orvane ledger exceeds 64 MB; export history before continuing");
+    await expect(store.save(key, 4, {})).rejects.toThrow(new Error("Orvane ledger exceeds 64 MB; export history before continuing"));
+    invoke.mockRejectedValueOnce("Storage conflict: refresh and retry");
+    await expect(store.load(key)).rejects.toThrow(new Error("Storage conflict: refresh and retry"));
   });
 
   it("uses the page's memory store outside the program's own build inside the host", async () => {

@@ -1,7 +1,9 @@
 import { checkDocument } from "./document-check";
+import type { DocumentStore } from "./document-store";
 import { jsonCopy } from "./json-copy";
 import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
+import type { RepositoryContext } from "./repository-context";
 import { DEFAULT_THRESHOLD, parseRecord, thresholdSchema } from "./schema";
 import { commitSnapshot } from "./snapshot-commit";
 import type {
@@ -23,17 +25,6 @@ import type {
 } from "./types";
 import { realmKey } from "./types";
 import { cancelJobs, CLAIM_LIMIT_MAX, claimBatch, enqueueJobs, settleJob } from "./valuation-jobs";
-
-export interface StoredDocument {
-  revision: number;
-  document: unknown;
-}
-
-/** A revisioned key-value store of JSON documents with compare-and-swap saves. */
-export interface DocumentStore {
-  load(key: string): Promise<StoredDocument | undefined>;
-  save(key: string, expected: number, document: unknown): Promise<number>;
-}
 
 export type IsCurrent = () => boolean;
 
@@ -63,12 +54,6 @@ export interface OrvaneRepository {
   undoListingSale(actionId: string, createdAt: number, isCurrent?: IsCurrent): Promise<ListingSaleUndo>;
 }
 
-/** What an operation's mutation knows of its repository. */
-export interface RepositoryContext {
-  realm: RealmKey;
-  key: string;
-}
-
 export function emptyInventory(realm: RealmKey): InventoryState {
   return { realm, snapshotId: "", observedAt: 0, items: [], currency: [], sources: [], baselineSources: [], sourceWatermarks: {} };
 }
@@ -92,7 +77,7 @@ export function emptyDocument(realm: RealmKey): LedgerDocument {
 const always: IsCurrent = () => true;
 
 interface Loaded {
-  document: LedgerDocument;
+  ledger: LedgerDocument;
   revision: number;
 }
 
@@ -113,33 +98,33 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
   async function load(own: boolean): Promise<Loaded> {
     const stored = await store.load(key);
     let loaded: Loaded;
-    if (!stored) loaded = { document: emptyDocument(structuredClone(context.realm)), revision: 0 };
+    if (!stored) loaded = { ledger: emptyDocument(structuredClone(context.realm)), revision: 0 };
     else if (saved !== undefined && saved.revision === stored.revision) {
-      loaded = own ? saved : { document: jsonCopy(saved.document), revision: saved.revision };
+      loaded = own ? saved : { ledger: jsonCopy(saved.ledger), revision: saved.revision };
       if (own) saved = undefined;
-    } else loaded = { document: checkDocument(stored.document), revision: stored.revision };
-    const { document } = loaded;
+    } else loaded = { ledger: checkDocument(stored.document), revision: stored.revision };
+    const { ledger } = loaded;
     const realms = [
-      document.realm,
-      document.inventory.realm,
-      ...(document.listingActions ?? []).map((action) => action.realm),
-      ...(document.listingSaleUndos ?? []).map((undo) => undo.realm),
+      ledger.realm,
+      ledger.inventory.realm,
+      ...(ledger.listingActions ?? []).map((action) => action.realm),
+      ...(ledger.listingSaleUndos ?? []).map((undo) => undo.realm),
     ];
     if (!realms.every(sameRealm)) throw new Error(WRONG_REALM);
-    if (document.realmKey !== key) throw new Error("Wrong realm key");
+    if (ledger.realmKey !== key) throw new Error("Wrong realm key");
     return loaded;
   }
 
   /** One serialized transaction: load, check, mutate, check, save with the loaded revision. */
-  function change<T>(mutation: (document: LedgerDocument) => T, isCurrent: IsCurrent = always): Promise<T> {
+  function change<T>(mutation: (ledger: LedgerDocument) => T, isCurrent: IsCurrent = always): Promise<T> {
     const run = async () => {
-      const { document, revision } = await load(true);
+      const { ledger, revision } = await load(true);
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
-      const value = mutation(document);
-      keepEvidenceOnce(document, Date.now());
-      const validated = checkDocument(document);
+      const value = mutation(ledger);
+      keepEvidenceOnce(ledger, Date.now());
+      const validated = checkDocument(ledger);
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
-      saved = { document: validated, revision: await store.save(key, revision, validated) };
+      saved = { ledger: validated, revision: await store.save(key, revision, validated) };
       return structuredClone(value);
     };
     const result = tail.then(run);
@@ -149,10 +134,10 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
 
   async function readDocument(): Promise<LedgerDocument> {
     await tail;
-    return (await load(false)).document;
+    return (await load(false)).ledger;
   }
 
-  async function readOwned<T>(owner: RealmKey, pick: (document: LedgerDocument) => T): Promise<T> {
+  async function readOwned<T>(owner: RealmKey, pick: (ledger: LedgerDocument) => T): Promise<T> {
     if (!sameRealm(owner)) throw new Error(WRONG_REALM);
     return pick(await readDocument());
   }
@@ -161,38 +146,38 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
 
   return {
     readDocument,
-    readInventory: (owner) => readOwned(owner, (document) => document.inventory),
-    readJobs: (owner) => readOwned(owner, (document) => document.jobs),
-    readAlerts: (owner) => readOwned(owner, (document) => document.alerts),
+    readInventory: (owner) => readOwned(owner, (ledger) => ledger.inventory),
+    readJobs: (owner) => readOwned(owner, (ledger) => ledger.jobs),
+    readAlerts: (owner) => readOwned(owner, (ledger) => ledger.alerts),
     recover: () =>
-      change((document) => {
-        for (const job of document.jobs) if (job.state === "running") job.state = "queued";
-        for (const attempt of document.attempts) {
+      change((ledger) => {
+        for (const job of ledger.jobs) if (job.state === "running") job.state = "queued";
+        for (const attempt of ledger.attempts) {
           if (attempt.state === "submitting") Object.assign(attempt, { state: "uncertain", error: LISTING_RECOVERED_ERROR });
         }
-        for (const action of document.listingActions ?? []) {
+        for (const action of ledger.listingActions ?? []) {
           if (action.state === "submitting") Object.assign(action, { state: "uncertain", error: ACTION_RECOVERED_ERROR });
         }
       }),
     setThreshold: ({ value, currency }) =>
-      change((document) => {
-        document.threshold = parseRecord(thresholdSchema, { value, currency, version: document.threshold.version + 1 });
+      change((ledger) => {
+        ledger.threshold = parseRecord(thresholdSchema, { value, currency, version: ledger.threshold.version + 1 });
       }),
-    commitSnapshot: (snapshot, result, isCurrent) => change((document) => commitSnapshot(document, context, snapshot, result), isCurrent),
-    enqueue: (requests) => change((document) => enqueueJobs(document, context, requests, Date.now())),
+    commitSnapshot: (snapshot, result, isCurrent) => change((ledger) => commitSnapshot(ledger, context, snapshot, result), isCurrent),
+    enqueue: (requests) => change((ledger) => enqueueJobs(ledger, context, requests, Date.now())),
     claimBatch: (owner, limit = CLAIM_LIMIT_MAX, selected) => {
       if (!sameRealm(owner)) return Promise.reject(new Error(WRONG_REALM));
       const selection = selected === undefined ? undefined : new Set(selected);
-      return change((document) => claimBatch(document, limit, selection));
+      return change((ledger) => claimBatch(ledger, limit, selection));
     },
-    settle: (jobId, settlement, isCurrent) => change((document) => settleJob(document, jobId, settlement), isCurrent),
-    cancel: (jobIds) => change((document) => cancelJobs(document, jobIds)),
-    reserveListing: (attempt, isCurrent) => change((document) => listings.reserveListing(document, attempt), isCurrent),
-    settleListing: (attemptId, settlement) => change((document) => listings.settleListing(document, attemptId, settlement)),
-    recordListingAttempt: (attempt) => change((document) => listings.recordListingAttempt(document, attempt)),
-    reserveListingAction: (action, isCurrent) => change((document) => listings.reserveListingAction(document, action), isCurrent),
-    settleListingAction: (actionId, settlement) => change((document) => listings.settleListingAction(document, actionId, settlement)),
+    settle: (jobId, settlement, isCurrent) => change((ledger) => settleJob(ledger, jobId, settlement), isCurrent),
+    cancel: (jobIds) => change((ledger) => cancelJobs(ledger, jobIds)),
+    reserveListing: (attempt, isCurrent) => change((ledger) => listings.reserveListing(ledger, attempt), isCurrent),
+    settleListing: (attemptId, settlement) => change((ledger) => listings.settleListing(ledger, attemptId, settlement)),
+    recordListingAttempt: (attempt) => change((ledger) => listings.recordListingAttempt(ledger, attempt)),
+    reserveListingAction: (action, isCurrent) => change((ledger) => listings.reserveListingAction(ledger, action), isCurrent),
+    settleListingAction: (actionId, settlement) => change((ledger) => listings.settleListingAction(ledger, actionId, settlement)),
     undoListingSale: (actionId, createdAt, isCurrent) =>
-      change((document) => listings.undoListingSale(document, actionId, createdAt), isCurrent),
+      change((ledger) => listings.undoListingSale(ledger, actionId, createdAt), isCurrent),
   };
 }

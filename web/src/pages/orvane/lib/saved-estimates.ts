@@ -8,16 +8,16 @@ export function isFresh(estimate: PriceEstimate, now: number): boolean {
 }
 
 /** The newest saved estimate of the item revision, whatever its source, status or age. */
-export function latestEstimate(document: Pick<LedgerDocument, "valuations">, item: Pick<InventoryItem, "id" | "revision">): PriceEstimate | undefined {
-  return document.valuations.findLast((entry) => entry.itemId === item.id && entry.revision === item.revision)?.estimate;
+export function latestEstimate(ledger: Pick<LedgerDocument, "valuations">, item: Pick<InventoryItem, "id" | "revision">): PriceEstimate | undefined {
+  return ledger.valuations.findLast((entry) => entry.itemId === item.id && entry.revision === item.revision)?.estimate;
 }
 
 /** The latest estimate while it is fresh and the document still holds that revision as present. */
-export function currentEstimate(document: Pick<LedgerDocument, "valuations" | "inventory">, item: Pick<InventoryItem, "id" | "revision">): PriceEstimate | undefined {
-  const present = document.inventory.items.some(
+export function currentEstimate(ledger: Pick<LedgerDocument, "valuations" | "inventory">, item: Pick<InventoryItem, "id" | "revision">): PriceEstimate | undefined {
+  const present = ledger.inventory.items.some(
     (candidate) => candidate.id === item.id && candidate.revision === item.revision && candidate.status === "present",
   );
   if (!present) return undefined;
-  const latest = latestEstimate(document, item);
+  const latest = latestEstimate(ledger, item);
   return latest && isFresh(latest, Date.now()) ? latest : undefined;
 }

@@ -1,7 +1,7 @@
 import { jsonCopy } from "./json-copy";
 import { keepSnapshotsWithinBudget, pinnedSnapshotIds } from "./ledger-compaction";
 import { PROVISIONAL_ID_PREFIX } from "./reconcile";
-import type { RepositoryContext } from "./repository";
+import type { RepositoryContext } from "./repository-context";
 import { parseRecord, snapshotSchema } from "./schema";
 import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "./types";
 import { realmKey } from "./types";
@@ -12,16 +12,16 @@ export const SNAPSHOT_RETENTION_MS = 30 * 86_400_000;
 
 /** The mutation of a snapshot commit: checks, then the new inventory, history, stale jobs and retention. */
 export function commitSnapshot(
-  document: LedgerDocument,
+  ledger: LedgerDocument,
   context: RepositoryContext,
   input: InventorySnapshot,
   result: ReconcileResult,
 ): void {
   const snapshot = jsonCopy(parseRecord(snapshotSchema, input));
   if (realmKey(snapshot.realm) !== context.key || realmKey(result.state.realm) !== context.key) throw new Error("Wrong realm");
-  if (document.snapshots.some((stored) => stored.id === snapshot.id)) return;
-  if (result.basedOnSnapshotId !== document.inventory.snapshotId) throw new Error("Inventory changed: reconcile again");
-  if (snapshot.observedAt < document.inventory.observedAt) throw new Error("Snapshot is older than current inventory");
+  if (ledger.snapshots.some((stored) => stored.id === snapshot.id)) return;
+  if (result.basedOnSnapshotId !== ledger.inventory.snapshotId) throw new Error("Inventory changed: reconcile again");
+  if (snapshot.observedAt < ledger.inventory.observedAt) throw new Error("Snapshot is older than current inventory");
   if (result.state.snapshotId !== snapshot.id) throw new Error("Snapshot result mismatch");
 
   const ids = new Map<string, string>();
@@ -32,20 +32,20 @@ export function commitSnapshot(
     ids.set(item.id, id);
     item.id = id;
   }
-  document.inventory = inventory;
-  for (const event of result.events) document.history.push({ ...event, itemId: ids.get(event.itemId) ?? event.itemId });
+  ledger.inventory = inventory;
+  for (const event of result.events) ledger.history.push({ ...event, itemId: ids.get(event.itemId) ?? event.itemId });
 
   const items = new Map<string, (typeof inventory.items)[number]>();
   for (const item of inventory.items) if (!items.has(item.id)) items.set(item.id, item);
-  for (const job of document.jobs) {
+  for (const job of ledger.jobs) {
     if (!isActiveJob(job)) continue;
     const item = items.get(job.request.itemId);
     if (!item || item.revision !== job.request.revision || item.status !== "present") job.state = "stale";
   }
-  document.snapshots.push(snapshot);
+  ledger.snapshots.push(snapshot);
 
-  const pinned = pinnedSnapshotIds(document);
+  const pinned = pinnedSnapshotIds(ledger);
   const cutoff = snapshot.observedAt - SNAPSHOT_RETENTION_MS;
-  document.snapshots = document.snapshots.filter((stored) => stored.observedAt >= cutoff || pinned.has(stored.id));
-  keepSnapshotsWithinBudget(document, pinned);
+  ledger.snapshots = ledger.snapshots.filter((stored) => stored.observedAt >= cutoff || pinned.has(stored.id));
+  keepSnapshotsWithinBudget(ledger, pinned);
 }

@@ -1,5 +1,5 @@
 import { estimateFigures } from "./ledger-compaction";
-import type { RepositoryContext } from "./repository";
+import type { RepositoryContext } from "./repository-context";
 import { estimateSchema, parseRecord, requestSchema } from "./schema";
 import type { LedgerDocument, PriceRequest, Settlement, ValuationJob } from "./types";
 import { realmKey } from "./types";
@@ -10,14 +10,14 @@ export function isActiveJob(job: ValuationJob): boolean {
   return job.state === "queued" || job.state === "running";
 }
 
-function priceableItem(document: LedgerDocument, itemId: string, revision: number) {
-  const item = document.inventory.items.find((candidate) => candidate.id === itemId);
+function priceableItem(ledger: LedgerDocument, itemId: string, revision: number) {
+  const item = ledger.inventory.items.find((candidate) => candidate.id === itemId);
   return item && item.status === "present" && item.revision === revision ? item : undefined;
 }
 
 /** All or nothing: an equal active job answers a request instead of a new one. */
 export function enqueueJobs(
-  document: LedgerDocument,
+  ledger: LedgerDocument,
   context: RepositoryContext,
   requests: readonly PriceRequest[],
   now: number,
@@ -25,9 +25,9 @@ export function enqueueJobs(
   return requests.map((input) => {
     const request = parseRecord(requestSchema, input);
     if (realmKey(request.realm) !== context.key) throw new Error("Wrong realm");
-    if (!priceableItem(document, request.itemId, request.revision)) throw new Error("Item revision is no longer priceable");
+    if (!priceableItem(ledger, request.itemId, request.revision)) throw new Error("Item revision is no longer priceable");
     const config = JSON.stringify(request.config);
-    const equal = document.jobs.find(
+    const equal = ledger.jobs.find(
       (job) =>
         isActiveJob(job) &&
         job.request.itemId === request.itemId &&
@@ -35,22 +35,22 @@ export function enqueueJobs(
         JSON.stringify(job.request.config) === config,
     );
     if (equal) return equal;
-    if (document.jobs.some((job) => job.id === request.jobId)) throw new Error("Job ID already exists");
+    if (ledger.jobs.some((job) => job.id === request.jobId)) throw new Error("Job ID already exists");
     const job: ValuationJob = {
       id: request.jobId,
       request,
       state: "queued",
       createdAt: now,
-      snapshotId: document.inventory.snapshotId,
+      snapshotId: ledger.inventory.snapshotId,
     };
-    document.jobs.push(job);
+    ledger.jobs.push(job);
     return job;
   });
 }
 
 /** The first eligible job decides the source and window of the whole claim. */
-export function claimBatch(document: LedgerDocument, limit: number, selected: ReadonlySet<string> | undefined): ValuationJob[] {
-  const eligible = document.jobs.filter((job) => job.state === "queued" && (selected === undefined || selected.has(job.id)));
+export function claimBatch(ledger: LedgerDocument, limit: number, selected: ReadonlySet<string> | undefined): ValuationJob[] {
+  const eligible = ledger.jobs.filter((job) => job.state === "queued" && (selected === undefined || selected.has(job.id)));
   const first = eligible[0];
   if (!first) return [];
   const bound = Math.min(CLAIM_LIMIT_MAX, Math.max(1, Math.floor(limit)));
@@ -62,10 +62,10 @@ export function claimBatch(document: LedgerDocument, limit: number, selected: Re
   return claimed;
 }
 
-export function settleJob(document: LedgerDocument, jobId: string, settlement: Settlement): void {
-  const job = document.jobs.find((candidate) => candidate.id === jobId);
+export function settleJob(ledger: LedgerDocument, jobId: string, settlement: Settlement): void {
+  const job = ledger.jobs.find((candidate) => candidate.id === jobId);
   if (!job || job.state !== "running") return;
-  const item = priceableItem(document, job.request.itemId, job.request.revision);
+  const item = priceableItem(ledger, job.request.itemId, job.request.revision);
   if (!item) {
     job.state = "stale";
     return;
@@ -76,18 +76,18 @@ export function settleJob(document: LedgerDocument, jobId: string, settlement: S
   if (settlement.estimate !== undefined) {
     const estimate = parseRecord(estimateSchema, settlement.estimate);
     job.estimate = estimateFigures(estimate);
-    document.valuations.push({ jobId: job.id, itemId: item.id, revision: item.revision, estimate });
+    ledger.valuations.push({ jobId: job.id, itemId: item.id, revision: item.revision, estimate });
   }
   const alert = settlement.alert;
-  if (alert && !document.alerts.some((stored) => stored.id === alert.id)) {
+  if (alert && !ledger.alerts.some((stored) => stored.id === alert.id)) {
     if (alert.itemId !== item.id || alert.jobId !== job.id || alert.revision !== item.revision) {
       throw new Error("Alert identity mismatch");
     }
-    document.alerts.push(structuredClone(alert));
+    ledger.alerts.push(structuredClone(alert));
   }
 }
 
-export function cancelJobs(document: LedgerDocument, jobIds: readonly string[]): void {
+export function cancelJobs(ledger: LedgerDocument, jobIds: readonly string[]): void {
   const ids = new Set(jobIds);
-  for (const job of document.jobs) if (ids.has(job.id) && isActiveJob(job)) job.state = "cancelled";
+  for (const job of ledger.jobs) if (ids.has(job.id) && isActiveJob(job)) job.state = "cancelled";
 }

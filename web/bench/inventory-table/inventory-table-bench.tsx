@@ -1,0 +1,107 @@
+// Renders the inventory table of a large ledger and leaves the times on the page for the runner.
+import "../../src/i18n";
+import "../../src/pages/orvane/orvane-styles";
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
+import { InventoryTable } from "../../src/pages/orvane/components/InventoryTable";
+import { filterInventory, DEFAULT_INVENTORY_FILTERS } from "../../src/pages/orvane/lib/inventory-filters";
+import { emptyDocument } from "../../src/pages/orvane/lib/repository";
+import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../../src/pages/orvane/lib/types";
+
+const ROWS = 2000;
+const DAYS = 30;
+const DAY_MS = 86_400_000;
+const RUNS = 5;
+const realm = { ownerId: "bench", account: "Trader", seasonId: "14", ladder: true, hardcore: false };
+const BASES: readonly [string, string, string][] = [
+  ["Shako", "uap", "unique"],
+  ["Grim Loop", "rin", "rare"],
+  ["Sacred Totem", "pa7", "unique"],
+  ["Sample boots", "lbt", "set"],
+];
+
+/** A ledger of 2,000 items, each checked once a day for 30 days. */
+function ledger(now: number): LedgerDocument {
+  const ledgerDocument = emptyDocument(realm);
+  ledgerDocument.inventory.sources = [{ id: "shared:1", status: "fresh", observedAt: now }];
+  ledgerDocument.inventory.sourceWatermarks = { "shared:1": now };
+  const items: InventoryItem[] = [];
+  const jobs: ValuationJob[] = [];
+  const valuations: LedgerDocument["valuations"] = [];
+  for (let i = 0; i < ROWS; i += 1) {
+    const [name, baseCode, quality] = BASES[i % BASES.length]!;
+    items.push({
+      id: `item-${i}`, revision: 1, status: "present", hash: `h${i}`, name: `${name} ${i}`, baseCode, sourceId: "shared:1",
+      location: `Shared ${1 + (i % 12)} · ${i % 10},${i % 7}`, quantity: 1, attributes: { quality, modifiers: [{ name: "strength", values: [i % 30] }] },
+      raw: {}, firstSeenAt: 0, lastSeenAt: now, aliases: [], lastSnapshotId: "s", identityEvidenceIds: [],
+    });
+  }
+  for (let day = DAYS; day >= 1; day -= 1) {
+    for (let i = 0; i < ROWS; i += 1) {
+      const id = `job-${day}-${i}`;
+      const estimate: PriceEstimate = {
+        status: "priced", low: 0.1 + (i % 9) / 10, high: 0.2 + (i % 9) / 10, currency: "HR", confidence: "sufficient", samples: 24,
+        fetchedAt: now - day * DAY_MS + 1, source: "sample", window: "current-season", reasons: ["Demonstration data"], comparableUrls: [],
+      };
+      const request = { jobId: id, realm, itemId: `item-${i}`, revision: 1, config: { source: "sample", window: "current-season" } };
+      jobs.push({ id, request, state: "succeeded", createdAt: now - day * DAY_MS, snapshotId: "s", estimate });
+      valuations.push({ jobId: id, itemId: `item-${i}`, revision: 1, estimate });
+    }
+  }
+  ledgerDocument.inventory.items = items;
+  ledgerDocument.jobs = jobs;
+  ledgerDocument.valuations = valuations;
+  return ledgerDocument;
+}
+
+const container = document.getElementById("root")!;
+const times: number[] = [];
+const filterTimes: number[] = [];
+const base = ledger(Date.now());
+for (let run = 0; run < RUNS; run += 1) {
+  // A fresh document each run, as after every reload: no index is carried over.
+  const ledgerCopy = structuredClone(base);
+  const root = createRoot(container);
+  const started = performance.now();
+  const visibleItems = filterInventory(ledgerCopy, DEFAULT_INVENTORY_FILTERS, []);
+  filterTimes.push(performance.now() - started);
+  flushSync(() => {
+    root.render(<InventoryTable document={ledgerCopy} visibleItems={visibleItems} selected={[]} onSelect={() => undefined} onPriceCheck={() => undefined} onInspectPrice={() => undefined} />);
+  });
+  times.push(performance.now() - started);
+  if (run < RUNS - 1) root.unmount();
+}
+const rows = container.querySelectorAll("tbody tr").length;
+
+// For scale on a busy machine: a bare table with as many rows and about as many elements per row.
+const bareTimes: number[] = [];
+for (let run = 0; run < RUNS; run += 1) {
+  const holder = document.createElement("div");
+  document.body.append(holder);
+  const root = createRoot(holder);
+  const started = performance.now();
+  flushSync(() =>
+    root.render(
+      <table>
+        <tbody>
+          {Array.from({ length: ROWS }, (_, row) => (
+            <tr key={row}>
+              {Array.from({ length: 6 }, (_, cell) => (
+                <td key={cell}>
+                  <span>{row}</span>
+                  <small>a</small>
+                  <small>b</small>
+                  <button type="button">c</button>
+                </td>
+              ))}
+            </tr>
+          ))}
+        </tbody>
+      </table>,
+    ),
+  );
+  bareTimes.push(performance.now() - started);
+  root.unmount();
+  holder.remove();
+}
+(globalThis as { benchResult?: unknown }).benchResult = { rows, valuations: ROWS * DAYS, times, filterTimes, bareTimes };

@@ -1,0 +1,114 @@
+import { useId, type ReactNode } from "react";
+import { t } from "../../../i18n";
+import { DEFAULT_INVENTORY_FILTERS, PRICE_STATE_FILTERS, type InventoryFilterState, type PriceStateFilter } from "../lib/inventory-filters";
+
+export interface InventoryControlsProps {
+  filters: InventoryFilterState;
+  onChange(next: InventoryFilterState): void;
+  qualities: readonly string[];
+  locations: readonly string[];
+  visibleCount: number;
+  totalCount: number;
+  selectedCount: number;
+  hiddenSelectedCount: number;
+  canSelectVisible: boolean;
+  onSelectVisible(): void;
+  onDeselectAll(): void;
+  /** Further actions after the two selection buttons. */
+  children?: ReactNode;
+  /** A line at the end of the selection bar. */
+  status?: ReactNode;
+}
+
+function isDefault(filters: InventoryFilterState): boolean {
+  return (Object.keys(DEFAULT_INVENTORY_FILTERS) as (keyof InventoryFilterState)[]).every((field) => filters[field] === DEFAULT_INVENTORY_FILTERS[field]);
+}
+
+/** The inventory's filter fields and its sticky selection bar. */
+export function InventoryControls(props: InventoryControlsProps) {
+  const { filters, onChange } = props;
+  const barLabel = useId();
+  const set = <K extends keyof InventoryFilterState>(field: K, value: InventoryFilterState[K]) => onChange({ ...filters, [field]: value });
+
+  return (
+    <>
+      <section className="ov-inventory-controls" aria-label={t("orvane:inventory.controls")}>
+        <div className="ov-inventory-fields">
+          <label className="ov-inventory-search">
+            {t("orvane:inventory.search")}
+            <input
+              type="search"
+              value={filters.query}
+              placeholder={t("orvane:inventory.searchPlaceholder")}
+              onChange={(event) => set("query", event.target.value)}
+            />
+          </label>
+          <label>
+            {t("orvane:inventory.quality")}
+            <select value={filters.quality} onChange={(event) => set("quality", event.target.value)}>
+              <option value="">{t("orvane:inventory.allQualities")}</option>
+              {props.qualities.map((quality) => (
+                <option key={quality} value={quality}>
+                  {quality}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label>
+            {t("orvane:inventory.stashLocation")}
+            <select value={filters.location} onChange={(event) => set("location", event.target.value)}>
+              <option value="">{t("orvane:inventory.allLocations")}</option>
+              {props.locations.map((location) => (
+                <option key={location} value={location}>
+                  {location}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label>
+            {t("orvane:inventory.priceState")}
+            <select value={filters.priceState} onChange={(event) => set("priceState", event.target.value as PriceStateFilter)}>
+              {PRICE_STATE_FILTERS.map((state) => (
+                <option key={state} value={state}>
+                  {t(`orvane:inventory.priceStates.${state}`)}
+                </option>
+              ))}
+            </select>
+          </label>
+        </div>
+        <div className="ov-inventory-options">
+          <label>
+            <input type="checkbox" checked={filters.onlyNew} onChange={(event) => set("onlyNew", event.target.checked)} />
+            {t("orvane:onlyNew")}
+          </label>
+          <label>
+            <input type="checkbox" checked={filters.selectedOnly} onChange={(event) => set("selectedOnly", event.target.checked)} />
+            {t("orvane:inventory.selectedOnly")}
+          </label>
+          <button type="button" disabled={isDefault(filters)} onClick={() => onChange({ ...DEFAULT_INVENTORY_FILTERS })}>
+            {t("orvane:inventory.clearFilters")}
+          </button>
+        </div>
+      </section>
+      <div className="ov-inventory-selection-bar" role="group" aria-labelledby={barLabel}>
+        <div className="ov-inventory-selection">
+          <div className="ov-inventory-counts" aria-live="polite">
+            <span>{t("orvane:inventory.visibleCount", { visible: props.visibleCount, total: props.totalCount })}</span>
+            <span id={barLabel}>{t("orvane:selected", { count: props.selectedCount })}</span>
+          </div>
+          <div className="ov-inventory-actions">
+            <button type="button" disabled={!props.canSelectVisible} onClick={props.onSelectVisible}>
+              {t("orvane:inventory.selectVisible")}
+            </button>
+            <button type="button" disabled={props.selectedCount === 0} onClick={props.onDeselectAll}>
+              {t("orvane:inventory.deselectAll")}
+            </button>
+            {props.children}
+          </div>
+        </div>
+        {props.hiddenSelectedCount > 0 && <p className="ov-hidden-selection">{t("orvane:inventory.hiddenSelected", { count: props.hiddenSelectedCount })}</p>}
+        {props.status}
+      </div>
+    </>
+  );
+}

@@ -1,0 +1,170 @@
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { emptyDocument } from "../lib/repository";
+import { attempt, demoEstimate, item, marketEstimate, sampleRealm } from "../lib/testing/ledger-fixtures";
+import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../lib/types";
+import { InventoryControls } from "./InventoryControls";
+import { InventoryTable, type InventoryTableProps } from "./InventoryTable";
+import { DEFAULT_INVENTORY_FILTERS } from "../lib/inventory-filters";
+
+vi.mock("./ItemInspection", () => ({ ItemInspection: ({ item }: { item: InventoryItem }) => <button type="button">inspect {item.name}</button> }));
+vi.mock("../lib/prepare-market-estimate", () => ({ prepareMarketEstimate: (estimate: PriceEstimate) => estimate }));
+vi.mock("../lib/affix-search", () => ({ supportsAffixSearch: (i: InventoryItem) => i.attributes.quality === "rare" }));
+
+const NOW = 10_000_000;
+beforeEach(() => {
+  vi.useFakeTimers({ now: NOW, toFake: ["Date"] });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+const row = (id: string, overrides: Partial<InventoryItem> = {}) => item({ id, hash: id, name: `Item ${id}`, ...overrides });
+const job = (itemId: string, state: ValuationJob["state"], error?: string): ValuationJob => ({
+  id: `job-${itemId}`,
+  request: { jobId: `job-${itemId}`, realm: sampleRealm(), itemId, revision: 1, config: { source: "sample", window: "current-season" } },
+  state,
+  createdAt: 1,
+  snapshotId: "",
+  ...(error === undefined ? {} : { error }),
+});
+
+function ledger(items: InventoryItem[], jobs: ValuationJob[] = [], valuations: [string, PriceEstimate][] = []): LedgerDocument {
+  const document = emptyDocument(sampleRealm());
+  document.inventory.items = items;
+  document.inventory.sources = [{ id: "shared:1", status: "fresh", observedAt: 1 }];
+  document.jobs = jobs;
+  document.valuations = valuations.map(([itemId, estimate], index) => ({ jobId: `v${index}`, itemId, revision: 1, estimate }));
+  return document;
+}
+
+function show(document: LedgerDocument, props: Partial<InventoryTableProps> = {}) {
+  render(<InventoryTable document={document} visibleItems={document.inventory.items} selected={[]} onSelect={vi.fn()} onInspectPrice={vi.fn()} {...props} />);
+}
+
+const cells = (name: string) => within(screen.getByText(name).closest("tr")!);
+/** The badge of the state column. */
+const badgeOf = (name: string) => screen.getByText(name).closest("tr")!.querySelectorAll("td")[4]!.querySelector(".ov-badge")!;
+
+describe("InventoryTable state badges", () => {
+  const fresh = (overrides: Partial<PriceEstimate> = {}) => demoEstimate({ fetchedAt: NOW - 1000, ...overrides });
+  it.each<[string, InventoryItem, ValuationJob | undefined, PriceEstimate | undefined, string, string, string | undefined]>([
+    ["cooldown failure", row("a"), job("a", "failed", "cooldown"), undefined, "ov-badge", "Wait before retry", "This check was blocked by a market cooldown. It does not mean no listings were found. Retry manually when the countdown ends."],
+    ["batch stopped", row("a"), job("a", "failed", "batchStopped"), undefined, "ov-badge", "Not checked", "This item was not checked because an earlier request stopped the batch. Select it for another manual check."],
+    ["ambiguous over a failure", row("a", { status: "ambiguous" }), job("a", "failed", "requestFailed"), undefined, "ov-badge review", "Identity uncertain", "The request failed or timed out. Your saved inventory is unchanged. Try again manually."],
+    ["current market estimate", row("a"), job("a", "succeeded"), { ...marketEstimate(), fetchedAt: NOW - 1000 }, "ov-badge review", "Needs review", undefined],
+    ["market estimate once old", row("a"), job("a", "succeeded"), marketEstimate(), "ov-badge success", "Checked", undefined],
+    ["succeeded demonstration check", row("a"), job("a", "succeeded"), fresh(), "ov-badge success", "Checked", undefined],
+    ["never checked", row("a"), undefined, undefined, "ov-badge", "Not priced", undefined],
+  ])("%s", (_name, it, latest, estimate, className, text, errorLine) => {
+    show(ledger([it], latest ? [latest] : [], estimate ? [["a", estimate]] : []));
+    const badge = badgeOf("Item a");
+    expect([badge.className, badge.textContent]).toEqual([className, text]);
+    if (errorLine) expect(cells("Item a").getByText(errorLine)).toBeDefined();
+  });
+});
+
+describe("InventoryTable notes and actions", () => {
+  it("marks an old saved result and a closest-listing estimate", () => {
+    show(ledger([row("a")], [job("a", "succeeded")], [["a", marketEstimate()]]));
+    const row_ = cells("Item a");
+    expect(row_.getByText("1.00 HR").className).toBe("ov-price");
+    expect(row_.getByText("Active asking prices")).toBeDefined();
+    expect(row_.getByText("Saved result · check again for current asks")).toBeDefined();
+    expect(row_.getByText("Closest-listing estimate").className).toBe("ov-badge review");
+  });
+
+  it("offers refine for a checked rare item and only the saved check for a checked unique one", () => {
+    const onPriceCheck = vi.fn();
+    const estimate = demoEstimate({ fetchedAt: NOW - 1000 });
+    const document = ledger(
+      [row("r", { attributes: { quality: "rare", modifiers: [] } }), row("u"), row("n")],
+      [],
+      [["r", estimate], ["u", estimate]],
+    );
+    show(document, { onPriceCheck });
+    expect(cells("Item r").getByRole("button", { name: "Refine search for Item r" }).textContent).toBe("Refine search");
+    expect(cells("Item u").queryByRole("button", { name: /Refine|Price check/ })).toBeNull();
+    expect(cells("Item u").getByRole("button", { name: "View saved price check for Item u" })).toBeDefined();
+    fireEvent.click(cells("Item n").getByRole("button", { name: "Price check Item n" }));
+    expect(onPriceCheck).toHaveBeenCalledWith(document.inventory.items[2]);
+  });
+
+  it.each([
+    ["while busy", row("a"), undefined, true],
+    ["for an ambiguous item", row("a", { status: "ambiguous" }), undefined, false],
+    ["while its job is queued", row("a"), job("a", "queued"), false],
+    ["while its job runs", row("a"), job("a", "running"), false],
+  ])("disables the price action %s", (_name, it, latest, busy) => {
+    show(ledger([it], latest ? [latest] : []), { onPriceCheck: vi.fn(), priceCheckBusy: busy });
+    expect((cells("Item a").getByRole("button", { name: "Price check Item a" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("enables the local draft only with a current priced estimate of a present item", () => {
+    const document = ledger(
+      [row("now"), row("old"), row("unpriced"), row("odd", { status: "ambiguous" })],
+      [],
+      [
+        ["now", demoEstimate({ fetchedAt: NOW - 1000 })],
+        ["old", demoEstimate({ fetchedAt: NOW - 600_000 })],
+        ["unpriced", demoEstimate({ fetchedAt: NOW - 1000, status: "unpriced" })],
+        ["odd", demoEstimate({ fetchedAt: NOW - 1000 })],
+      ],
+    );
+    show(document, { onReview: vi.fn() });
+    const enabled = ["now", "old", "unpriced", "odd"].map((id) => !(cells(`Item ${id}`).getByRole("button", { name: "Review listing" }) as HTMLButtonElement).disabled);
+    expect(enabled).toEqual([true, false, false, false]);
+  });
+
+  it("offers managing a confirmed listing and the listing dialog for a saved check", () => {
+    const document = ledger([row("a"), row("b")], [], [["a", demoEstimate()]]);
+    document.attempts = [attempt({ itemId: "a", state: "confirmed", listingId: "L1" }), attempt({ id: "draft", itemId: "b", state: "confirmed", listingId: "L2", submission: undefined })];
+    const onCreate = vi.fn();
+    show(document, { onManageListing: vi.fn(), onCreate });
+    expect(cells("Item a").getByRole("button", { name: "Manage listing" })).toBeDefined();
+    expect(cells("Item b").queryByRole("button", { name: "Manage listing" })).toBeNull();
+    fireEvent.click(cells("Item a").getByRole("button", { name: "Review listing" }));
+    expect(onCreate).toHaveBeenCalledWith(document.inventory.items[0], document.valuations[0]!.estimate);
+    expect(cells("Item b").queryByRole("button", { name: "Review listing" })).toBeNull();
+  });
+
+  it.each([
+    ["no items at all", [], "Load a sample stash or import a normalized snapshot to begin."],
+    ["items hidden by the filters", [row("a")], "No items match these filters. Change the search or clear filters to see more items."],
+  ])("says so when it has no rows: %s", (_name, items, text) => {
+    render(<InventoryTable document={ledger(items)} visibleItems={[]} selected={[]} onSelect={vi.fn()} onInspectPrice={vi.fn()} />);
+    expect(screen.getByText(text).className).toBe("ov-empty");
+  });
+});
+
+describe("InventoryControls", () => {
+  it("changes one field at a time, clears to the defaults and notes a hidden selection", () => {
+    const onChange = vi.fn();
+    const filters = { ...DEFAULT_INVENTORY_FILTERS, onlyNew: true };
+    render(
+      <InventoryControls
+        filters={filters}
+        onChange={onChange}
+        qualities={["rare", "unique"]}
+        locations={["Shared 1"]}
+        visibleCount={2}
+        totalCount={5}
+        selectedCount={3}
+        hiddenSelectedCount={1}
+        canSelectVisible={false}
+        onSelectVisible={vi.fn()}
+        onDeselectAll={vi.fn()}
+      />,
+    );
+    fireEvent.change(screen.getByLabelText("Quality"), { target: { value: "rare" } });
+    expect(onChange).toHaveBeenLastCalledWith({ ...filters, quality: "rare" });
+    fireEvent.click(screen.getByRole("button", { name: "Clear filters" }));
+    expect(onChange).toHaveBeenLastCalledWith(DEFAULT_INVENTORY_FILTERS);
+    expect(onChange.mock.lastCall![0]).not.toBe(DEFAULT_INVENTORY_FILTERS);
+    expect(screen.getByText("2 of 5 items")).toBeDefined();
+    expect(screen.getByRole("group", { name: "3 selected" })).toBeDefined();
+    expect((screen.getByRole("button", { name: "Select visible" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByText("Selected but hidden: 1. Price check selected includes these items.").className).toBe("ov-hidden-selection");
+  });
+});

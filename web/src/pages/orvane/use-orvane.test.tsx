@@ -1,0 +1,146 @@
+import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
+import { StrictMode } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { MemoryStore } from "./lib/memory-repository";
+import { reconcileSnapshot } from "./lib/reconcile";
+import { createRepository, emptyInventory, type OrvaneRepository } from "./lib/repository";
+import { demoEstimate, observation, sampleRealm, snapshot } from "./lib/testing/ledger-fixtures";
+import type { PriceProvider, PriceRequest, RealmKey } from "./lib/types";
+import { useOrvane, type OrvaneBinding } from "./use-orvane";
+
+vi.mock("./lib/affix-search", () => ({ supportsAffixSearch: () => false, defaultAffixSearch: vi.fn(), validateAffixSearch: vi.fn() }));
+vi.mock("./lib/market-prices", () => ({ marketWindow: () => "active-current-season", marketSearchUrl: vi.fn() }));
+
+const NOW = Date.UTC(2026, 11, 1);
+
+beforeEach(() => {
+  vi.useFakeTimers({ shouldAdvanceTime: true, now: NOW });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+async function seeded(realm: RealmKey = sampleRealm()) {
+  const repository = createRepository(new MemoryStore(), realm);
+  const first = snapshot({ realm, items: [observation()] });
+  await repository.commitSnapshot(first, reconcileSnapshot(emptyInventory(realm), first));
+  const itemId = (await repository.readDocument()).inventory.items[0]!.id;
+  return { repository, realm, itemId };
+}
+
+/** A demonstration-mode provider whose answer waits until the test lets it go. */
+function gatedProvider() {
+  let release: () => void = () => undefined;
+  const gate = new Promise<void>((done) => (release = done));
+  const provider: PriceProvider = {
+    price: vi.fn(async (requests: readonly PriceRequest[]) => {
+      await gate;
+      return new Map(requests.map((request) => [request.jobId, demoEstimate({ fetchedAt: Date.now() })] as const));
+    }),
+  };
+  return { provider, release };
+}
+
+interface Inputs {
+  repository: OrvaneRepository;
+  realm: RealmKey;
+  provider?: PriceProvider;
+}
+
+function bind(initial: Inputs, strict = false) {
+  return renderHook((inputs: Inputs) => useOrvane(inputs.repository, inputs.realm, inputs.provider), {
+    initialProps: initial,
+    wrapper: strict ? StrictMode : undefined,
+  });
+}
+
+const jobStates = (binding: OrvaneBinding) => binding.document?.jobs.map((job) => job.state);
+
+describe("useOrvane", () => {
+  it("starts twice under strict mode and still prices the jobs left from a previous run", async () => {
+    const { repository, realm, itemId } = await seeded();
+    await repository.enqueue([{ jobId: "left", realm, itemId, revision: 1, config: { source: "sample", window: "current-season" } }]);
+    const { result } = bind({ repository, realm }, true);
+    await waitFor(() => expect(jobStates(result.current)).toEqual(["succeeded"]));
+    expect(result.current.error).toBe("");
+    expect(result.current.busy).toBe(false);
+  });
+
+  it("stays busy for the whole price check and shows the queued job before its result", async () => {
+    const { repository, realm, itemId } = await seeded();
+    const gated = gatedProvider();
+    const { result } = bind({ repository, realm, provider: gated.provider });
+    await waitFor(() => expect(result.current.document).toBeDefined());
+    let answer: Promise<boolean> = Promise.resolve(false);
+    act(() => {
+      const { controller, reload } = result.current;
+      answer = result.current.run(() => controller.price([itemId], async () => void (await reload())));
+    });
+    await waitFor(() => expect(jobStates(result.current)).toEqual(["queued"]));
+    await waitFor(() => expect(gated.provider.price).toHaveBeenCalled());
+    expect(result.current.busy).toBe(true);
+    await act(async () => {
+      gated.release();
+      expect(await answer).toBe(true);
+    });
+    expect(result.current.busy).toBe(false);
+    expect(jobStates(result.current)).toEqual(["succeeded"]);
+  });
+
+  it("keeps a replaced controller from writing to the page or starting work", async () => {
+    const first = await seeded();
+    const gated = gatedProvider();
+    const { result, rerender } = bind({ repository: first.repository, realm: first.realm, provider: gated.provider });
+    await waitFor(() => expect(result.current.document).toBeDefined());
+    const stale = result.current;
+    let checking: Promise<boolean> = Promise.resolve(true);
+    act(() => {
+      checking = stale.run(() => stale.controller.price([first.itemId]));
+    });
+    await waitFor(() => expect(gated.provider.price).toHaveBeenCalled());
+
+    const otherRealm = { ...sampleRealm(), account: "other" };
+    const second = await seeded(otherRealm);
+    rerender({ repository: second.repository, realm: otherRealm });
+    await waitFor(() => expect(result.current.document?.realm.account).toBe("other"));
+    expect(result.current.controller).not.toBe(stale.controller);
+
+    const action = vi.fn(async () => undefined);
+    await act(async () => {
+      expect(await stale.run(action)).toBe(false);
+      gated.release();
+      await checking;
+      await stale.reload();
+    });
+    expect(action).not.toHaveBeenCalled();
+    expect(result.current.document?.realm.account).toBe("other");
+    expect(result.current.document?.jobs).toEqual([]);
+    expect(result.current.busy).toBe(false);
+    expect(result.current.error).toBe("");
+  });
+
+  it("answers an operation's own outcome apart from a failed reload after it", async () => {
+    const { repository, realm } = await seeded();
+    let readable = true;
+    const flaky: OrvaneRepository = {
+      ...repository,
+      readDocument: () => (readable ? repository.readDocument() : Promise.reject(new Error("Orvane store lock failed"))),
+    };
+    const { result } = bind({ repository: flaky, realm });
+    await waitFor(() => expect(result.current.document).toBeDefined());
+    const saved = vi.fn(async () => {
+      readable = false;
+    });
+    await act(async () => {
+      expect(await result.current.run(saved)).toBe(true);
+    });
+    expect(saved).toHaveBeenCalledTimes(1);
+    expect(result.current.error).toBe("Orvane store lock failed");
+    await act(async () => {
+      expect(await result.current.run(async () => Promise.reject("Storage conflict: refresh and retry"))).toBe(false);
+    });
+    expect(result.current.error).toBe("Storage conflict: refresh and retry");
+    expect(result.current.busy).toBe(false);
+  });
+});

@@ -1,0 +1,112 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { createOrvaneController, type OrvaneController, type OrvaneMode } from "./lib/orvane-controller";
+import type { OrvaneRepository } from "./lib/repository";
+import type { LedgerDocument, PriceProvider, RealmKey } from "./lib/types";
+
+/** What the page shows of one controller; a record of another controller is never written. */
+interface ViewRecord {
+  owner: OrvaneController;
+  document?: LedgerDocument;
+  error: string;
+  pending: number;
+}
+
+export interface OrvaneBinding {
+  document?: LedgerDocument;
+  error: string;
+  busy: boolean;
+  controller: OrvaneController;
+  /** Runs a page operation and reloads the document after it; answers whether the operation succeeded. */
+  run(action: () => Promise<unknown>): Promise<boolean>;
+  reload(): Promise<LedgerDocument>;
+}
+
+function errorText(failure: unknown): string {
+  return failure instanceof Error ? failure.message : String(failure);
+}
+
+/**
+ * Binds a controller and its realm's ledger document to the page. Results of a replaced or stopped
+ * controller never reach the page, and such a controller can start no further operation.
+ */
+export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provider?: PriceProvider, mode: OrvaneMode = "local"): OrvaneBinding {
+  const controller = useMemo(() => createOrvaneController(repository, realm, provider, mode), [repository, realm, provider, mode]);
+  const active = useRef<OrvaneController | null>(null);
+  const [view, setView] = useState<ViewRecord>(() => ({ owner: controller, error: "", pending: 0 }));
+
+  /** Changes the record only while it belongs to this controller and the controller is the active one. */
+  const update = useCallback(
+    (change: (record: ViewRecord) => ViewRecord) => {
+      if (active.current !== controller) return;
+      setView((record) => (record.owner === controller ? change(record) : record));
+    },
+    [controller],
+  );
+
+  useEffect(() => {
+    let current = true;
+    active.current = controller;
+    setView({ owner: controller, error: "", pending: 0 });
+    const store = (document: LedgerDocument) => {
+      if (current) update((record) => ({ ...record, document }));
+    };
+    controller
+      .initialize(async () => {
+        if (current) store(await repository.readDocument());
+      })
+      .then(async () => {
+        if (current) store(await repository.readDocument());
+      })
+      .catch((failure: unknown) => {
+        if (current) update((record) => ({ ...record, error: errorText(failure) }));
+      });
+    return () => {
+      current = false;
+      if (active.current === controller) active.current = null;
+      controller.stop();
+    };
+  }, [controller, repository, update]);
+
+  const reload = useCallback(async () => {
+    try {
+      const document = await repository.readDocument();
+      update((record) => ({ ...record, document }));
+      return document;
+    } catch (failure) {
+      update((record) => ({ ...record, error: errorText(failure) }));
+      throw failure;
+    }
+  }, [repository, update]);
+
+  const run = useCallback(
+    async (action: () => Promise<unknown>) => {
+      if (active.current !== controller) return false;
+      update((record) => ({ ...record, pending: record.pending + 1, error: "" }));
+      try {
+        try {
+          await action();
+        } catch (failure) {
+          update((record) => ({ ...record, error: errorText(failure) }));
+          return false;
+        }
+        // The operation itself went through: a failed reload shows its error but does not make the
+        // caller believe the operation failed (a retried save would write a second record).
+        await reload().catch(() => undefined);
+        return true;
+      } finally {
+        update((record) => ({ ...record, pending: Math.max(0, record.pending - 1) }));
+      }
+    },
+    [controller, reload, update],
+  );
+
+  const own = view.owner === controller;
+  return {
+    document: own ? view.document : undefined,
+    error: own ? view.error : "",
+    busy: own && view.pending > 0,
+    controller,
+    run,
+    reload,
+  };
+}
