@@ -64,12 +64,12 @@ async function run() {
   expectEqual("threshold after ten changes", (await repository.readDocument()).threshold, { value: 9, currency: "HR", version: 11 });
   expectEqual("stored revision", (await store.load(key))?.revision, 10);
 
-  // Another writer of the realm: the later save loses and the host's text arrives unchanged.
+  // Another writer of the realm: the later save loses and the host's text arrives as an Error.
   const other = createRepository(store, realm);
   const race = await Promise.allSettled([repository.setThreshold({ value: 1, currency: "WSS" }), other.setThreshold({ value: 2, currency: "HR" })]);
   expectEqual("race outcome", race.map((o) => o.status), ["fulfilled", "rejected"]);
   const reason = race[1]?.status === "rejected" ? race[1].reason : undefined;
-  expectEqual("conflict text", reason, "Storage conflict: refresh and retry");
+  expectEqual("conflict text", reason instanceof Error ? reason.message : reason, "Storage conflict: refresh and retry");
   expectEqual("winner kept", (await other.readDocument()).threshold, { value: 1, currency: "WSS", version: 12 });
 
   // A change that fails validation saves nothing.
