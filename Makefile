@@ -15,7 +15,10 @@ host: page
 	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/host -j $(JOBS)
 
-run: host
+# Only the program: the test suites are built by the test targets.
+run: page
+	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host -j $(JOBS) --target zarn-orvane
 	$(BUILD)/host/zarn-orvane
 
 # The program's page against the local stand-in of Zarn's services, through the test build's host.
@@ -40,7 +43,9 @@ test-browser:
 	cd web && npm run build
 	cd web && timeout 600 node tests/browser/run.mjs
 
+# The program's own page and the window tests' pages are built first: the suites embed them.
 test-host:
+	cd web && npm run build
 	cd web && npx vite build --config tests/window/vite.config.ts
 	cd web && npx vite build --config tests/window/transport.vite.config.ts
 	cd web && ORVANE_WINDOW_PAGE=style npx vite build --config tests/window/vite.config.ts

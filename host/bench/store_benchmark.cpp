@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
   orvane::store::OrvaneStore store(std::move(std::get<orvane::store::Connection>(opened)));
 
   std::printf("median of %d rounds, milliseconds; folder %s\n", kRounds, folder.c_str());
-  std::printf("%8s %12s %10s %10s %10s %14s %10s\n", "size", "payload B", "parse", "save", "load", "write+fsync",
-              "save/raw");
+  std::printf("%8s %12s %10s %10s %10s %14s %10s %10s\n", "size", "payload B", "parse", "save", "load", "write+fsync",
+              "save/raw", "load/raw");
   std::int64_t revision = 0;
   for (std::size_t mib : {1, 8, 32}) {
     const Value document = make_document(mib * kMiB);
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       parse_ms.push_back(milliseconds_since(start));
 
       start = Clock::now();
-      const auto saved = orvane::store::orvane_save(store, kKey, revision, parsed.value);
+      const auto saved = orvane::store::orvane_save(store, kKey, revision, parsed.value, text.size());
       save_ms.push_back(milliseconds_since(start));
       if (!saved.ok) {
         std::fprintf(stderr, "save failed: %s\n", saved.text.c_str());
@@ -121,16 +121,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "load failed: %s\n", loaded.text.c_str());
         return 1;
       }
+      // {"revision":N,"document":…}: the document comes back as the writer wrote it.
+      if (loaded.text.size() != text.size() + 25 + std::to_string(revision).size()) {
+        std::fprintf(stderr, "load answered %zu bytes\n", loaded.text.size());
+        return 1;
+      }
       raw_ms.push_back(raw_write_with_fsync(folder / "raw.json", text));
     }
     const double save = median(save_ms);
     const double raw = median(raw_ms);
-    std::printf("%5zu MiB %12zu %10.1f %10.1f %10.1f %14.1f %9.1fx\n", mib, text.size(), median(parse_ms), save,
-                median(load_ms), raw, save / raw);
+    const double load = median(load_ms);
+    std::printf("%5zu MiB %12zu %10.1f %10.1f %10.1f %14.1f %9.1fx %9.1fx\n", mib, text.size(), median(parse_ms), save,
+                load, raw, save / raw, load / raw);
   }
   std::printf("parse: reading the page's text into a value (the dispatcher's step, not part of save)\n");
   std::printf("save: credential scan, shape check, compact writing, SQLite transaction with its commit\n");
-  std::printf("load: SQLite read, UTF-8 check, parse, writing the answer\n");
+  std::printf("load: SQLite read, one pass that checks the stored text is in compact form, writing the answer\n");
+  std::printf("goals: save/raw at most 1.5x, load/raw at most 2x\n");
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -4,6 +4,12 @@ namespace orvane {
 
 std::string credential_key_form(std::string_view key) {
   std::string form;
+  credential_key_form(key, form);
+  return form;
+}
+
+void credential_key_form(std::string_view key, std::string& form) {
+  form.clear();
   for (const char c : key) {
     if (c >= 'A' && c <= 'Z') {
       form.push_back(static_cast<char>(c - 'A' + 'a'));
@@ -11,7 +17,6 @@ std::string credential_key_form(std::string_view key) {
       form.push_back(c);
     }
   }
-  return form;
 }
 
 }  // namespace orvane

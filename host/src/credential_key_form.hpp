@@ -9,5 +9,7 @@ namespace orvane {
 // The key's ASCII letters and digits in their order, lower-cased; everything else is dropped,
 // so "Access-Token" becomes "accesstoken".
 std::string credential_key_form(std::string_view key);
+// The same into form, which is cleared first; a scan over many keys reuses one buffer.
+void credential_key_form(std::string_view key, std::string& form);
 
 }  // namespace orvane

@@ -28,26 +28,32 @@ void answer(const framework::CommandCall& call, const store::CommandReply& reply
   }
 }
 
-void run_load(framework::CommandCall& call) {
+// The store's commands run on its own thread, in the order they came; a large document is read,
+// checked and written there while the window goes on.
+void spawn_load(framework::CommandCall& call) {
   auto* ledger = call.app->state<store::OrvaneStore>();
   if (!ledger) return call.responder.reject(framework::state_not_managed(call.name, "store"));
-  CommandArgs args(call);
-  const auto key = args.string("key");
-  if (!key) return call.responder.reject(args.error());
-  if (call.window_label != kWindowLabel) return call.responder.reject(std::string(kWindowRequired));
-  answer(call, store::orvane_load(*ledger, *key));
+  ledger->post([call = std::move(call), ledger] {
+    CommandArgs args(call);
+    const auto key = args.string("key");
+    if (!key) return call.responder.reject(args.error());
+    if (call.window_label != kWindowLabel) return call.responder.reject(std::string(kWindowRequired));
+    answer(call, store::orvane_load(*ledger, *key));
+  });
 }
 
-void run_save(framework::CommandCall& call) {
+void spawn_save(framework::CommandCall& call) {
   auto* ledger = call.app->state<store::OrvaneStore>();
   if (!ledger) return call.responder.reject(framework::state_not_managed(call.name, "store"));
-  CommandArgs args(call);
-  const auto key = args.string("key");
-  const auto expected = args.int64("expected");
-  const auto* document = args.value("document");
-  if (!key || !expected || !document) return call.responder.reject(args.error());
-  if (call.window_label != kWindowLabel) return call.responder.reject(std::string(kWindowRequired));
-  answer(call, store::orvane_save(*ledger, *key, *expected, *document));
+  ledger->post([call = std::move(call), ledger] {
+    CommandArgs args(call);
+    const auto key = args.string("key");
+    const auto expected = args.int64("expected");
+    const auto* document = args.value("document");
+    if (!key || !expected || !document) return call.responder.reject(args.error());
+    if (call.window_label != kWindowLabel) return call.responder.reject(std::string(kWindowRequired));
+    answer(call, store::orvane_save(*ledger, *key, *expected, *document, call.args_json.size()));
+  });
 }
 
 void run_http_cancel(framework::CommandCall& call) {
@@ -101,9 +107,9 @@ void spawn_open_auth(framework::CommandCall& call) {
 
 bool invoke_handler(framework::CommandCall& call) {
   if (call.name == kLoadCommand) {
-    run_load(call);
+    spawn_load(call);
   } else if (call.name == kSaveCommand) {
-    run_save(call);
+    spawn_save(call);
   } else if (call.name == kHttpCancelCommand) {
     run_http_cancel(call);
   } else if (call.name == kHttpRequestCommand) {

@@ -13,8 +13,9 @@ inline constexpr std::string_view kHttpRequestCommand = "orvane_http_request";
 inline constexpr std::string_view kHttpCancelCommand = "orvane_http_cancel";
 inline constexpr std::string_view kOpenAuthCommand = "orvane_open_auth";
 
-// Matches the name byte for byte. A synchronous command runs and is answered before this returns;
-// an asynchronous one moves to a task on the run time. False for any other name.
+// Matches the name byte for byte. The cancel command runs and is answered before this returns; the
+// store's commands move to the store's own thread, the others to a task on the run time. False for
+// any other name.
 bool invoke_handler(framework::CommandCall& call);
 
 }  // namespace orvane

@@ -7,19 +7,23 @@ std::string bridge_script(std::string_view launch_key) {
   const key = ")JS" + std::string(launch_key) + R"JS(";
   const handler = window.webkit.messageHandlers.)JS" + std::string(kBridgeHandler) + R"JS(;
   const answer = (id, ok, text) =>
-    window.dispatchEvent(new CustomEvent(")JS" + std::string(kAnswerEvent) + R"JS(", { detail: JSON.stringify({ id, ok, text }) }));
+    window.dispatchEvent(new CustomEvent(")JS" + std::string(kAnswerEvent) + R"JS(", { detail: JSON.stringify([id, ok]) + "\n" + text }));
   window.addEventListener(")JS" + std::string(kInvokeEvent) + R"JS(", (event) => {
-    let call;
+    const detail = String(event.detail);
+    const end = detail.indexOf("\n");
+    if (end < 0) return;
+    let header;
     try {
-      call = JSON.parse(event.detail);
+      header = JSON.parse(detail.slice(0, end));
     } catch {
       return;
     }
-    if (call === null || typeof call !== "object") return;
-    const message = [key, String(call.cmd), call.bytes ? "bytes" : "json", call.bytes ? "" : String(call.payload)];
+    if (!Array.isArray(header)) return;
+    const [id, cmd, bytes] = header;
+    const message = [key, String(cmd), bytes ? "bytes" : "json", bytes ? "" : detail.slice(end + 1)];
     handler.postMessage(message).then(
-      (reply) => answer(call.id, reply[0] === true, String(reply[1])),
-      (error) => answer(call.id, false, String(error && error.message ? error.message : error)),
+      (reply) => answer(id, reply[0] === true, String(reply[1])),
+      (error) => answer(id, false, String(error && error.message ? error.message : error)),
     );
   });
 })();

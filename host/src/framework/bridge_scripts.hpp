@@ -10,7 +10,10 @@ namespace orvane::framework {
 inline constexpr std::string_view kBridgeWorld = "orvane-bridge";
 // Name of the message handler that receives the page's calls.
 inline constexpr std::string_view kBridgeHandler = "orvane";
-// Events between the page's host module and the bridge: call and answer, each with a JSON text.
+// Events between the page's host module and the bridge: call and answer. Each carries one text: a
+// header line, the JSON text of [id, command, bytes] for a call or [id, ok] for an answer, then
+// the payload as it stands (the arguments' JSON text; the answer's JSON text or error string), so
+// a large document crosses once and is never escaped inside another JSON text.
 inline constexpr std::string_view kInvokeEvent = "orvane-invoke";
 inline constexpr std::string_view kAnswerEvent = "orvane-answer";
 

@@ -26,9 +26,8 @@ constexpr const char* kLinkClickScript = R"JS((() => {
     }
     if (!schemes.includes(url.protocol)) return;
     event.preventDefault();
-    const payload = JSON.stringify({ url: anchor.href });
-    const call = { id: crypto.randomUUID(), cmd: "plugin:opener|open_url", payload, bytes: false };
-    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify(call) }));
+    const header = JSON.stringify([crypto.randomUUID(), "plugin:opener|open_url", false]);
+    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: header + "\n" + JSON.stringify({ url: anchor.href }) }));
   });
 })();
 )JS";

@@ -11,6 +11,15 @@ namespace {
 constexpr int kPlainMagnitudeLow = -4;
 constexpr int kPlainMagnitudeHigh = 16;
 
+template <typename Integer>
+void write_integer(std::string& out, Integer number) {
+  std::array<char, 24> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
+  out.append(buffer.data(), result.ptr);
+}
+
+}  // namespace
+
 void write_double(std::string& out, double number) {
   if (number == 0) {
     out += std::signbit(number) ? "-0.0" : "0.0";
@@ -59,15 +68,6 @@ void write_double(std::string& out, double number) {
   out.push_back('e');
   out += std::to_string(exponent);
 }
-
-template <typename Integer>
-void write_integer(std::string& out, Integer number) {
-  std::array<char, 24> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-  out.append(buffer.data(), result.ptr);
-}
-
-}  // namespace
 
 void write_string(std::string& out, std::string_view text) {
   constexpr std::string_view kHex = "0123456789abcdef";

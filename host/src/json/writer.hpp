@@ -19,6 +19,8 @@ void write_string(std::string& out, std::string_view text);
 // The shortest decimal text that reads back as the same double: plain digits with a point for
 // decimal magnitudes -4 to 16 ("5.0", "0.0001"), otherwise "1e21", "1.5e-7".
 std::string format_double(double number);
+// The same, appended to out.
+void write_double(std::string& out, double number);
 
 // An object whose members must keep a given order (answers with fixed fields), written compactly.
 struct Member {

@@ -1,7 +1,9 @@
 #include "store/load_document.hpp"
 
+#include "json/compact_form.hpp"
 #include "json/reader.hpp"
 #include "json/utf8_sequence.hpp"
+#include "json/writer.hpp"
 #include "store/column_type_name.hpp"
 #include "store/sql_batch.hpp"
 #include "store/sql_error_text.hpp"
@@ -56,7 +58,9 @@ Outcome<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, kPayloadColumn));
   const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement, kPayloadColumn));
   const std::string_view payload(text, length);
-  if (auto fault = utf8_fault(payload)) {
+  // The compact form holds only valid UTF-8, so the usual payload needs one pass.
+  row.compact = json::is_compact_form(payload);
+  if (auto fault = row.compact ? std::nullopt : utf8_fault(payload)) {
     return Failure{"Conversion error from type Text at index: " + std::to_string(kPayloadColumn) + ", " + *fault};
   }
   row.payload.assign(payload);
@@ -73,11 +77,15 @@ Outcome<std::optional<StoredDocument>> load_document(sqlite3* connection, std::s
     row = std::move(std::get<std::optional<StoredRow>>(read));
   }
   if (!row) return std::optional<StoredDocument>();
-  auto parsed = json::parse(row->payload);
-  if (!parsed.ok()) return Failure{std::move(parsed.error)};
   std::optional<StoredDocument> stored(std::in_place);
   stored->revision = row->revision;
-  stored->document = std::move(parsed.value);
+  if (row->compact) {
+    stored->document = std::move(row->payload);
+    return stored;
+  }
+  auto parsed = json::parse(row->payload);
+  if (!parsed.ok()) return Failure{std::move(parsed.error)};
+  stored->document = json::to_compact(parsed.value);
   return stored;
 }
 

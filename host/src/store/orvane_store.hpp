@@ -1,4 +1,6 @@
-// The open ledger store: one connection behind one lock that a fault inside a command poisons.
+// The open ledger store: one connection behind one lock that a fault inside a command poisons, and
+// one thread of its own on which the commands run one after another in the order they came, away
+// from the window's thread.
 #pragma once
 
 #include <sqlite3.h>
@@ -7,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "framework/async_runtime.hpp"
 #include "store/failure.hpp"
 #include "store/sqlite_handles.hpp"
 
@@ -21,6 +24,12 @@ class OrvaneStore {
   // Runs body(connection) while holding the lock; body returns an Outcome. A poisoned lock answers
   // kLockFailed without touching the connection. A body that ends by an exception poisons the lock
   // for the rest of the process; the exception goes on to the caller.
+  // Queues work() behind the commands queued before it.
+  template <typename Work>
+  void post(Work&& work) {
+    lane_.submit([work = std::forward<Work>(work)](std::stop_token) mutable { work(); });
+  }
+
   template <typename Body>
   std::invoke_result_t<Body, sqlite3*> with_connection(Body&& body) {
     std::lock_guard lock(mutex_);
@@ -37,6 +46,8 @@ class OrvaneStore {
   std::mutex mutex_;
   bool poisoned_ = false;
   Connection connection_;
+  // Last, so that it ends, and its queued work with it, before the connection closes.
+  framework::WorkerPool lane_{1};
 };
 
 }  // namespace orvane::store

@@ -1,5 +1,6 @@
 #include "store/save_document.hpp"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
@@ -63,7 +64,7 @@ Outcome<std::int64_t> swap_row(sqlite3* connection, std::string_view key, std::i
 }  // namespace
 
 Outcome<std::int64_t> save_document(sqlite3* connection, std::string_view key, std::int64_t expected,
-                                    const json::Value& document) {
+                                    const json::Value& document, std::size_t size_hint) {
   if (auto failure = reject_credential_fields(document)) return *failure;
   // A revision at the 64-bit maximum has no successor: SQLite would store revision + 1 as a float
   // and every later load of the realm would fail.
@@ -71,7 +72,9 @@ Outcome<std::int64_t> save_document(sqlite3* connection, std::string_view key, s
     return Failure{kInvalidDocument};
   }
   if (!has_outer_shape(document, key)) return Failure{kInvalidDocument};
-  const std::string payload = json::to_compact(document);
+  std::string payload;
+  payload.reserve(std::min(size_hint, kMaxPayloadBytes + 1));
+  json::write_compact(payload, document);
   if (payload.size() > kMaxPayloadBytes) return Failure{kLedgerTooLarge};
 
   if (auto failure = run_batch(connection, "BEGIN DEFERRED")) return *failure;

@@ -14,9 +14,10 @@ CommandReply orvane_load(OrvaneStore& store, std::string_view key) {
   return {true, stored ? serialize_stored_document(*stored) : json::to_compact(json::Value())};
 }
 
-CommandReply orvane_save(OrvaneStore& store, std::string_view key, std::int64_t expected, const json::Value& document) {
+CommandReply orvane_save(OrvaneStore& store, std::string_view key, std::int64_t expected, const json::Value& document,
+                         std::size_t size_hint) {
   auto saved = store.with_connection(
-      [&](sqlite3* connection) { return save_document(connection, key, expected, document); });
+      [&](sqlite3* connection) { return save_document(connection, key, expected, document, size_hint); });
   if (auto* failure = std::get_if<Failure>(&saved)) return {false, std::move(failure->text)};
   return {true, json::to_compact(json::Value(std::get<std::int64_t>(saved)))};
 }

@@ -2,6 +2,7 @@
 // calling window and read the arguments.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ struct CommandReply {
 // Answers null or {"revision":…,"document":…}.
 CommandReply orvane_load(OrvaneStore& store, std::string_view key);
 
-// Answers the new revision.
-CommandReply orvane_save(OrvaneStore& store, std::string_view key, std::int64_t expected, const json::Value& document);
+// Answers the new revision. size_hint: the length of the text the document came in.
+CommandReply orvane_save(OrvaneStore& store, std::string_view key, std::int64_t expected, const json::Value& document,
+                         std::size_t size_hint = 0);
 
 }  // namespace orvane::store

@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "json/value.hpp"
-
 namespace orvane::store {
 
 struct StoredDocument {
   std::int64_t revision = 0;
-  json::Value document;
+  std::string document;  // the document in the writer's compact form
 };
 
 // {"revision":…,"document":…} in that order, compact.

@@ -1,7 +1,9 @@
 // The URL parser against the WHATWG conformance vectors (every http or https input without a base).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
 #include "modules/orvane_http/url.hpp"
@@ -25,7 +27,12 @@ std::string scheme_of(std::string_view input) {
 TEST(UrlConformance, MatchesTheWhatwgVectorsForHttpAndHttpsWithoutBase) {
   const auto path = testing::repo_root() / ".." / "shared" / "testdata" / "url" / "urltestdata.json";
   std::ifstream file(path);
-  if (!file) GTEST_SKIP() << "skipped: no conformance vectors at " << path;
+  if (!file) {
+    // The vectors lie beside the repository; CI always has them, so there their absence is a fault.
+    const char* ci = std::getenv("CI");
+    if (ci && std::string_view(ci) == "true") FAIL() << "no conformance vectors at " << path;
+    GTEST_SKIP() << "skipped: no conformance vectors at " << path;
+  }
   const auto cases = nlohmann::json::parse(file);
 
   int checked = 0;

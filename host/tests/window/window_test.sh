@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Drives the real window under the caller's X display: WINDOW_HOST is the program with the test
-# page, PROGRAM the shipped program. Every wait is bounded.
+# page, PROGRAM the shipped program; the product's name, version and identifier come from the build
+# settings (ORVANE_PRODUCT_NAME, ORVANE_VERSION, ORVANE_IDENTIFIER). Every wait is bounded.
 set -uo pipefail
 window_host=$1
 program=$2
-title="Zarn Orvane v0.1.7-beta.1 — Manual refresh"
+title="$ORVANE_PRODUCT_NAME v$ORVANE_VERSION — Manual refresh"
+identifier=$ORVANE_IDENTIFIER
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
@@ -16,7 +18,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 # A second launch while the window is open hands over and ends at once with status 0, without a
 # window of its own and without touching the ledger.
 second_launch() {
-  local ledger="$XDG_DATA_HOME/local.zarn.orvane.dev/orvane.sqlite" before after started status
+  local ledger="$XDG_DATA_HOME/$identifier/orvane.sqlite" before after started status
   before=$(stat -c '%Y %s' "$ledger"*)
   started=$(date +%s%N)
   timeout 20 "$program" --from-second-launch >/dev/null 2>"$work/second.err"
@@ -51,7 +53,7 @@ launch() {
   if [[ $1 == crash ]]; then
     kill -9 "$pid"
     wait "$pid" 2>/dev/null
-    [[ -S "$XDG_RUNTIME_DIR/local.zarn.orvane.dev-siw.sock" ]] || fail "no stale socket after the crash"
+    [[ -S "$XDG_RUNTIME_DIR/$identifier-siw.sock" ]] || fail "no stale socket after the crash"
     return
   fi
   kill -USR1 "$pid"
@@ -66,11 +68,11 @@ launch() {
 launch first null
 launch crash '"kept"'
 launch after-crash '"kept"'
-[[ -d "$XDG_DATA_HOME/local.zarn.orvane.dev" ]] || fail "data folder missing"
-[[ $(stat -c %a "$XDG_DATA_HOME/local.zarn.orvane.dev") == 700 ]] || fail "data folder mode"
+[[ -d "$XDG_DATA_HOME/$identifier" ]] || fail "data folder missing"
+[[ $(stat -c %a "$XDG_DATA_HOME/$identifier") == 700 ]] || fail "data folder mode"
 # The folder holds the ledger file (with its journal) and nothing else; the web view keeps its own.
-[[ -f "$XDG_DATA_HOME/local.zarn.orvane.dev/orvane.sqlite" ]] || fail "ledger file missing"
-[[ -z $(ls -A "$XDG_DATA_HOME/local.zarn.orvane.dev" | grep -v '^orvane\.sqlite') ]] || fail "the data folder holds more than the ledger"
+[[ -f "$XDG_DATA_HOME/$identifier/orvane.sqlite" ]] || fail "ledger file missing"
+[[ -z $(ls -A "$XDG_DATA_HOME/$identifier" | grep -v '^orvane\.sqlite') ]] || fail "the data folder holds more than the ledger"
 
 # A data folder that cannot be created stops start-up before any window.
 touch "$work/file"

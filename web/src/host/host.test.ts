@@ -7,14 +7,22 @@ interface Call {
   bytes: boolean;
 }
 
+/** An answer event as the bridge sends it: a JSON header line, then the text as it stands. */
+function answerEvent(id: string, ok: boolean, text: string): CustomEvent {
+  return new CustomEvent("orvane-answer", { detail: `${JSON.stringify([id, ok])}\n${text}` });
+}
+
 /** Stands in for the host's bridge: records each call and answers it as told. */
 function fakeBridge(answer: (call: Call) => { ok: boolean; text: string } | null) {
   const calls: Call[] = [];
   const listener = (event: Event) => {
-    const call = JSON.parse((event as CustomEvent).detail as string) as Call;
+    const detail = (event as CustomEvent).detail as string;
+    const end = detail.indexOf("\n");
+    const [id, cmd, bytes] = JSON.parse(detail.slice(0, end)) as [string, string, boolean];
+    const call = { id, cmd, payload: detail.slice(end + 1), bytes };
     calls.push(call);
     const reply = answer(call);
-    if (reply) window.dispatchEvent(new CustomEvent("orvane-answer", { detail: JSON.stringify({ id: call.id, ...reply }) }));
+    if (reply) window.dispatchEvent(answerEvent(call.id, reply.ok, reply.text));
   };
   window.addEventListener("orvane-invoke", listener);
   return { calls, stop: () => window.removeEventListener("orvane-invoke", listener) };
@@ -70,12 +78,26 @@ describe("inside the host", () => {
     const first = host.invoke("orvane_load", { key: "first" });
     const second = host.invoke("orvane_load", { key: "second" });
     for (const call of [...held].reverse()) {
-      window.dispatchEvent(
-        new CustomEvent("orvane-answer", { detail: JSON.stringify({ id: call.id, ok: true, text: JSON.stringify(call.payload) }) }),
-      );
+      window.dispatchEvent(answerEvent(call.id, true, JSON.stringify(call.payload)));
     }
     await expect(first).resolves.toBe('{"key":"first"}');
     await expect(second).resolves.toBe('{"key":"second"}');
+    bridge.stop();
+  });
+
+  it("carries the arguments' text once, unescaped, and answers texts that hold line feeds", async () => {
+    const host = await loadHost(true);
+    const bridge = fakeBridge(() => ({ ok: true, text: '{"note":"a\\nb",\n"n":1}' }));
+    const answer = await host.invoke("orvane_save", { key: "k", document: { text: 'say "hi"\n' } });
+    expect(answer).toEqual({ note: "a\nb", n: 1 });
+    expect(bridge.calls[0]?.payload).toBe('{"key":"k","document":{"text":"say \\"hi\\"\\n"}}');
+    bridge.stop();
+  });
+
+  it("rejects an error text that spans lines whole", async () => {
+    const host = await loadHost(true);
+    const bridge = fakeBridge(() => ({ ok: false, text: "first\nsecond" }));
+    await expect(host.invoke("orvane_load", { key: "k" })).rejects.toBe("first\nsecond");
     bridge.stop();
   });
 

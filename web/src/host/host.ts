@@ -1,25 +1,25 @@
 /**
  * The page's only way to the native host. Inside the host a call goes to the host's bridge as an
- * event carrying JSON text, and its answer comes back the same way; outside the host (a plain
- * browser) nothing is called: `isInsideHost` is false and `invoke` rejects.
+ * event, and its answer comes back the same way; outside the host (a plain browser) nothing is
+ * called: `isInsideHost` is false and `invoke` rejects.
+ *
+ * Each event carries one text: a header line, the JSON text of `[id, command, bytes]` for a call
+ * or `[id, ok]` for an answer, then the payload as it stands: the arguments' JSON text, or the
+ * answer's JSON text (the plain error string on failure). A large document thus crosses once,
+ * never escaped inside another JSON text.
  */
 
 export type HostArgs = Record<string, unknown>;
 
-/** Events shared with the host's bridge script; each carries one JSON text as its detail. */
+/** Events shared with the host's bridge script. */
 const INVOKE_EVENT = "orvane-invoke";
 const ANSWER_EVENT = "orvane-answer";
+/** Ends the header; a JSON header never holds one unescaped. */
+const HEADER_END = "\n";
 
 interface HostGlobal {
   /** Set by the host on the page's global scope; absent in a plain browser. */
   isOrvaneHost?: boolean;
-}
-
-interface Answer {
-  id: string;
-  ok: boolean;
-  /** The answer's JSON text on success, the plain error string on failure. */
-  text: string;
 }
 
 interface Pending {
@@ -31,24 +31,30 @@ const pending = new Map<string, Pending>();
 let listening = false;
 
 function receive(event: Event): void {
-  let answer: Answer;
+  const detail = String((event as CustomEvent).detail);
+  const end = detail.indexOf(HEADER_END);
+  if (end < 0) return;
+  let header: unknown;
   try {
-    answer = JSON.parse(String((event as CustomEvent).detail)) as Answer;
+    header = JSON.parse(detail.slice(0, end));
   } catch {
     return;
   }
-  const call = pending.get(answer.id);
+  if (!Array.isArray(header)) return;
+  const [id, ok] = header as [unknown, unknown];
+  const call = pending.get(String(id));
   if (!call) return;
-  pending.delete(answer.id);
-  if (!answer.ok) {
-    call.reject(String(answer.text));
+  pending.delete(String(id));
+  const text = detail.slice(end + HEADER_END.length);
+  if (ok !== true) {
+    call.reject(text);
     return;
   }
   try {
     // The answer's own JSON text keeps the key order the host wrote.
-    call.resolve(JSON.parse(answer.text));
+    call.resolve(JSON.parse(text));
   } catch {
-    call.reject(`Invalid answer from the host: ${answer.text}`);
+    call.reject(`Invalid answer from the host: ${text}`);
   }
 }
 
@@ -67,6 +73,7 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}): Promi
     pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     const payload = bytes ? "" : JSON.stringify(args);
-    window.dispatchEvent(new CustomEvent(INVOKE_EVENT, { detail: JSON.stringify({ id, cmd: command, payload, bytes }) }));
+    const detail = JSON.stringify([id, command, bytes]) + HEADER_END + payload;
+    window.dispatchEvent(new CustomEvent(INVOKE_EVENT, { detail }));
   });
 }

@@ -1,13 +1,16 @@
 // Drives the command bridge of the real window through the same events as the page's host module
-// and reports its verdict through the test_report command.
+// and reports its verdict through the test_report command. Each event carries a JSON header line,
+// then the payload as it stands.
 const pending = new Map();
 window.addEventListener("orvane-answer", (event) => {
-  const answer = JSON.parse(event.detail);
-  const call = pending.get(answer.id);
+  const end = event.detail.indexOf("\n");
+  const [id, ok] = JSON.parse(event.detail.slice(0, end));
+  const text = event.detail.slice(end + 1);
+  const call = pending.get(id);
   if (!call) return;
-  pending.delete(answer.id);
-  if (answer.ok) call.resolve(JSON.parse(answer.text));
-  else call.reject(answer.text);
+  pending.delete(id);
+  if (ok) call.resolve(JSON.parse(text));
+  else call.reject(text);
 });
 
 function invoke(cmd, args = {}) {
@@ -16,7 +19,7 @@ function invoke(cmd, args = {}) {
     pending.set(id, { resolve, reject });
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     const payload = bytes ? "" : JSON.stringify(args);
-    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify({ id, cmd, payload, bytes }) }));
+    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify([id, cmd, bytes]) + "\n" + payload }));
   });
 }
 
@@ -96,6 +99,7 @@ async function run() {
   const stored = localStorage.getItem("window-test");
   localStorage.setItem("window-test", "kept");
   await checkLedgerStore(stored === null);
+  if (stored === null) await checkLargeSaveLeavesThePageLive();
 
   invoke("test_hang");
   await invoke("test_report", { failures, stored });
@@ -123,6 +127,53 @@ async function checkLedgerStore(firstLaunch) {
   expectEqual("loaded note", after.document.note, revision);
   expectEqual("other key", await invoke("orvane_load", { key: key.toUpperCase() }), null);
 }
+
+// A 48 MiB save is read, checked and written away from the window's thread: the page's frames and
+// timers keep coming while it runs.
+async function checkLargeSaveLeavesThePageLive() {
+  const key = '["owner","account","large",true,false]';
+  const history = [];
+  for (let i = 0, size = 0; size < 48 * 1024 * 1024; i++) {
+    const entry = { at: 1700000000000 + i, id: `entry-${i}`, low: (i % 977) / 4, reasons: ["Comparable listings ask within 12% of each other"] };
+    size += JSON.stringify(entry).length + 1;
+    history.push(entry);
+  }
+  const document = { version: 1, realmKey: key, inventory: {}, jobs: [], valuations: [], alerts: [], attempts: [], snapshots: [], history };
+  const frames = [];
+  const ticks = [];
+  let running = true;
+  const frame = () => {
+    frames.push(performance.now());
+    if (running) requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  const timer = setInterval(() => ticks.push(performance.now()), 20);
+  const saving = invoke("orvane_save", { key, expected: 0, document });
+  const sent = performance.now();
+  const revision = await saving;
+  const ended = performance.now();
+  running = false;
+  clearInterval(timer);
+  expectEqual("large save", revision, 1);
+  // The web view itself holds the window's thread while it hands the message over, which the host
+  // cannot move; the host's own part (reading, checking, writing 48 MiB) runs beside the window. So
+  // frames come during most of the save, and timers all through it.
+  const during = (times) => times.filter((t) => t > sent && t < ended);
+  const longestGap = (times) => {
+    const points = [sent, ...during(times), ended];
+    return Math.max(...points.slice(1).map((t, i) => t - points[i]));
+  };
+  const took = Math.round(ended - sent);
+  const frameGap = Math.round(longestGap(frames));
+  const tickGap = Math.round(longestGap(ticks));
+  const frameCount = during(frames).length;
+  expectEqual(`frames during the large save (${frameCount} in ${took} ms, longest gap ${frameGap} ms)`,
+    frameCount >= MIN_FRAMES && frameGap < took / 2, true);
+  expectEqual(`longest timer gap during the large save (${tickGap} ms)`, tickGap < MAX_TIMER_GAP_MS, true);
+}
+
+const MIN_FRAMES = 10;
+const MAX_TIMER_GAP_MS = 1000;
 
 const POLICY =
   "default-src 'self'; connect-src 'self' ipc: http://ipc.localhost; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:";

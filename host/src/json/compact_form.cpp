@@ -1,0 +1,224 @@
+#include "json/compact_form.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "json/reader.hpp"
+#include "json/utf8_sequence.hpp"
+#include "json/writer.hpp"
+
+namespace orvane::json {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;  // capitals are never written
+}
+
+class CompactScanner {
+ public:
+  explicit CompactScanner(std::string_view text) : text_(text) {}
+
+  bool run() { return value(0) && pos_ == text_.size(); }
+
+ private:
+  bool at_end() const { return pos_ >= text_.size(); }
+
+  bool value(int depth) {
+    if (at_end()) return false;
+    switch (text_[pos_]) {
+      case 'n': return word("null");
+      case 't': return word("true");
+      case 'f': return word("false");
+      case '"': return string(true);
+      case '[': return array(depth + 1);
+      case '{': return object(depth + 1);
+      default: return number();
+    }
+  }
+
+  bool word(std::string_view expected) {
+    if (text_.substr(pos_, expected.size()) != expected) return false;
+    pos_ += expected.size();
+    return true;
+  }
+
+  bool array(int depth) {
+    if (depth > kMaxNestingDepth) return false;
+    ++pos_;
+    if (!at_end() && text_[pos_] == ']') {
+      ++pos_;
+      return true;
+    }
+    while (true) {
+      if (!value(depth) || at_end()) return false;
+      const char next = text_[pos_++];
+      if (next == ']') return true;
+      if (next != ',') return false;
+    }
+  }
+
+  bool object(int depth) {
+    if (depth > kMaxNestingDepth) return false;
+    ++pos_;
+    if (!at_end() && text_[pos_] == '}') {
+      ++pos_;
+      return true;
+    }
+    std::string_view previous;
+    bool first = true;
+    while (true) {
+      if (at_end() || text_[pos_] != '"') return false;
+      // Keys are compared as the reader holds them, in byte order, each once; a key with an escape
+      // is left to the reader, which is rare enough not to matter.
+      const std::size_t key_start = pos_ + 1;
+      if (!string(false)) return false;
+      const std::string_view key = text_.substr(key_start, pos_ - 1 - key_start);
+      if (!first && !(previous < key)) return false;
+      previous = key;
+      first = false;
+      if (at_end() || text_[pos_++] != ':') return false;
+      if (!value(depth) || at_end()) return false;
+      const char next = text_[pos_++];
+      if (next == '}') return true;
+      if (next != ',') return false;
+    }
+  }
+
+  // A string as the writer escapes it; escapes_allowed is false for object keys.
+  bool string(bool escapes_allowed) {
+    ++pos_;
+    while (true) {
+      while (!at_end()) {
+        const auto c = static_cast<unsigned char>(text_[pos_]);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        if (c < 0x80) {
+          ++pos_;
+          continue;
+        }
+        const Utf8Sequence sequence = inspect_utf8_sequence(text_, pos_);
+        if (!sequence.valid) return false;
+        pos_ += sequence.length;
+      }
+      if (at_end()) return false;
+      const char c = text_[pos_++];
+      if (c == '"') return true;
+      if (c != '\\' || !escapes_allowed || at_end()) return false;
+      switch (text_[pos_++]) {
+        case '"':
+        case '\\':
+        case 'b':
+        case 't':
+        case 'n':
+        case 'f':
+        case 'r': break;
+        case 'u': {
+          // Only the control characters without a short escape are written as \u00XX.
+          if (pos_ + 4 > text_.size() || text_.substr(pos_, 2) != "00") return false;
+          const int high = hex_value(text_[pos_ + 2]);
+          const int low = hex_value(text_[pos_ + 3]);
+          if (high < 0 || high > 1 || low < 0) return false;
+          const char unescaped = static_cast<char>(high * 16 + low);
+          if (unescaped == '\b' || unescaped == '\t' || unescaped == '\n' || unescaped == '\f' || unescaped == '\r') {
+            return false;
+          }
+          pos_ += 4;
+          break;
+        }
+        default: return false;
+      }
+    }
+  }
+
+  bool number() {
+    const std::size_t start = pos_;
+    const bool negative = text_[pos_] == '-';
+    if (negative) ++pos_;
+    const std::size_t digits_start = pos_;
+    if (at_end() || !is_digit(text_[pos_])) return false;
+    if (text_[pos_] == '0') {
+      ++pos_;
+    } else {
+      while (!at_end() && is_digit(text_[pos_])) ++pos_;
+    }
+    const std::size_t digits_end = pos_;
+    bool integral = true;
+    if (!at_end() && text_[pos_] == '.') {
+      integral = false;
+      ++pos_;
+      if (at_end() || !is_digit(text_[pos_])) return false;
+      while (!at_end() && is_digit(text_[pos_])) ++pos_;
+    }
+    if (!at_end() && text_[pos_] == 'e') {
+      integral = false;
+      ++pos_;
+      if (!at_end() && text_[pos_] == '-') ++pos_;
+      if (at_end() || !is_digit(text_[pos_])) return false;
+      while (!at_end() && is_digit(text_[pos_])) ++pos_;
+    }
+    const std::string_view literal = text_.substr(start, pos_ - start);
+    if (integral) {
+      // The writer writes an integer kind in plain decimal; a literal outside both ranges, and
+      // "-0", are read as doubles, which the writer spells otherwise.
+      std::uint64_t magnitude = 0;
+      const auto [end, ec] = std::from_chars(text_.data() + digits_start, text_.data() + digits_end, magnitude);
+      if (ec != std::errc()) return false;
+      constexpr auto kNegativeLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+      return !negative || (magnitude != 0 && magnitude <= kNegativeLimit);
+    }
+    if (auto plain = plain_decimal_is_written(literal.substr(negative ? 1 : 0))) return *plain;
+    double number = 0;
+    const auto [end, ec] = std::from_chars(literal.data(), literal.data() + literal.size(), number);
+    if (ec != std::errc() || end != literal.data() + literal.size()) return false;
+    spelled_.clear();
+    write_double(spelled_, number);
+    return spelled_ == literal;
+  }
+
+  // Most stored fractions are short plain decimals, decided without converting them. With at most
+  // 15 significant digits a decimal reads as a double whose shortest round-trip digits are its
+  // own, so the writer lays out exactly those digits: no leading zero before them, no trailing
+  // zero after the point (bar the one of "5.0"), plain while the magnitude lies in its range.
+  // Nothing when the literal needs the full conversion.
+  static std::optional<bool> plain_decimal_is_written(std::string_view unsigned_literal) {
+    constexpr std::size_t kSureDigits = 15;
+    constexpr std::size_t kMaxLeadingFractionZeros = 4;  // 0.0000d still plain, 0.00000d not
+    constexpr std::size_t kMaxIntegerDigits = 16;
+    const std::size_t point = unsigned_literal.find('.');
+    if (point == std::string_view::npos || unsigned_literal.find('e') != std::string_view::npos) return std::nullopt;
+    const std::string_view whole = unsigned_literal.substr(0, point);
+    const std::string_view fraction = unsigned_literal.substr(point + 1);
+    if (fraction == "0") {  // "5.0", "0.0", "1200.0"
+      if (whole.size() > kMaxIntegerDigits) return false;
+      const std::size_t significant = whole.find_last_not_of('0') + 1;  // 0 for "0"
+      if (significant > kSureDigits) return std::nullopt;
+      return true;
+    }
+    if (fraction.back() == '0') return false;
+    if (whole != "0") {
+      if (whole.size() > kMaxIntegerDigits) return false;
+      if (whole.size() + fraction.size() > kSureDigits) return std::nullopt;
+      return true;
+    }
+    const std::size_t zeros = fraction.find_first_not_of('0');
+    if (zeros > kMaxLeadingFractionZeros) return false;
+    if (fraction.size() - zeros > kSureDigits) return std::nullopt;
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::string spelled_;
+};
+
+}  // namespace
+
+bool is_compact_form(std::string_view text) { return CompactScanner(text).run(); }
+
+}  // namespace orvane::json
