@@ -10,6 +10,7 @@ import { listingLookupUrl, lookupPage, MARKET_LISTING_URL } from "../../src/page
 import type { ManualLane } from "../../src/pages/orvane/lib/manual-core";
 import { createManualCore, Failure } from "../../src/pages/orvane/lib/manual-core";
 import { createManualSignIn } from "../../src/pages/orvane/lib/manual-sign-in";
+import { listingSchema, pageSchema } from "../../src/pages/orvane/lib/market-prices";
 import { MARKET_QUERY_PREFIX, nativeManualFetch } from "../../src/pages/orvane/lib/native-manual";
 import { normalizeSharedStash, sharedStashUrl } from "../../src/pages/orvane/lib/snapshot-import";
 import type { Standin } from "./standin";
@@ -105,6 +106,8 @@ describe("the live road against the stand-in", () => {
       data: { _id: string; item: { hash: string } }[];
     };
     expect([search.total, search.skip, search.data.map((row) => row.item.hash)]).toEqual([2, 0, ["aa000001", "aa000002"]]);
+    const page = pageSchema.parse(search);
+    expect(page.data.map((listing) => listingSchema.safeParse(listing).error?.issues ?? [])).toEqual([[], []]);
 
     const row = snapshot.items[0]!.raw as Record<string, unknown>;
     const lookup = async () => lookupPage(await c.read(listingLookupUrl(realm, [row.hash])));
