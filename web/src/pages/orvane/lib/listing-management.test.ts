@@ -23,8 +23,6 @@ function document(actions: ListingAction[] = [], undos: ListingSaleUndo[] = [], 
   return { ...fullDocument(REALM), attempts, listingActions: actions, listingSaleUndos: undos };
 }
 
-const noReceipt = () => undefined;
-
 describe("listedAttempts", () => {
   it("lists confirmed attempts of the realm with a listing id, newest first", () => {
     const attempts = [
