@@ -32,7 +32,7 @@ async function pressOutside() {
 }
 
 const dismissals: [string, () => void | Promise<void>][] = [
-  ["close button", () => fireEvent.click(screen.getByRole("button", { name: CLOSE }))],
+  ["close button", () => void fireEvent.click(screen.getByRole("button", { name: CLOSE }))],
   ["Escape", () => void fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" })],
   ["outside press", pressOutside],
 ];
