@@ -12,8 +12,8 @@ import {
   shownQueueResult,
   type QueueRecovery,
 } from "../lib/listing-queue-view";
-import { inScope, storeInScope, type Scoped } from "../lib/listing-management";
 import type { ManualListingProvider } from "../lib/manual-listing-provider";
+import { inScope, storeInScope, type Scoped } from "../lib/scoped-memory";
 import { useGuardedOperations } from "../use-guarded-operations";
 import { MarketListingLink } from "./MarketListingLink";
 

@@ -1,19 +1,17 @@
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
 import { listingInspectionItem } from "../lib/listing-inspection";
 import {
-  inScope,
   listedAttempts,
   managedListing,
   operationFits,
-  storeInScope,
   type ConfirmationKind,
   type ManagedListing,
   type ManagementOperation,
-  type Scoped,
 } from "../lib/listing-management";
 import type { ManualListingProvider } from "../lib/manual-listing-provider";
+import { inScope, storeInScope, type Scoped } from "../lib/scoped-memory";
 import type { ManualListingActionResult } from "../lib/manual-core";
 import { realmLine } from "../lib/realm-line";
 import type { LedgerDocument, ListingIntent, ListingSaleUndo } from "../lib/types";
@@ -75,6 +73,9 @@ export function ListingsPanel({ document, provider, busy, onUpdated }: ListingsP
   const [results, setResults] = useState<Scoped<ReadonlyMap<string, ManualListingActionResult>>>();
   const [corrections, setCorrections] = useState<Scoped<ReadonlyMap<string, ListingSaleUndo>>>();
   const blocked = busy || operations.working;
+
+  // A confirmation belongs to the account view it was opened in, even after a return to that view.
+  useEffect(() => setConfirmation(undefined), [provider, scopeKey]);
 
   const recent = inScope(results, scope);
   const localCorrections = inScope(corrections, scope);

@@ -1,13 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  inScope,
-  listedAttempts,
-  managedListing,
-  operationFits,
-  storeInScope,
-  type ListingScope,
-  type ManagementOperation,
-} from "./listing-management";
+import { listedAttempts, managedListing, operationFits, type ManagementOperation } from "./listing-management";
 import type { ManualListingActionResult } from "./manual-core";
 import { action, attempt, fullDocument, liveRealm, saleUndo } from "./testing/ledger-fixtures";
 import type { LedgerDocument, ListingAction, ListingSaleUndo } from "./types";
@@ -117,20 +109,5 @@ describe("operationFits", () => {
     ["undo", sale, true, true],
   ])("%s on %o (undoable %s): %s", (operation, shown, undoable, fits) => {
     expect(operationFits(operation, shown, undoable)).toBe(fits);
-  });
-});
-
-describe("scoped memory", () => {
-  const a: ListingScope = { provider: {}, realmKey: KEY };
-  const sameProviderOtherRealm: ListingScope = { provider: a.provider, realmKey: realmKey(OTHER_REALM) };
-  const otherProvider: ListingScope = { provider: {}, realmKey: KEY };
-
-  it("counts only in its own scope and is replaced by a store from another", () => {
-    const stored = storeInScope(storeInScope(undefined, a, "x", 1), a, "y", 2);
-    expect([...inScope(stored, a)!]).toEqual([["x", 1], ["y", 2]]);
-    expect(inScope(stored, sameProviderOtherRealm)).toBeUndefined();
-    expect(inScope(stored, otherProvider)).toBeUndefined();
-    const replaced = storeInScope(stored, otherProvider, "z", 3);
-    expect([...inScope(replaced, otherProvider)!]).toEqual([["z", 3]]);
   });
 });

@@ -3,35 +3,6 @@ import type { ManualListingActionResult } from "./manual-core";
 import type { LedgerDocument, ListingAction, ListingIntent, ListingSaleUndo } from "./types";
 import { realmKey } from "./types";
 
-/** The account view a panel is shown with: what it remembers counts only while both stay the same. */
-export interface ListingScope {
-  provider: object;
-  realmKey: string;
-}
-
-export const sameScope = (a: ListingScope, b: ListingScope) => a.provider === b.provider && a.realmKey === b.realmKey;
-
-/** A remembered value together with the account view it belongs to. */
-export interface Scoped<T> {
-  scope: ListingScope;
-  value: T;
-}
-
-/** The value while it belongs to the scope shown, else nothing. */
-export const inScope = <T>(entry: Scoped<T> | undefined, scope: ListingScope): T | undefined =>
-  entry !== undefined && sameScope(entry.scope, scope) ? entry.value : undefined;
-
-/** A keyed memory of the scope shown; a value of an earlier scope is replaced, never merged. */
-export function storeInScope<T>(
-  entry: Scoped<ReadonlyMap<string, T>> | undefined,
-  scope: ListingScope,
-  key: string,
-  value: T,
-): Scoped<ReadonlyMap<string, T>> {
-  const kept = inScope(entry, scope) ?? new Map<string, T>();
-  return { scope, value: new Map(kept).set(key, value) };
-}
-
 export type ConfirmationKind = "delete" | "sold" | "undo";
 export type ManagementOperation = ConfirmationKind | "check" | "save";
 export type ManagementDisplayState = "active" | "submitting" | "uncertain" | "failed" | "withdrawn" | "sold" | "saleUndone";
