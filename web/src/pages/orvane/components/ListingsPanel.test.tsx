@@ -202,7 +202,7 @@ describe("ListingsPanel", () => {
     expect(provider.manage).not.toHaveBeenCalled();
   });
 
-  it.each([
+  it.each<[string, () => Partial<ListingsPanelProps>, boolean]>([
     ["another provider, answered", () => ({ provider: fakeListingProvider().provider }), true],
     ["another provider, failed", () => ({ provider: fakeListingProvider().provider }), false],
     ["another realm, failed", () => ({ document: { ...ledger(), realm: { ...REALM, hardcore: true } } }), false],
