@@ -46,7 +46,7 @@ interface Confirmation {
 }
 
 /** What the ledger saved about one attempt's item, where it was and what it asked. */
-export function ListingDetails({ attempt, document }: { attempt: ListingIntent; document: LedgerDocument }) {
+function ListingDetails({ attempt, document }: { attempt: ListingIntent; document: LedgerDocument }) {
   const inspected = useMemo(() => listingInspectionItem(document, attempt), [document, attempt]);
   const current = document.inventory.items.find((item) => item.id === attempt.itemId);
   const name = attempt.submission?.itemName ?? current?.name ?? text("unknownItem", { id: attempt.itemId });
