@@ -117,9 +117,17 @@ export function ItemFrame({ item, rolls }: { item: InventoryItem; rolls: readonl
   );
 }
 
+/** The open frame's contents; the roll analysis runs only while the frame is shown. */
+function OpenFrame({ item, seasonId }: { item: InventoryItem; seasonId: string }) {
+  const rolls = useMemo(() => inspectItemRolls(item, seasonId), [item, seasonId]);
+  return <ItemFrame item={item} rolls={rolls} />;
+}
+
 /** The item's button; hovering or focusing it shows the item's frame, a click pins the frame open. */
 export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName = false }: ItemInspectionProps) {
   const [open, setOpen] = useState(false);
+  // Tables hold thousands of triggers: the frame's dialog is mounted from its first opening on.
+  const [mounted, setMounted] = useState(false);
   const [pinned, setPinned] = useState(false);
   const [position, setPosition] = useState(INITIAL_POSITION);
   const [failedSrc, setFailedSrc] = useState<string | null>(null);
@@ -130,16 +138,19 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
   const frameId = useId();
 
   const src = useMemo(() => itemThumbnailSrc(item), [item]);
-  const rolls = useMemo(() => inspectItemRolls(item, seasonId), [item, seasonId]);
 
   const cancelClose = useCallback(() => {
     if (closeTimer.current !== null) clearTimeout(closeTimer.current);
     closeTimer.current = null;
   }, []);
+  const openFrame = useCallback(() => {
+    setMounted(true);
+    setOpen(true);
+  }, []);
   const show = useCallback(() => {
     cancelClose();
-    setOpen(true);
-  }, [cancelClose]);
+    openFrame();
+  }, [cancelClose, openFrame]);
   const close = useCallback(() => {
     cancelClose();
     setOpen(false);
@@ -198,7 +209,7 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
     if (pinned) close();
     else {
       setPinned(true);
-      setOpen(true);
+      openFrame();
     }
   }
   function onFrameBlur(event: FocusEvent) {
@@ -242,35 +253,37 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
         </span>
         {showName && <span className="ov-inspect-label">{item.name}</span>}
       </button>
-      <Dialog.Root open={open} modal={false} onOpenChange={(next) => !next && close()}>
-        <Dialog.Portal>
-          <Dialog.Content
-            ref={setFrame}
-            id={frameId}
-            className="ov-item-inspection"
-            aria-label={text("itemDetails", { name: item.name })}
-            aria-labelledby={undefined}
-            aria-describedby={undefined}
-            style={{ left: position.left, top: position.top }}
-            onOpenAutoFocus={(event) => event.preventDefault()}
-            onCloseAutoFocus={onCloseAutoFocus}
-            onPointerDownOutside={(event) => {
-              if (event.target instanceof Node && triggerRef.current?.contains(event.target)) event.preventDefault();
-            }}
-            onFocusOutside={(event) => event.preventDefault()}
-            onPointerEnter={cancelClose}
-            onPointerLeave={leave}
-            onFocus={cancelClose}
-            onBlur={onFrameBlur}
-          >
-            <button type="button" className="ov-inspect-close" aria-label={text("close")} onClick={close}>
-              {CLOSE_GLYPH}
-            </button>
-            <Dialog.Title className={cn("ov-inspect-name", quality)}>{item.name}</Dialog.Title>
-            <ItemFrame item={item} rolls={rolls} />
-          </Dialog.Content>
-        </Dialog.Portal>
-      </Dialog.Root>
+      {mounted && (
+        <Dialog.Root open={open} modal={false} onOpenChange={(next) => !next && close()}>
+          <Dialog.Portal>
+            <Dialog.Content
+              ref={setFrame}
+              id={frameId}
+              className="ov-item-inspection"
+              aria-label={text("itemDetails", { name: item.name })}
+              aria-labelledby={undefined}
+              aria-describedby={undefined}
+              style={{ left: position.left, top: position.top }}
+              onOpenAutoFocus={(event) => event.preventDefault()}
+              onCloseAutoFocus={onCloseAutoFocus}
+              onPointerDownOutside={(event) => {
+                if (event.target instanceof Node && triggerRef.current?.contains(event.target)) event.preventDefault();
+              }}
+              onFocusOutside={(event) => event.preventDefault()}
+              onPointerEnter={cancelClose}
+              onPointerLeave={leave}
+              onFocus={cancelClose}
+              onBlur={onFrameBlur}
+            >
+              <button type="button" className="ov-inspect-close" aria-label={text("close")} onClick={close}>
+                {CLOSE_GLYPH}
+              </button>
+              <Dialog.Title className={cn("ov-inspect-name", quality)}>{item.name}</Dialog.Title>
+              <OpenFrame item={item} seasonId={seasonId} />
+            </Dialog.Content>
+          </Dialog.Portal>
+        </Dialog.Root>
+      )}
     </>
   );
 }
