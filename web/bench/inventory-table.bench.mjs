@@ -26,12 +26,14 @@ try {
     await page.goto(`${server.origin}/index.html`, { waitUntil: "commit" });
     await page.waitForFunction(() => globalThis.benchResult !== undefined, undefined, { timeout: 300000 });
     const { rows, valuations, times, filterTimes, bareTimes } = await page.evaluate(() => globalThis.benchResult);
-    const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)].toFixed(1);
+    const median = (values, digits = 1) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)].toFixed(digits);
     console.log(`inventory table: ${rows} rows, ${valuations} valuations and jobs`);
     console.log(`filter and index ms per run: ${filterTimes.map((t) => t.toFixed(1)).join(", ")}`);
     console.log(`filter, index and render ms per run: ${times.map((t) => t.toFixed(1)).join(", ")}`);
     console.log(`median ${median(times)} ms, first ${times[0].toFixed(1)} ms (goal under ${GOAL_MS} ms)`);
-    console.log(`for scale, a bare table of ${rows} rows and 24 elements each: median ${median(bareTimes)} ms`);
+    console.log(`for scale, a bare table of ${rows} rows and 24 elements each, run by turns: ${bareTimes.map((t) => t.toFixed(1)).join(", ")}`);
+    const ratios = times.map((time, run) => time / bareTimes[run]);
+    console.log(`bare table median ${median(bareTimes)} ms; table / bare table per run: ${ratios.map((r) => r.toFixed(2)).join(", ")}, median ${median(ratios, 2)}`);
   } finally {
     await browser.close();
     await server.close();

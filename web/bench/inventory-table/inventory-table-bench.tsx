@@ -11,7 +11,7 @@ import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from 
 const ROWS = 2000;
 const DAYS = 30;
 const DAY_MS = 86_400_000;
-const RUNS = 5;
+const RUNS = 7;
 const realm = { ownerId: "bench", account: "Trader", seasonId: "14", ladder: true, hardcore: false };
 const BASES: readonly [string, string, string][] = [
   ["Shako", "uap", "unique"],
@@ -54,10 +54,34 @@ function ledger(now: number): LedgerDocument {
   return ledgerDocument;
 }
 
+/** The same number of rows with about as many elements each, for scale on a busy machine. */
+function BareTable() {
+  return (
+    <table>
+      <tbody>
+        {Array.from({ length: ROWS }, (_, row) => (
+          <tr key={row}>
+            {Array.from({ length: 6 }, (_, cell) => (
+              <td key={cell}>
+                <span>{row}</span>
+                <small>a</small>
+                <small>b</small>
+                <button type="button">c</button>
+              </td>
+            ))}
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
 const container = document.getElementById("root")!;
 const times: number[] = [];
 const filterTimes: number[] = [];
+const bareTimes: number[] = [];
 const base = ledger(Date.now());
+// Table and bare table take turns, so that both see the same load of the machine.
 for (let run = 0; run < RUNS; run += 1) {
   // A fresh document each run, as after every reload: no index is carried over.
   const ledgerCopy = structuredClone(base);
@@ -70,38 +94,15 @@ for (let run = 0; run < RUNS; run += 1) {
   });
   times.push(performance.now() - started);
   if (run < RUNS - 1) root.unmount();
-}
-const rows = container.querySelectorAll("tbody tr").length;
 
-// For scale on a busy machine: a bare table with as many rows and about as many elements per row.
-const bareTimes: number[] = [];
-for (let run = 0; run < RUNS; run += 1) {
   const holder = document.createElement("div");
   document.body.append(holder);
-  const root = createRoot(holder);
-  const started = performance.now();
-  flushSync(() =>
-    root.render(
-      <table>
-        <tbody>
-          {Array.from({ length: ROWS }, (_, row) => (
-            <tr key={row}>
-              {Array.from({ length: 6 }, (_, cell) => (
-                <td key={cell}>
-                  <span>{row}</span>
-                  <small>a</small>
-                  <small>b</small>
-                  <button type="button">c</button>
-                </td>
-              ))}
-            </tr>
-          ))}
-        </tbody>
-      </table>,
-    ),
-  );
-  bareTimes.push(performance.now() - started);
-  root.unmount();
+  const bareRoot = createRoot(holder);
+  const bareStarted = performance.now();
+  flushSync(() => bareRoot.render(<BareTable />));
+  bareTimes.push(performance.now() - bareStarted);
+  bareRoot.unmount();
   holder.remove();
 }
+const rows = container.querySelectorAll("tbody tr").length;
 (globalThis as { benchResult?: unknown }).benchResult = { rows, valuations: ROWS * DAYS, times, filterTimes, bareTimes };

@@ -1,5 +1,15 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type FocusEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useId,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type FocusEvent,
+  type RefObject,
+} from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
 import {
@@ -123,56 +133,38 @@ function OpenFrame({ item, seasonId }: { item: InventoryItem; seasonId: string }
   return <ItemFrame item={item} rolls={rolls} />;
 }
 
-/** The item's button; hovering or focusing it shows the item's frame, a click pins the frame open. */
-export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName = false }: ItemInspectionProps) {
-  const [open, setOpen] = useState(false);
-  // Tables hold thousands of triggers: the frame's dialog is mounted from its first opening on.
-  const [mounted, setMounted] = useState(false);
-  const [pinned, setPinned] = useState(false);
+interface InspectionFrameProps {
+  item: InventoryItem;
+  seasonId: string;
+  open: boolean;
+  frameId: string;
+  trigger: RefObject<HTMLButtonElement | null>;
+  /** Holds the frame's element for the trigger's focus handling. */
+  frameRef: RefObject<HTMLDivElement | null>;
+  onClose(): void;
+  onLeave(): void;
+  onStay(): void;
+  onCloseAutoFocus(event: Event): void;
+}
+
+/** The item's frame beside its trigger, kept in place while the page scrolls or resizes. */
+function InspectionFrame({ item, seasonId, open, frameId, trigger, frameRef, onClose, onLeave, onStay, onCloseAutoFocus }: InspectionFrameProps) {
   const [position, setPosition] = useState(INITIAL_POSITION);
-  const [failedSrc, setFailedSrc] = useState<string | null>(null);
   const [frame, setFrame] = useState<HTMLDivElement | null>(null);
-  const triggerRef = useRef<HTMLButtonElement>(null);
-  const closeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const restoringFocus = useRef(false);
-  const frameId = useId();
-
-  const src = useMemo(() => itemThumbnailSrc(item), [item]);
-
-  const cancelClose = useCallback(() => {
-    if (closeTimer.current !== null) clearTimeout(closeTimer.current);
-    closeTimer.current = null;
-  }, []);
-  const openFrame = useCallback(() => {
-    setMounted(true);
-    setOpen(true);
-  }, []);
-  const show = useCallback(() => {
-    cancelClose();
-    openFrame();
-  }, [cancelClose, openFrame]);
-  const close = useCallback(() => {
-    cancelClose();
-    setOpen(false);
-    setPinned(false);
-  }, [cancelClose]);
-  const leave = useCallback(() => {
-    if (pinned) return;
-    cancelClose();
-    closeTimer.current = setTimeout(() => {
-      closeTimer.current = null;
-      setOpen(false);
-    }, CLOSE_DELAY_MS);
-  }, [pinned, cancelClose]);
-
-  useEffect(() => cancelClose, [cancelClose]);
+  const holdFrame = useCallback(
+    (node: HTMLDivElement | null) => {
+      frameRef.current = node;
+      setFrame(node);
+    },
+    [frameRef],
+  );
 
   const place = useCallback(() => {
-    const trigger = triggerRef.current;
-    if (!trigger) return;
+    const button = trigger.current;
+    if (!button) return;
     const viewport = { width: window.innerWidth, height: window.innerHeight };
-    setPosition(framePlacement(trigger.getBoundingClientRect(), viewport, frame?.scrollHeight ?? 0));
-  }, [frame]);
+    setPosition(framePlacement(button.getBoundingClientRect(), viewport, frame?.scrollHeight ?? 0));
+  }, [trigger, frame]);
 
   useLayoutEffect(() => {
     if (!open) return;
@@ -198,24 +190,105 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
     };
   }, [frame]);
 
+  function onFrameBlur(event: FocusEvent) {
+    const next = event.relatedTarget;
+    if (next instanceof Node && (frame?.contains(next) || trigger.current?.contains(next))) return;
+    onLeave();
+  }
+
+  return (
+    <Dialog.Root open={open} modal={false} onOpenChange={(next) => !next && onClose()}>
+      <Dialog.Portal>
+        <Dialog.Content
+          ref={holdFrame}
+          id={frameId}
+          className="ov-item-inspection"
+          aria-label={text("itemDetails", { name: item.name })}
+          aria-labelledby={undefined}
+          aria-describedby={undefined}
+          style={{ left: position.left, top: position.top }}
+          onOpenAutoFocus={(event) => event.preventDefault()}
+          onCloseAutoFocus={onCloseAutoFocus}
+          onPointerDownOutside={(event) => {
+            if (event.target instanceof Node && trigger.current?.contains(event.target)) event.preventDefault();
+          }}
+          onFocusOutside={(event) => event.preventDefault()}
+          onPointerEnter={onStay}
+          onPointerLeave={onLeave}
+          onFocus={onStay}
+          onBlur={onFrameBlur}
+        >
+          <button type="button" className="ov-inspect-close" aria-label={text("close")} onClick={onClose}>
+            {CLOSE_GLYPH}
+          </button>
+          <Dialog.Title className={cn("ov-inspect-name", item.attributes.quality)}>{item.name}</Dialog.Title>
+          <OpenFrame item={item} seasonId={seasonId} />
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}
+
+/**
+ * The item's button; hovering or focusing it shows the item's frame, a click pins the frame open.
+ * Tables hold thousands of these, so the trigger keeps little state and the frame is mounted from its
+ * first opening on.
+ */
+export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName = false }: ItemInspectionProps) {
+  const [open, setOpen] = useState(false);
+  const [mounted, setMounted] = useState(false);
+  const [pinned, setPinned] = useState(false);
+  const [failedSrc, setFailedSrc] = useState<string | null>(null);
+  const triggerRef = useRef<HTMLButtonElement>(null);
+  const frameRef = useRef<HTMLDivElement | null>(null);
+  const closeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const restoringFocus = useRef(false);
+  const frameId = useId();
+
+  const src = useMemo(() => itemThumbnailSrc(item), [item]);
+
+  function cancelClose() {
+    if (closeTimer.current !== null) clearTimeout(closeTimer.current);
+    closeTimer.current = null;
+  }
+  function show() {
+    cancelClose();
+    setMounted(true);
+    setOpen(true);
+  }
+  function close() {
+    cancelClose();
+    setOpen(false);
+    setPinned(false);
+  }
+  function leave() {
+    if (pinned) return;
+    cancelClose();
+    closeTimer.current = setTimeout(() => {
+      closeTimer.current = null;
+      setOpen(false);
+    }, CLOSE_DELAY_MS);
+  }
+
+  useEffect(
+    () => () => {
+      if (closeTimer.current !== null) clearTimeout(closeTimer.current);
+    },
+    [],
+  );
+
   function onTriggerFocus() {
     if (!restoringFocus.current) show();
   }
   function onTriggerBlur(event: FocusEvent) {
-    if (!(event.relatedTarget instanceof Node && frame?.contains(event.relatedTarget))) leave();
+    if (!(event.relatedTarget instanceof Node && frameRef.current?.contains(event.relatedTarget))) leave();
   }
   function onTriggerClick() {
-    cancelClose();
     if (pinned) close();
     else {
       setPinned(true);
-      openFrame();
+      show();
     }
-  }
-  function onFrameBlur(event: FocusEvent) {
-    const next = event.relatedTarget;
-    if (next instanceof Node && (frame?.contains(next) || triggerRef.current?.contains(next))) return;
-    leave();
   }
   function onCloseAutoFocus(event: Event) {
     event.preventDefault();
@@ -254,35 +327,18 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
         {showName && <span className="ov-inspect-label">{item.name}</span>}
       </button>
       {mounted && (
-        <Dialog.Root open={open} modal={false} onOpenChange={(next) => !next && close()}>
-          <Dialog.Portal>
-            <Dialog.Content
-              ref={setFrame}
-              id={frameId}
-              className="ov-item-inspection"
-              aria-label={text("itemDetails", { name: item.name })}
-              aria-labelledby={undefined}
-              aria-describedby={undefined}
-              style={{ left: position.left, top: position.top }}
-              onOpenAutoFocus={(event) => event.preventDefault()}
-              onCloseAutoFocus={onCloseAutoFocus}
-              onPointerDownOutside={(event) => {
-                if (event.target instanceof Node && triggerRef.current?.contains(event.target)) event.preventDefault();
-              }}
-              onFocusOutside={(event) => event.preventDefault()}
-              onPointerEnter={cancelClose}
-              onPointerLeave={leave}
-              onFocus={cancelClose}
-              onBlur={onFrameBlur}
-            >
-              <button type="button" className="ov-inspect-close" aria-label={text("close")} onClick={close}>
-                {CLOSE_GLYPH}
-              </button>
-              <Dialog.Title className={cn("ov-inspect-name", quality)}>{item.name}</Dialog.Title>
-              <OpenFrame item={item} seasonId={seasonId} />
-            </Dialog.Content>
-          </Dialog.Portal>
-        </Dialog.Root>
+        <InspectionFrame
+          item={item}
+          seasonId={seasonId}
+          open={open}
+          frameId={frameId}
+          trigger={triggerRef}
+          frameRef={frameRef}
+          onClose={close}
+          onLeave={leave}
+          onStay={cancelClose}
+          onCloseAutoFocus={onCloseAutoFocus}
+        />
       )}
     </>
   );
