@@ -43,7 +43,7 @@ async function queueListing(page) {
   const dialog = page.getByRole("dialog", { name: "Review market listing" });
   await dialog.waitFor();
   const amount = dialog.getByRole("spinbutton", { name: "Asking amount" });
-  const currency = dialog.getByRole("combobox", { name: "Currency" });
+  const currency = dialog.getByRole("combobox", { name: "Currency", exact: true });
   const submit = dialog.getByRole("button", { name: "Queue listing" });
   assert.equal(await amount.inputValue(), "2.5");
   assert.equal(await currency.inputValue(), "HR");
@@ -71,6 +71,7 @@ async function queueListing(page) {
     await submit.click();
     assert.equal(await dialog.getByRole("alert").textContent(), shown);
   }
+  await dialog.getByRole("alert").scrollIntoViewIfNeeded();
   await page.screenshot({ path: join(screenshots, "listing-dialog-refused.png") });
 
   await page.evaluate(() => delete window.fake.refusal);
