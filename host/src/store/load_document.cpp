@@ -63,6 +63,8 @@ Result<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::s
   if (auto fault = row.compact ? std::nullopt : utf8_fault(payload)) {
     return Failure{"Conversion error from type Text at index: " + std::to_string(kPayloadColumn) + ", " + *fault};
   }
+  // Room for the load answer around the text, so that answering it needs no second large buffer.
+  row.payload.reserve(length + kStoredAnswerOverhead);
   row.payload.assign(payload);
   return std::optional<StoredRow>(std::move(row));
 }

@@ -10,8 +10,8 @@ namespace orvane::store {
 Result<std::string> orvane_load(OrvaneStore& store, std::string_view key) {
   auto loaded = store.with_connection([&](sqlite3* connection) { return load_document(connection, key); });
   if (!loaded) return std::move(loaded).failure();
-  const auto& stored = loaded.value();
-  return stored ? serialize_stored_document(*stored) : json::to_compact(json::Value());
+  auto& stored = loaded.value();
+  return stored ? serialize_stored_document(std::move(*stored)) : json::to_compact(json::Value());
 }
 
 Result<std::string> orvane_save(OrvaneStore& store, std::string_view key, std::int64_t expected,

@@ -1,20 +1,14 @@
 #include "store/stored_document.hpp"
 
-#include <string_view>
-
 namespace orvane::store {
-namespace {
 
-constexpr std::string_view kRevisionPrefix = R"({"revision":)";
-constexpr std::string_view kDocumentPrefix = R"(,"document":)";
-
-}  // namespace
-
-std::string serialize_stored_document(const StoredDocument& stored) {
-  const std::string revision = std::to_string(stored.revision);
-  std::string out;
-  out.reserve(kRevisionPrefix.size() + revision.size() + kDocumentPrefix.size() + stored.document.size() + 1);
-  out.append(kRevisionPrefix).append(revision).append(kDocumentPrefix).append(stored.document).push_back('}');
+std::string serialize_stored_document(StoredDocument&& stored) {
+  std::string head(kRevisionPrefix);
+  head.append(std::to_string(stored.revision)).append(kDocumentPrefix);
+  std::string out = std::move(stored.document);
+  out.reserve(head.size() + out.size() + 1);
+  out.insert(0, head);
+  out.push_back('}');
   return out;
 }
 
