@@ -8,7 +8,7 @@ namespace orvane::commands {
 
 std::optional<url::Url> parse_site_page_url(std::string_view text) {
   std::optional<url::Url> url = url::parse_url(text);
-  if (!url || url->scheme != "https" || !url->username.empty() || !url->password.empty() || url->port) {
+  if (!url || url->scheme != url::kHttpsScheme || !url->username.empty() || !url->password.empty() || url->port) {
     return std::nullopt;
   }
   const std::string_view site = build_settings::kSiteDomain;

@@ -120,9 +120,9 @@ std::optional<Url> parse_url(std::string_view input) {
   if (p >= n || in[p] != ':') return std::nullopt;
   ++p;
   std::uint16_t default_port = 0;
-  if (url.scheme == "http") {
+  if (url.scheme == kHttpScheme) {
     default_port = kHttpDefaultPort;
-  } else if (url.scheme == "https") {
+  } else if (url.scheme == kHttpsScheme) {
     default_port = kHttpsDefaultPort;
   } else {
     return std::nullopt;

@@ -8,6 +8,9 @@
 
 namespace orvane::url {
 
+inline constexpr std::string_view kHttpScheme = "http";
+inline constexpr std::string_view kHttpsScheme = "https";
+
 struct Url {
   std::string scheme;
   std::string username;

@@ -3,8 +3,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvane::http {
+
+// The methods the gateway sends.
+inline constexpr std::string_view kMethodGet = "GET";
+inline constexpr std::string_view kMethodPost = "POST";
+inline constexpr std::string_view kMethodDelete = "DELETE";
 
 struct HttpRequest {
   std::string id;

@@ -42,20 +42,20 @@ bool is_hr_price(const json::Value& value) {
 }
 
 bool is_listed_item(const json::Value& item) {
-  if (!item.is_object() || !check_item_keys(item)) return false;
-  if (check_item_texts({"hash", "name"}, item)) return false;
-  if (!is_string_with(item.find("account_id"), check_short_text)) return false;
+  if (!item.is_object() || !has_no_refused_keys(item)) return false;
+  if (!has_valid_texts({"hash", "name"}, item)) return false;
+  if (!is_string_with(item.find("account_id"), is_valid_short_text)) return false;
   const json::Value* base_code = item.find("base_code");
   const auto code = listing_base_code(
       base_code && base_code->is_string() ? std::optional(base_code->as_string()) : std::nullopt, item);
-  if (!code || !check_text(*code)) return false;
-  if (!is_string_with(find_path(item, {"quality", "name"}), check_text)) return false;
+  if (!code || !is_valid_text(*code)) return false;
+  if (!is_string_with(find_path(item, {"quality", "name"}), is_valid_text)) return false;
   if (!is_string_with(find_path(item, {"location", "storage"}), is_shared_stash)) return false;
   if (!is_whole_number(find_path(item, {"location", "stash_page"}), kFirstStashPage, kMaxWholeNumber)) return false;
-  if (check_position({"column", "row"}, item)) return false;
+  if (!has_valid_position({"column", "row"}, item)) return false;
   const json::Value* modifiers = item.find("modifiers");
   if (!modifiers || !modifiers->is_array() || modifiers->as_array().size() > kMaxModifiers ||
-      !check_modifier_entries(modifiers->as_array())) {
+      !are_valid_modifier_entries(modifiers->as_array())) {
     return false;
   }
   for (const auto flag : kOptionalFlags) {
@@ -76,13 +76,13 @@ bool validate_listing_body(std::string_view text) {
   if (!parsed.ok() || has_repeated_json_key(text)) return false;
   const json::Value& body = parsed.value;
   if (!has_listing_members(body)) return false;
-  if (!is_string_with(body.find("user_id"), check_text)) return false;
+  if (!is_string_with(body.find("user_id"), is_valid_text)) return false;
   const json::Value* type = body.find("type");
   if (!type->is_string() || type->as_string() != "item") return false;
   if (!body.find("is_hardcore")->is_boolean() || !body.find("is_ladder")->is_boolean()) return false;
   if (!is_hr_price(*body.find("hr_price"))) return false;
   const json::Value* price = body.find("price");
-  if (!price->is_string() || !check_price(body, price->as_string())) return false;
+  if (!price->is_string() || !is_valid_price(body, price->as_string())) return false;
   if (!is_string_with(body.find("bumped_at"), validate_iso_timestamp)) return false;
   return is_listed_item(*body.find("item"));
 }

@@ -28,33 +28,33 @@ bool is_whole_number(const json::Value* value, std::uint64_t min, std::uint64_t 
   return number && *number >= min && *number <= max;
 }
 
-bool check_price(const json::Value& body, std::string_view price) {
-  if (check_text(price)) return true;
+bool is_valid_price(const json::Value& body, std::string_view price) {
+  if (is_valid_text(price)) return true;
   if (!price.empty()) return false;
   const json::Value* hr_price = body.find("hr_price");
   const auto amount = hr_price ? hr_price->as_double() : std::nullopt;
   return amount && *amount > 0;
 }
 
-bool check_item_texts(std::initializer_list<std::string_view> keys, const json::Value& item) {
+bool has_valid_texts(std::initializer_list<std::string_view> keys, const json::Value& item) {
   for (const auto key : keys) {
     const json::Value* text = item.find(key);
-    if (!text || !text->is_string() || !check_text(text->as_string())) return true;
+    if (!text || !text->is_string() || !is_valid_text(text->as_string())) return false;
   }
-  return false;
+  return true;
 }
 
-bool check_position(std::initializer_list<std::string_view> keys, const json::Value& item) {
+bool has_valid_position(std::initializer_list<std::string_view> keys, const json::Value& item) {
   for (const auto key : keys) {
-    if (!is_whole_number(find_path(item, {"position", key}), 0, kMaxWholeNumber)) return true;
+    if (!is_whole_number(find_path(item, {"position", key}), 0, kMaxWholeNumber)) return false;
   }
-  return false;
+  return true;
 }
 
-bool check_modifier_entries(const json::Array& entries) {
+bool are_valid_modifier_entries(const json::Array& entries) {
   for (const auto& entry : entries) {
     const json::Value* name = entry.find("name");
-    if (!name || !name->is_string() || !check_text(name->as_string())) return false;
+    if (!name || !name->is_string() || !is_valid_text(name->as_string())) return false;
     const json::Value* values = entry.find("values");
     if (!values || !values->is_array() || values->as_array().size() > kMaxModifierValues) return false;
     for (const auto& element : values->as_array()) {

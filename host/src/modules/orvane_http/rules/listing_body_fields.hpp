@@ -21,17 +21,17 @@ const json::Value* find_path(const json::Value& value, std::initializer_list<std
 bool is_whole_number(const json::Value* value, std::uint64_t min, std::uint64_t max);
 
 // True when the price obeys the text rule, or is empty on a body whose "hr_price" is above 0.
-bool check_price(const json::Value& body, std::string_view price);
+bool is_valid_price(const json::Value& body, std::string_view price);
 
-// True on failure: some key's value is missing, not a string, or breaks the text rule.
-bool check_item_texts(std::initializer_list<std::string_view> keys, const json::Value& item);
+// True when every key's value is a string that obeys the text rule.
+bool has_valid_texts(std::initializer_list<std::string_view> keys, const json::Value& item);
 
-// True on failure: some key of the item's "position" is not a whole number from 0 to 2^32 - 1.
-bool check_position(std::initializer_list<std::string_view> keys, const json::Value& item);
+// True when every key of the item's "position" is a whole number from 0 to 2^32 - 1.
+bool has_valid_position(std::initializer_list<std::string_view> keys, const json::Value& item);
 
 // True when every entry has a "name" under the text rule and at most 64 "values", each a number or
 // a string of at most 500 characters without U+0000.
-bool check_modifier_entries(const json::Array& entries);
+bool are_valid_modifier_entries(const json::Array& entries);
 
 // Exactly "shared stash" once ASCII capitals are lowered.
 bool is_shared_stash(std::string_view storage);

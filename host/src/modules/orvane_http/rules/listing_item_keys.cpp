@@ -33,14 +33,14 @@ bool is_refused_key(std::string_view key) {
 }  // namespace
 
 // The recursion is as deep as the value's nesting, which the JSON reader bounds.
-bool check_item_keys(const json::Value& value) {
+bool has_no_refused_keys(const json::Value& value) {
   if (value.is_array()) {
     for (const auto& element : value.as_array()) {
-      if (!check_item_keys(element)) return false;
+      if (!has_no_refused_keys(element)) return false;
     }
   } else if (value.is_object()) {
     for (const auto& [key, member] : value.as_object()) {
-      if (is_refused_key(key) || !check_item_keys(member)) return false;
+      if (is_refused_key(key) || !has_no_refused_keys(member)) return false;
     }
   }
   return true;

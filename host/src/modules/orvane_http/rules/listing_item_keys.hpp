@@ -7,6 +7,6 @@
 namespace orvane::http {
 
 // True when no object key inside the value, through objects and arrays, is refused.
-bool check_item_keys(const json::Value& value);
+bool has_no_refused_keys(const json::Value& value);
 
 }  // namespace orvane::http

@@ -26,7 +26,7 @@ bool validate_own_listings(const url::Url& url) {
     return false;
   }
   const std::string* user_id = find_value(*pairs, "user_id");
-  if (!user_id || !check_text(*user_id)) return false;
+  if (!user_id || !is_valid_text(*user_id)) return false;
   if (!has_flag(*pairs, "is_hardcore") || !has_flag(*pairs, "is_ladder")) return false;
   const std::string* accepted_offer = find_value(*pairs, "accepted_offer_id");
   if (accepted_offer && !accepted_offer->empty()) return false;
@@ -35,7 +35,7 @@ bool validate_own_listings(const url::Url& url) {
   for (std::size_t i = 0; i < kMaxHashes; ++i) {
     const std::string* hash = find_value(*pairs, "item.hash[$in][" + std::to_string(i) + "]");
     if (!hash) break;
-    if (!check_text(*hash)) return false;
+    if (!is_valid_text(*hash)) return false;
     for (const std::string* earlier : hashes) {
       if (*earlier == *hash) return false;
     }

@@ -10,15 +10,15 @@ std::size_t count_account_keys(const std::vector<url::QueryPair>& pairs) {
   return count;
 }
 
-bool check_boolean_keys(std::initializer_list<std::string_view> names, const std::vector<url::QueryPair>& pairs) {
+bool has_each_flag_once(std::initializer_list<std::string_view> names, const std::vector<url::QueryPair>& pairs) {
   for (const auto name : names) {
     std::size_t count = 0;
     for (const auto& [key, value] : pairs) {
       if (key == name && is_flag_value(value)) ++count;
     }
-    if (count != 1) return true;
+    if (count != 1) return false;
   }
-  return false;
+  return true;
 }
 
 bool has_invalid_code_char(std::string_view code) {

@@ -16,8 +16,8 @@ inline constexpr std::uint32_t kParseDigitsFailure = 0xFFFFFFFF;
 // The number of pairs named exactly "account", whatever their values.
 std::size_t count_account_keys(const std::vector<url::QueryPair>& pairs);
 
-// True on failure: some name does not occur exactly once with the value "true" or "false".
-bool check_boolean_keys(std::initializer_list<std::string_view> names, const std::vector<url::QueryPair>& pairs);
+// True when every name occurs exactly once with the value "true" or "false".
+bool has_each_flag_once(std::initializer_list<std::string_view> names, const std::vector<url::QueryPair>& pairs);
 
 // True when a character is not an ASCII letter, an ASCII digit, "_" or "-".
 bool has_invalid_code_char(std::string_view code);

@@ -44,7 +44,7 @@ bool obeys_text_rule(std::string_view text, std::size_t limit) {
   return !is_blank(text) && count_scalar_values(text) <= limit && text.find('\0') == std::string_view::npos;
 }
 
-bool check_text(std::string_view text) { return obeys_text_rule(text, kTextLimit); }
-bool check_short_text(std::string_view text) { return obeys_text_rule(text, kShortTextLimit); }
+bool is_valid_text(std::string_view text) { return obeys_text_rule(text, kTextLimit); }
+bool is_valid_short_text(std::string_view text) { return obeys_text_rule(text, kShortTextLimit); }
 
 }  // namespace orvane::http

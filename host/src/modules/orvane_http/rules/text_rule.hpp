@@ -22,7 +22,7 @@ std::size_t count_scalar_values(std::string_view text);
 bool obeys_text_rule(std::string_view text, std::size_t limit);
 
 // The text rule with the limits 500 and 100.
-bool check_text(std::string_view text);
-bool check_short_text(std::string_view text);
+bool is_valid_text(std::string_view text);
+bool is_valid_short_text(std::string_view text);
 
 }  // namespace orvane::http

@@ -17,7 +17,7 @@ constexpr const char* kNoExpectHeader = "Expect:";
 constexpr const char* kNoContentTypeHeader = "Content-Type:";
 
 bool is_allowed_method(std::string_view method) {
-  return method == "GET" || method == "POST" || method == "DELETE";
+  return method == kMethodGet || method == kMethodPost || method == kMethodDelete;
 }
 
 template <typename T>
@@ -64,7 +64,7 @@ OutgoingRequestResult build_manual_request(HttpClient& client, const HttpRequest
 
   CURL* h = client.native_handle();
   ok = ok && set(h, CURLOPT_URL, url.href().c_str()) && set(h, CURLOPT_HTTPHEADER, outgoing.headers.get());
-  if (request.body || request.method == "POST") {
+  if (request.body || request.method == kMethodPost) {
     const std::string_view body = request.body ? std::string_view(*request.body) : std::string_view("");
     ok = ok && set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) &&
          set(h, CURLOPT_COPYPOSTFIELDS, body.data());
