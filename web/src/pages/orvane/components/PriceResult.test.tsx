@@ -201,14 +201,14 @@ describe("PriceResult", () => {
     const breakdown = screen.getByText("Explore variable rolls").closest("details")!;
     expect(breakdown.className).toBe("ov-roll-breakdown");
     expect(breakdown.open).toBe(false);
-    const lines = [...breakdown.querySelectorAll("section > div > small")].map((line) => line.textContent);
+    const lines = [...breakdown.querySelectorAll("section > small")].map((line) => line.textContent);
     expect(lines).toEqual([
       "Your roll: 80 · [60–100]",
       "Your roll: 120 · [100–150] · Combined range",
       "Your roll: — · Combined range unverified",
     ]);
     expect(within(breakdown).getByText("Two lines add up")).toBeTruthy();
-    expect(breakdown.querySelector(".ov-roll-values > div")!.textContent).toBe("982 listings 1.5–2.5 HR");
+    expect(breakdown.querySelector(".ov-roll-values > div")!.textContent).toBe("982 listings1.5–2.5 HR");
   });
 
   it("has no roll disclosure without roll rows", () => {

@@ -104,9 +104,7 @@ function Counter({ value, caption }: { value: string; caption: string }) {
   return (
     <div>
       <strong>{value}</strong>
-      <div>
-        <small>{caption}</small>
-      </div>
+      <small>{caption}</small>
     </div>
   );
 }
@@ -160,9 +158,7 @@ function RollBreakdown({ rolls }: { rolls: MarketEvidence["rolls"] }) {
       {rolls.map((roll, index) => (
         <section key={index}>
           <strong>{roll.label}</strong>
-          <div>
-            <small>{rollLine(roll)}</small>
-          </div>
+          <small>{rollLine(roll)}</small>
           {roll.rangeNote !== undefined && <p>{roll.rangeNote}</p>}
           <div className="ov-roll-values">
             {roll.values.map((value, valueIndex) => (
@@ -170,7 +166,7 @@ function RollBreakdown({ rolls }: { rolls: MarketEvidence["rolls"] }) {
                 <b>{value.value}</b>
                 <span>{market("listingCount", { count: value.count })}</span>
                 {value.prices.map((price) => (
-                  <small key={price.currency}> {priceRange(price)}</small>
+                  <small key={price.currency}>{priceRange(price)}</small>
                 ))}
               </div>
             ))}
