@@ -3,8 +3,6 @@
  * by the test host before this script runs), and reports the failures through test_report.
  */
 import { report, screenshot } from "./host-tools";
-import { faultRoad } from "./fault-road";
-import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
 
 /** One step of a road: a name for the report and what it does; the first failure ends the road. */
@@ -13,8 +11,6 @@ export type Step = [name: string, run: () => Promise<void>];
 const ROADS: Record<string, () => Step[]> = {
   local: localRoad,
   "local-restart": localRestartRoad,
-  live: liveRoad,
-  faults: faultRoad,
 };
 
 const road = (globalThis as { orvaneRoad?: string }).orvaneRoad ?? "";

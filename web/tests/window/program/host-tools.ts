@@ -5,8 +5,9 @@ export function standin<T = unknown>(method: "GET" | "POST", path: string, body?
   return invoke<T>("test_standin", body === undefined ? { method, path } : { method, path, body });
 }
 
-/** Saves a picture of the screen under name when the test takes pictures. */
-export async function screenshot(name: string): Promise<void> {
+/** Saves a picture of the screen under name when the test takes pictures, with focus scrolled into view. */
+export async function screenshot(name: string, focus?: Element | null): Promise<void> {
+  focus?.scrollIntoView({ block: "start" });
   // Give the window a moment to paint the last change.
   await new Promise((resolve) => setTimeout(resolve, 500));
   await invoke("test_screenshot", { name });
