@@ -13,7 +13,7 @@ const SAMPLE_ITEMS = ["Sacred Totem", "Rare ring", "Sample armor", "Sample boots
 const rowsShown = (names: readonly string[]) =>
   waitFor(`the rows of ${names.join(", ")}`, () => names.every((name) => row(name)) && document.querySelectorAll("tbody tr").length === names.length);
 const savedChecks = (count: number) =>
-  waitFor(`${count} saved checks`, () => named("button", "View saved check", document.querySelector("table") ?? document).length === count);
+  waitFor(`${count} saved checks`, () => named("button", /^View saved price check for /).length === count);
 
 export function localRoad(): Step[] {
   return [
