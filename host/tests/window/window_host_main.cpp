@@ -7,8 +7,6 @@
 // stand-in itself and runs the driver script given as its first argument on the program's own page,
 // the road named by its second; with a screenshot tool and a folder as third and fourth, the driver
 // can save pictures of the screen there.
-#include <glib-unix.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include <thread>
 
 #include "framework/context_thread.hpp"
+#include "framework/main_thread.hpp"
 #include "generated_context.hpp"
 #include "invoke_handler.hpp"
 #include "orvane_app.hpp"
@@ -39,13 +38,7 @@ orvane::testing::PageDriverCommands* driver = nullptr;
 
 bool test_commands(orvane::framework::CommandCall& call) {
   if (call.name == "test_report") {
-    g_unix_signal_add(
-        SIGUSR1,
-        +[](gpointer app) -> gboolean {
-          static_cast<orvane::framework::App*>(app)->close_window(orvane::kWindowLabel);
-          return G_SOURCE_REMOVE;
-        },
-        call.app);
+    orvane::framework::on_next_signal(SIGUSR1, [app = call.app] { app->close_window(orvane::kWindowLabel); });
     std::printf("REPORT %s\n", call.args_json.c_str());
     std::fflush(stdout);
     call.responder.resolve_json("null");
