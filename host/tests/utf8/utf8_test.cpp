@@ -46,5 +46,26 @@ TEST(Utf8, AcceptsOnlyStrictUtf8) {
   }
 }
 
+// The gateway repairs by the Encoding standard, the instance hand-over byte by byte: a truncated
+// sequence is one replacement for the first and one per byte for the second.
+TEST(Utf8, RepairsAMaximalBadPartOnceOrEachBadByteApart) {
+  struct Case {
+    const char* bytes;
+    const char* repaired;
+    const char* repaired_each_byte;
+  };
+  const Case cases[] = {
+      {"plain \xC3\xA9", "plain \xC3\xA9", "plain \xC3\xA9"},
+      {"a\xE2\x82" "b", "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+      {"\xF0\x9F\x98", "\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(repair(c.bytes), c.repaired) << c.bytes;
+    EXPECT_EQ(repair_each_byte(c.bytes), c.repaired_each_byte) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace orvane::utf8
