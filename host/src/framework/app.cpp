@@ -80,8 +80,10 @@ void App::dispatch(CommandCall call) {
   if (call.name.starts_with(kPluginPrefix)) {
     // Every plugin command passes the authority before any handler; without one nothing is granted.
     if (!context_.authority) return call.responder.reject(command_not_allowed(call.name));
-    const CallOrigin origin{call.window_label, call.webview_label, true};
-    if (auto refusal = context_.authority->admit(call.name, origin)) return call.responder.reject(*refusal);
+    const CallOrigin origin{call.window_label, call.webview_label, LocalPage{}};
+    if (auto admitted = context_.authority->admit(call.name, origin); !admitted) {
+      return call.responder.reject(admitted.error());
+    }
     const std::string_view rest = std::string_view(call.name).substr(kPluginPrefix.size());
     const auto bar = rest.find('|');
     if (bar != std::string_view::npos) {

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 class SystemBrowser : public ::testing::Test {
  protected:
-  // Runs before anything in this process asks GLib for the XDG folders, which it reads once.
+  // Runs before anything in this process asks the toolkit for the XDG folders, which it reads once.
   static void SetUpTestSuite() {
     char dir_template[] = "/tmp/orvane-browser-XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);

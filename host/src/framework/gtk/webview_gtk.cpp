@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/bridge_scripts.hpp"
+#include "framework/gtk/bridge_scripts.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
 #include "framework/paths.hpp"
 #include "framework/webview.hpp"
