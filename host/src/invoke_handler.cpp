@@ -6,7 +6,7 @@
 #include "framework/system_browser.hpp"
 #include "modules/orvane_commands.hpp"
 #include "modules/orvane_http/orvane_http_cancel.hpp"
-#include "modules/orvane_http/request_reader.hpp"
+#include "modules/orvane_http/rules/request_reader.hpp"
 #include "store/orvane_store.hpp"
 #include "store/store_commands.hpp"
 #include "window_label.hpp"

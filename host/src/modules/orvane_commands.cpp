@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "modules/orvane_http/check_sign_in_url.hpp"
+#include "modules/site_page_url.hpp"
 #include "window_label.hpp"
 
 namespace orvane::commands {
@@ -30,7 +30,7 @@ class ReplyOnce {
 
 }  // namespace
 
-Result<> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text, const http::Url& checked) {
+Result<> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text, const url::Url& checked) {
   if (!text.starts_with(kHttpsPrefix) && !text.starts_with(kHttpPrefix)) return Failure{kInvalidUrlScheme};
   if (!opener) throw std::logic_error("no URL opener is registered");
   if (auto opened = (*opener)(checked.href()); !opened) return Failure{kFailedToOpenUrl + opened.error()};
@@ -40,7 +40,7 @@ Result<> open_sign_in_page(const framework::UrlOpener* opener, std::string_view 
 void orvane_open_auth(std::string_view window_label, const framework::UrlOpener* opener, std::string url,
                       framework::AsyncRuntime& runtime, OpenAuthReply reply) {
   if (window_label != kWindowLabel) return reply(Failure{std::string(kWindowRequired)});
-  std::optional<http::Url> checked = http::check_sign_in_url(url);
+  std::optional<url::Url> checked = parse_site_page_url(url);
   if (!checked) return reply(Failure{kOnlySignInPages});
   auto once = std::make_shared<ReplyOnce>(std::move(reply));
   std::optional<framework::UrlOpener> own_opener;

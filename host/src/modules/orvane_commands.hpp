@@ -8,8 +8,8 @@
 
 #include "framework/async_runtime.hpp"
 #include "framework/system_browser.hpp"
-#include "modules/orvane_http/url.hpp"
 #include "result.hpp"
+#include "url/url.hpp"
 
 namespace orvane::commands {
 
@@ -24,8 +24,7 @@ using OpenAuthReply = std::function<void(Result<>)>;
 // Opens the checked URL when the text as sent begins with "https://" or "http://"; the text is only
 // tested, the opener gets the checked URL's serialization. The opener's refusal comes back prefixed.
 // Throws when no opener is registered, which ends the job without a result.
-Result<> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text,
-                                             const http::Url& checked);
+Result<> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text, const url::Url& checked);
 
 // Checks the window and the address, then opens it on the blocking pool and replies from there, so
 // no worker waits for the browser. opener is null when none is registered; it is copied for the job.
