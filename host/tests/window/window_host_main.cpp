@@ -3,9 +3,10 @@
 // SIGUSR1 closes the window as its close button would, once the test has looked at it. Built with
 // ORVANE_LOOPBACK_GATEWAY, its requests go to a local HTTPS test server that it starts itself; built
 // with ORVANE_STANDIN_GATEWAY too, to the server on the port given as its first argument, trusting
-// the authority in the file given as its second.
-#include <glib-unix.h>
-
+// the authority in the file given as its second. Built with ORVANE_PAGE_DRIVER instead, it starts the
+// stand-in itself and runs the driver script given as its first argument on the program's own page,
+// the road named by its second; with a screenshot tool and a folder as third and fourth, the driver
+// can save pictures of the screen there.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,11 +14,15 @@
 #include <thread>
 
 #include "framework/context_thread.hpp"
+#include "framework/main_thread.hpp"
 #include "generated_context.hpp"
 #include "invoke_handler.hpp"
 #include "orvane_app.hpp"
 #ifdef ORVANE_LOOPBACK_GATEWAY
 #include "loopback_gateway.hpp"
+#endif
+#ifdef ORVANE_PAGE_DRIVER
+#include "page_driver.hpp"
 #endif
 
 namespace {
@@ -27,16 +32,13 @@ constexpr auto kHangStep = std::chrono::seconds(1);
 #ifdef ORVANE_LOOPBACK_GATEWAY
 orvane::testing::LoopbackGateway* loopback = nullptr;
 #endif
+#ifdef ORVANE_PAGE_DRIVER
+orvane::testing::PageDriverCommands* driver = nullptr;
+#endif
 
 bool test_commands(orvane::framework::CommandCall& call) {
   if (call.name == "test_report") {
-    g_unix_signal_add(
-        SIGUSR1,
-        +[](gpointer app) -> gboolean {
-          static_cast<orvane::framework::App*>(app)->close_window(orvane::kWindowLabel);
-          return G_SOURCE_REMOVE;
-        },
-        call.app);
+    orvane::framework::on_next_signal(SIGUSR1, [app = call.app] { app->close_window(orvane::kWindowLabel); });
     std::printf("REPORT %s\n", call.args_json.c_str());
     std::fflush(stdout);
     call.responder.resolve_json("null");
@@ -46,7 +48,9 @@ bool test_commands(orvane::framework::CommandCall& call) {
     call.app->runtime().spawn([](std::stop_token) {
       while (true) std::this_thread::sleep_for(kHangStep);
     });
-#ifdef ORVANE_STANDIN_GATEWAY
+#ifdef ORVANE_PAGE_DRIVER
+  } else if (driver->handle(call) || loopback->handle(call, true)) {
+#elif defined(ORVANE_STANDIN_GATEWAY)
   } else if (loopback->handle(call, true)) {
 #elif defined(ORVANE_LOOPBACK_GATEWAY)
   } else if (loopback->handle(call)) {
@@ -60,7 +64,18 @@ bool test_commands(orvane::framework::CommandCall& call) {
 }  // namespace
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-#if defined(ORVANE_STANDIN_GATEWAY)
+#if defined(ORVANE_PAGE_DRIVER)
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: %s <driver script> <road> [<screenshot tool> <picture folder>]\n", argv[0]);
+    return 2;
+  }
+  orvane::testing::PageDriverCommands commands(argc == 5 ? argv[3] : "", argc == 5 ? argv[4] : "");
+  driver = &commands;
+  orvane::testing::LoopbackGateway gateway(commands.standin_port(), commands.standin_ca_file());
+  loopback = &gateway;
+  auto builder = orvane::make_builder();
+  builder.plugin(std::make_unique<orvane::testing::PageDriverPlugin>(argv[1], argv[2]));
+#elif defined(ORVANE_STANDIN_GATEWAY)
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s <port> <CA file>\n", argv[0]);
     return 2;
@@ -71,6 +86,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   orvane::testing::LoopbackGateway gateway;
   loopback = &gateway;
 #endif
+#ifndef ORVANE_PAGE_DRIVER
+  auto builder = orvane::make_builder();
+#endif
   auto context = orvane::framework::build_context_on_thread(orvane::generated_context);
-  orvane::make_builder().invoke_handler(test_commands).run(std::move(context));
+  builder.invoke_handler(test_commands).run(std::move(context));
 }
