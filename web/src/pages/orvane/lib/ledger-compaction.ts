@@ -14,7 +14,7 @@ const IDENTITY_RAW_FIELDS = ["is_identified", "is_runeword"];
 
 /** What unresolved work cites: snapshots kept whole, and those kept as evidence of an open identity. */
 export interface SnapshotPins {
-  /** Cited by an active job or a submitting or uncertain listing attempt, or read by a listing. */
+  /** Cited by an active job or a submitting or uncertain listing attempt, or by ambiguous items and a listing's submission. */
   whole: Set<string>;
   /** Cited by ambiguous items: the families of the items that cite each. */
   evidence: Map<string, Set<string>>;
@@ -46,12 +46,6 @@ export function snapshotPins(ledger: LedgerDocument): SnapshotPins {
   }
   for (const id of whole) evidence.delete(id);
   return { whole, evidence };
-}
-
-/** The ids of every snapshot that unresolved work still cites. */
-export function pinnedSnapshotIds(ledger: LedgerDocument): Set<string> {
-  const { whole, evidence } = snapshotPins(ledger);
-  return new Set([...whole, ...evidence.keys()]);
 }
 
 /** UTF-8 length of a text, as the host store measures it. */
