@@ -69,8 +69,8 @@ export function liveRoad(): Step[] {
       async () => {
         await press(`Price check ${PRICED_ITEM}`);
         await enabledButton(`View saved price check for ${PRICED_ITEM}`);
-        // The stand-in lists the crest at 1.5 and 2 HR on this realm.
-        await shown(/\d HR.*Active asking prices/, () => row(PRICED_ITEM) ?? null);
+        // A market estimate from the stand-in's asks, which needs review while it is current.
+        await shown(/Active asking prices.*Needs review/, () => row(PRICED_ITEM) ?? null);
         const searches = (await received()).filter((entry) => entry.route === "search");
         if (searches.length !== 1) throw new Error(`${searches.length} market searches`);
         await screenshot("program-live-priced", row(PRICED_ITEM) ?? null);
