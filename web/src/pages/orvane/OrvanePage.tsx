@@ -1,8 +1,14 @@
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { isInsideHost } from "../../host/host";
 import { t } from "../../i18n";
+import { isOrvaneProfile } from "../../lib/orvane-profile";
 import { InventoryControls } from "./components/InventoryControls";
 import { InventoryTable } from "./components/InventoryTable";
+import { ThresholdSettings } from "./components/ThresholdSettings";
+import { WorkspaceChecks } from "./components/WorkspaceChecks";
+import { WorkspaceHistory } from "./components/WorkspaceHistory";
 import { SAMPLE_SNAPSHOTS } from "./fixtures/session";
+import { currencyLabel } from "./lib/currency-label";
 import { DEFAULT_INVENTORY_FILTERS, filterInventory, inventoryFilterOptions, type InventoryFilterState } from "./lib/inventory-filters";
 import type { QueuedListing } from "./lib/listing-queue";
 import type { ManualListingProvider } from "./lib/manual-listing-provider";
@@ -11,9 +17,12 @@ import { openOrvaneRepository } from "./lib/native-repository";
 import type { OrvaneMode } from "./lib/orvane-controller";
 import { priceCheckError } from "./lib/price-check-status";
 import type { OrvaneRepository } from "./lib/repository";
+import { importSnapshotFile, storeLocalRealm } from "./lib/snapshot-file";
 import { parseSnapshot } from "./lib/snapshot-import";
-import type { InventoryItem, LedgerDocument, PriceProvider, RealmKey } from "./lib/types";
+import type { AffixSearch, LedgerDocument, PriceProvider, RealmKey } from "./lib/types";
 import { realmKey } from "./lib/types";
+import { keepPresent, nextSampleIndex, secondsLeft, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace";
+import { useCountdownClock, useExpiryClock } from "./use-clocks";
 import { useOrvane } from "./use-orvane";
 
 export interface OrvanePageProps {
@@ -30,60 +39,116 @@ export interface OrvanePageProps {
   marketCooldownUntil?: number;
 }
 
-/** 1 + the index of the last sample the ledger has seen, 0 before the first. */
-function nextSampleIndex(document: LedgerDocument | undefined): number {
-  if (!document) return 0;
-  const seen = new Set([...document.snapshots.map((snapshot) => snapshot.id), document.inventory.snapshotId]);
-  let next = 0;
-  SAMPLE_SNAPSHOTS.forEach((sample, index) => {
-    if (seen.has((sample as { id: string }).id)) next = index + 1;
-  });
-  return next;
-}
+type Tab = "inventory" | "checks" | "listings" | "history";
+
+const NO_TIME = "—";
+const SNAPSHOT_FILE_TYPES = ".json,application/json";
 
 function sampleLabel(next: number): string {
   if (next >= SAMPLE_SNAPSHOTS.length) return t("orvane:sampleComplete");
   return next > 0 ? t("orvane:nextSample") : t("orvane:loadSample");
 }
 
+const localDateTime = (time: number) => new Date(time).toLocaleString();
+
 /** The workspace of one realm's ledger. */
-export function OrvanePage({ repository: givenRepository, realm, provider, connection, refreshVersion, mode = "local", liveBusy = false }: OrvanePageProps) {
-  const [localRealm] = useState(initialRealm);
+export function OrvanePage({
+  repository: givenRepository,
+  realm,
+  provider,
+  connection,
+  refreshVersion,
+  mode = "local",
+  liveBusy = false,
+  listingProvider,
+  marketCooldownUntil = 0,
+}: OrvanePageProps) {
+  const [localRealm, setLocalRealm] = useState(initialRealm);
   const owner = realm ?? localRealm;
   const ownerKey = realmKey(owner);
-  // Made again only when the given repository or the owner changes.
+  // Made again only when the given repository or the owner changes: a new one starts a new controller.
   const repository = useMemo(() => givenRepository ?? openOrvaneRepository(owner), [givenRepository, ownerKey]);
   const { document, error, busy, controller, run, reload } = useOrvane(repository, owner, provider, mode);
   const local = mode === "local";
-  const next = nextSampleIndex(document);
+  const canPrice = local || provider !== undefined;
+  const demo = ownerKey === realmKey(demoRealm);
+
+  const [tab, setTab] = useState<Tab>("inventory");
   const [filters, setFilters] = useState<InventoryFilterState>(DEFAULT_INVENTORY_FILTERS);
   const [selection, setSelection] = useState<readonly string[]>([]);
+  const pricePending = useRef(false);
+  const fileInput = useRef<HTMLInputElement>(null);
+
+  const marketClock = useCountdownClock(marketCooldownUntil);
+  useExpiryClock(document);
+  const cooldownSeconds = secondsLeft(marketCooldownUntil, marketClock);
+  const pricingBlocked = busy || liveBusy || cooldownSeconds > 0;
+
+  const items = useMemo(() => trackedItems(document), [document]);
   const visibleItems = useMemo(() => (document ? filterInventory(document, filters, selection) : []), [document, filters, selection]);
   const options = useMemo(() => (document ? inventoryFilterOptions(document) : { qualities: [], locations: [] }), [document]);
-  const canPrice = local || provider !== undefined;
-  const pricingBlocked = busy || liveBusy;
+  const alerts = surfacedAlerts(document);
+  const metrics = workspaceMetrics(document, alerts);
+  const next = nextSampleIndex(document);
 
   useEffect(() => {
-    reload().catch(() => undefined);
+    setSelection([]);
+    setFilters(DEFAULT_INVENTORY_FILTERS);
+  }, [ownerKey]);
+
+  useEffect(() => {
+    if (document) setSelection((ids) => keepPresent(ids, document));
+  }, [document]);
+
+  useEffect(() => {
+    if (!listingProvider && tab === "listings") setTab("inventory");
+  }, [listingProvider, tab]);
+
+  useEffect(() => {
+    if (refreshVersion !== undefined) reload().catch(() => undefined);
   }, [refreshVersion, reload]);
+
+  /** A check may start: nothing runs, no check is pending and the market cooldown is over by the clock. */
+  const mayPrice = (current: LedgerDocument | undefined): current is LedgerDocument =>
+    !busy && !liveBusy && !pricePending.current && Date.now() >= marketCooldownUntil && current !== undefined;
+
+  function submitCheck(ids: readonly string[], affixSearch?: AffixSearch) {
+    if (!mayPrice(document)) return;
+    pricePending.current = true;
+    void run(() => controller.price(ids, async () => void (await reload()), affixSearch)).finally(() => {
+      pricePending.current = false;
+    });
+  }
 
   function loadSample() {
     const sample = SAMPLE_SNAPSHOTS[next];
     if (sample === undefined) return;
     void run(async () => {
+      const snapshot = parseSnapshot(JSON.stringify(sample));
       if (ownerKey !== realmKey(demoRealm)) throw new Error(t("orvane:sampleRealmOnly"));
-      await controller.importSnapshot(parseSnapshot(JSON.stringify(sample)));
+      await controller.importSnapshot(snapshot);
+      setSelection([]);
     });
   }
 
-  function price(ids: readonly string[]) {
-    void run(() => controller.price(ids, async () => void (await reload())));
+  function importFile(file: File | undefined) {
+    if (fileInput.current) fileInput.current.value = "";
+    if (!file) return;
+    void run(async () => {
+      const imported = await importSnapshotFile(file, openOrvaneRepository);
+      storeLocalRealm(imported);
+      setLocalRealm(imported);
+      setSelection([]);
+    });
   }
 
-  const toggle = (id: string) => setSelection((ids) => (ids.includes(id) ? ids.filter((other) => other !== id) : [...ids, id]));
-  const items = document?.inventory.items.filter((item) => item.status !== "absent") ?? [];
   const visibleIds = new Set(visibleItems.map((item) => item.id));
-  const unselectedVisible = visibleItems.filter((item: InventoryItem) => item.status === "present" && !selection.includes(item.id));
+  const unselectedVisible = visibleItems.filter((item) => item.status === "present" && !selection.includes(item.id));
+  const inventoryTab = tab === "inventory";
+  const tabs: Tab[] = listingProvider ? ["inventory", "checks", "listings", "history"] : ["inventory", "checks", "history"];
+  const balances = document?.inventory.currency.filter((balance) => balance.quantity > 0) ?? [];
+  const observedAt = document?.inventory.observedAt ?? 0;
+
   return (
     <main className="orvane-app">
       <header className="ov-header">
@@ -106,18 +171,42 @@ export function OrvanePage({ repository: givenRepository, realm, provider, conne
             <h2>{t("orvane:headline")}</h2>
             <p>{t("orvane:description")}</p>
           </div>
-          {local && ownerKey === realmKey(demoRealm) && (
+          {local && (
             <div className="ov-import-actions">
-              <button type="button" onClick={loadSample} disabled={busy || !document || next >= SAMPLE_SNAPSHOTS.length}>
-                {sampleLabel(next)}
+              {demo && (
+                <button type="button" onClick={loadSample} disabled={busy || !document || next >= SAMPLE_SNAPSHOTS.length}>
+                  {sampleLabel(next)}
+                </button>
+              )}
+              <button type="button" className="ov-primary" disabled={busy} onClick={() => fileInput.current?.click()}>
+                {t("orvane:importSnapshot")}
               </button>
+              <input
+                ref={fileInput}
+                className="ov-sr-only"
+                type="file"
+                accept={SNAPSHOT_FILE_TYPES}
+                aria-label={t("orvane:importSnapshot")}
+                tabIndex={-1}
+                onChange={(event) => importFile(event.target.files?.[0])}
+              />
             </div>
           )}
         </section>
+        <div className="ov-preview-note">
+          <span aria-hidden="true">◇</span>
+          <p>
+            <strong>{local ? t("orvane:previewTitle") : t("orvane:manual.coverageTitle")}</strong> {local ? t("orvane:previewNotice") : t("orvane:manual.coverageNotice")}
+          </p>
+          <small>{isOrvaneProfile() && isInsideHost() ? t("orvane:sqlite") : t("orvane:volatile")}</small>
+        </div>
         <div className="ov-realm">
           <span>
             ● {owner.account} · {t("orvane:season", { season: owner.seasonId })} · {owner.hardcore ? t("orvane:hardcore") : t("orvane:softcore")} ·{" "}
             {owner.ladder ? t("orvane:ladder") : t("orvane:nonLadder")}
+          </span>
+          <span>
+            {t("orvane:lastSnapshot")} {observedAt > 0 ? localDateTime(observedAt) : NO_TIME}
           </span>
         </div>
         {error !== "" && (
@@ -125,38 +214,142 @@ export function OrvanePage({ repository: givenRepository, realm, provider, conne
             {priceCheckError(error)}
           </p>
         )}
-        <section className="ov-panel ov-inventory-panel">
-          <InventoryControls
-            filters={filters}
-            onChange={setFilters}
-            qualities={options.qualities}
-            locations={options.locations}
-            visibleCount={visibleItems.length}
-            totalCount={items.length}
-            selectedCount={selection.length}
-            hiddenSelectedCount={selection.filter((id) => !visibleIds.has(id)).length}
-            canSelectVisible={unselectedVisible.length > 0}
-            onSelectVisible={() => setSelection((ids) => [...ids, ...unselectedVisible.map((item) => item.id)])}
-            onDeselectAll={() => setSelection([])}
-          >
-            {canPrice && (
-              <button type="button" className="ov-primary" disabled={pricingBlocked || selection.length === 0} onClick={() => price(selection)}>
-                {t("orvane:priceSelected")}
-              </button>
-            )}
-          </InventoryControls>
-          {document && (
-            <InventoryTable
+        {cooldownSeconds > 0 && !inventoryTab && (
+          <p className="ov-notice" role="status">
+            {t("orvane:market.cooldown", { seconds: cooldownSeconds })}
+          </p>
+        )}
+        {document && (
+          <details className="ov-source-status">
+            <summary>{t("orvane:sourceFreshness")}</summary>
+            {document.inventory.sources.map((source) => {
+              const watermark = document.inventory.sourceWatermarks[source.id];
+              return (
+                <p key={source.id}>
+                  {source.id} · {t(`orvane:sourceStatus.${source.status}`)} ·{" "}
+                  {t("orvane:sourceLastSuccess", { time: watermark === undefined ? NO_TIME : localDateTime(watermark) })}
+                </p>
+              );
+            })}
+          </details>
+        )}
+        <section className="ov-metrics" aria-label={t("orvane:overview")}>
+          {(
+            [
+              ["trackedItems", metrics.trackedItems],
+              ["firstSeen", metrics.firstSeen],
+              ["priceChecks", metrics.priceChecks],
+              ["thresholdAlerts", metrics.thresholdAlerts],
+            ] as const
+          ).map(([key, value]) => (
+            <div className="ov-metric" key={key}>
+              <span>{t(`orvane:${key}`)}</span>
+              <strong>{value}</strong>
+              <i aria-hidden="true" />
+            </div>
+          ))}
+        </section>
+        <div className={alerts.length > 0 ? "ov-alert" : "ov-sr-only"} role="status">
+          {alerts.length > 0 && (
+            <>
+              {t("orvane:alertMessage", { count: alerts.length })}
+              {alerts.map(({ item }) => (
+                <button type="button" key={item.id}>
+                  {t("orvane:reviewAlert", { name: item.name })}
+                </button>
+              ))}
+            </>
+          )}
+        </div>
+        <section className={inventoryTab ? "ov-panel ov-inventory-panel" : "ov-panel"}>
+          <div className="ov-toolbar">
+            <nav aria-label={t("orvane:views")}>
+              {tabs.map((name) => (
+                <button type="button" key={name} className={tab === name ? "active" : undefined} aria-pressed={tab === name} onClick={() => setTab(name)}>
+                  {t(`orvane:tabs.${name}`)}
+                </button>
+              ))}
+            </nav>
+            <span className="ov-muted">{busy ? t("orvane:working") : t("orvane:ready")}</span>
+          </div>
+          {inventoryTab && (
+            <>
+              <InventoryControls
+                filters={filters}
+                onChange={setFilters}
+                qualities={options.qualities}
+                locations={options.locations}
+                visibleCount={visibleItems.length}
+                totalCount={items.length}
+                selectedCount={selection.length}
+                hiddenSelectedCount={selection.filter((id) => !visibleIds.has(id)).length}
+                canSelectVisible={unselectedVisible.length > 0}
+                onSelectVisible={() => setSelection((ids) => [...ids, ...unselectedVisible.map((item) => item.id)])}
+                onDeselectAll={() => setSelection([])}
+                status={
+                  pricingBlocked && (
+                    <p className="ov-selection-cooldown" role="status">
+                      {cooldownSeconds > 0 ? t("orvane:market.cooldown", { seconds: cooldownSeconds }) : t("orvane:working")}
+                    </p>
+                  )
+                }
+              >
+                {canPrice && (
+                  <button
+                    type="button"
+                    className="ov-primary"
+                    disabled={pricingBlocked || selection.length === 0}
+                    aria-describedby="ov-batch-affix-help"
+                    onClick={() => submitCheck(selection)}
+                  >
+                    {t("orvane:priceSelected")}
+                  </button>
+                )}
+              </InventoryControls>
+              {document && (
+                <InventoryTable
+                  document={document}
+                  visibleItems={visibleItems}
+                  selected={selection}
+                  onSelect={(id) => setSelection((ids) => toggleId(ids, id))}
+                  onPriceCheck={canPrice ? (item) => submitCheck([item.id]) : undefined}
+                  priceCheckBusy={pricingBlocked}
+                  onInspectPrice={() => undefined}
+                />
+              )}
+              <div className="ov-table-footer">
+                <p>{local ? t("orvane:identityNote") : t("orvane:market.manualHelp")}</p>
+                {canPrice && <p id="ov-batch-affix-help">{t("orvane:affixSearch.batchHelp")}</p>}
+              </div>
+            </>
+          )}
+          {tab === "checks" && document && (
+            <WorkspaceChecks document={document} onView={() => undefined} onCancel={(job) => void run(() => controller.cancel([job.id]))} />
+          )}
+          {tab === "history" && document && (
+            <WorkspaceHistory
               document={document}
-              visibleItems={visibleItems}
-              selected={selection}
-              onSelect={toggle}
-              onPriceCheck={canPrice ? (item) => price([item.id]) : undefined}
-              priceCheckBusy={pricingBlocked}
-              onInspectPrice={() => undefined}
+              listingProvider={listingProvider}
+              busy={busy || liveBusy}
+              onSaveReceipt={(attempt) => listingProvider && void run(() => listingProvider.saveReceipt(attempt.id))}
+              onCheck={(attempt) => listingProvider && void run(() => listingProvider.check(attempt.id))}
             />
           )}
         </section>
+        {balances.length > 0 && (
+          <section className="ov-balances" aria-label={t("orvane:currency")}>
+            <h3>{t("orvane:currency")}</h3>
+            <div>
+              {balances.map((balance) => (
+                <div key={`${balance.sourceId}\u0000${balance.code}`}>
+                  <span>{currencyLabel(balance.code)}</span>
+                  <strong>{balance.quantity.toLocaleString()}</strong>
+                </div>
+              ))}
+            </div>
+          </section>
+        )}
+        <ThresholdSettings threshold={document?.threshold} busy={busy} onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))} />
         <footer className="ov-footer">
           <span>{t("orvane:footer")}</span>
           <span>{t("orvane:manualTrade")}</span>
