@@ -1,7 +1,7 @@
 import { cpSync, existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { SOCKET_CAPS } from "./socket-caps.data";
 import { STAT_RANGE_DATA as D, type TxtMod, type TxtSlots } from "./stat-ranges.data";
 import { TOOLTIP_DATA } from "./tooltip.data";
@@ -11,6 +11,8 @@ const WEB = resolve(__dirname, "../..");
 const DATA = resolve(WEB, "../../shared/game-data");
 const GENERATOR = resolve(WEB, "scripts/generate-game-tables.mjs");
 const hasData = existsSync(DATA);
+// The tables lie beside the repository; CI always has them, so there their absence is a fault.
+const requireData = process.env.CI === "true";
 
 interface Generator {
   buildTables(folder: string): unknown;
@@ -183,7 +185,10 @@ describe("tooltip bases and socket caps", () => {
   });
 });
 
-describe.skipIf(!hasData)("generator over the game's data tables", () => {
+describe.skipIf(!hasData && !requireData)("generator over the game's data tables", () => {
+  beforeAll(() => {
+    if (!hasData) throw new Error(`no game data tables at ${DATA}`);
+  });
   const table = (file: string) => {
     const [header, ...lines] = readFileSync(join(DATA, file), "utf8").split("\n").filter((l) => l !== "");
     const cols = header!.split("\t");

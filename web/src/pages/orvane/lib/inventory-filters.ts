@@ -78,16 +78,16 @@ export interface LedgerIndex {
 const indexes = new WeakMap<LedgerDocument, LedgerIndex>();
 
 /** The document's index; made once per document object, which the ledger never changes in place. */
-export function ledgerIndex(document: LedgerDocument): LedgerIndex {
-  let index = indexes.get(document);
+export function ledgerIndex(ledger: LedgerDocument): LedgerIndex {
+  let index = indexes.get(ledger);
   if (index === undefined) {
     const savedEstimates = new Map<string, PriceEstimate>();
-    for (const entry of document.valuations) savedEstimates.set(revisionKey(entry.itemId, entry.revision), entry.estimate);
+    for (const entry of ledger.valuations) savedEstimates.set(revisionKey(entry.itemId, entry.revision), entry.estimate);
     const latestJobs = new Map<string, ValuationJob>();
-    for (const job of document.jobs) latestJobs.set(revisionKey(job.request.itemId, job.request.revision), job);
-    const firstSeen = new Set(document.history.filter((event) => event.type === "new").map((event) => event.itemId));
+    for (const job of ledger.jobs) latestJobs.set(revisionKey(job.request.itemId, job.request.revision), job);
+    const firstSeen = new Set(ledger.history.filter((event) => event.type === "new").map((event) => event.itemId));
     index = { firstSeen, savedEstimates, latestJobs };
-    indexes.set(document, index);
+    indexes.set(ledger, index);
   }
   return index;
 }
@@ -110,12 +110,12 @@ function keepsPriceState(item: InventoryItem, state: PriceStateFilter, index: Le
 }
 
 /** The items the filters let through, in inventory order; the selection is only read. */
-export function filterInventory(document: LedgerDocument, filters: InventoryFilterState, selected: readonly string[]): InventoryItem[] {
+export function filterInventory(ledger: LedgerDocument, filters: InventoryFilterState, selected: readonly string[]): InventoryItem[] {
   const terms = searchForm(filters.query).split(/\s+/).filter((term) => term !== "");
   const quality = qualityForm(filters.quality);
   const chosen = new Set(selected);
-  const index = ledgerIndex(document);
-  return document.inventory.items.filter((item) => {
+  const index = ledgerIndex(ledger);
+  return ledger.inventory.items.filter((item) => {
     if (item.status === "absent") return false;
     if (filters.quality !== "" && qualityForm(item.attributes.quality) !== quality) return false;
     if (filters.location !== "" && stashPage(item.location) !== filters.location) return false;
@@ -130,10 +130,10 @@ export function filterInventory(document: LedgerDocument, filters: InventoryFilt
 }
 
 /** The qualities and stash pages of the items that are not absent, each distinct and sorted. */
-export function inventoryFilterOptions(document: LedgerDocument): { qualities: string[]; locations: string[] } {
+export function inventoryFilterOptions(ledger: LedgerDocument): { qualities: string[]; locations: string[] } {
   const qualities = new Set<string>();
   const locations = new Set<string>();
-  for (const item of document.inventory.items) {
+  for (const item of ledger.inventory.items) {
     if (item.status === "absent") continue;
     const quality = qualityForm(item.attributes.quality);
     const page = stashPage(item.location);

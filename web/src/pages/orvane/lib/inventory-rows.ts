@@ -32,16 +32,16 @@ interface DocumentRows {
 const documentRows = new WeakMap<LedgerDocument, DocumentRows>();
 
 /** Per-document lookups of the table; the re-check of a saved estimate runs once per document and revision. */
-function rowsOf(document: LedgerDocument): DocumentRows {
-  let rows = documentRows.get(document);
+function rowsOf(ledger: LedgerDocument): DocumentRows {
+  let rows = documentRows.get(ledger);
   if (rows === undefined) {
     const managedItems = new Set(
-      document.attempts
+      ledger.attempts
         .filter((attempt) => attempt.state === "confirmed" && attempt.listingId !== undefined && attempt.submission !== undefined)
         .map((attempt) => attempt.itemId),
     );
-    rows = { prepared: new Map(), sources: new Map(document.inventory.sources.map((source) => [source.id, source])), managedItems };
-    documentRows.set(document, rows);
+    rows = { prepared: new Map(), sources: new Map(ledger.inventory.sources.map((source) => [source.id, source])), managedItems };
+    documentRows.set(ledger, rows);
   }
   return rows;
 }
@@ -58,9 +58,9 @@ function badge(item: InventoryItem, current: PriceEstimate | undefined, job: Val
   return { badgeClass, badgeKey };
 }
 
-export function inventoryRow(document: LedgerDocument, item: InventoryItem, now: number): InventoryRow {
-  const index = ledgerIndex(document);
-  const rows = rowsOf(document);
+export function inventoryRow(ledger: LedgerDocument, item: InventoryItem, now: number): InventoryRow {
+  const index = ledgerIndex(ledger);
+  const rows = rowsOf(ledger);
   const key = revisionKey(item.id, item.revision);
   const latest = index.savedEstimates.get(key);
   let saved = rows.prepared.get(key);
@@ -79,7 +79,7 @@ export function inventoryRow(document: LedgerDocument, item: InventoryItem, now:
     ...badge(item, current, latestJob),
     failure: latestJob?.state === "failed" ? latestJob.error : undefined,
     source,
-    sourceWatermark: document.inventory.sourceWatermarks[item.sourceId],
+    sourceWatermark: ledger.inventory.sourceWatermarks[item.sourceId],
     hasManagedListing: rows.managedItems.has(item.id),
   };
 }

@@ -135,10 +135,10 @@ export function createListingActionService(dependencies: ListingActionDependenci
   }
 
   async function readLedger(): Promise<LedgerDocument> {
-    const document = await repository.readDocument();
+    const ledger = await repository.readDocument();
     assertCurrent();
-    if (realmKey(document.realm) !== key) throw new Error(WRONG_LISTING_REALM_MESSAGE);
-    return document;
+    if (realmKey(ledger.realm) !== key) throw new Error(WRONG_LISTING_REALM_MESSAGE);
+    return ledger;
   }
 
   /** Two tries of the save; only a confirmed removal outlives them, as a receipt. */
@@ -158,11 +158,11 @@ export function createListingActionService(dependencies: ListingActionDependenci
   }
 
   async function manage(attemptId: string, kind: ListingActionKind): Promise<ListingAction> {
-    const document = await readLedger();
-    const attempt = document.attempts.find((candidate) => candidate.id === attemptId);
+    const ledger = await readLedger();
+    const attempt = ledger.attempts.find((candidate) => candidate.id === attemptId);
     if (!attempt) throw new Error(RECEIPT_NOT_FOUND_MESSAGE);
     const url = listingUrl(attempt, key);
-    const latest = latestListingAction(document, attempt.id);
+    const latest = latestListingAction(ledger, attempt.id);
     if (latest && latest.state !== "failed") throw new Error(ACTION_PENDING_MESSAGE);
 
     const preflight = await lookup(url);
@@ -202,9 +202,9 @@ export function createListingActionService(dependencies: ListingActionDependenci
   }
 
   async function check(actionId: string): Promise<ListingAction> {
-    const document = await readLedger();
-    const action = (document.listingActions ?? []).find((candidate) => candidate.id === actionId);
-    const attempt = action && document.attempts.find((candidate) => candidate.id === action.attemptId);
+    const ledger = await readLedger();
+    const action = (ledger.listingActions ?? []).find((candidate) => candidate.id === actionId);
+    const attempt = action && ledger.attempts.find((candidate) => candidate.id === action.attemptId);
     if (!action || !attempt || realmKey(action.realm) !== key || action.listingId !== attempt.listingId) {
       throw new Error(ACTION_NOT_FOUND_MESSAGE);
     }

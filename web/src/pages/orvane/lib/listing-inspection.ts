@@ -7,12 +7,12 @@ import { realmKey } from "./types";
  * kept, else the current item when its rolls (or, without a submission, its revision) still match.
  * An item of the same name with other rolls is never shown in its place.
  */
-export function listingInspectionItem(document: LedgerDocument, attempt: ListingIntent): InventoryItem | undefined {
+export function listingInspectionItem(ledger: LedgerDocument, attempt: ListingIntent): InventoryItem | undefined {
   const key = realmKey(attempt.realm);
-  if (document.realmKey !== key) return undefined;
+  if (ledger.realmKey !== key) return undefined;
   const { submission } = attempt;
   if (submission) {
-    const snapshot = document.snapshots.find(
+    const snapshot = ledger.snapshots.find(
       (candidate) => candidate.id === submission.snapshotId && realmKey(candidate.realm) === key,
     );
     const matches = (snapshot?.items ?? []).filter(
@@ -33,8 +33,8 @@ export function listingInspectionItem(document: LedgerDocument, attempt: Listing
       };
     }
   }
-  if (realmKey(document.inventory.realm) !== key) return undefined;
-  const current = document.inventory.items.find((item) => item.id === attempt.itemId);
+  if (realmKey(ledger.inventory.realm) !== key) return undefined;
+  const current = ledger.inventory.items.find((item) => item.id === attempt.itemId);
   if (!current) return undefined;
   const matching = submission ? fingerprint(current) === submission.fingerprint : current.revision === attempt.revision;
   return matching ? current : undefined;

@@ -88,7 +88,7 @@ export function assertCurrent(isCurrent: IsCurrent): void {
 }
 
 export interface AvailableItem {
-  document: LedgerDocument;
+  ledger: LedgerDocument;
   item: InventoryItem;
 }
 
@@ -98,12 +98,12 @@ export async function availableItem(
   input: Pick<ListingInput, "itemId" | "revision">,
   expectedSnapshotId?: string,
 ): Promise<AvailableItem> {
-  const document = await dependencies.repository.readDocument();
+  const ledger = await dependencies.repository.readDocument();
   assertCurrent(dependencies.isCurrent);
-  if (document.realmKey !== realmKey(dependencies.realm)) throw new Error(WRONG_LISTING_REALM_MESSAGE);
-  const item = document.inventory.items.find((candidate) => candidate.id === input.itemId);
+  if (ledger.realmKey !== realmKey(dependencies.realm)) throw new Error(WRONG_LISTING_REALM_MESSAGE);
+  const item = ledger.inventory.items.find((candidate) => candidate.id === input.itemId);
   if (!item || item.status !== "present" || item.revision !== input.revision) throw new Error(REVISION_CHANGED_MESSAGE);
-  const priced = document.valuations.some(
+  const priced = ledger.valuations.some(
     (entry) =>
       entry.itemId === item.id &&
       entry.revision === item.revision &&
@@ -113,11 +113,11 @@ export async function availableItem(
   if (!priced) throw new Error(PRICE_CHECK_REQUIRED_MESSAGE);
   if (
     expectedSnapshotId !== undefined &&
-    (document.inventory.snapshotId !== expectedSnapshotId || item.lastSnapshotId !== expectedSnapshotId)
+    (ledger.inventory.snapshotId !== expectedSnapshotId || item.lastSnapshotId !== expectedSnapshotId)
   ) {
     throw new Error(SNAPSHOT_CHANGED_MESSAGE);
   }
-  return { document, item };
+  return { ledger, item };
 }
 
 function baseCodeOf(raw: Record<string, unknown>): unknown {
@@ -157,7 +157,7 @@ export function itemHashes(item: Pick<InventoryItem, "hash" | "aliases">): strin
 
 /** The item's refresh counts only when it was observed, fresh, in a new snapshot taken after the start. */
 function refreshedFreshly(before: LedgerDocument, after: AvailableItem, startedAt: number): boolean {
-  const { snapshotId, sources } = after.document.inventory;
+  const { snapshotId, sources } = after.ledger.inventory;
   const source = sources.find((candidate) => candidate.id === after.item.sourceId);
   return (
     snapshotId !== before.inventory.snapshotId &&
@@ -180,7 +180,7 @@ function buildAttempt(realm: RealmKey, input: ListingInput, fresh: AvailableItem
     hashes: itemHashes(item),
     fingerprint: fingerprint(item),
     quantity: item.quantity,
-    snapshotId: fresh.document.inventory.snapshotId,
+    snapshotId: fresh.ledger.inventory.snapshotId,
     itemName: item.name,
     location: item.location,
     hrPrice: hr ? input.amount : 0,
@@ -261,7 +261,7 @@ export function createListingService(dependencies: ListingDependencies): Listing
 
   async function submit(input: ListingInput): Promise<ListingIntent> {
     const first = await availableItem(dependencies, input);
-    if (first.document.attempts.some((stored) => stored.itemId === input.itemId && blocksListingCreation(first.document, stored))) {
+    if (first.ledger.attempts.some((stored) => stored.itemId === input.itemId && blocksListingCreation(first.ledger, stored))) {
       throw new Error(BLOCKED_MESSAGE);
     }
 
@@ -269,14 +269,14 @@ export function createListingService(dependencies: ListingDependencies): Listing
     await refresh();
     assertCurrent(isCurrent);
     const refreshed = await availableItem(dependencies, input);
-    if (!refreshedFreshly(first.document, refreshed, startedAt)) throw new Error(NOT_FRESH_MESSAGE);
+    if (!refreshedFreshly(first.ledger, refreshed, startedAt)) throw new Error(NOT_FRESH_MESSAGE);
     assertRawItem(refreshed.item, realm);
 
     const page = lookupPage(await lookup(listingLookupUrl(realm, itemHashes(refreshed.item))));
     assertCurrent(isCurrent);
     if (page.total > 0) throw new Error(ALREADY_LISTED_MESSAGE);
 
-    const fresh = await availableItem(dependencies, input, refreshed.document.inventory.snapshotId);
+    const fresh = await availableItem(dependencies, input, refreshed.ledger.inventory.snapshotId);
     assertRawItem(fresh.item, realm);
     const attempt = buildAttempt(realm, input, fresh, clock());
     await repository.reserveListing(attempt, isCurrent);
@@ -307,10 +307,10 @@ export function createListingService(dependencies: ListingDependencies): Listing
 
   /** Reads the own listings once and confirms only on exactly one row matching what was sent. */
   async function recover(attemptId: string): Promise<ListingIntent> {
-    const document = await repository.readDocument();
+    const ledger = await repository.readDocument();
     const key = realmKey(realm);
-    const attempt = document.attempts.find((candidate) => candidate.id === attemptId);
-    if (document.realmKey !== key || !attempt || realmKey(attempt.realm) !== key) throw new Error(ATTEMPT_NOT_FOUND_MESSAGE);
+    const attempt = ledger.attempts.find((candidate) => candidate.id === attemptId);
+    if (ledger.realmKey !== key || !attempt || realmKey(attempt.realm) !== key) throw new Error(ATTEMPT_NOT_FOUND_MESSAGE);
     if (attempt.state === "confirmed") return attempt;
     const { submission } = attempt;
     if (!submission || (attempt.state !== "submitting" && attempt.state !== "uncertain")) {

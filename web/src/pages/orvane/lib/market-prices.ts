@@ -611,11 +611,11 @@ export function createMarketPriceProvider({ repository, search, clock = Date.now
 
   /** The item to price while the job is still wanted unchanged; nothing otherwise. */
   async function resolve(request: PriceRequest): Promise<InventoryItem | undefined> {
-    const document = await repository.readDocument();
-    if (realmKey(document.realm) !== realmKey(request.realm)) throw new Error(WRONG_MARKET_REALM);
-    const job = document.jobs.find((candidate) => candidate.id === request.jobId);
+    const ledger = await repository.readDocument();
+    if (realmKey(ledger.realm) !== realmKey(request.realm)) throw new Error(WRONG_MARKET_REALM);
+    const job = ledger.jobs.find((candidate) => candidate.id === request.jobId);
     if (job === undefined || !isActiveJob(job) || !sameRequest(job.request, request)) return undefined;
-    return document.inventory.items.find(
+    return ledger.inventory.items.find(
       (candidate) => candidate.id === request.itemId && candidate.revision === request.revision && candidate.status === "present",
     );
   }
