@@ -315,6 +315,7 @@ export function OrvanePage({
                   onPriceCheck={canPrice ? (item) => submitCheck([item.id]) : undefined}
                   priceCheckBusy={pricingBlocked}
                   onInspectPrice={() => undefined}
+                  onManageListing={listingProvider ? () => setTab("listings") : undefined}
                 />
               )}
               <div className="ov-table-footer">

@@ -1,0 +1,80 @@
+// The workspace in the real window at each of the style sheet's widths. The window's own frame holds
+// the workspace in a frame of its own (a frame without the host's bridge, so the page runs in local
+// mode), loads the samples and prices an item through it, then narrows the frame step by step; at
+// each width it checks that nothing sticks out and asks the window host for a picture of the screen.
+import "../../../src/i18n";
+import "../../../src/pages/orvane/orvane-styles";
+import { createRoot } from "react-dom/client";
+import { invoke, isInsideHost } from "../../../src/host/host";
+import { OrvanePage } from "../../../src/pages/orvane/OrvanePage";
+
+const WIDTHS = [1100, 900, 560, 520];
+const FRAME_QUERY = "?workspace";
+
+/** Polls for at most twenty seconds. */
+async function waitFor<T>(find: () => T | null | undefined): Promise<T | null> {
+  for (let attempt = 0; attempt < 200; attempt += 1) {
+    const found = find();
+    if (found) return found;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  return null;
+}
+
+const painted = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+
+function button(document: Document, text: string): HTMLButtonElement | null {
+  return [...document.querySelectorAll("button")].find((candidate) => candidate.textContent === text && !candidate.disabled) ?? null;
+}
+
+/** Elements of the workspace that stick out to the right of its frame. */
+function overflowing(document: Document): string[] {
+  const width = document.documentElement.clientWidth;
+  return [...document.querySelectorAll(".orvane-app *")]
+    .filter((element) => !element.closest(".ov-sr-only, .ov-table-wrap") && element.getBoundingClientRect().right > width + 1)
+    .map((element) => `${element.tagName}.${element.className}`);
+}
+
+async function prepare(frame: HTMLIFrameElement): Promise<string[]> {
+  const document = await waitFor(() => frame.contentDocument?.querySelector("main.orvane-app")?.ownerDocument);
+  if (!document) return ["the workspace did not start"];
+  const lastSnapshot = () => document.querySelector(".ov-realm > span:last-child")?.textContent ?? "";
+  for (const label of ["Load sample stash", "Next sample snapshot", "Next sample snapshot"]) {
+    const next = await waitFor(() => button(document, label));
+    if (!next) return [`no button ${label}: ${document.querySelector(".ov-error")?.textContent ?? "no error"}`];
+    const before = lastSnapshot();
+    next.click();
+    if (!(await waitFor(() => lastSnapshot() !== before))) return [`${label} loaded nothing: ${document.querySelector(".ov-error")?.textContent ?? "no error"}`];
+  }
+  const check = await waitFor(() => document.querySelector<HTMLButtonElement>('button[aria-label="Price check Sacred Totem"]:enabled'));
+  if (!check) return ["no price check"];
+  check.click();
+  if (!(await waitFor(() => document.querySelector(".ov-alert")))) return ["the check raised no alert"];
+  return [];
+}
+
+async function run(): Promise<string[]> {
+  document.body.style.margin = "0";
+  document.body.style.background = "#101211";
+  const frame = document.createElement("iframe");
+  frame.src = `orvane.html${FRAME_QUERY}`;
+  frame.title = "workspace";
+  Object.assign(frame.style, { border: "0", display: "block", height: "100vh", width: `${WIDTHS[0]}px` });
+  document.body.append(frame);
+  const failures = await prepare(frame);
+  if (failures.length > 0) return failures;
+  for (const width of WIDTHS) {
+    frame.style.width = `${width}px`;
+    await painted();
+    const out = overflowing(frame.contentDocument!);
+    if (out.length > 0) failures.push(`at ${width} px: ${out.join(", ")}`);
+    await invoke("test_shot", { name: `workspace-${width}-window` });
+  }
+  return failures;
+}
+
+if (window.location.search === FRAME_QUERY) {
+  createRoot(document.getElementById("root")!).render(<OrvanePage />);
+} else if (isInsideHost()) {
+  void run().then((failures) => invoke("test_report", { failures }));
+}
