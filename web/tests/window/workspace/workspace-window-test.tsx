@@ -2,14 +2,48 @@
 // the workspace in a frame of its own (a frame without the host's bridge, so the page runs in local
 // mode), loads the samples and prices an item through it, then narrows the frame step by step; at
 // each width it checks that nothing sticks out and asks the window host for a picture of the screen.
+// Then the same for the connection panel in its three phases, over a fake connection.
 import "../../../src/i18n";
 import "../../../src/pages/orvane/orvane-styles";
 import { createRoot } from "react-dom/client";
 import { invoke, isInsideHost } from "../../../src/host/host";
+import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
+import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/manual-core";
 import { OrvanePage } from "../../../src/pages/orvane/OrvanePage";
 
 const WIDTHS = [1100, 900, 560, 520];
-const FRAME_QUERY = "?workspace";
+const WORKSPACE_QUERY = "?workspace";
+const CONNECTION_QUERY = "?connection";
+
+const idle = async () => undefined;
+const fakeConnection = { signIn: idle, openSignIn: idle, finishSignIn: idle, refresh: idle, select: () => undefined, signOut: () => undefined };
+const realm = { ownerId: "user-1", account: "Northwind", seasonId: "14", ladder: false, hardcore: true, origin: "live" as const };
+const PHASES: ManualView[] = [
+  { ...INITIAL_VIEW, requests: { auth: 2, stash: 1, market: 0, listing: 0 } },
+  { ...INITIAL_VIEW, phase: "waiting", busy: true, error: "notReady", requests: { auth: 4, stash: 1, market: 0, listing: 0 } },
+  {
+    ...INITIAL_VIEW,
+    phase: "connected",
+    username: "Trader",
+    accounts: ["Northwind", "Southwind"],
+    realm,
+    cooldownUntil: Date.now() + 3_600_000,
+    error: "cooldown",
+    requests: { auth: 5, stash: 3, market: 12, listing: 1 },
+  },
+];
+
+function ConnectionPhases() {
+  return (
+    <main className="orvane-app">
+      <div className="ov-content">
+        {PHASES.map((state) => (
+          <ManualConnection key={state.phase} connection={fakeConnection} state={state} />
+        ))}
+      </div>
+    </main>
+  );
+}
 
 /** Polls for at most twenty seconds. */
 async function waitFor<T>(find: () => T | null | undefined): Promise<T | null> {
@@ -53,28 +87,43 @@ async function prepare(frame: HTMLIFrameElement): Promise<string[]> {
   return [];
 }
 
+/** Narrows the frame through the widths, checking each and taking its picture. */
+async function picture(frame: HTMLIFrameElement, name: string): Promise<string[]> {
+  const failures: string[] = [];
+  for (const width of WIDTHS) {
+    frame.style.width = `${width}px`;
+    await painted();
+    const out = overflowing(frame.contentDocument!);
+    if (out.length > 0) failures.push(`${name} at ${width} px: ${out.join(", ")}`);
+    await invoke("test_shot", { name: `${name}-${width}-window` });
+  }
+  return failures;
+}
+
 async function run(): Promise<string[]> {
   document.body.style.margin = "0";
   document.body.style.background = "#101211";
   const frame = document.createElement("iframe");
-  frame.src = `orvane.html${FRAME_QUERY}`;
+  frame.src = `orvane.html${WORKSPACE_QUERY}`;
   frame.title = "workspace";
   Object.assign(frame.style, { border: "0", display: "block", height: "100vh", width: `${WIDTHS[0]}px` });
   document.body.append(frame);
   const failures = await prepare(frame);
   if (failures.length > 0) return failures;
-  for (const width of WIDTHS) {
-    frame.style.width = `${width}px`;
-    await painted();
-    const out = overflowing(frame.contentDocument!);
-    if (out.length > 0) failures.push(`at ${width} px: ${out.join(", ")}`);
-    await invoke("test_shot", { name: `workspace-${width}-window` });
+  failures.push(...(await picture(frame, "workspace")));
+  frame.style.width = `${WIDTHS[0]}px`;
+  frame.src = `orvane.html${CONNECTION_QUERY}`;
+  if (!(await waitFor(() => (frame.contentDocument?.querySelectorAll(".ov-connection").length === PHASES.length ? true : null)))) {
+    return [...failures, "the connection panels did not show"];
   }
+  failures.push(...(await picture(frame, "connection")));
   return failures;
 }
 
-if (window.location.search === FRAME_QUERY) {
+if (window.location.search === WORKSPACE_QUERY) {
   createRoot(document.getElementById("root")!).render(<OrvanePage />);
+} else if (window.location.search === CONNECTION_QUERY) {
+  createRoot(document.getElementById("root")!).render(<ConnectionPhases />);
 } else if (isInsideHost()) {
   void run().then((failures) => invoke("test_report", { failures }));
 }
