@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { affixSearchOptions, defaultAffixSearch } from "../lib/affix-search";
 import { item } from "../lib/testing/ledger-fixtures";
 import type { InventoryItem } from "../lib/types";
-import { AffixSearchContent, type AffixSearchDialogProps } from "./AffixSearchDialog";
+import { AffixSearchDialog, type AffixSearchDialogProps } from "./AffixSearchDialog";
 
 afterEach(cleanup);
 
@@ -30,14 +30,14 @@ const option = (index: number) => {
 function show(props: Partial<AffixSearchDialogProps> = {}) {
   const onSubmit = vi.fn();
   const onClose = vi.fn();
-  render(<AffixSearchContent item={RING} onSubmit={onSubmit} onClose={onClose} {...props} />);
+  render(<AffixSearchDialog item={RING} onSubmit={onSubmit} onClose={onClose} {...props} />);
   return { onSubmit, onClose };
 }
 
 const box = (index: number) => screen.getByRole("checkbox", { name: new RegExp(option(index).label.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")) }) as HTMLInputElement;
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 
-describe("AffixSearchContent", () => {
+describe("AffixSearchDialog", () => {
   it("starts from the recommended affixes and shows each option with the item's values", () => {
     show();
     expect(screen.getByRole("heading", { name: "Choose search affixes: Storm Loop" })).toBeTruthy();
@@ -81,7 +81,7 @@ describe("AffixSearchContent", () => {
 
   it("offers no option for an item without searchable affixes and submits a base-only search", () => {
     const onSubmit = vi.fn();
-    render(<AffixSearchContent item={rare([])} onSubmit={onSubmit} onClose={vi.fn()} />);
+    render(<AffixSearchDialog item={rare([])} onSubmit={onSubmit} onClose={vi.fn()} />);
     expect(screen.getByText(NO_OPTIONS)).toBeTruthy();
     expect(screen.getByText(BASE_ONLY)).toBeTruthy();
     fireEvent.click(button("Check this search"));

@@ -2,9 +2,9 @@ import { useState } from "react";
 import { t } from "../../../i18n";
 import { canSubmitChoice, choiceRows, recommendedChoice, startingChoice, submittedSearch, toggleChoice } from "../lib/affix-choice";
 import type { AffixSearch, InventoryItem } from "../lib/types";
+import { ModalDialog } from "./ModalDialog";
 
 const VALUE_SEPARATOR = " / ";
-const CLOSE_GLYPH = "×";
 
 const text = (key: string, values?: Record<string, unknown>) => t(`orvane:affixSearch.${key}`, values);
 
@@ -17,10 +17,16 @@ export interface AffixSearchDialogProps {
   onClose: () => void;
 }
 
-/**
- * The body of the affix-search dialog: the choice of up to three affixes and its submission.
- * The modal shell around it owns the overlay, dismissal by Escape or outside press, and focus return.
- */
+/** The affix-search dialog: the page's modal dialog around the choice of affixes. */
+export function AffixSearchDialog(props: AffixSearchDialogProps) {
+  return (
+    <ModalDialog title={text("title", { name: props.item.name })} description={text("help")} className="ov-affix-dialog" onClose={props.onClose}>
+      <AffixSearchContent {...props} />
+    </ModalDialog>
+  );
+}
+
+/** The body of the affix-search dialog: the choice of up to three affixes and its submission. */
 export function AffixSearchContent({ item, initialProfile, disabled = false, cooldownSeconds = 0, onSubmit, onClose }: AffixSearchDialogProps) {
   const [choice, setChoice] = useState(() => startingChoice(item, initialProfile));
   const rows = choiceRows(item, choice, disabled);
@@ -33,14 +39,7 @@ export function AffixSearchContent({ item, initialProfile, disabled = false, coo
   };
 
   return (
-    <div className="orvane-app ov-price-dialog ov-affix-dialog">
-      <div className="ov-section-title">
-        <h2>{text("title", { name: item.name })}</h2>
-        <button type="button" aria-label={t("orvane:close")} onClick={onClose}>
-          {CLOSE_GLYPH}
-        </button>
-      </div>
-      <p>{text("help")}</p>
+    <>
       <p>{text("scope")}</p>
       <p className="ov-muted">{text("defaults")}</p>
       <div className="ov-affix-actions">
@@ -79,6 +78,6 @@ export function AffixSearchContent({ item, initialProfile, disabled = false, coo
           {t("orvane:cancel")}
         </button>
       </div>
-    </div>
+    </>
   );
 }

@@ -1,0 +1,185 @@
+import { useState, type FormEvent } from "react";
+import { t } from "../../../i18n";
+import type { ListingCurrency } from "../lib/listing-input";
+import { LISTING_CURRENCIES, LISTING_NOTE_MAX, MAX_PRICE } from "../lib/listing-input";
+import type { ManualListingProvider } from "../lib/manual-listing-provider";
+import type { ManualListingResult } from "../lib/listing-queue";
+import {
+  AMOUNT_INPUT_BOUNDS,
+  amountOf,
+  askPreview,
+  blockingAttempt,
+  listingBlocked,
+  listingInputOf,
+  plainDecimal,
+  queueableAmount,
+  shownListingResult,
+  startingListingForm,
+} from "../lib/listing-review";
+import { suggestedListingPrice } from "../lib/listing-price";
+import { prepareMarketEstimate } from "../lib/prepare-market-estimate";
+import { realmLine } from "../lib/realm-line";
+import type { InventoryItem, ListingAction, ListingIntent, ListingSaleUndo, PriceEstimate, RealmKey } from "../lib/types";
+import { useGuardedOperations } from "../use-guarded-operations";
+import { ItemInspection } from "./ItemInspection";
+import { MarketListingLink } from "./MarketListingLink";
+import { ModalDialog } from "./ModalDialog";
+import { ValuationDetails } from "./ValuationDetails";
+
+const SEPARATOR = " · ";
+/** The dialog's operations all belong to the one item revision and provider it was opened for. */
+const DIALOG_SCOPE: readonly unknown[] = [];
+
+export interface CreateListingDialogProps {
+  item: InventoryItem;
+  realm: RealmKey;
+  estimate: PriceEstimate;
+  provider: Pick<ManualListingProvider, "enqueue" | "check" | "getReceipt" | "saveReceipt">;
+  attempts: ListingIntent[];
+  listingActions?: ListingAction[];
+  listingSaleUndos?: ListingSaleUndo[];
+  queued?: boolean;
+  onChanged: () => Promise<unknown>;
+  onClose: () => void;
+}
+
+/** Reviews one item and its asking price, then hands the listing to the paced queue. */
+export function CreateListingDialog({
+  item,
+  realm,
+  estimate: saved,
+  provider,
+  attempts,
+  listingActions,
+  listingSaleUndos,
+  queued = false,
+  onChanged,
+  onClose,
+}: CreateListingDialogProps) {
+  const estimate = prepareMarketEstimate(saved, item);
+  const suggestion = suggestedListingPrice(estimate);
+  const [start] = useState(() => startingListingForm(estimate));
+  const [amount, setAmount] = useState(start.amount);
+  const [currency, setCurrency] = useState<ListingCurrency>(start.currency);
+  const [note, setNote] = useState("");
+  const [own, setOwn] = useState<ManualListingResult>();
+  const operation = useGuardedOperations(DIALOG_SCOPE);
+  const { working, error } = operation;
+
+  const blocking = blockingAttempt(item.id, attempts, { listingActions, listingSaleUndos });
+  const shown = shownListingResult(own, blocking, (id) => provider.getReceipt(id));
+  const blocked = listingBlocked(queued, shown);
+  const failure = { fallback: "listing.error", afterFailure: onChanged } as const;
+
+  const queue = (event: FormEvent) => {
+    event.preventDefault();
+    if (blocked || !queueableAmount(amount)) return;
+    const input = listingInputOf(item, amount, currency, note);
+    void operation.run(async (current) => {
+      await provider.enqueue(input);
+      if (current()) onClose();
+    }, failure);
+  };
+
+  const recover = (kind: "check" | "save", attemptId: string) => {
+    void operation.run(async (current) => {
+      const result = kind === "check" ? await provider.check(attemptId) : await provider.saveReceipt(attemptId);
+      if (!current()) return;
+      setOwn(result);
+      await onChanged();
+    }, failure);
+  };
+
+  const bounds = AMOUNT_INPUT_BOUNDS[currency];
+
+  return (
+    <ModalDialog title={t("orvane:listing.title")} description={t("orvane:listing.reviewHelp")} onClose={onClose}>
+      <div className="ov-item ov-listing-item">
+        <ItemInspection item={item} seasonId={realm.seasonId} />
+        <h3>{item.name}</h3>
+      </div>
+      <p>
+        {item.location}
+        {SEPARATOR}
+        {t("orvane:listing.quantity", { count: item.quantity })}
+      </p>
+      <p>{realmLine(realm)}</p>
+      <ValuationDetails estimate={estimate} item={item} askingPrice={{ amount: amountOf(amount), currency }} />
+      {suggestion && (
+        <p>{t("orvane:listing.suggested", { amount: plainDecimal(suggestion.amount), currency: suggestion.currency })}</p>
+      )}
+      {queued && (
+        <p className="ov-notice" role="status">
+          {t("orvane:listingQueue.alreadyQueued")}
+        </p>
+      )}
+      {shown && (
+        <div className={`ov-listing-result ${shown.state}`} role="status">
+          <p>
+            <strong>{t(`orvane:listing.states.${shown.state}`)}</strong>
+          </p>
+          <p>{shown.price}</p>
+          {shown.error && <p>{shown.error}</p>}
+          {shown.state === "uncertain" && <p>{t("orvane:listing.uncertainHelp")}</p>}
+          {shown.listingId && <MarketListingLink id={shown.listingId} />}
+          {shown.unsaved && (
+            <>
+              <p>{t(shown.state === "failed" ? "orvane:listing.unsavedFailed" : "orvane:listing.unsaved")}</p>
+              <button type="button" disabled={working} onClick={() => recover("save", shown.id)}>
+                {t("orvane:listing.saveReceipt")}
+              </button>
+            </>
+          )}
+          {(shown.state === "uncertain" || shown.state === "submitting") && (
+            <button type="button" disabled={working} onClick={() => recover("check", shown.id)}>
+              {t("orvane:listing.check")}
+            </button>
+          )}
+        </div>
+      )}
+      {!blocked && (
+        <form className="ov-listing-form" onSubmit={queue}>
+          <div className="ov-listing-price">
+            <label>
+              {t("orvane:listing.amount")}
+              <input
+                type="number"
+                required
+                min={bounds.min}
+                step={bounds.step}
+                max={MAX_PRICE}
+                value={amount}
+                disabled={working}
+                onChange={(event) => setAmount(event.target.value)}
+              />
+            </label>
+            <label>
+              {t("orvane:currency")}
+              <select value={currency} disabled={working} onChange={(event) => setCurrency(event.target.value as ListingCurrency)}>
+                {LISTING_CURRENCIES.map((code) => (
+                  <option key={code} value={code}>
+                    {code}
+                  </option>
+                ))}
+              </select>
+            </label>
+          </div>
+          <label>
+            {t("orvane:note")}
+            <textarea maxLength={LISTING_NOTE_MAX} value={note} disabled={working} onChange={(event) => setNote(event.target.value)} />
+          </label>
+          <p className="ov-listing-ask">{askPreview(amount, currency, note)}</p>
+          <p>{t("orvane:listingQueue.submitHelp")}</p>
+          <button type="submit" className="ov-primary" disabled={working || !queueableAmount(amount)}>
+            {working ? t("orvane:working") : t("orvane:listingQueue.enqueue")}
+          </button>
+        </form>
+      )}
+      {error !== undefined && (
+        <p className="ov-error" role="alert">
+          {error}
+        </p>
+      )}
+    </ModalDialog>
+  );
+}

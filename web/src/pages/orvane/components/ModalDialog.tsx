@@ -1,0 +1,71 @@
+import * as Dialog from "@radix-ui/react-dialog";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
+import { t } from "../../../i18n";
+import { cn } from "../../../lib/utils";
+
+const CLOSE_GLYPH = "\u00D7";
+
+export interface ModalDialogProps {
+  /** Defaults to true: most dialogs are open exactly while they are mounted. */
+  open?: boolean;
+  /** Called for the close button, Escape and a pointer press outside. */
+  onClose: () => void;
+  /** The dialog's own class, beside the shared dialog classes. */
+  className?: string;
+  title: ReactNode;
+  description?: ReactNode;
+  /** While true every way of dismissing is refused (an operation is running). */
+  dismissDisabled?: boolean;
+  children?: ReactNode;
+}
+
+/**
+ * The page's modal dialog: an overlay, the content at the end of the body (so it carries the
+ * root class for the theme), a title row with a close button, and focus handed back on closing
+ * to whatever held it when the dialog opened.
+ */
+export function ModalDialog({ open = true, onClose, className, title, description, dismissDisabled = false, children }: ModalDialogProps) {
+  const returnFocus = useRef<Element | null>(null);
+
+  // Layout effects run before the primitive moves focus into the content.
+  useLayoutEffect(() => {
+    if (open) returnFocus.current = document.activeElement;
+  }, [open]);
+
+  const dismiss = () => {
+    if (!dismissDisabled) onClose();
+  };
+  const refuseWhileBusy = (event: Event) => {
+    if (dismissDisabled) event.preventDefault();
+  };
+  const restoreFocus = (event: Event) => {
+    event.preventDefault();
+    const target = returnFocus.current;
+    returnFocus.current = null;
+    if (target instanceof HTMLElement && target.isConnected) target.focus();
+  };
+
+  return (
+    <Dialog.Root open={open} onOpenChange={(next) => !next && dismiss()}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="ov-price-backdrop" />
+        <Dialog.Content
+          className={cn("orvane-app ov-price-dialog", className)}
+          {...(description === undefined && { "aria-describedby": undefined })}
+          onEscapeKeyDown={refuseWhileBusy}
+          onInteractOutside={refuseWhileBusy}
+          onCloseAutoFocus={restoreFocus}
+        >
+          <div className="ov-section-title">
+            <Dialog.Title>{title}</Dialog.Title>
+            <button type="button" aria-label={t("orvane:close")} disabled={dismissDisabled} onClick={dismiss}>
+              {CLOSE_GLYPH}
+            </button>
+          </div>
+          {description !== undefined && <Dialog.Description>{description}</Dialog.Description>}
+          {children}
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}
