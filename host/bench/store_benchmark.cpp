@@ -83,11 +83,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = base / ("orvane-store-benchmark-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   auto opened = orvane::store::open_store((folder / "orvane.sqlite").string());
-  if (auto* failure = std::get_if<orvane::store::Failure>(&opened)) {
-    std::fprintf(stderr, "%s\n", failure->text.c_str());
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", opened.error().c_str());
     return 1;
   }
-  orvane::store::OrvaneStore store(std::move(std::get<orvane::store::Connection>(opened)));
+  orvane::store::OrvaneStore store(std::move(opened).value());
 
   std::printf("median of %d rounds, milliseconds; folder %s\n", kRounds, folder.c_str());
   std::printf("%8s %12s %10s %10s %10s %14s %10s %10s\n", "size", "payload B", "parse", "save", "load", "write+fsync",
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
       start = Clock::now();
       const auto saved = orvane::store::orvane_save(store, kKey, revision, parsed.value, text.size());
       save_ms.push_back(milliseconds_since(start));
-      if (!saved.ok) {
-        std::fprintf(stderr, "save failed: %s\n", saved.text.c_str());
+      if (!saved) {
+        std::fprintf(stderr, "save failed: %s\n", saved.error().c_str());
         return 1;
       }
       ++revision;
@@ -117,13 +117,13 @@ int main(int argc, char** argv) {
       start = Clock::now();
       const auto loaded = orvane::store::orvane_load(store, kKey);
       load_ms.push_back(milliseconds_since(start));
-      if (!loaded.ok) {
-        std::fprintf(stderr, "load failed: %s\n", loaded.text.c_str());
+      if (!loaded) {
+        std::fprintf(stderr, "load failed: %s\n", loaded.error().c_str());
         return 1;
       }
       // {"revision":N,"document":…}: the document comes back as the writer wrote it.
-      if (loaded.text.size() != text.size() + 25 + std::to_string(revision).size()) {
-        std::fprintf(stderr, "load answered %zu bytes\n", loaded.text.size());
+      if (loaded->size() != text.size() + 25 + std::to_string(revision).size()) {
+        std::fprintf(stderr, "load answered %zu bytes\n", loaded->size());
         return 1;
       }
       raw_ms.push_back(raw_write_with_fsync(folder / "raw.json", text));

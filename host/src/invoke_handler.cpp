@@ -20,11 +20,11 @@ namespace {
 constexpr std::string_view kWindowLabel = "Orvane";
 constexpr std::string_view kWindowRequired = "Orvane window required";
 
-void answer(const framework::CommandCall& call, const store::CommandReply& reply) {
-  if (reply.ok) {
-    call.responder.resolve_json(reply.text);
+void answer(const framework::CommandCall& call, Result<std::string> reply) {
+  if (reply) {
+    call.responder.resolve_json(std::move(reply).value());
   } else {
-    call.responder.reject(reply.text);
+    call.responder.reject(std::move(reply).failure().text);
   }
 }
 

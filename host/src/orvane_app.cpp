@@ -41,8 +41,8 @@ std::string setup_app(framework::App& app) {
   if (!folder.ok()) return folder.error;
   if (auto error = framework::create_private_dirs(folder.path); !error.empty()) return error;
   auto opened = store::open_store(folder.path + kLedgerFile);
-  if (auto* failure = std::get_if<store::Failure>(&opened)) return failure->text;
-  app.emplace<store::OrvaneStore>(std::move(std::get<store::Connection>(opened)));
+  if (!opened) return opened.error();
+  app.emplace<store::OrvaneStore>(std::move(opened).value());
 
   framework::WindowOptions window;
   window.label = kWindowLabel;

@@ -1,6 +1,5 @@
 #include "invoke_handler.hpp"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "framework/app.hpp"
+#include "framework/main_thread.hpp"
 #include "modules/orvane_http/http_requests.hpp"
 #include "store/open_store.hpp"
 #include "store/orvane_store.hpp"
@@ -42,7 +42,7 @@ class Dispatch : public ::testing::Test {
     map.emplace<orvane::http::HttpRequests>();
     std::filesystem::remove(ledger_path());
     auto opened = orvane::store::open_store(ledger_path());
-    map.emplace<orvane::store::OrvaneStore>(std::move(std::get<orvane::store::Connection>(opened)));
+    map.emplace<orvane::store::OrvaneStore>(std::move(opened).value());
     return map;
   }
 
@@ -57,8 +57,7 @@ class Dispatch : public ::testing::Test {
     call.webview_label = window;
     call.responder = fw::Responder([&](bool ok, std::string text) { answer = Answer{ok, std::move(text)}; });
     app_.dispatch(std::move(call));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!answer && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
+    fw::run_posted_work_until([&] { return answer.has_value(); }, std::chrono::seconds(5));
     return answer.value_or(Answer{false, "no answer"});
   }
 

@@ -3,7 +3,8 @@
 #include <brotli/decode.h>
 
 #include <cstring>
-#include <memory>
+
+#include "unique_handle.hpp"
 
 namespace orvane::framework {
 namespace {
@@ -32,10 +33,6 @@ class Reader {
  private:
   std::span<const std::uint8_t> bytes_;
   std::size_t at_ = 0;
-};
-
-struct DecoderDeleter {
-  void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 
 }  // namespace
@@ -76,7 +73,7 @@ bool AssetTable::contains(std::string_view key) const { return records_.find(key
 std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view key) const {
   auto found = records_.find(key);
   if (found == records_.end()) return std::nullopt;
-  std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  UniqueHandle<BrotliDecoderState, BrotliDecoderDestroyInstance> decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
   std::vector<std::uint8_t> out;
   std::size_t available_in = found->second.size();

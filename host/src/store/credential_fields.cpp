@@ -21,7 +21,7 @@ bool is_credential_key(std::string_view key, std::string& normal) {
 
 }  // namespace
 
-std::optional<Failure> reject_credential_fields(const json::Value& value) {
+Result<> reject_credential_fields(const json::Value& value) {
   // Depth first with a stack of our own, so no nesting can exhaust the call stack.
   std::vector<const json::Value*> pending = {&value};
   std::string normal;
@@ -39,7 +39,7 @@ std::optional<Failure> reject_credential_fields(const json::Value& value) {
       for (auto member = members.rbegin(); member != members.rend(); ++member) pending.push_back(&member->second);
     }
   }
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace orvane::store

@@ -1,12 +1,11 @@
 // Keeping credentials out of the ledger file: object keys that look like a credential's name.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "json/value.hpp"
-#include "store/failure.hpp"
+#include "result.hpp"
 
 namespace orvane::store {
 
@@ -14,6 +13,6 @@ inline constexpr const char* kCredentialFields = "Orvane document contains crede
 
 // Refuses a value holding, at any depth, an object key whose normal form contains token, password,
 // secret, authorization, cookie or apikey. Values are never examined.
-std::optional<Failure> reject_credential_fields(const json::Value& value);
+Result<> reject_credential_fields(const json::Value& value);
 
 }  // namespace orvane::store

@@ -35,7 +35,7 @@ std::optional<std::string> utf8_fault(std::string_view text) {
 
 }  // namespace
 
-Outcome<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::string_view key) {
+Result<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::string_view key) {
   sqlite3* connection = sqlite3_db_handle(statement);
   if (const int bound = sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
       bound != SQLITE_OK) {
@@ -67,14 +67,14 @@ Outcome<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::
   return std::optional<StoredRow>(std::move(row));
 }
 
-Outcome<std::optional<StoredDocument>> load_document(sqlite3* connection, std::string_view key) {
+Result<std::optional<StoredDocument>> load_document(sqlite3* connection, std::string_view key) {
   std::optional<StoredRow> row;
   {
     auto prepared = prepare(connection, kSelectRow);
-    if (auto* failure = std::get_if<Failure>(&prepared)) return *failure;
-    auto read = read_stored_row(std::get<Statement>(prepared).get(), key);
-    if (auto* failure = std::get_if<Failure>(&read)) return *failure;
-    row = std::move(std::get<std::optional<StoredRow>>(read));
+    if (!prepared) return std::move(prepared).failure();
+    auto read = read_stored_row(prepared.value().get(), key);
+    if (!read) return std::move(read).failure();
+    row = std::move(read).value();
   }
   if (!row) return std::optional<StoredDocument>();
   std::optional<StoredDocument> stored(std::in_place);

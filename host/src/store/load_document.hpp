@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/failure.hpp"
+#include "result.hpp"
 #include "store/stored_document.hpp"
 
 namespace orvane::store {
@@ -20,10 +20,10 @@ struct StoredRow {
 };
 
 // The row under key, nothing when no row holds it, or the failure text.
-Outcome<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::string_view key);
+Result<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::string_view key);
 
 // The stored document, nothing when no row holds the key, or the failure text. A payload in the
 // writer's compact form is answered as it is stored; any other is read and written out again.
-Outcome<std::optional<StoredDocument>> load_document(sqlite3* connection, std::string_view key);
+Result<std::optional<StoredDocument>> load_document(sqlite3* connection, std::string_view key);
 
 }  // namespace orvane::store

@@ -20,27 +20,27 @@ constexpr const char* kSchemaBatch =
     "                realm_key TEXT PRIMARY KEY, revision INTEGER NOT NULL CHECK(revision > 0), payload TEXT NOT NULL\n"
     "            ); PRAGMA user_version = 1;";
 
-std::optional<Failure> migrate(sqlite3* connection) {
-  if (auto failure = run_batch(connection, "BEGIN DEFERRED")) return failure;
-  auto failure = run_batch(connection, kSchemaBatch);
-  if (!failure) failure = run_batch(connection, "COMMIT");
-  if (failure) roll_back_if_open(connection);
-  return failure;
+Result<> migrate(sqlite3* connection) {
+  if (auto begun = run_batch(connection, "BEGIN DEFERRED"); !begun) return begun;
+  auto migrated = run_batch(connection, kSchemaBatch);
+  if (migrated) migrated = run_batch(connection, "COMMIT");
+  if (!migrated) roll_back_if_open(connection);
+  return migrated;
 }
 
 }  // namespace
 
-Outcome<std::int64_t> read_user_version(sqlite3* connection) {
+Result<std::int64_t> read_user_version(sqlite3* connection) {
   auto prepared = prepare(connection, "PRAGMA user_version");
-  if (auto* failure = std::get_if<Failure>(&prepared)) return *failure;
-  sqlite3_stmt* statement = std::get<Statement>(prepared).get();
+  if (!prepared) return std::move(prepared).failure();
+  sqlite3_stmt* statement = prepared.value().get();
   const int stepped = sqlite3_step(statement);
   if (stepped != SQLITE_ROW) return Failure{sql_error_text(connection, stepped)};
   if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER) return Failure{invalid_column_type(statement, 0)};
   return static_cast<std::int64_t>(sqlite3_column_int64(statement, 0));
 }
 
-Outcome<Connection> open_store(const std::string& path) {
+Result<Connection> open_store(const std::string& path) {
   // Created here with its mode rather than by SQLite, which follows the umask. A path that cannot be
   // created is left to SQLite, whose message names the fault.
   if (const int created = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kLedgerFileMode); created >= 0) {
@@ -57,13 +57,13 @@ Outcome<Connection> open_store(const std::string& path) {
   if (const int set = sqlite3_busy_timeout(raw, kBusyTimeoutMs); set != SQLITE_OK) {
     return Failure{sql_error_text(raw, set)};
   }
-  if (run_batch(raw, kLockBatch)) return Failure{kAlreadyOpen};
+  if (!run_batch(raw, kLockBatch)) return Failure{kAlreadyOpen};
   auto version = read_user_version(raw);
-  if (auto* failure = std::get_if<Failure>(&version)) return *failure;
-  const std::int64_t found = std::get<std::int64_t>(version);
+  if (!version) return std::move(version).failure();
+  const std::int64_t found = version.value();
   if (found > kSchemaVersion) return Failure{kNewerVersion};
   if (found == 0) {
-    if (auto failure = migrate(raw)) return *failure;
+    if (auto migrated = migrate(raw); !migrated) return std::move(migrated).failure();
   }
   return connection;
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "store/failure.hpp"
+#include "result.hpp"
 #include "store/sqlite_handles.hpp"
 
 namespace orvane::store {
@@ -18,9 +18,9 @@ inline constexpr std::int64_t kSchemaVersion = 1;
 inline constexpr int kBusyTimeoutMs = 500;
 
 // The open connection, or the failure text; on failure the connection is already closed.
-Outcome<Connection> open_store(const std::string& path);
+Result<Connection> open_store(const std::string& path);
 
 // The file's schema version (SQLite's user_version).
-Outcome<std::int64_t> read_user_version(sqlite3* connection);
+Result<std::int64_t> read_user_version(sqlite3* connection);
 
 }  // namespace orvane::store

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "framework/async_runtime.hpp"
-#include "store/failure.hpp"
+#include "result.hpp"
 #include "store/sqlite_handles.hpp"
 
 namespace orvane::store {

@@ -40,11 +40,11 @@ int bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
 }
 
 // Compiles, binds and steps the compare-and-swap statement; answers the number of rows it changed.
-Outcome<std::int64_t> swap_row(sqlite3* connection, std::string_view key, std::int64_t expected,
+Result<std::int64_t> swap_row(sqlite3* connection, std::string_view key, std::int64_t expected,
                                const std::string& payload) {
   auto prepared = prepare(connection, expected > 0 ? kUpdateRow : kInsertRow);
-  if (auto* failure = std::get_if<Failure>(&prepared)) return *failure;
-  sqlite3_stmt* statement = std::get<Statement>(prepared).get();
+  if (!prepared) return std::move(prepared).failure();
+  sqlite3_stmt* statement = prepared.value().get();
   int bound = SQLITE_OK;
   if (expected > 0) {
     bound = bind_text(statement, 1, payload);
@@ -63,9 +63,9 @@ Outcome<std::int64_t> swap_row(sqlite3* connection, std::string_view key, std::i
 
 }  // namespace
 
-Outcome<std::int64_t> save_document(sqlite3* connection, std::string_view key, std::int64_t expected,
+Result<std::int64_t> save_document(sqlite3* connection, std::string_view key, std::int64_t expected,
                                     const json::Value& document, std::size_t size_hint) {
-  if (auto failure = reject_credential_fields(document)) return *failure;
+  if (auto checked = reject_credential_fields(document); !checked) return std::move(checked).failure();
   // A revision at the 64-bit maximum has no successor: SQLite would store revision + 1 as a float
   // and every later load of the realm would fail.
   if (key.size() > kMaxKeyBytes || expected < 0 || expected == std::numeric_limits<std::int64_t>::max()) {
@@ -77,19 +77,19 @@ Outcome<std::int64_t> save_document(sqlite3* connection, std::string_view key, s
   json::write_compact(payload, document);
   if (payload.size() > kMaxPayloadBytes) return Failure{kLedgerTooLarge};
 
-  if (auto failure = run_batch(connection, "BEGIN DEFERRED")) return *failure;
+  if (auto begun = run_batch(connection, "BEGIN DEFERRED"); !begun) return std::move(begun).failure();
   auto changed = swap_row(connection, key, expected, payload);
-  if (auto* failure = std::get_if<Failure>(&changed)) {
+  if (!changed) {
     roll_back_if_open(connection);
-    return *failure;
+    return std::move(changed).failure();
   }
-  if (std::get<std::int64_t>(changed) != 1) {
+  if (changed.value() != 1) {
     roll_back_if_open(connection);
     return Failure{kStorageConflict};
   }
-  if (auto failure = run_batch(connection, "COMMIT")) {
+  if (auto committed = run_batch(connection, "COMMIT"); !committed) {
     roll_back_if_open(connection);
-    return *failure;
+    return std::move(committed).failure();
   }
   return expected + 1;
 }

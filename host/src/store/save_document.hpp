@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "json/value.hpp"
-#include "store/failure.hpp"
+#include "result.hpp"
 
 namespace orvane::store {
 
@@ -21,7 +21,7 @@ inline constexpr std::size_t kMaxPayloadBytes = 64 * 1024 * 1024;
 // Stores the document under key when the stored revision equals expected (0: nothing stored yet)
 // and answers the new revision, expected + 1. Any failure leaves the stored row as it was.
 // size_hint, the length of the text the document came in, sizes the buffer it is written into.
-Outcome<std::int64_t> save_document(sqlite3* connection, std::string_view key, std::int64_t expected,
+Result<std::int64_t> save_document(sqlite3* connection, std::string_view key, std::int64_t expected,
                                     const json::Value& document, std::size_t size_hint = 0);
 
 }  // namespace orvane::store

@@ -4,7 +4,7 @@
 
 namespace orvane::store {
 
-std::optional<Failure> run_batch(sqlite3* connection, std::string_view sql) {
+Result<> run_batch(sqlite3* connection, std::string_view sql) {
   std::string_view remaining = sql;
   while (!remaining.empty()) {
     sqlite3_stmt* raw = nullptr;
@@ -18,10 +18,10 @@ std::optional<Failure> run_batch(sqlite3* connection, std::string_view sql) {
     if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) return Failure{sql_error_text(connection, stepped)};
     remaining.remove_prefix(static_cast<std::size_t>(tail - remaining.data()));
   }
-  return std::nullopt;
+  return Done{};
 }
 
-Outcome<Statement> prepare(sqlite3* connection, std::string_view sql) {
+Result<Statement> prepare(sqlite3* connection, std::string_view sql) {
   sqlite3_stmt* raw = nullptr;
   const int prepared = sqlite3_prepare_v3(connection, sql.data(), static_cast<int>(sql.size()), 0, &raw, nullptr);
   Statement statement(raw);
@@ -30,7 +30,7 @@ Outcome<Statement> prepare(sqlite3* connection, std::string_view sql) {
 }
 
 void roll_back_if_open(sqlite3* connection) {
-  if (sqlite3_get_autocommit(connection) == 0) run_batch(connection, "ROLLBACK");
+  if (sqlite3_get_autocommit(connection) == 0) static_cast<void>(run_batch(connection, "ROLLBACK"));
 }
 
 }  // namespace orvane::store

@@ -3,21 +3,20 @@
 
 #include <sqlite3.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "store/failure.hpp"
+#include "result.hpp"
 #include "store/sqlite_handles.hpp"
 
 namespace orvane::store {
 
 // Runs each statement of the text in turn, stepping it once and ignoring any row; the first
 // failure ends the batch with its SQL error text and leaves the statements before it done.
-std::optional<Failure> run_batch(sqlite3* connection, std::string_view sql);
+Result<> run_batch(sqlite3* connection, std::string_view sql);
 
 // Compiles one statement for a single use.
-Outcome<Statement> prepare(sqlite3* connection, std::string_view sql);
+Result<Statement> prepare(sqlite3* connection, std::string_view sql);
 
 // Runs ROLLBACK when the connection is still inside a transaction; its own failure is ignored.
 void roll_back_if_open(sqlite3* connection);

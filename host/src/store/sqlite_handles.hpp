@@ -3,18 +3,11 @@
 
 #include <sqlite3.h>
 
-#include <memory>
+#include "unique_handle.hpp"
 
 namespace orvane::store {
 
-struct ConnectionCloser {
-  void operator()(sqlite3* connection) const { sqlite3_close(connection); }
-};
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using Connection = UniqueHandle<sqlite3, sqlite3_close>;
+using Statement = UniqueHandle<sqlite3_stmt, sqlite3_finalize>;
 
 }  // namespace orvane::store

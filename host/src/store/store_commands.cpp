@@ -7,19 +7,19 @@
 namespace orvane::store {
 
 // The lock is held only while the body runs; the answer is written after it is given back.
-CommandReply orvane_load(OrvaneStore& store, std::string_view key) {
+Result<std::string> orvane_load(OrvaneStore& store, std::string_view key) {
   auto loaded = store.with_connection([&](sqlite3* connection) { return load_document(connection, key); });
-  if (auto* failure = std::get_if<Failure>(&loaded)) return {false, std::move(failure->text)};
-  const auto& stored = std::get<std::optional<StoredDocument>>(loaded);
-  return {true, stored ? serialize_stored_document(*stored) : json::to_compact(json::Value())};
+  if (!loaded) return std::move(loaded).failure();
+  const auto& stored = loaded.value();
+  return stored ? serialize_stored_document(*stored) : json::to_compact(json::Value());
 }
 
-CommandReply orvane_save(OrvaneStore& store, std::string_view key, std::int64_t expected, const json::Value& document,
-                         std::size_t size_hint) {
+Result<std::string> orvane_save(OrvaneStore& store, std::string_view key, std::int64_t expected,
+                                const json::Value& document, std::size_t size_hint) {
   auto saved = store.with_connection(
       [&](sqlite3* connection) { return save_document(connection, key, expected, document, size_hint); });
-  if (auto* failure = std::get_if<Failure>(&saved)) return {false, std::move(failure->text)};
-  return {true, json::to_compact(json::Value(std::get<std::int64_t>(saved)))};
+  if (!saved) return std::move(saved).failure();
+  return json::to_compact(json::Value(saved.value()));
 }
 
 }  // namespace orvane::store

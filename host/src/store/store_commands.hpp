@@ -8,20 +8,16 @@
 #include <string_view>
 
 #include "json/value.hpp"
+#include "result.hpp"
 #include "store/orvane_store.hpp"
 
 namespace orvane::store {
 
-struct CommandReply {
-  bool ok = false;
-  std::string text;  // the compact JSON answer when ok, else the command's error text
-};
+// Answers null or {"revision":…,"document":…} as compact JSON text.
+Result<std::string> orvane_load(OrvaneStore& store, std::string_view key);
 
-// Answers null or {"revision":…,"document":…}.
-CommandReply orvane_load(OrvaneStore& store, std::string_view key);
-
-// Answers the new revision. size_hint: the length of the text the document came in.
-CommandReply orvane_save(OrvaneStore& store, std::string_view key, std::int64_t expected, const json::Value& document,
-                         std::size_t size_hint = 0);
+// Answers the new revision as JSON text. size_hint: the length of the text the document came in.
+Result<std::string> orvane_save(OrvaneStore& store, std::string_view key, std::int64_t expected,
+                                const json::Value& document, std::size_t size_hint = 0);
 
 }  // namespace orvane::store

@@ -1,8 +1,8 @@
 #include "framework/app.hpp"
 
 #include "framework/access_authority.hpp"
+#include "framework/main_thread.hpp"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,8 +31,7 @@ std::optional<std::pair<bool, std::string>> dispatch(fw::App& app, const std::st
   call.webview_label = "W";
   call.responder = fw::Responder([&](bool ok, std::string text) { answer.emplace(ok, std::move(text)); });
   app.dispatch(std::move(call));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!answer && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
+  fw::run_posted_work_until([&] { return answer.has_value(); }, std::chrono::seconds(5));
   return answer;
 }
 
@@ -75,7 +74,6 @@ TEST(Responder, DeliversOnlyTheFirstAnswer) {
   fw::Responder responder([&](bool, std::string) { ++answers; });
   responder.resolve_json("1");
   responder.reject("late");
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  fw::run_posted_work();
   EXPECT_EQ(answers, 1);
 }

@@ -1,6 +1,5 @@
 #include "framework/async_runtime.hpp"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -105,8 +104,6 @@ TEST(MainThread, PostedWorkRunsOnTheLoopThread) {
       done = true;
     });
   });
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!done && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
-  ASSERT_TRUE(done);
+  ASSERT_TRUE(orvane::framework::run_posted_work_until([&] { return done; }, 5s));
   EXPECT_EQ(ran_on, loop_thread);
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "modules/orvane_http/url.hpp"
+#include "unique_handle.hpp"
 #include "url_test_support.hpp"
 
 namespace orvane::http {
@@ -15,16 +16,13 @@ namespace {
 constexpr int kInputCount = 400;
 constexpr const char* kNodeTimeLimit = "60";
 
-struct PipeCloser {
-  void operator()(FILE* pipe) const { pclose(pipe); }
-};
 
 std::optional<std::string> run_node_reference() {
   if (std::system("node --version > /dev/null 2>&1") != 0) return std::nullopt;
   const auto script = std::filesystem::path(__FILE__).parent_path() / "url_node_reference.mjs";
   const std::string command =
       std::string("timeout ") + kNodeTimeLimit + " node '" + script.string() + "' " + std::to_string(kInputCount);
-  std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
+  UniqueHandle<FILE, pclose> pipe(popen(command.c_str(), "r"));
   if (!pipe) return std::nullopt;
   std::string out;
   std::array<char, 4096> chunk{};

@@ -26,9 +26,9 @@ TEST(RejectCredentialFields, RefusesCredentialKeysAtAnyDepth) {
       R"({"b":1,"a":[],"zzz":{"token":1}})",
   };
   for (const char* text : refused) {
-    const auto failure = reject_credential_fields(json::parse(text).value);
-    ASSERT_TRUE(failure.has_value()) << text;
-    EXPECT_EQ(failure->text, "Orvane document contains credential fields");
+    const auto checked = reject_credential_fields(json::parse(text).value);
+    ASSERT_FALSE(checked.ok()) << text;
+    EXPECT_EQ(checked.error(), "Orvane document contains credential fields");
   }
 }
 
@@ -48,7 +48,7 @@ TEST(RejectCredentialFields, PassesValuesAndHarmlessKeys) {
   for (const char* text : passed) {
     const auto parsed = json::parse(text);
     ASSERT_TRUE(parsed.ok()) << text;
-    EXPECT_FALSE(reject_credential_fields(parsed.value).has_value()) << text;
+    EXPECT_TRUE(reject_credential_fields(parsed.value).ok()) << text;
   }
 }
 

@@ -82,8 +82,8 @@ TEST_F(OpenStore, CurrentVersionWithoutTableOpensAndCommandsReportTheSqlError) {
   auto store = open();
   ASSERT_TRUE(store);
   const auto loaded = orvane_load(*store, "k");
-  EXPECT_FALSE(loaded.ok);
-  EXPECT_EQ(loaded.text.rfind("no such table: orvane_state", 0), 0u) << loaded.text;
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_EQ(answer_text(loaded).rfind("no such table: orvane_state", 0), 0u) << answer_text(loaded);
 }
 
 TEST_F(OpenStore, FailedMigrationLeavesTheFileAtVersionZero) {
@@ -98,8 +98,8 @@ TEST_F(OpenStore, FailedMigrationLeavesTheFileAtVersionZero) {
 TEST_F(OpenStore, RefusesFilesItCannotOpenOrLock) {
   const std::string missing_folder = (folder_ / "missing" / "orvane.sqlite").string();
   auto opened = open_store(missing_folder);
-  ASSERT_TRUE(std::holds_alternative<Failure>(opened));
-  EXPECT_EQ(std::get<Failure>(opened).text, "unable to open database file: " + missing_folder);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error(), "unable to open database file: " + missing_folder);
 
   std::ofstream(path_) << "this is not a database, only some text that fills more than one header of bytes";
   EXPECT_EQ(open_failure(), "Orvane database is already open in another instance");
@@ -120,14 +120,14 @@ TEST_F(OpenStore, SecondProcessIsRefusedAndTheFirstKeepsWorking) {
     const auto started = std::chrono::steady_clock::now();
     auto opened = open_store(path_);
     const auto waited = std::chrono::steady_clock::now() - started;
-    std::string text = std::holds_alternative<Failure>(opened) ? std::get<Failure>(opened).text : "(opened)";
+    std::string text = opened ? "(opened)" : opened.error();
     text += std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() >= 450 ? " (waited)" : " (quick)";
     _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
   }
   close(report[1]);
   auto store = open();
   ASSERT_TRUE(store);
-  ASSERT_EQ(orvane_save(*store, "k", 0, ledger_document("k")).text, "1");
+  ASSERT_EQ(answer_text(orvane_save(*store, "k", 0, ledger_document("k"))), "1");
   ASSERT_EQ(write(go[1], "g", 1), 1);
   std::string reported(256, '\0');
   const ssize_t length = read(report[0], reported.data(), reported.size());
@@ -137,8 +137,8 @@ TEST_F(OpenStore, SecondProcessIsRefusedAndTheFirstKeepsWorking) {
   reported.resize(static_cast<std::size_t>(length));
   EXPECT_EQ(reported, "Orvane database is already open in another instance (waited)");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(orvane_save(*store, "k", 1, ledger_document("k")).text, "2");
-  EXPECT_EQ(orvane_load(*store, "k").text.substr(0, 14), R"({"revision":2,)");
+  EXPECT_EQ(answer_text(orvane_save(*store, "k", 1, ledger_document("k"))), "2");
+  EXPECT_EQ(answer_text(orvane_load(*store, "k")).substr(0, 14), R"({"revision":2,)");
 }
 
 }  // namespace

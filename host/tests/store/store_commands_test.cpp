@@ -20,10 +20,10 @@ class StoreCommands : public StoreFolder {
     ASSERT_TRUE(store_);
   }
 
-  CommandReply save(const std::string& key, std::int64_t expected, const json::Value& document) {
+  Result<std::string> save(const std::string& key, std::int64_t expected, const json::Value& document) {
     return orvane_save(*store_, key, expected, document);
   }
-  CommandReply save_text(const std::string& key, std::int64_t expected, const std::string& document_text) {
+  Result<std::string> save_text(const std::string& key, std::int64_t expected, const std::string& document_text) {
     const auto parsed = json::parse(document_text);
     EXPECT_TRUE(parsed.ok()) << parsed.error;
     return save(key, expected, parsed.value);
@@ -41,8 +41,8 @@ json::Value with_member(json::Value document, const std::string& name, json::Val
 }
 
 TEST_F(StoreCommands, RevisionsRiseByOneUnderCompareAndSwap) {
-  EXPECT_EQ(orvane_load(*store_, "k").text, "null");
-  EXPECT_EQ(save("k", 0, ledger_document("k")).text, "1");
+  EXPECT_EQ(answer_text(orvane_load(*store_, "k")), "null");
+  EXPECT_EQ(answer_text(save("k", 0, ledger_document("k"))), "1");
   struct Step {
     std::int64_t expected;
     const char* answer;
@@ -53,42 +53,42 @@ TEST_F(StoreCommands, RevisionsRiseByOneUnderCompareAndSwap) {
   };
   for (const auto& step : steps) {
     const auto reply = save("k", step.expected, with_member(ledger_document("k"), "threshold", step.expected));
-    EXPECT_EQ(reply.text, step.answer) << step.expected;
-    EXPECT_EQ(reply.ok, std::string(step.answer).find("conflict") == std::string::npos);
+    EXPECT_EQ(answer_text(reply), step.answer) << step.expected;
+    EXPECT_EQ(reply.ok(), std::string(step.answer).find("conflict") == std::string::npos);
   }
   EXPECT_EQ(stored_row("k").substr(0, 2), "4 ");
   EXPECT_NE(stored_row("k").find(R"("threshold":3)"), std::string::npos);
-  EXPECT_EQ(save("other", 1, ledger_document("other")).text, "Storage conflict: refresh and retry");
+  EXPECT_EQ(answer_text(save("other", 1, ledger_document("other"))), "Storage conflict: refresh and retry");
   EXPECT_EQ(stored_row("other"), "(no row)");
 }
 
 TEST_F(StoreCommands, LoadAnswersRevisionThenTheDocumentWithSortedMembers) {
-  save_text("k", 0,
+  static_cast<void>(save_text("k", 0,
             R"({"version":1,"realmKey":"k","inventory":{"z":1,"a":[1e+21,2.50]},"jobs":[],"valuations":[],
-               "alerts":[],"attempts":[],"snapshots":[],"history":[],"note":"\u00e9/"})");
+               "alerts":[],"attempts":[],"snapshots":[],"history":[],"note":"\u00e9/"})"));
   const std::string payload =
       R"({"alerts":[],"attempts":[],"history":[],"inventory":{"a":[1e21,2.5],"z":1},"jobs":[],"note":"é/",)"
       R"("realmKey":"k","snapshots":[],"valuations":[],"version":1})";
   EXPECT_EQ(stored_row("k"), "1 " + payload);
   const auto loaded = orvane_load(*store_, "k");
-  EXPECT_TRUE(loaded.ok);
-  EXPECT_EQ(loaded.text, R"({"revision":1,"document":)" + payload + "}");
-  EXPECT_EQ(orvane_load(*store_, "K").text, "null");
-  EXPECT_EQ(orvane_load(*store_, "").text, "null");
+  EXPECT_TRUE(loaded.ok());
+  EXPECT_EQ(answer_text(loaded), R"({"revision":1,"document":)" + payload + "}");
+  EXPECT_EQ(answer_text(orvane_load(*store_, "K")), "null");
+  EXPECT_EQ(answer_text(orvane_load(*store_, "")), "null");
 }
 
 TEST_F(StoreCommands, LoadSortsAndDeduplicatesStoredMembersAndKeepsTheNestingLimit) {
   exec_in_store(*store_, R"(INSERT INTO orvane_state VALUES ('dup', 7, '{"b":1,"a":2,"b":3}  '))");
-  EXPECT_EQ(orvane_load(*store_, "dup").text, R"({"revision":7,"document":{"a":2,"b":3}})");
+  EXPECT_EQ(answer_text(orvane_load(*store_, "dup")), R"({"revision":7,"document":{"a":2,"b":3}})");
 
   const std::string deep_127 = std::string(127, '[') + std::string(127, ']');
   const std::string deep_128 = "[" + deep_127 + "]";
   exec_in_store(*store_, "INSERT INTO orvane_state VALUES ('deep127', 1, '" + deep_127 + "')");
   exec_in_store(*store_, "INSERT INTO orvane_state VALUES ('deep128', 1, '" + deep_128 + "')");
   exec_in_store(*store_, R"(INSERT INTO orvane_state VALUES ('trailing', 1, '{} x'))");
-  EXPECT_TRUE(orvane_load(*store_, "deep127").ok);
-  EXPECT_EQ(orvane_load(*store_, "deep128").text, "recursion limit exceeded at line 1 column 128");
-  EXPECT_EQ(orvane_load(*store_, "trailing").text, "trailing characters at line 1 column 4");
+  EXPECT_TRUE(orvane_load(*store_, "deep127").ok());
+  EXPECT_EQ(answer_text(orvane_load(*store_, "deep128")), "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(answer_text(orvane_load(*store_, "trailing")), "trailing characters at line 1 column 4");
 }
 
 TEST_F(StoreCommands, LoadRefusesRowsOfTheWrongKind) {
@@ -109,8 +109,8 @@ TEST_F(StoreCommands, LoadRefusesRowsOfTheWrongKind) {
   for (const auto& c : cases) {
     const std::string key = std::string(c.row).substr(2, std::string(c.row).find('\'', 2) - 2);
     const auto loaded = orvane_load(*store_, key);
-    EXPECT_FALSE(loaded.ok);
-    EXPECT_EQ(loaded.text, c.text) << key;
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_EQ(answer_text(loaded), c.text) << key;
   }
 }
 
@@ -139,37 +139,37 @@ TEST_F(StoreCommands, SaveRefusesInvalidArgumentsAndShapes) {
       json::Value(),
   };
   for (const auto& document : refused) {
-    EXPECT_EQ(save("k", 0, document).text, "Invalid Orvane document or realm") << json::to_compact(document);
+    EXPECT_EQ(answer_text(save("k", 0, document)), "Invalid Orvane document or realm") << json::to_compact(document);
   }
-  EXPECT_EQ(save("k", -1, good).text, "Invalid Orvane document or realm");
+  EXPECT_EQ(answer_text(save("k", -1, good)), "Invalid Orvane document or realm");
 
   const std::string key_2500(2500, 'k');
   const std::string key_2501(2501, 'k');
   std::string key_2502;
   for (int i = 0; i < 834; ++i) key_2502 += "€";
-  EXPECT_EQ(save(key_2500, 0, ledger_document(key_2500)).text, "1");
-  EXPECT_EQ(save(key_2501, 0, ledger_document(key_2501)).text, "Invalid Orvane document or realm");
-  EXPECT_EQ(save(key_2502, 0, ledger_document(key_2502)).text, "Invalid Orvane document or realm");
-  EXPECT_EQ(save("", 0, ledger_document("")).text, "1");
+  EXPECT_EQ(answer_text(save(key_2500, 0, ledger_document(key_2500))), "1");
+  EXPECT_EQ(answer_text(save(key_2501, 0, ledger_document(key_2501))), "Invalid Orvane document or realm");
+  EXPECT_EQ(answer_text(save(key_2502, 0, ledger_document(key_2502))), "Invalid Orvane document or realm");
+  EXPECT_EQ(answer_text(save("", 0, ledger_document(""))), "1");
 
   json::Value loose = without("threshold");
   loose = with_member(loose, "realm", 5);
   loose = with_member(loose, "listingActions", 5);
-  EXPECT_EQ(save("k", 0, loose).text, "1");
+  EXPECT_EQ(answer_text(save("k", 0, loose)), "1");
   EXPECT_EQ(stored_row("k").substr(0, 2), "1 ");
 }
 
 TEST_F(StoreCommands, CredentialKeysAreRefusedBeforeTheShapeAndNothingChanges) {
-  ASSERT_EQ(save("k", 0, with_member(ledger_document("k"), "note", "the token is elsewhere")).text, "1");
+  ASSERT_EQ(answer_text(save("k", 0, with_member(ledger_document("k"), "note", "the token is elsewhere"))), "1");
   const std::string before = stored_row("k");
   json::Value nested = ledger_document("k");
   nested.as_object()["history"] = json::parse(R"([{"entries":[{"sessionCookie":"x"}]}])").value;
-  EXPECT_EQ(save("k", 1, nested).text, "Orvane document contains credential fields");
-  EXPECT_EQ(save("k", 1, json::parse(R"({"apiKey":1})").value).text, "Orvane document contains credential fields");
-  EXPECT_EQ(save("k", 1, with_member(ledger_document("k"), "token_of_absolution", 1)).text,
+  EXPECT_EQ(answer_text(save("k", 1, nested)), "Orvane document contains credential fields");
+  EXPECT_EQ(answer_text(save("k", 1, json::parse(R"({"apiKey":1})").value)), "Orvane document contains credential fields");
+  EXPECT_EQ(answer_text(save("k", 1, with_member(ledger_document("k"), "token_of_absolution", 1))),
             "Orvane document contains credential fields");
   EXPECT_EQ(stored_row("k"), before);
-  EXPECT_EQ(save("k", 1, ledger_document("k")).text, "2");
+  EXPECT_EQ(answer_text(save("k", 1, ledger_document("k"))), "2");
 }
 
 TEST_F(StoreCommands, SizeLimitCountsTheCompactPayload) {
@@ -178,45 +178,45 @@ TEST_F(StoreCommands, SizeLimitCountsTheCompactPayload) {
   const std::size_t filler = kLimit - empty_note.size();
   const json::Value largest = with_member(ledger_document("k"), "note", std::string(filler, 'x'));
   ASSERT_EQ(json::to_compact(largest).size(), kLimit);
-  EXPECT_EQ(save("k", 0, largest).text, "1");
-  EXPECT_EQ(save("k", 1, with_member(ledger_document("k"), "note", std::string(filler + 1, 'x'))).text,
+  EXPECT_EQ(answer_text(save("k", 0, largest)), "1");
+  EXPECT_EQ(answer_text(save("k", 1, with_member(ledger_document("k"), "note", std::string(filler + 1, 'x')))),
             "Orvane ledger exceeds 64 MB; export history before continuing");
   EXPECT_EQ(query_in_store(*store_, "SELECT revision || ' ' || length(payload) FROM orvane_state"), "1 67108864");
 }
 
 TEST_F(StoreCommands, FailureInsideTheTransactionRollsBack) {
-  ASSERT_EQ(save("k", 0, ledger_document("k")).text, "1");
+  ASSERT_EQ(answer_text(save("k", 0, ledger_document("k"))), "1");
   const std::string before = stored_row("k");
   exec_in_store(*store_,
                 "CREATE TRIGGER refuse BEFORE UPDATE ON orvane_state WHEN NEW.payload LIKE '%boom%' "
                 "BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END");
-  EXPECT_EQ(save("k", 1, with_member(ledger_document("k"), "note", "boom")).text, "refused by trigger");
+  EXPECT_EQ(answer_text(save("k", 1, with_member(ledger_document("k"), "note", "boom"))), "refused by trigger");
   EXPECT_EQ(stored_row("k"), before);
   EXPECT_EQ(query_in_store(*store_, "SELECT 1"), "1");  // no transaction left open
-  EXPECT_EQ(save("k", 1, ledger_document("k")).text, "2");
+  EXPECT_EQ(answer_text(save("k", 1, ledger_document("k"))), "2");
 
   exec_in_store(*store_, "DROP TABLE orvane_state");
   const auto missing = save("k", 2, ledger_document("k"));
-  EXPECT_FALSE(missing.ok);
-  EXPECT_EQ(missing.text.rfind("no such table: orvane_state", 0), 0u) << missing.text;
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(answer_text(missing).rfind("no such table: orvane_state", 0), 0u) << answer_text(missing);
 }
 
 TEST_F(StoreCommands, RevisionAtTheLargestIntegerIsNotOverflowed) {
   constexpr auto kLargest = std::numeric_limits<std::int64_t>::max();
   exec_in_store(*store_, "INSERT INTO orvane_state VALUES ('k', 9223372036854775807, '{}')");
-  EXPECT_EQ(orvane_load(*store_, "k").text, R"({"revision":9223372036854775807,"document":{}})");
-  EXPECT_EQ(save("k", kLargest, ledger_document("k")).text, "Invalid Orvane document or realm");
+  EXPECT_EQ(answer_text(orvane_load(*store_, "k")), R"({"revision":9223372036854775807,"document":{}})");
+  EXPECT_EQ(answer_text(save("k", kLargest, ledger_document("k"))), "Invalid Orvane document or realm");
   EXPECT_EQ(stored_row("k"), "9223372036854775807 {}");
   EXPECT_EQ(query_in_store(*store_, "SELECT typeof(revision) FROM orvane_state"), "integer");
 }
 
 TEST_F(StoreCommands, FaultInsideACommandPoisonsTheLockForGood) {
-  ASSERT_EQ(save("k", 0, ledger_document("k")).text, "1");
-  EXPECT_THROW(store_->with_connection([](sqlite3*) -> Outcome<bool> { throw std::runtime_error("fault"); }),
+  ASSERT_EQ(answer_text(save("k", 0, ledger_document("k"))), "1");
+  EXPECT_THROW(store_->with_connection([](sqlite3*) -> Result<bool> { throw std::runtime_error("fault"); }),
                std::runtime_error);
-  EXPECT_EQ(orvane_load(*store_, "k").text, "Orvane store lock failed");
-  EXPECT_EQ(save("k", 1, ledger_document("k")).text, "Orvane store lock failed");
-  EXPECT_FALSE(orvane_load(*store_, "k").ok);
+  EXPECT_EQ(answer_text(orvane_load(*store_, "k")), "Orvane store lock failed");
+  EXPECT_EQ(answer_text(save("k", 1, ledger_document("k"))), "Orvane store lock failed");
+  EXPECT_FALSE(orvane_load(*store_, "k").ok());
 }
 
 }  // namespace

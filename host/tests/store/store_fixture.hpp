@@ -28,17 +28,19 @@ class StoreFolder : public ::testing::Test {
   // Opens the ledger file, failing the test when the store refuses it.
   std::unique_ptr<OrvaneStore> open() {
     auto opened = open_store(path_);
-    if (auto* failure = std::get_if<Failure>(&opened)) {
-      ADD_FAILURE() << failure->text;
+    if (!opened) {
+      ADD_FAILURE() << opened.error();
       return nullptr;
     }
-    return std::make_unique<OrvaneStore>(std::move(std::get<Connection>(opened)));
+    return std::make_unique<OrvaneStore>(std::move(opened).value());
   }
+
+  // A command's answer as the page reads it: its JSON text, or its error text.
+  static std::string answer_text(const Result<std::string>& answer) { return answer ? answer.value() : answer.error(); }
 
   std::string open_failure() {
     auto opened = open_store(path_);
-    auto* failure = std::get_if<Failure>(&opened);
-    return failure ? failure->text : "(opened)";
+    return opened ? "(opened)" : opened.error();
   }
 
   // Runs SQL on a plain connection to the file (the store must not hold it).
@@ -68,18 +70,18 @@ inline json::Value ledger_document(const std::string& key) {
 
 // Runs SQL through the store's own connection, which holds the file's lock.
 inline void exec_in_store(OrvaneStore& store, const std::string& sql) {
-  store.with_connection([&](sqlite3* connection) -> Outcome<bool> {
+  static_cast<void>(store.with_connection([&](sqlite3* connection) -> Result<bool> {
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
     sqlite3_free(error);
     return true;
-  });
+  }));
 }
 
 // The first column of the first row of a query through the store's connection, as text.
 inline std::string query_in_store(OrvaneStore& store, const std::string& sql) {
   std::string text = "(no row)";
-  store.with_connection([&](sqlite3* connection) -> Outcome<bool> {
+  static_cast<void>(store.with_connection([&](sqlite3* connection) -> Result<bool> {
     sqlite3_stmt* raw = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(connection, sql.c_str(), -1, &raw, nullptr), SQLITE_OK) << sqlite3_errmsg(connection);
     Statement statement(raw);
@@ -88,7 +90,7 @@ inline std::string query_in_store(OrvaneStore& store, const std::string& sql) {
       text = value ? reinterpret_cast<const char*>(value) : "NULL";
     }
     return true;
-  });
+  }));
   return text;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a test page in the real window over a fresh host store and checks its report against the
-# expected one. Given a picture path and the screenshot tool (window_screenshot.cpp), it also saves
+# expected one. Given a picture path and the screenshot tool (window/gtk/window_screenshot_gtk.cpp), it also saves
 # a picture of the screen once the page has reported, and checks that the page was painted. Every
 # wait is bounded.
 set -uo pipefail

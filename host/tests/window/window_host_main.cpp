@@ -6,8 +6,6 @@
 // ORVANE_LOOPBACK_GATEWAY, its requests go to a local HTTPS test server that it starts itself; built
 // with ORVANE_STANDIN_GATEWAY too, to the server on the port given as its first argument, trusting
 // the authority in the file given as its second.
-#include <glib-unix.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <thread>
 
 #include "framework/context_thread.hpp"
+#include "framework/main_thread.hpp"
 #include "generated_context.hpp"
 #include "invoke_handler.hpp"
 #include "orvane_app.hpp"
@@ -41,13 +40,7 @@ orvane::testing::LoopbackGateway* loopback = nullptr;
 
 bool test_commands(orvane::framework::CommandCall& call) {
   if (call.name == "test_report") {
-    g_unix_signal_add(
-        SIGUSR1,
-        +[](gpointer app) -> gboolean {
-          static_cast<orvane::framework::App*>(app)->close_window(orvane::kWindowLabel);
-          return G_SOURCE_REMOVE;
-        },
-        call.app);
+    orvane::framework::on_next_signal(SIGUSR1, [app = call.app] { app->close_window(orvane::kWindowLabel); });
     std::printf("REPORT %s\n", call.args_json.c_str());
     std::fflush(stdout);
     call.responder.resolve_json("null");

@@ -3,23 +3,13 @@
 
 #include <curl/curl.h>
 
-#include <memory>
+#include "unique_handle.hpp"
 
 namespace orvane::http {
 
-struct CurlEasyCleanup {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct CurlMultiCleanup {
-  void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
-struct CurlSlistCleanup {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-using CurlEasy = std::unique_ptr<CURL, CurlEasyCleanup>;
-using CurlMulti = std::unique_ptr<CURLM, CurlMultiCleanup>;
-using CurlSlist = std::unique_ptr<curl_slist, CurlSlistCleanup>;
+using CurlEasy = UniqueHandle<CURL, curl_easy_cleanup>;
+using CurlMulti = UniqueHandle<CURLM, curl_multi_cleanup>;
+using CurlSlist = UniqueHandle<curl_slist, curl_slist_free_all>;
 
 // Appends one header line; false when libcurl could not take it (the list is kept either way).
 inline bool append_header(CurlSlist& list, const char* line) {

@@ -11,9 +11,10 @@
 #include <string>
 
 #include "framework/bridge_scripts.hpp"
-#include "framework/gobject_ptr.hpp"
+#include "framework/gtk/gobject_ptr.hpp"
 #include "framework/paths.hpp"
 #include "framework/webview.hpp"
+#include "unique_handle.hpp"
 
 namespace orvane::framework {
 namespace {
@@ -23,19 +24,8 @@ constexpr std::string_view kBytesKind = "bytes";
 constexpr const char* kForeignCallText = "the call did not come from the application's page";
 constexpr const char* kAssetNotFound = "asset not found";
 
-struct ReplyDeleter {
-  void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
-};
-using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyDeleter>;
-
-struct ErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-
-struct GFreeDeleter {
-  void operator()(gchar* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
+using ReplyPtr = UniqueHandle<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using GText = UniqueHandle<gchar, g_free>;
 
 std::string random_launch_key() {
   std::array<unsigned char, kLaunchKeyBytes> bytes{};
@@ -227,7 +217,7 @@ class GtkPlatform final : public Platform {
     const char* path = webkit_uri_scheme_request_get_path(request);
     auto asset = platform->hooks_.serve_asset(path ? path : "");
     if (!asset) {
-      std::unique_ptr<GError, ErrorDeleter> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, kAssetNotFound));
+      UniqueHandle<GError, g_error_free> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, kAssetNotFound));
       webkit_uri_scheme_request_finish_error(request, error.get());
       return;
     }

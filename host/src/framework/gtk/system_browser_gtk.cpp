@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include <memory>
+#include "unique_handle.hpp"
 
 namespace orvane::framework {
 namespace {
@@ -10,16 +10,12 @@ namespace {
 // For a refusal that came without an error of its own.
 constexpr const char* kUnexplainedRefusal = "the system did not open the address";
 
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-
 }  // namespace
 
 std::optional<std::string> open_in_system_browser(const std::string& url) {
   GError* raw_error = nullptr;
   const gboolean launched = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw_error);
-  const std::unique_ptr<GError, ErrorFree> error(raw_error);
+  const UniqueHandle<GError, g_error_free> error(raw_error);
   if (launched) return std::nullopt;
   return std::string(error ? error->message : kUnexplainedRefusal);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "framework/gobject_ptr.hpp"
+#include "framework/gtk/gobject_ptr.hpp"
 
 namespace {
 
