@@ -13,6 +13,20 @@ export const WIDTHS = [1100, 900, 560, 520];
 const metric = (page, label) => page.locator(".ov-metric", { hasText: label }).locator("strong");
 const jsonFile = (name, value) => ({ name, mimeType: "application/json", buffer: Buffer.from(typeof value === "string" ? value : JSON.stringify(value)) });
 
+/** Pictures of the page at each width, checking that nothing sticks out and that a dialog fits in the viewport. */
+async function pictures(page, name, dialog) {
+  for (const width of WIDTHS) {
+    await page.setViewportSize({ width, height: 900 });
+    assert.deepEqual(await overflowing(page), [], `nothing of ${name} sticks out at ${width} px`);
+    if (dialog) {
+      const box = await dialog.boundingBox();
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= 900, `${name} inside the viewport at ${width} px`);
+    }
+    await page.screenshot({ path: join(screenshots, `${name}-${width}-chromium.png`), fullPage: !dialog });
+  }
+  await page.setViewportSize({ width: 1100, height: 900 });
+}
+
 /** Elements of the page that stick out to the right of the viewport, by their classes. */
 async function overflowing(page) {
   return page.evaluate(() => {
@@ -24,6 +38,7 @@ async function overflowing(page) {
 }
 
 export default async function workspace({ page, origin }) {
+  const tab = (name) => page.getByRole("navigation", { name: "Orvane views" }).getByRole("button", { name });
   const errors = [];
   const outside = [];
   page.on("pageerror", (error) => errors.push(error));
@@ -69,7 +84,6 @@ export default async function workspace({ page, origin }) {
   assert.match(await page.locator(".ov-alert").textContent(), /^1 above your threshold · Review before listing\.Review /);
 
   // The checks and history tabs, pressed one at a time.
-  const tab = (name) => page.getByRole("navigation", { name: "Orvane views" }).getByRole("button", { name });
   await tab("Price checks").click();
   assert.equal(await tab("Price checks").getAttribute("aria-pressed"), "true");
   assert.equal(await tab("Inventory").getAttribute("aria-pressed"), "false");
@@ -80,12 +94,31 @@ export default async function workspace({ page, origin }) {
   await tab("Inventory").click();
 
   mkdirSync(screenshots, { recursive: true });
-  for (const width of WIDTHS) {
-    await page.setViewportSize({ width, height: 900 });
-    assert.deepEqual(await overflowing(page), [], `nothing sticks out at ${width} px`);
-    await page.screenshot({ path: join(screenshots, `workspace-${width}-chromium.png`), fullPage: true });
-  }
+  await pictures(page, "workspace");
+
+  // The alert opens the local draft, which saves into the history.
+  await page.getByRole("button", { name: "Review Sacred Totem" }).click();
+  const draft = page.getByRole("region", { name: "Listing preview" });
+  await draft.waitFor();
+  await draft.scrollIntoViewIfNeeded();
   await page.setViewportSize({ width: 1100, height: 900 });
+  await draft.getByRole("button", { name: "Save local draft" }).click();
+  await draft.waitFor({ state: "detached" }).catch(() => undefined);
+  await page.getByRole("button", { name: "Review Sacred Totem" }).click();
+  await draft.waitFor();
+  await draft.getByRole("button", { name: "Close preview" }).click();
+  await draft.waitFor({ state: "detached" });
+  await tab("History").click();
+  await page.locator(".ov-list article", { hasText: "Local listing draft" }).first().waitFor();
+  await tab("Inventory").click();
+
+  // A rare item's price check asks for its affixes first, in a dialog over the page.
+  await page.getByRole("button", { name: "Price check Rare ring" }).click();
+  const affixes = page.getByRole("dialog", { name: "Choose search affixes: Rare ring" });
+  await affixes.waitFor();
+  await pictures(page, "affix-dialog", affixes);
+  await page.keyboard.press("Escape");
+  await affixes.waitFor({ state: "detached" });
 
   // A raised threshold hides the alert raised under the previous one.
   await page.locator("#ov-threshold").fill("50");

@@ -2,12 +2,18 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { isInsideHost } from "../../host/host";
 import { t } from "../../i18n";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
+import { AffixSearchDialog } from "./components/AffixSearchDialog";
+import { CreateListingDialog } from "./components/CreateListingDialog";
 import { InventoryControls } from "./components/InventoryControls";
 import { InventoryTable } from "./components/InventoryTable";
+import { ListingPreview } from "./components/ListingPreview";
+import { ListingQueuePanel } from "./components/ListingQueuePanel";
+import { ListingsPanel } from "./components/ListingsPanel";
 import { ThresholdSettings } from "./components/ThresholdSettings";
 import { WorkspaceChecks } from "./components/WorkspaceChecks";
 import { WorkspaceHistory } from "./components/WorkspaceHistory";
 import { SAMPLE_SNAPSHOTS } from "./fixtures/session";
+import { supportsAffixSearch } from "./lib/affix-search";
 import { currencyLabel } from "./lib/currency-label";
 import { DEFAULT_INVENTORY_FILTERS, filterInventory, inventoryFilterOptions, type InventoryFilterState } from "./lib/inventory-filters";
 import type { QueuedListing } from "./lib/listing-queue";
@@ -18,10 +24,11 @@ import type { OrvaneMode } from "./lib/orvane-controller";
 import { priceCheckError } from "./lib/price-check-status";
 import type { OrvaneRepository } from "./lib/repository";
 import { importSnapshotFile, storeLocalRealm } from "./lib/snapshot-file";
+import { currentEstimate, latestEstimate } from "./lib/saved-estimates";
 import { parseSnapshot } from "./lib/snapshot-import";
-import type { AffixSearch, LedgerDocument, PriceProvider, RealmKey } from "./lib/types";
+import type { AffixSearch, InventoryItem, LedgerDocument, PriceEstimate, PriceProvider, RealmKey } from "./lib/types";
 import { realmKey } from "./lib/types";
-import { keepPresent, nextSampleIndex, secondsLeft, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace";
+import { keepPresent, nextSampleIndex, presentRevision, secondsLeft, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace";
 import { useCountdownClock, useExpiryClock } from "./use-clocks";
 import { useOrvane } from "./use-orvane";
 
@@ -40,6 +47,23 @@ export interface OrvanePageProps {
 }
 
 type Tab = "inventory" | "checks" | "listings" | "history";
+
+/** A dialog remembers the owner it was opened for and shows only while that owner is current. */
+interface AffixReview {
+  ownerKey: string;
+  item: InventoryItem;
+  initial?: AffixSearch;
+}
+
+interface ListingReview {
+  ownerKey: string;
+  provider: ManualListingProvider;
+  item: InventoryItem;
+  estimate: PriceEstimate;
+}
+
+const NO_QUEUE: readonly QueuedListing[] = [];
+const OPEN_QUEUE_STATES: ReadonlySet<string> = new Set(["queued", "submitting"]);
 
 const NO_TIME = "—";
 const SNAPSHOT_FILE_TYPES = ".json,application/json";
@@ -61,6 +85,8 @@ export function OrvanePage({
   mode = "local",
   liveBusy = false,
   listingProvider,
+  listingQueue = NO_QUEUE,
+  listingQueueReadyAt = 0,
   marketCooldownUntil = 0,
 }: OrvanePageProps) {
   const [localRealm, setLocalRealm] = useState(initialRealm);
@@ -76,6 +102,9 @@ export function OrvanePage({
   const [tab, setTab] = useState<Tab>("inventory");
   const [filters, setFilters] = useState<InventoryFilterState>(DEFAULT_INVENTORY_FILTERS);
   const [selection, setSelection] = useState<readonly string[]>([]);
+  const [affixReview, setAffixReview] = useState<AffixReview>();
+  const [draftItem, setDraftItem] = useState<InventoryItem>();
+  const [listing, setListing] = useState<ListingReview>();
   const pricePending = useRef(false);
   const fileInput = useRef<HTMLInputElement>(null);
 
@@ -90,11 +119,15 @@ export function OrvanePage({
   const alerts = surfacedAlerts(document);
   const metrics = workspaceMetrics(document, alerts);
   const next = nextSampleIndex(document);
+  const currentQueue = useMemo(() => listingQueue.filter((entry) => realmKey(entry.realm) === ownerKey), [listingQueue, ownerKey]);
 
   useEffect(() => {
     setSelection([]);
     setFilters(DEFAULT_INVENTORY_FILTERS);
+    setAffixReview(undefined);
   }, [ownerKey]);
+
+  useEffect(() => setListing(undefined), [ownerKey, listingProvider]);
 
   useEffect(() => {
     if (document) setSelection((ids) => keepPresent(ids, document));
@@ -120,6 +153,20 @@ export function OrvanePage({
     });
   }
 
+  /** A row's price or refine action: an affix search is chosen first for items that support one. */
+  function priceRow(item: InventoryItem) {
+    if (!mayPrice(document) || !presentRevision(document, item)) return;
+    if (!supportsAffixSearch(item)) return submitCheck([item.id]);
+    const saved = latestEstimate(document, item)?.market?.affixSearch;
+    setAffixReview({ ownerKey, item, initial: saved && { version: 1, keys: saved.keys } });
+  }
+
+  function submitAffixSearch(review: AffixReview, search: AffixSearch) {
+    if (review.ownerKey !== ownerKey || !mayPrice(document)) return;
+    setAffixReview(undefined);
+    submitCheck([review.item.id], search);
+  }
+
   function loadSample() {
     const sample = SAMPLE_SNAPSHOTS[next];
     if (sample === undefined) return;
@@ -139,6 +186,7 @@ export function OrvanePage({
       storeLocalRealm(imported);
       setLocalRealm(imported);
       setSelection([]);
+      setDraftItem(undefined);
     });
   }
 
@@ -148,6 +196,9 @@ export function OrvanePage({
   const tabs: Tab[] = listingProvider ? ["inventory", "checks", "listings", "history"] : ["inventory", "checks", "history"];
   const balances = document?.inventory.currency.filter((balance) => balance.quantity > 0) ?? [];
   const observedAt = document?.inventory.observedAt ?? 0;
+  const review = affixReview?.ownerKey === ownerKey && canPrice && document ? presentRevision(document, affixReview.item) : undefined;
+  const draftEstimate = draftItem && document ? currentEstimate(document, draftItem) : undefined;
+  const listingOpen = listing?.ownerKey === ownerKey && listing.provider === listingProvider && document !== undefined;
 
   return (
     <main className="orvane-app">
@@ -254,13 +305,23 @@ export function OrvanePage({
             <>
               {t("orvane:alertMessage", { count: alerts.length })}
               {alerts.map(({ item }) => (
-                <button type="button" key={item.id}>
+                <button type="button" key={item.id} onClick={() => setDraftItem(item)}>
                   {t("orvane:reviewAlert", { name: item.name })}
                 </button>
               ))}
             </>
           )}
         </div>
+        {listingProvider && (
+          <ListingQueuePanel
+            key={ownerKey}
+            queue={currentQueue}
+            readyAt={listingQueueReadyAt}
+            provider={listingProvider}
+            busy={busy || liveBusy}
+            onChanged={reload}
+          />
+        )}
         <section className={inventoryTab ? "ov-panel ov-inventory-panel" : "ov-panel"}>
           <div className="ov-toolbar">
             <nav aria-label={t("orvane:views")}>
@@ -312,9 +373,11 @@ export function OrvanePage({
                   visibleItems={visibleItems}
                   selected={selection}
                   onSelect={(id) => setSelection((ids) => toggleId(ids, id))}
-                  onPriceCheck={canPrice ? (item) => submitCheck([item.id]) : undefined}
+                  onPriceCheck={canPrice ? priceRow : undefined}
                   priceCheckBusy={pricingBlocked}
                   onInspectPrice={() => undefined}
+                  onReview={local ? setDraftItem : undefined}
+                  onCreate={listingProvider ? (item, estimate) => setListing({ ownerKey, provider: listingProvider, item, estimate }) : undefined}
                   onManageListing={listingProvider ? () => setTab("listings") : undefined}
                 />
               )}
@@ -323,6 +386,9 @@ export function OrvanePage({
                 {canPrice && <p id="ov-batch-affix-help">{t("orvane:affixSearch.batchHelp")}</p>}
               </div>
             </>
+          )}
+          {tab === "listings" && document && listingProvider && (
+            <ListingsPanel document={document} provider={listingProvider} busy={busy || liveBusy} onUpdated={reload} />
           )}
           {tab === "checks" && document && (
             <WorkspaceChecks document={document} onView={() => undefined} onCancel={(job) => void run(() => controller.cancel([job.id]))} />
@@ -351,6 +417,42 @@ export function OrvanePage({
           </section>
         )}
         <ThresholdSettings threshold={document?.threshold} busy={busy} onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))} />
+        {review && affixReview && (
+          <AffixSearchDialog
+            key={`${ownerKey}\u0000${review.id}\u0000${review.revision}`}
+            item={review}
+            initialProfile={affixReview.initial}
+            disabled={pricingBlocked}
+            cooldownSeconds={cooldownSeconds}
+            onSubmit={(search) => submitAffixSearch(affixReview, search)}
+            onClose={() => setAffixReview(undefined)}
+          />
+        )}
+        {draftItem && draftEstimate && (
+          <ListingPreview
+            key={`${draftItem.id}\u0000${draftItem.revision}`}
+            item={draftItem}
+            realm={owner}
+            estimate={draftEstimate}
+            onSave={(draft) => run(() => repository.recordListingAttempt(draft))}
+            onClose={() => setDraftItem(undefined)}
+          />
+        )}
+        {listingOpen && listingProvider && document && (
+          <CreateListingDialog
+            key={`${ownerKey}\u0000${listing.item.id}\u0000${listing.item.revision}`}
+            item={listing.item}
+            realm={owner}
+            estimate={listing.estimate}
+            provider={listingProvider}
+            attempts={document.attempts}
+            listingActions={document.listingActions}
+            listingSaleUndos={document.listingSaleUndos}
+            queued={currentQueue.some((entry) => entry.input.itemId === listing.item.id && OPEN_QUEUE_STATES.has(entry.state))}
+            onChanged={reload}
+            onClose={() => setListing(undefined)}
+          />
+        )}
         <footer className="ov-footer">
           <span>{t("orvane:footer")}</span>
           <span>{t("orvane:manualTrade")}</span>

@@ -87,14 +87,16 @@ async function prepare(frame: HTMLIFrameElement): Promise<string[]> {
   return [];
 }
 
-/** Narrows the frame through the widths, checking each and taking its picture. */
-async function picture(frame: HTMLIFrameElement, name: string): Promise<string[]> {
+/** Narrows the frame through the widths, checking each (and that a dialog stays inside it) and taking its picture. */
+async function picture(frame: HTMLIFrameElement, name: string, dialog?: HTMLElement): Promise<string[]> {
   const failures: string[] = [];
   for (const width of WIDTHS) {
     frame.style.width = `${width}px`;
     await painted();
     const out = overflowing(frame.contentDocument!);
     if (out.length > 0) failures.push(`${name} at ${width} px: ${out.join(", ")}`);
+    const box = dialog?.getBoundingClientRect();
+    if (box && (box.left < 0 || box.top < 0 || box.right > width || box.bottom > frame.clientHeight)) failures.push(`${name} outside the frame at ${width} px`);
     await invoke("test_shot", { name: `${name}-${width}-window` });
   }
   return failures;
@@ -111,6 +113,19 @@ async function run(): Promise<string[]> {
   const failures = await prepare(frame);
   if (failures.length > 0) return failures;
   failures.push(...(await picture(frame, "workspace")));
+  const page = frame.contentDocument!;
+  frame.style.width = `${WIDTHS[0]}px`;
+  page.querySelector<HTMLButtonElement>('button[aria-label="Price check Rare ring"]')?.click();
+  const dialog = await waitFor(() => page.querySelector<HTMLElement>('[role="dialog"]'));
+  if (!dialog) return [...failures, "the affix search did not open"];
+  failures.push(...(await picture(frame, "affix-dialog", dialog)));
+  button(page, "Cancel")?.click();
+  if (!(await waitFor(() => (page.querySelector('[role="dialog"]') ? null : true)))) failures.push("the affix search did not close");
+  button(page, "Review Sacred Totem")?.click();
+  const draft = await waitFor(() => page.querySelector<HTMLElement>(".ov-draft"));
+  if (!draft) return [...failures, "the local draft did not open"];
+  draft.scrollIntoView();
+  failures.push(...(await picture(frame, "draft")));
   frame.style.width = `${WIDTHS[0]}px`;
   frame.src = `orvane.html${CONNECTION_QUERY}`;
   if (!(await waitFor(() => (frame.contentDocument?.querySelectorAll(".ov-connection").length === PHASES.length ? true : null)))) {

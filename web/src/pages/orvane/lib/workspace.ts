@@ -11,6 +11,11 @@ export function trackedItems(document: LedgerDocument | undefined): InventoryIte
   return document?.inventory.items.filter((item) => item.status !== "absent") ?? [];
 }
 
+/** The document's item with this id and revision while it is present. */
+export function presentRevision(document: LedgerDocument, item: Pick<InventoryItem, "id" | "revision">): InventoryItem | undefined {
+  return document.inventory.items.find((candidate) => candidate.id === item.id && candidate.revision === item.revision && candidate.status === "present");
+}
+
 /** 1 + the index of the last built-in sample the ledger has seen, 0 before the first. */
 export function nextSampleIndex(document: LedgerDocument | undefined): number {
   if (!document) return 0;
@@ -35,8 +40,8 @@ export function surfacedAlerts(document: LedgerDocument | undefined): SurfacedAl
   if (!document) return [];
   const byItem = new Map<string, SurfacedAlert>();
   for (const alert of document.alerts) {
-    const item = document.inventory.items.find((candidate) => candidate.id === alert.itemId && candidate.revision === alert.revision);
-    if (item?.status !== "present" || alert.threshold.version !== document.threshold.version) continue;
+    const item = presentRevision(document, { id: alert.itemId, revision: alert.revision });
+    if (!item || alert.threshold.version !== document.threshold.version) continue;
     const estimate = currentEstimate(document, item);
     if (!estimate || evaluateThreshold(estimate, document.threshold) !== "alert") continue;
     byItem.set(item.id, { item, alert });
