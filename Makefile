@@ -43,7 +43,8 @@ test-browser:
 	cd web && npm run build
 	cd web && timeout 600 node tests/browser/run.mjs
 
-# The program's own page and the window tests' pages are built first: the suites embed them.
+# The program's own page and the window tests' pages are built first: the suites embed them (the
+# program's road tests read their driver script at run time).
 test-host:
 	cd web && npm run build
 	cd web && npx vite build --config tests/window/vite.config.ts
@@ -51,6 +52,7 @@ test-host:
 	cd web && ORVANE_WINDOW_PAGE=style npx vite build --config tests/window/vite.config.ts
 	cd web && ORVANE_WINDOW_PAGE=inspection npx vite build --config tests/window/vite.config.ts
 	cd web && ORVANE_WINDOW_PAGE=workspace npx vite build --config tests/window/vite.config.ts
+	cd web && npx vite build --config tests/window/program.vite.config.ts
 	cmake -S host -B $(BUILD)/host-test -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/host-test -j $(JOBS)
 	cd $(BUILD)/host-test && ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -5,7 +5,10 @@
 // button would, once the test has looked at it. Built with
 // ORVANE_LOOPBACK_GATEWAY, its requests go to a local HTTPS test server that it starts itself; built
 // with ORVANE_STANDIN_GATEWAY too, to the server on the port given as its first argument, trusting
-// the authority in the file given as its second.
+// the authority in the file given as its second. Built with ORVANE_PAGE_DRIVER instead, it starts the
+// stand-in itself and runs the driver script given as its first argument on the program's own page,
+// the road named by its second; with a screenshot tool and a folder as third and fourth, the driver
+// can save pictures of the screen there.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +25,9 @@
 #ifdef ORVANE_LOOPBACK_GATEWAY
 #include "loopback_gateway.hpp"
 #endif
+#ifdef ORVANE_PAGE_DRIVER
+#include "page_driver.hpp"
+#endif
 
 namespace {
 
@@ -36,6 +42,9 @@ std::filesystem::path shot_taken_marker() {
 
 #ifdef ORVANE_LOOPBACK_GATEWAY
 orvane::testing::LoopbackGateway* loopback = nullptr;
+#endif
+#ifdef ORVANE_PAGE_DRIVER
+orvane::testing::PageDriverCommands* driver = nullptr;
 #endif
 
 bool test_commands(orvane::framework::CommandCall& call) {
@@ -63,7 +72,9 @@ bool test_commands(orvane::framework::CommandCall& call) {
     call.app->runtime().spawn([](std::stop_token) {
       while (true) std::this_thread::sleep_for(kHangStep);
     });
-#ifdef ORVANE_STANDIN_GATEWAY
+#ifdef ORVANE_PAGE_DRIVER
+  } else if (driver->handle(call) || loopback->handle(call, true)) {
+#elif defined(ORVANE_STANDIN_GATEWAY)
   } else if (loopback->handle(call, true)) {
 #elif defined(ORVANE_LOOPBACK_GATEWAY)
   } else if (loopback->handle(call)) {
@@ -77,7 +88,18 @@ bool test_commands(orvane::framework::CommandCall& call) {
 }  // namespace
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-#if defined(ORVANE_STANDIN_GATEWAY)
+#if defined(ORVANE_PAGE_DRIVER)
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: %s <driver script> <road> [<screenshot tool> <picture folder>]\n", argv[0]);
+    return 2;
+  }
+  orvane::testing::PageDriverCommands commands(argc == 5 ? argv[3] : "", argc == 5 ? argv[4] : "");
+  driver = &commands;
+  orvane::testing::LoopbackGateway gateway(commands.standin_port(), commands.standin_ca_file());
+  loopback = &gateway;
+  auto builder = orvane::make_builder();
+  builder.plugin(std::make_unique<orvane::testing::PageDriverPlugin>(argv[1], argv[2]));
+#elif defined(ORVANE_STANDIN_GATEWAY)
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s <port> <CA file>\n", argv[0]);
     return 2;
@@ -88,6 +110,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   orvane::testing::LoopbackGateway gateway;
   loopback = &gateway;
 #endif
+#ifndef ORVANE_PAGE_DRIVER
+  auto builder = orvane::make_builder();
+#endif
   auto context = orvane::framework::build_context_on_thread(orvane::generated_context);
-  orvane::make_builder().invoke_handler(test_commands).run(std::move(context));
+  builder.invoke_handler(test_commands).run(std::move(context));
 }

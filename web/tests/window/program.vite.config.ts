@@ -1,0 +1,16 @@
+import { resolve } from "node:path";
+import { defineConfig } from "vite";
+
+/**
+ * The driver of the program's road tests: one script, added by the test host to the program's own
+ * page, not a page of its own.
+ */
+export default defineConfig({
+  publicDir: false,
+  build: {
+    outDir: resolve(import.meta.dirname, "../../dist-program-driver"),
+    emptyOutDir: true,
+    minify: false,
+    lib: { entry: resolve(import.meta.dirname, "program/driver.ts"), formats: ["iife"], name: "orvaneDriver", fileName: () => "driver.js" },
+  },
+});

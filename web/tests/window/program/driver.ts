@@ -1,0 +1,37 @@
+/**
+ * Drives the program's own page in the real window, one road per launch (the road's name is set
+ * by the test host before this script runs), and reports the failures through test_report.
+ */
+import { report, screenshot } from "./host-tools";
+import { localRestartRoad, localRoad } from "./local-road";
+
+/** One step of a road: a name for the report and what it does; the first failure ends the road. */
+export type Step = [name: string, run: () => Promise<void>];
+
+const ROADS: Record<string, () => Step[]> = {
+  local: localRoad,
+  "local-restart": localRestartRoad,
+};
+
+const road = (globalThis as { orvaneRoad?: string }).orvaneRoad ?? "";
+
+async function drive(): Promise<string[]> {
+  const steps = ROADS[road];
+  if (!steps) return [`unknown road ${road}`];
+  for (const [name, run] of steps()) {
+    try {
+      await run();
+    } catch (error) {
+      await screenshot(`${road}-failed`).catch(() => undefined);
+      return [`${name}: ${error instanceof Error ? error.message : String(error)}`];
+    }
+  }
+  return [];
+}
+
+// Only the program's page is driven; the script is added to every page of the own origin.
+if (location.pathname.endsWith("/orvane.html")) {
+  window.addEventListener("DOMContentLoaded", () => {
+    void drive().then(report, (error: unknown) => report([`driver crashed: ${String(error)}`]));
+  });
+}
