@@ -1,8 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ManualListingProvider } from "./lib/manual-listing-provider";
 import { MemoryStore } from "./lib/memory-repository";
 import { createRepository } from "./lib/repository";
+import { fakeListingProvider } from "./lib/testing/fake-listing-provider";
 import { alert, attempt, demoEstimate, fullDocument, item, liveRealm, sampleRealm } from "./lib/testing/ledger-fixtures";
 import type { LedgerDocument, RealmKey } from "./lib/types";
 import { realmKey } from "./lib/types";
@@ -65,7 +65,7 @@ describe("OrvanePage", () => {
   it("offers the listings tab only with a listing provider and falls back when it goes", async () => {
     const realm = liveRealm();
     const { repository } = await ledger(realm);
-    const listingProvider = { getReceipt: () => undefined } as unknown as ManualListingProvider;
+    const { provider: listingProvider } = fakeListingProvider();
     const props = { repository, realm, mode: "live" as const };
     const { rerender } = await show({ ...props, listingProvider });
     fireEvent.click(tab("Listings")!);
@@ -83,11 +83,10 @@ describe("OrvanePage", () => {
       d.attempts = [attempt({ realm, state: "submitting" }), attempt({ id: "draft", realm, state: "preview", submission: undefined, price: "3 HR" })];
     });
     const receipt = { ...attempt({ realm, state: "uncertain" }), price: "5 HR", unsaved: true };
-    const listingProvider = {
-      getReceipt: (id: string) => (id === "attempt-1" ? receipt : undefined),
-      saveReceipt: vi.fn(async () => receipt),
-      check: vi.fn(async () => receipt),
-    } as unknown as ManualListingProvider;
+    const { provider: listingProvider, receipts } = fakeListingProvider();
+    receipts.set("attempt-1", receipt);
+    listingProvider.saveReceipt.mockResolvedValue(receipt);
+    listingProvider.check.mockResolvedValue(receipt);
     await show({ repository, realm, mode: "live", listingProvider });
     fireEvent.click(tab("History")!);
     const entries = screen.getAllByRole("article");
