@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "build_settings.hpp"
-#include "modules/orvane_http/validate_manual_request.hpp"
+#include "modules/orvane_http/rules/validate_manual_request.hpp"
 
 namespace {
 
 using orvane::http::HttpRequest;
-using orvane::http::Url;
+using orvane::url::Url;
 
 const std::string kApi = std::string("https://") + orvane::build_settings::kApiHost;
 const std::string kCompanion = std::string("https://") + orvane::build_settings::kCompanionHost;
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (url->host != orvane::build_settings::kApiHost && url->host != orvane::build_settings::kCompanionHost) {
       std::abort();
     }
-    const auto again = orvane::http::parse_url(url->href());
+    const auto again = orvane::url::parse_url(url->href());
     if (!again || again->href() != url->href()) std::abort();
   } else {
     const auto& text = std::get<std::string>(result);

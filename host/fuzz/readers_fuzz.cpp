@@ -9,7 +9,7 @@
 #include "json/compact_form.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
-#include "modules/orvane_http/request_reader.hpp"
+#include "modules/orvane_http/rules/request_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

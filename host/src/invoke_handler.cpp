@@ -10,7 +10,7 @@
 #include "modules/orvane_http/http_requests.hpp"
 #include "modules/orvane_http/orvane_http_cancel.hpp"
 #include "modules/orvane_http/orvane_http_request.hpp"
-#include "modules/orvane_http/request_reader.hpp"
+#include "modules/orvane_http/rules/request_reader.hpp"
 #include "store/orvane_store.hpp"
 #include "store/store_commands.hpp"
 

@@ -20,12 +20,12 @@
 #include <utility>
 
 #include "framework/errors.hpp"
+#include "utf8/utf8.hpp"
 
 namespace orvane::framework {
 namespace {
 
 constexpr char kSeparator = '|';
-constexpr const char* kReplacement = "\xEF\xBF\xBD";
 constexpr const char* kLockSuffix = "-sim.lock";
 constexpr const char* kSocketSuffix = "-siw.sock";
 constexpr const char* kFallbackParent = "/tmp/";
@@ -58,50 +58,6 @@ class Fd {
  private:
   int fd_;
 };
-
-// Length of the valid UTF-8 sequence at text[at], or 0 when it is not one.
-std::size_t utf8_sequence(std::string_view text, std::size_t at) {
-  const auto byte = static_cast<unsigned char>(text[at]);
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (byte < 0x80) return 1;
-  if ((byte & 0xE0) == 0xC0) {
-    length = 2;
-    code = byte & 0x1F;
-  } else if ((byte & 0xF0) == 0xE0) {
-    length = 3;
-    code = byte & 0x0F;
-  } else if ((byte & 0xF8) == 0xF0) {
-    length = 4;
-    code = byte & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3F);
-  }
-  static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kMinimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-std::string replace_invalid_utf8(std::string_view text) {
-  std::string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = utf8_sequence(text, at);
-    if (length == 0) {
-      out += kReplacement;
-      ++at;
-    } else {
-      out.append(text.substr(at, length));
-      at += length;
-    }
-  }
-  return out;
-}
 
 bool private_dir_of_user(const std::string& path) {
   struct stat info {};
@@ -213,7 +169,7 @@ InstanceServer::~InstanceServer() {
 }
 
 Handover parse_handover(std::string_view bytes) {
-  const auto text = replace_invalid_utf8(bytes.substr(0, bytes.find('\0')));
+  const auto text = utf8::repair_each_byte(bytes.substr(0, bytes.find('\0')));
   Handover handover;
   std::size_t start = 0;
   bool first = true;

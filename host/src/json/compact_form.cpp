@@ -7,8 +7,8 @@
 #include <string>
 
 #include "json/reader.hpp"
-#include "json/utf8_sequence.hpp"
 #include "json/writer.hpp"
+#include "utf8/utf8.hpp"
 
 namespace orvane::json {
 namespace {
@@ -102,7 +102,7 @@ class CompactScanner {
           ++pos_;
           continue;
         }
-        const Utf8Sequence sequence = inspect_utf8_sequence(text_, pos_);
+        const utf8::Sequence sequence = utf8::inspect_sequence(text_, pos_);
         if (!sequence.valid) return false;
         pos_ += sequence.length;
       }

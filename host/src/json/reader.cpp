@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "json/utf8_sequence.hpp"
+#include "utf8/utf8.hpp"
 
 namespace orvane::json {
 namespace {
@@ -32,24 +32,6 @@ constexpr std::string_view kControlCharacter = "control character (\\u0000-\\u00
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-void append_utf8(std::string& out, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-}
 
 class Parser {
  public:
@@ -249,7 +231,7 @@ class Parser {
       if (*trailing < 0xDC00 || *trailing > 0xDFFF) return fail(kInvalidUnicode);
       code_point = 0x10000 + ((code_point - 0xD800) << 10) + (*trailing - 0xDC00);
     }
-    append_utf8(out, code_point);
+    utf8::append(out, code_point);
     return true;
   }
 
@@ -275,7 +257,7 @@ class Parser {
       } else if (c < 0x20) {
         return fail(kControlCharacter);
       } else {
-        const Utf8Sequence sequence = inspect_utf8_sequence(text_, pos_);
+        const utf8::Sequence sequence = utf8::inspect_sequence(text_, pos_);
         if (!sequence.valid) return fail(kInvalidUnicode);
         out.append(text_.substr(pos_, sequence.length));
         pos_ += sequence.length;

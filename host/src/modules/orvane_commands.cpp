@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "modules/orvane_http/check_sign_in_url.hpp"
 #include "modules/orvane_http/gateway_texts.hpp"
+#include "modules/site_page_url.hpp"
 
 namespace orvane::commands {
 namespace {
@@ -31,7 +31,7 @@ class ReplyOnce {
 }  // namespace
 
 std::optional<std::string> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text,
-                                             const http::Url& checked) {
+                                             const url::Url& checked) {
   if (!text.starts_with(kHttpsPrefix) && !text.starts_with(kHttpPrefix)) return std::string(kInvalidUrlScheme);
   if (!opener) throw std::logic_error("no URL opener is registered");
   if (auto error = (*opener)(checked.href())) return kFailedToOpenUrl + *error;
@@ -41,7 +41,7 @@ std::optional<std::string> open_sign_in_page(const framework::UrlOpener* opener,
 void orvane_open_auth(std::string_view window_label, const framework::UrlOpener* opener, std::string url,
                       framework::AsyncRuntime& runtime, OpenAuthReply reply) {
   if (window_label != http::kOrvaneWindowLabel) return reply(std::string(http::kOrvaneWindowRequired));
-  std::optional<http::Url> checked = http::check_sign_in_url(url);
+  std::optional<url::Url> checked = parse_site_page_url(url);
   if (!checked) return reply(std::string(kOnlySignInPages));
   auto once = std::make_shared<ReplyOnce>(std::move(reply));
   std::optional<framework::UrlOpener> own_opener;

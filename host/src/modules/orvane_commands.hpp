@@ -8,7 +8,7 @@
 
 #include "framework/async_runtime.hpp"
 #include "framework/system_browser.hpp"
-#include "modules/orvane_http/url.hpp"
+#include "url/url.hpp"
 
 namespace orvane::commands {
 
@@ -24,7 +24,7 @@ using OpenAuthReply = std::function<void(std::optional<std::string> error)>;
 // tested, the opener gets the checked URL's serialization. The opener's refusal comes back prefixed.
 // Throws when no opener is registered, which ends the job without a result.
 std::optional<std::string> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text,
-                                             const http::Url& checked);
+                                             const url::Url& checked);
 
 // Checks the window and the address, then opens it on the blocking pool and replies from there, so
 // no worker waits for the browser. opener is null when none is registered; it is copied for the job.

@@ -2,11 +2,11 @@
 
 #include "json/compact_form.hpp"
 #include "json/reader.hpp"
-#include "json/utf8_sequence.hpp"
 #include "json/writer.hpp"
 #include "store/column_type_name.hpp"
 #include "store/sql_batch.hpp"
 #include "store/sql_error_text.hpp"
+#include "utf8/utf8.hpp"
 
 namespace orvane::store {
 namespace {
@@ -22,7 +22,7 @@ std::optional<std::string> utf8_fault(std::string_view text) {
       ++at;
       continue;
     }
-    const auto sequence = json::inspect_utf8_sequence(text, at);
+    const auto sequence = utf8::inspect_sequence(text, at);
     if (sequence.truncated) return "incomplete utf-8 byte sequence from index " + std::to_string(at);
     if (!sequence.valid) {
       return "invalid utf-8 sequence of " + std::to_string(sequence.length) + " bytes from index " +

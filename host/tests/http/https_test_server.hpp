@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "build_settings.hpp"
-#include "modules/orvane_http/curl_handles.hpp"
-#include "modules/orvane_http/http_client.hpp"
+#include "modules/orvane_http/transport/curl_handles.hpp"
+#include "modules/orvane_http/transport/http_client.hpp"
 #include "node_process.hpp"
 
 namespace orvane::http::testing {

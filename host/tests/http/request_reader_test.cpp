@@ -1,4 +1,4 @@
-#include "modules/orvane_http/request_reader.hpp"
+#include "modules/orvane_http/rules/request_reader.hpp"
 
 #include <gtest/gtest.h>
 

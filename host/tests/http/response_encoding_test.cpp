@@ -2,9 +2,8 @@
 
 #include <chrono>
 
-#include "modules/orvane_http/http_client.hpp"
-#include "modules/orvane_http/native_response.hpp"
-#include "modules/orvane_http/utf8.hpp"
+#include "modules/orvane_http/transport/http_client.hpp"
+#include "modules/orvane_http/transport/native_response.hpp"
 
 namespace orvane::http {
 namespace {
@@ -17,17 +16,6 @@ TEST(NativeResponseJson, KeepsTheKeyOrderAndEscapesOnlyWhatJsonNeeds) {
   EXPECT_EQ(serialize_native_response({200, "a\"b\\c/\b\f\n\r\t\x01\x1f\x7f\xC3\xA9", ""}),
             "{\"status\":200,\"body\":\"a\\\"b\\\\c/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\xC3\xA9\",\"retryAfter\":\"\"}");
   EXPECT_EQ(serialize_native_response({65535, "{}", "120"}), R"({"status":65535,"body":"{}","retryAfter":"120"})");
-}
-
-TEST(Utf8, AcceptsOnlyStrictUtf8) {
-  for (const char* valid : {"", "plain", "\xC3\xA9", "\xEF\xBB\xBF" "bom", "\xED\x9F\xBF", "\xEE\x80\x80",
-                            "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"}) {
-    EXPECT_TRUE(is_valid_utf8(valid)) << valid;
-  }
-  for (const char* invalid : {"\x80", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF0\x80\x80\xAF",
-                              "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\xC3", "\xE2\x82", "a\xF0\x9F\x98"}) {
-    EXPECT_FALSE(is_valid_utf8(invalid)) << invalid;
-  }
 }
 
 TEST(ManualClient, ConnectTimeOutIsCappedAtFifteenSeconds) {

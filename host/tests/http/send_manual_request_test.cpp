@@ -1,4 +1,4 @@
-#include "modules/orvane_http/send_manual_request.hpp"
+#include "modules/orvane_http/transport/send_manual_request.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "modules/orvane_http/curl_handles.hpp"
+#include "modules/orvane_http/transport/curl_handles.hpp"
 #include "node_process.hpp"
 
 namespace orvane::http::testing {

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "build_settings.hpp"
-#include "modules/orvane_http/http_request.hpp"
-#include "modules/orvane_http/validate_manual_request.hpp"
+#include "modules/orvane_http/rules/http_request.hpp"
+#include "modules/orvane_http/rules/validate_manual_request.hpp"
 
 namespace orvane::http::testing {
 
 inline ValidationResult admit_api_host(const HttpRequest& request) {
   const std::string prefix = std::string("https://") + build_settings::kApiHost + "/";
   if (!request.url.starts_with(prefix)) return std::string(kUnsupportedManualRequest);
-  Url url;
+  url::Url url;
   url.scheme = "https";
   url.host = build_settings::kApiHost;
   const std::string rest = request.url.substr(prefix.size() - 1);

@@ -5,7 +5,7 @@
 
 #include "build_settings.hpp"
 #include "listing_body_samples.hpp"
-#include "modules/orvane_http/validate_manual_request.hpp"
+#include "modules/orvane_http/rules/validate_manual_request.hpp"
 
 namespace orvane::http {
 namespace {
@@ -30,7 +30,7 @@ HttpRequest request(std::string method, std::string url, std::optional<std::stri
 std::string listing_body() { return testing::sample_listing().dump(); }
 
 std::string outcome(const ValidationResult& result) {
-  if (const auto* url = std::get_if<Url>(&result)) return "accepted " + url->href();
+  if (const auto* url = std::get_if<url::Url>(&result)) return "accepted " + url->href();
   return std::get<std::string>(result);
 }
 
@@ -62,10 +62,10 @@ TEST(AllowList, AdmitsTheEightRoutesAndHandsBackTheParsedUrl) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const auto result = validate_manual_request(c.request);
-    ASSERT_TRUE(std::holds_alternative<Url>(result)) << outcome(result);
-    EXPECT_EQ(std::get<Url>(result).host.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos);
+    ASSERT_TRUE(std::holds_alternative<url::Url>(result)) << outcome(result);
+    EXPECT_EQ(std::get<url::Url>(result).host.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos);
   }
-  const auto stash = std::get<Url>(validate_manual_request(cases[12].request));
+  const auto stash = std::get<url::Url>(validate_manual_request(cases[12].request));
   EXPECT_EQ(stash.href(), kApi + "/game/stash/x?account=a&softcore=false&ladder=true");
 }
 
@@ -208,12 +208,12 @@ TEST(AllowList, SizeLimitsSitExactlyAtTheirBounds) {
   const std::string url = kSearch + "&x=" + std::string(8192 - kSearch.size() - 3, 'x');
   ASSERT_EQ(url.size(), 8192u);
   EXPECT_EQ(outcome(validate_manual_request(request("GET", url, nullopt, "t"))), kInvalidMarketQuery);
-  EXPECT_TRUE(std::holds_alternative<Url>(
+  EXPECT_TRUE(std::holds_alternative<url::Url>(
       validate_manual_request(request("GET", kCompanion + "/api/auth/oauth/me", nullopt, std::string(20000, 'b')))));
   // A listing body padded with white space to exactly 262144 bytes is still the same listing.
   std::string body = listing_body();
   body += std::string(262144 - body.size(), ' ');
-  EXPECT_TRUE(std::holds_alternative<Url>(validate_manual_request(request("POST", kListing, body, "t"))));
+  EXPECT_TRUE(std::holds_alternative<url::Url>(validate_manual_request(request("POST", kListing, body, "t"))));
 }
 
 }  // namespace

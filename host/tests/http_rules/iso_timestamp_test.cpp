@@ -1,8 +1,8 @@
 // The UTC time stamp of a ladder search's date bound and of a listing's bump time.
 #include <gtest/gtest.h>
 
-#include "modules/orvane_http/iso_timestamp.hpp"
-#include "modules/orvane_http/query_field_checks.hpp"
+#include "modules/orvane_http/rules/iso_timestamp.hpp"
+#include "modules/orvane_http/rules/query_field_checks.hpp"
 
 namespace orvane::http {
 namespace {

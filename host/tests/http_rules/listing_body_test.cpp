@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "listing_body_samples.hpp"
 #include "json/reader.hpp"
-#include "modules/orvane_http/listing_body.hpp"
+#include "listing_body_samples.hpp"
+#include "modules/orvane_http/rules/listing_body.hpp"
 
 namespace orvane::http {
 namespace {

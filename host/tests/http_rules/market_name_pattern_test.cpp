@@ -1,7 +1,7 @@
 // The anchored, escaped name pattern of a search by name.
 #include <gtest/gtest.h>
 
-#include "modules/orvane_http/market_name_pattern.hpp"
+#include "modules/orvane_http/rules/market_name_pattern.hpp"
 
 namespace orvane::http {
 namespace {

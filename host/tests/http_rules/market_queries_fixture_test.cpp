@@ -6,15 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "market_query_test_support.hpp"
-#include "modules/orvane_http/market_search.hpp"
-#include "modules/orvane_http/own_listings_query.hpp"
+#include "modules/orvane_http/rules/market_search.hpp"
+#include "modules/orvane_http/rules/own_listings_query.hpp"
 #include "url_test_support.hpp"
 
 namespace orvane::http {
 namespace {
 
-Url listing_url(const std::string& query) {
-  return *parse_url(std::string("https://") + build_settings::kApiHost + "/market/listing?" + query);
+url::Url listing_url(const std::string& query) {
+  return *url::parse_url(std::string("https://") + build_settings::kApiHost + "/market/listing?" + query);
 }
 
 TEST(MarketQueriesFixture, EveryQueryThePageBuildsIsAdmitted) {

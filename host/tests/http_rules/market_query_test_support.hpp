@@ -4,7 +4,7 @@
 #include <string>
 
 #include "build_settings.hpp"
-#include "modules/orvane_http/validate_manual_request.hpp"
+#include "modules/orvane_http/rules/validate_manual_request.hpp"
 
 namespace orvane::http::testing {
 
@@ -14,7 +14,7 @@ inline const char* const kAccepted = "accepted";
 inline std::string market_query_outcome(const std::string& query) {
   const std::string url = std::string("https://") + build_settings::kApiHost + "/market/listing?" + query;
   const auto result = validate_manual_request(HttpRequest{"req-1", url, "GET", std::nullopt, "token"});
-  if (std::holds_alternative<Url>(result)) return kAccepted;
+  if (std::holds_alternative<url::Url>(result)) return kAccepted;
   return std::get<std::string>(result);
 }
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "market_query_test_support.hpp"
-#include "modules/orvane_http/market_modifier_filters.hpp"
+#include "modules/orvane_http/rules/market_modifier_filters.hpp"
 
 namespace orvane::http {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "build_settings.hpp"
-#include "modules/orvane_http/validate_manual_request.hpp"
+#include "modules/orvane_http/rules/validate_manual_request.hpp"
 #include "url_test_support.hpp"
 
 namespace orvane::http {
@@ -22,7 +22,7 @@ TEST(StashReadsFixture, EveryReadThePageBuildsIsAdmitted) {
     SCOPED_TRACE(read["label"].get<std::string>());
     const std::string url = std::string("https://") + build_settings::kApiHost + read["path"].get<std::string>();
     const auto result = validate_manual_request(HttpRequest{"req-1", url, "GET", std::nullopt, "token"});
-    ASSERT_TRUE(std::holds_alternative<Url>(result)) << std::get<std::string>(result);
+    ASSERT_TRUE(std::holds_alternative<url::Url>(result)) << std::get<std::string>(result);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <nlohmann/json.hpp>
 
-#include "modules/orvane_http/url.hpp"
+#include "url/url.hpp"
 #include "url_test_support.hpp"
 
 namespace orvane::http {
@@ -44,7 +44,7 @@ TEST(UrlConformance, MatchesTheWhatwgVectorsForHttpAndHttpsWithoutBase) {
     if (scheme != "http" && scheme != "https") continue;
     ++checked;
     SCOPED_TRACE(entry["input"].dump());
-    const auto url = parse_url(input);
+    const auto url = url::parse_url(input);
     if (entry.value("failure", false)) {
       EXPECT_FALSE(url.has_value()) << "accepted as " << url->href();
       continue;

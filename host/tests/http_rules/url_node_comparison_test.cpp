@@ -6,8 +6,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "modules/orvane_http/url.hpp"
 #include "unique_handle.hpp"
+#include "url/url.hpp"
 #include "url_test_support.hpp"
 
 namespace orvane::http {
@@ -42,7 +42,7 @@ TEST(UrlNodeComparison, AgreesWithNodeOnGeneratedInputs) {
   for (const auto& result : results) {
     const std::string input = result["input"].get<std::string>();
     SCOPED_TRACE(result["input"].dump());
-    const auto url = parse_url(input);
+    const auto url = url::parse_url(input);
     const bool special = result.value("protocol", "") == "http:" || result.value("protocol", "") == "https:";
     if (!result["ok"].get<bool>() || !special) {
       EXPECT_FALSE(url.has_value()) << "accepted as " << url->href();

@@ -15,9 +15,9 @@
 #include "framework/command.hpp"
 #include "framework/errors.hpp"
 #include "invoke_handler.hpp"
-#include "modules/orvane_http/native_response.hpp"
 #include "modules/orvane_http/orvane_http_request.hpp"
-#include "modules/orvane_http/request_reader.hpp"
+#include "modules/orvane_http/rules/request_reader.hpp"
+#include "modules/orvane_http/transport/native_response.hpp"
 
 namespace orvane::testing {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "modules/orvane_http/gateway_texts.hpp"
-#include "modules/orvane_http/send_manual_request.hpp"
+#include "modules/orvane_http/transport/send_manual_request.hpp"
 
 namespace orvane::http {
 namespace {
@@ -41,7 +41,7 @@ ManualResult orvane_http_request(std::string_view window_label, HttpRequests& re
   if (auto* failure = std::get_if<std::string>(&built_client)) return not_dispatched(*failure);
   auto& client = std::get<HttpClient>(built_client);
 
-  OutgoingRequestResult built_request = build_manual_request(client, request, std::get<Url>(std::move(validated)));
+  OutgoingRequestResult built_request = build_manual_request(client, request, std::get<url::Url>(std::move(validated)));
   if (auto* failure = std::get_if<std::string>(&built_request)) return not_dispatched(*failure);
 
   auto prepared = std::make_shared<PreparedSend>(

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string_view>
 
-#include "modules/orvane_http/http_client.hpp"
-#include "modules/orvane_http/http_request.hpp"
 #include "modules/orvane_http/http_requests.hpp"
 #include "modules/orvane_http/request_task.hpp"
-#include "modules/orvane_http/validate_manual_request.hpp"
+#include "modules/orvane_http/rules/http_request.hpp"
+#include "modules/orvane_http/rules/validate_manual_request.hpp"
+#include "modules/orvane_http/transport/http_client.hpp"
 
 namespace orvane::http {
 

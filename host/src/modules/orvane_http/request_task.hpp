@@ -8,12 +8,9 @@
 #include <variant>
 
 #include "framework/async_runtime.hpp"
-#include "modules/orvane_http/native_response.hpp"
+#include "modules/orvane_http/transport/native_response.hpp"
 
 namespace orvane::http {
-
-// What a request task ends with: the answer record, or a failure text (sent or maybe sent, so no prefix).
-using ManualResult = std::variant<NativeResponse, std::string>;
 
 // A task not yet started. It watches the token at each of its waits and gives nothing once it gave up.
 using RequestTask = std::function<std::optional<ManualResult>(std::stop_token)>;

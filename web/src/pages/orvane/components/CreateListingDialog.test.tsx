@@ -131,6 +131,21 @@ describe("CreateListingDialog", () => {
     expect(dialog()).toBeNull();
   });
 
+  it("drops a status check's answer once the dialog shows another provider", async () => {
+    const fake = fakeProvider();
+    const props = { item: item(), realm: liveRealm(), estimate: marketEstimate(), attempts: [uncertain], onChanged: vi.fn(async () => undefined), onClose: vi.fn() };
+    const { rerender } = render(<CreateListingDialog {...props} provider={fake.provider} />);
+    fireEvent.click(button("Check listing status"));
+    rerender(<CreateListingDialog {...props} provider={fakeProvider().provider} />);
+    expect(button("Check listing status").disabled).toBe(false);
+
+    await act(async () => fake.answers[0]!.resolve({ ...uncertain, state: "confirmed", listingId: "listing_1" }));
+    await settle();
+    expect(screen.getByText("Outcome uncertain")).toBeTruthy();
+    expect(screen.queryByText("Listing created")).toBeNull();
+    expect(props.onChanged).not.toHaveBeenCalled();
+  });
+
   it("is blocked while the item is queued", () => {
     show(fakeProvider(), { queued: true });
     expect(screen.getByRole("status").textContent).toBe("This item is already in the listing queue.");

@@ -20,6 +20,7 @@ import { suggestedListingPrice } from "../lib/listing-price";
 import { prepareMarketEstimate } from "../lib/prepare-market-estimate";
 import { realmLine } from "../lib/realm-line";
 import type { InventoryItem, ListingAction, ListingIntent, ListingSaleUndo, PriceEstimate, RealmKey } from "../lib/types";
+import { realmKey } from "../lib/types";
 import { useGuardedOperations } from "../use-guarded-operations";
 import { ItemInspection } from "./ItemInspection";
 import { MarketListingLink } from "./MarketListingLink";
@@ -27,8 +28,6 @@ import { ModalDialog } from "./ModalDialog";
 import { ValuationDetails } from "./ValuationDetails";
 
 const SEPARATOR = " · ";
-/** The dialog's operations all belong to the one item revision and provider it was opened for. */
-const DIALOG_SCOPE: readonly unknown[] = [];
 
 export interface CreateListingDialogProps {
   item: InventoryItem;
@@ -63,7 +62,8 @@ export function CreateListingDialog({
   const [currency, setCurrency] = useState<ListingCurrency>(start.currency);
   const [note, setNote] = useState("");
   const [own, setOwn] = useState<ManualListingResult>();
-  const operation = useGuardedOperations(DIALOG_SCOPE);
+  // An answer for another provider or account view than the one now shown changes nothing.
+  const operation = useGuardedOperations([provider, realmKey(realm)]);
   const { working, error } = operation;
 
   const blocking = blockingAttempt(item.id, attempts, { listingActions, listingSaleUndos });

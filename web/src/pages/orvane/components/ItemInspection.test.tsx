@@ -1,14 +1,21 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { CLOSE_DELAY_MS, framePlacement } from "../lib/item-inspection";
+import { inspectItemRolls } from "../lib/item-rolls";
 import { itemThumbnailSrc } from "../lib/item-thumbnail";
 import { item } from "../lib/testing/ledger-fixtures";
 import type { InventoryItem } from "../lib/types";
 import { ItemInspection } from "./ItemInspection";
 
+vi.mock("../lib/item-rolls", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../lib/item-rolls")>();
+  return { ...actual, inspectItemRolls: vi.fn(actual.inspectItemRolls) };
+});
+
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+  vi.mocked(inspectItemRolls).mockClear();
 });
 
 const UNRESOLVED = "Combined range unverified: eligible affix, recipe or base contributions have not been fully resolved.";
@@ -137,6 +144,14 @@ describe("ItemInspection", () => {
     expect(frame.hasAttribute("aria-describedby")).toBe(false);
     expect(frame.parentElement).toBe(document.body);
     expect(document.activeElement).toBe(document.body);
+  });
+
+  it("analyses the item and mounts its frame only once opened", () => {
+    render(<ItemInspection item={helm()} />);
+    expect(inspectItemRolls).not.toHaveBeenCalled();
+    fireEvent.pointerEnter(screen.getByRole("button"));
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    expect(inspectItemRolls).toHaveBeenCalled();
   });
 
   it("closes 140 ms after the pointer leaves, unless it reaches the frame first", () => {

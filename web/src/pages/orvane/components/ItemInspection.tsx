@@ -130,7 +130,8 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
   const frameId = useId();
 
   const src = useMemo(() => itemThumbnailSrc(item), [item]);
-  const rolls = useMemo(() => inspectItemRolls(item, seasonId), [item, seasonId]);
+  // A table shows hundreds of closed triggers: the analysis and the dialog exist only while the frame is open.
+  const rolls = useMemo(() => (open ? inspectItemRolls(item, seasonId) : []), [open, item, seasonId]);
 
   const cancelClose = useCallback(() => {
     if (closeTimer.current !== null) clearTimeout(closeTimer.current);
@@ -242,35 +243,37 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
         </span>
         {showName && <span className="ov-inspect-label">{item.name}</span>}
       </button>
-      <Dialog.Root open={open} modal={false} onOpenChange={(next) => !next && close()}>
-        <Dialog.Portal>
-          <Dialog.Content
-            ref={setFrame}
-            id={frameId}
-            className="ov-item-inspection"
-            aria-label={text("itemDetails", { name: item.name })}
-            aria-labelledby={undefined}
-            aria-describedby={undefined}
-            style={{ left: position.left, top: position.top }}
-            onOpenAutoFocus={(event) => event.preventDefault()}
-            onCloseAutoFocus={onCloseAutoFocus}
-            onPointerDownOutside={(event) => {
-              if (event.target instanceof Node && triggerRef.current?.contains(event.target)) event.preventDefault();
-            }}
-            onFocusOutside={(event) => event.preventDefault()}
-            onPointerEnter={cancelClose}
-            onPointerLeave={leave}
-            onFocus={cancelClose}
-            onBlur={onFrameBlur}
-          >
-            <button type="button" className="ov-inspect-close" aria-label={text("close")} onClick={close}>
-              {CLOSE_GLYPH}
-            </button>
-            <Dialog.Title className={cn("ov-inspect-name", quality)}>{item.name}</Dialog.Title>
-            <ItemFrame item={item} rolls={rolls} />
-          </Dialog.Content>
-        </Dialog.Portal>
-      </Dialog.Root>
+      {open && (
+        <Dialog.Root open modal={false} onOpenChange={(next) => !next && close()}>
+          <Dialog.Portal>
+            <Dialog.Content
+              ref={setFrame}
+              id={frameId}
+              className="ov-item-inspection"
+              aria-label={text("itemDetails", { name: item.name })}
+              aria-labelledby={undefined}
+              aria-describedby={undefined}
+              style={{ left: position.left, top: position.top }}
+              onOpenAutoFocus={(event) => event.preventDefault()}
+              onCloseAutoFocus={onCloseAutoFocus}
+              onPointerDownOutside={(event) => {
+                if (event.target instanceof Node && triggerRef.current?.contains(event.target)) event.preventDefault();
+              }}
+              onFocusOutside={(event) => event.preventDefault()}
+              onPointerEnter={cancelClose}
+              onPointerLeave={leave}
+              onFocus={cancelClose}
+              onBlur={onFrameBlur}
+            >
+              <button type="button" className="ov-inspect-close" aria-label={text("close")} onClick={close}>
+                {CLOSE_GLYPH}
+              </button>
+              <Dialog.Title className={cn("ov-inspect-name", quality)}>{item.name}</Dialog.Title>
+              <ItemFrame item={item} rolls={rolls} />
+            </Dialog.Content>
+          </Dialog.Portal>
+        </Dialog.Root>
+      )}
     </>
   );
 }

@@ -6,10 +6,12 @@ import { marketListingUrl } from "../lib/market-prices";
 export interface ZarnLinkProps {
   url: string;
   children: ReactNode;
+  /** When given, a failed opening is reported here instead of on the link's own error line. */
+  onOpenFailed?: () => void;
 }
 
 /** A link to a page of Zarn's site; inside the host the system browser opens it. */
-export function ZarnLink({ url, children }: ZarnLinkProps) {
+export function ZarnLink({ url, children, onOpenFailed }: ZarnLinkProps) {
   // Through the hook, so that a mounted link follows a change of language.
   const { t } = useTranslation();
   // Kept once set while the link is mounted.
@@ -19,7 +21,7 @@ export function ZarnLink({ url, children }: ZarnLinkProps) {
     if (!isInsideHost()) return;
     event.preventDefault();
     // Any failure, thrown or rejected, shows the error line; the answer itself is not needed.
-    new Promise((resolve) => resolve(invoke("orvane_open_auth", { url }))).catch(() => setFailed(true));
+    new Promise((resolve) => resolve(invoke("orvane_open_auth", { url }))).catch(() => (onOpenFailed ? onOpenFailed() : setFailed(true)));
   }
 
   return (

@@ -1,0 +1,20 @@
+// The request task's work: send once, read the head and, for a success status, a bounded body.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stop_token>
+
+#include "modules/orvane_http/transport/http_client.hpp"
+#include "modules/orvane_http/transport/native_response.hpp"
+
+namespace orvane::http {
+
+inline constexpr std::size_t kMaxResponseBytes = 10 * 1024 * 1024;
+
+// The answer or a failure text; nothing when the stop token was triggered while the exchange was
+// under way (the exchange is then dropped with its connection).
+std::optional<ManualResult> send_manual_request(HttpClient& client, OutgoingRequest request, std::size_t limit,
+                                                std::stop_token stop);
+
+}  // namespace orvane::http
