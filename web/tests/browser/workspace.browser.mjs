@@ -120,6 +120,20 @@ export default async function workspace({ page, origin }) {
   await page.keyboard.press("Escape");
   await affixes.waitFor({ state: "detached" });
 
+  // A saved check opens from its row and from the checks tab, explained from the ledger alone.
+  await page.locator("tr", { hasText: "Sacred Totem" }).getByRole("button", { name: "View saved check" }).click();
+  const result = page.getByRole("dialog");
+  await result.waitFor();
+  await pictures(page, "price-result", result);
+  await page.keyboard.press("Escape");
+  await result.waitFor({ state: "detached" });
+  await tab("Price checks").click();
+  await page.locator(".ov-list").getByRole("button", { name: "View saved check" }).click();
+  await result.waitFor();
+  await page.keyboard.press("Escape");
+  await result.waitFor({ state: "detached" });
+  await tab("Inventory").click();
+
   // A raised threshold hides the alert raised under the previous one.
   await page.locator("#ov-threshold").fill("50");
   await page.getByRole("button", { name: "Apply" }).click();

@@ -9,6 +9,7 @@ import { InventoryTable } from "./components/InventoryTable";
 import { ListingPreview } from "./components/ListingPreview";
 import { ListingQueuePanel } from "./components/ListingQueuePanel";
 import { ListingsPanel } from "./components/ListingsPanel";
+import { PriceResult } from "./components/PriceResult";
 import { ThresholdSettings } from "./components/ThresholdSettings";
 import { WorkspaceChecks } from "./components/WorkspaceChecks";
 import { WorkspaceHistory } from "./components/WorkspaceHistory";
@@ -53,6 +54,14 @@ interface AffixReview {
   ownerKey: string;
   item: InventoryItem;
   initial?: AffixSearch;
+}
+
+interface SavedCheck {
+  ownerKey: string;
+  name: string;
+  estimate: PriceEstimate;
+  itemId: string;
+  revision: number;
 }
 
 interface ListingReview {
@@ -105,6 +114,7 @@ export function OrvanePage({
   const [affixReview, setAffixReview] = useState<AffixReview>();
   const [draftItem, setDraftItem] = useState<InventoryItem>();
   const [listing, setListing] = useState<ListingReview>();
+  const [priceResult, setPriceResult] = useState<SavedCheck>();
   const pricePending = useRef(false);
   const fileInput = useRef<HTMLInputElement>(null);
 
@@ -125,6 +135,7 @@ export function OrvanePage({
     setSelection([]);
     setFilters(DEFAULT_INVENTORY_FILTERS);
     setAffixReview(undefined);
+    setPriceResult(undefined);
   }, [ownerKey]);
 
   useEffect(() => setListing(undefined), [ownerKey, listingProvider]);
@@ -159,6 +170,14 @@ export function OrvanePage({
     if (!supportsAffixSearch(item)) return submitCheck([item.id]);
     const saved = latestEstimate(document, item)?.market?.affixSearch;
     setAffixReview({ ownerKey, item, initial: saved && { version: 1, keys: saved.keys } });
+  }
+
+  /** Refining a saved check applies the row's guards, then opens the affix search with the check's affixes. */
+  function refineSavedCheck(check: SavedCheck, item: InventoryItem) {
+    if (!mayPrice(document)) return;
+    const saved = check.estimate.market?.affixSearch;
+    setAffixReview({ ownerKey, item, initial: saved && { version: 1, keys: saved.keys } });
+    setPriceResult(undefined);
   }
 
   function submitAffixSearch(review: AffixReview, search: AffixSearch) {
@@ -198,6 +217,8 @@ export function OrvanePage({
   const observedAt = document?.inventory.observedAt ?? 0;
   const review = affixReview?.ownerKey === ownerKey && canPrice && document ? presentRevision(document, affixReview.item) : undefined;
   const draftEstimate = draftItem && document ? currentEstimate(document, draftItem) : undefined;
+  const shownCheck = priceResult?.ownerKey === ownerKey ? priceResult : undefined;
+  const checkedItem = shownCheck && document ? presentRevision(document, { id: shownCheck.itemId, revision: shownCheck.revision }) : undefined;
   const listingOpen = listing?.ownerKey === ownerKey && listing.provider === listingProvider && document !== undefined;
 
   return (
@@ -375,7 +396,7 @@ export function OrvanePage({
                   onSelect={(id) => setSelection((ids) => toggleId(ids, id))}
                   onPriceCheck={canPrice ? priceRow : undefined}
                   priceCheckBusy={pricingBlocked}
-                  onInspectPrice={() => undefined}
+                  onInspectPrice={(item, estimate) => setPriceResult({ ownerKey, name: item.name, estimate, itemId: item.id, revision: item.revision })}
                   onReview={local ? setDraftItem : undefined}
                   onCreate={listingProvider ? (item, estimate) => setListing({ ownerKey, provider: listingProvider, item, estimate }) : undefined}
                   onManageListing={listingProvider ? () => setTab("listings") : undefined}
@@ -391,7 +412,9 @@ export function OrvanePage({
             <ListingsPanel document={document} provider={listingProvider} busy={busy || liveBusy} onUpdated={reload} />
           )}
           {tab === "checks" && document && (
-            <WorkspaceChecks document={document} onView={() => undefined} onCancel={(job) => void run(() => controller.cancel([job.id]))} />
+            <WorkspaceChecks
+              document={document}
+              onView={(job, name, estimate) => setPriceResult({ ownerKey, name, estimate, itemId: job.request.itemId, revision: job.request.revision })} onCancel={(job) => void run(() => controller.cancel([job.id]))} />
           )}
           {tab === "history" && document && (
             <WorkspaceHistory
@@ -426,6 +449,25 @@ export function OrvanePage({
             cooldownSeconds={cooldownSeconds}
             onSubmit={(search) => submitAffixSearch(affixReview, search)}
             onClose={() => setAffixReview(undefined)}
+          />
+        )}
+        {shownCheck && (
+          <PriceResult
+            name={shownCheck.name}
+            estimate={shownCheck.estimate}
+            item={checkedItem}
+            seasonId={owner.seasonId}
+            refineSearchDisabled={pricingBlocked}
+            onRefineSearch={canPrice && checkedItem && supportsAffixSearch(checkedItem) ? () => refineSavedCheck(shownCheck, checkedItem) : undefined}
+            onCreate={
+              listingProvider && checkedItem
+                ? () => {
+                    setListing({ ownerKey, provider: listingProvider, item: checkedItem, estimate: shownCheck.estimate });
+                    setPriceResult(undefined);
+                  }
+                : undefined
+            }
+            onClose={() => setPriceResult(undefined)}
           />
         )}
         {draftItem && draftEstimate && (
