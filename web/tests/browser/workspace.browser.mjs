@@ -121,7 +121,7 @@ export default async function workspace({ page, origin }) {
   await affixes.waitFor({ state: "detached" });
 
   // A saved check opens from its row and from the checks tab, explained from the ledger alone.
-  await page.locator("tr", { hasText: "Sacred Totem" }).getByRole("button", { name: "View saved check" }).click();
+  await page.locator("tr", { hasText: "Sacred Totem" }).getByRole("button", { name: "View saved price check for Sacred Totem" }).click();
   const result = page.getByRole("dialog");
   await result.waitFor();
   await pictures(page, "price-result", result);
@@ -165,8 +165,13 @@ export default async function workspace({ page, origin }) {
   assert.equal(await page.getByRole("button", { name: /sample/i }).count(), 0);
   assert.equal(await metric(page, "Price checks").textContent(), "0");
   assert.equal(await page.getByRole("alert").count(), 0);
+  const importedCount = metric(page, "Tracked items").filter({ hasText: new RegExp(`^${imported.items.length}$`) });
+  await importedCount.waitFor();
+  // The same file again changes nothing.
   await input.setInputFiles(jsonFile("stash.json", imported));
-  assert.equal(await metric(page, "Tracked items").textContent(), String(imported.items.length));
+  await page.getByRole("button", { name: "Import snapshot", disabled: false }).waitFor();
+  await importedCount.waitFor();
+  assert.equal(await page.getByRole("alert").count(), 0);
 
   assert.deepEqual(outside, [], "nothing is fetched from outside the page's origin");
   assert.deepEqual(errors, []);
