@@ -1,13 +1,13 @@
-// The page's one capability "orvane", resolved: the core default permission set granted to the
-// window "Orvane", as the table the access authority is built from.
+// The page's grants: the table the access authority is built from, computed from the program's
+// capability file (config/capabilities/orvane.json, embedded by the build) and the permission
+// manifests.
 #pragma once
 
 #include "framework/access_authority.hpp"
 
 namespace orvane {
 
-inline constexpr const char* kCapabilityWindow = "Orvane";
-
+// Throws when the embedded capability file cannot be read.
 framework::GrantTable orvane_grants();
 
 }  // namespace orvane

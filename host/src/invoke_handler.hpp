@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "framework/command.hpp"
+#include "host_command.hpp"
+#include "modules/orvane_http/orvane_http_request.hpp"
 
 namespace orvane {
 
@@ -17,5 +19,9 @@ inline constexpr std::string_view kOpenAuthCommand = "orvane_open_auth";
 // store's commands move to the store's own thread, the others to a task on the run time. False for
 // any other name.
 bool invoke_handler(framework::CommandCall& call);
+
+// The request command with its clients made by build_client; the dispatcher's reach the configured
+// hosts.
+HostCommand http_request_command(http::ManualClientBuilder build_client = http::build_manual_client);
 
 }  // namespace orvane

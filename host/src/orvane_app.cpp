@@ -36,16 +36,16 @@ framework::Builder make_builder() {
   return builder;
 }
 
-std::string setup_app(framework::App& app) {
+Result<> setup_app(framework::App& app) {
   const auto folder = app.app_data_dir();
-  if (!folder.ok()) return folder.error;
-  if (auto error = framework::create_private_dirs(folder.path); !error.empty()) return error;
-  auto opened = store::open_store(folder.path + kLedgerFile);
-  if (!opened) return opened.error();
+  if (!folder) return folder.failure();
+  if (auto made = framework::create_private_dirs(folder.value()); !made) return made;
+  auto opened = store::open_store(folder.value() + kLedgerFile);
+  if (!opened) return std::move(opened).failure();
   app.emplace<store::OrvaneStore>(std::move(opened).value());
 
   framework::WindowOptions window;
-  window.label = kWindowLabel;
+  window.label = std::string(kWindowLabel);
   window.url = kPage;
   window.title = window_title(app.context().package.name, app.context().package.version);
   window.width = kWindowWidth;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "framework/app.hpp"
+#include "result.hpp"
+#include "window_label.hpp"
 
 namespace orvane {
-
-inline constexpr const char* kWindowLabel = "Orvane";
 
 // The main window's title: product name, " v", version and the mode note.
 std::string window_title(const std::string& product_name, const std::string& version);
@@ -18,7 +18,7 @@ std::string window_title(const std::string& product_name, const std::string& ver
 framework::Builder make_builder();
 
 // Creates the per-user data folder, opens the ledger store and creates the window "Orvane".
-std::string setup_app(framework::App& app);
+Result<> setup_app(framework::App& app);
 
 // A later launch was handed over: show the window "Orvane" and give it the focus.
 void focus_main_window(framework::App& app, const std::vector<std::string>& args, const std::string& cwd);

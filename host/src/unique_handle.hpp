@@ -1,5 +1,5 @@
-// Owners of C libraries' handles (GObject, curl, SQLite, Brotli …): a std::unique_ptr that gives its
-// handle back with the library's own release function, so every path releases it.
+// Owners of C libraries' handles (the toolkit's objects, curl, SQLite, Brotli …): a std::unique_ptr
+// that gives its handle back with the library's own release function, so every path releases it.
 #pragma once
 
 #include <memory>

@@ -6,7 +6,7 @@ const DAYS = 365;
 const PRINT_EVERY = 30;
 const HOST_LIMIT = 64 * 1024 * 1024;
 
-it(`simulates ${DAYS} days of use and prints the ledger's size every ${PRINT_EVERY} days`, () => {
+it(`simulates ${DAYS} days of use and prints the ledger's size every ${PRINT_EVERY} days`, { timeout: 7_200_000 }, () => {
   simulateLedger(DAYS, (day, stored) => {
     if (day % PRINT_EVERY !== 0 && day !== DAYS) return undefined;
     // As the store hands it back: a copy, validated again.

@@ -28,6 +28,8 @@ it(`times transactions and a demonstration batch of ${BATCH} jobs on the day-${D
   const ledger = simulateLedger(DAYS);
   await store.save(realmKey(benchRealm), 0, ledger);
   const size = Buffer.byteLength(JSON.stringify(ledger)) / 1024 / 1024;
+  // A same-run yardstick for the machine's load: one write of the document as JSON text.
+  const written = await measure(async () => JSON.stringify(ledger));
   const repository = createRepository(store, benchRealm);
 
   // The first transaction checks the stored document in full; the later ones find their own save.
@@ -43,7 +45,7 @@ it(`times transactions and a demonstration batch of ${BATCH} jobs on the day-${D
 
   console.log(
     [
-      `day-${DAYS} ledger: ${size.toFixed(2)} MiB`,
+      `day-${DAYS} ledger: ${size.toFixed(2)} MiB; one JSON write of it: ${ms(written.wall)} wall, ${ms(written.cpu)} processor`,
       `first transaction (full check of the stored document): ${ms(first.wall)} wall, ${ms(first.cpu)} processor`,
       `one transaction (setThreshold), median of ${TRANSACTIONS}: ${ms(median(runs.map((r) => r.wall)))} wall, ${ms(median(runs.map((r) => r.cpu)))} processor (goal: under 150 ms)`,
       `one read: ${ms(read.wall)} wall, ${ms(read.cpu)} processor`,

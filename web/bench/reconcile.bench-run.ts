@@ -19,8 +19,13 @@ it("reconciles a stash of 2,000 items against a previous snapshot of the same si
   });
   const times: number[] = [];
   const cpu: number[] = [];
+  // A same-run yardstick for the machine's load: one JSON copy of the input, which the goal is measured against.
+  const copies: number[] = [];
   for (let run = 0; run < RUNS; run += 1) {
     const snapshot = stashSnapshot(`s${run + 1}`, 2000 + run, next);
+    const copying = performance.now();
+    JSON.parse(JSON.stringify([previous, snapshot]));
+    copies.push(performance.now() - copying);
     const started = performance.now();
     const usage = process.cpuUsage();
     reconcileSnapshot(previous, snapshot);
@@ -30,9 +35,11 @@ it("reconciles a stash of 2,000 items against a previous snapshot of the same si
   }
   cpu.sort((a, b) => a - b);
   times.sort((a, b) => a - b);
+  copies.sort((a, b) => a - b);
   console.log(
     `reconcile ${ITEMS} items against ${ITEMS}: median ${times[RUNS >> 1]!.toFixed(1)} ms, ` +
       `best ${times[0]!.toFixed(1)} ms, worst ${times[RUNS - 1]!.toFixed(1)} ms over ${RUNS} runs; ` +
-      `processor time median ${cpu[RUNS >> 1]!.toFixed(1)} ms, best ${cpu[0]!.toFixed(1)} ms (goal: under 40 ms)`,
+      `processor time median ${cpu[RUNS >> 1]!.toFixed(1)} ms, best ${cpu[0]!.toFixed(1)} ms (goal: under 40 ms); ` +
+      `one JSON copy of the input in the same run: median ${copies[RUNS >> 1]!.toFixed(1)} ms, best ${copies[0]!.toFixed(1)} ms`,
   );
 });

@@ -8,7 +8,8 @@ namespace {
 constexpr std::string_view kPluginPrefix = "plugin:";
 
 bool matches(const CommandGrant& grant, const CallOrigin& origin) {
-  if (!grant.local || !origin.local) return false;
+  // Only the program's own page is ever granted anything.
+  if (!std::holds_alternative<LocalPage>(grant.page) || !std::holds_alternative<LocalPage>(origin.page)) return false;
   for (const auto& pattern : grant.webview_patterns) {
     if (glob_matches(pattern, origin.webview_label)) return true;
   }
@@ -53,12 +54,12 @@ bool glob_matches(std::string_view pattern, std::string_view label) {
 AccessAuthority::AccessAuthority(ManifestTable manifests, GrantTable grants)
     : manifests_(std::move(manifests)), grants_(std::move(grants)) {}
 
-std::optional<std::string> AccessAuthority::admit(std::string_view command, const CallOrigin& origin) const {
-  if (!command.starts_with(kPluginPrefix) && !grants_.application_command_check) return std::nullopt;
+Result<> AccessAuthority::admit(std::string_view command, const CallOrigin& origin) const {
+  if (!command.starts_with(kPluginPrefix) && !grants_.application_command_check) return Done{};
   if (any_match(grants_.denied_commands, command, origin) || !any_match(grants_.allowed_commands, command, origin)) {
-    return command_not_allowed(command);
+    return Failure{command_not_allowed(command)};
   }
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace orvane::framework

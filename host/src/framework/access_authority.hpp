@@ -6,15 +6,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "framework/permission_manifests.hpp"
+#include "result.hpp"
 
 namespace orvane::framework {
 
+// The page a call comes from, or a grant is for: the program's own page, or a page elsewhere (for a
+// grant, a pattern of such pages' URLs).
+struct LocalPage {
+  friend bool operator==(const LocalPage&, const LocalPage&) = default;
+};
+struct RemoteUrl {
+  std::string url;
+  friend bool operator==(const RemoteUrl&, const RemoteUrl&) = default;
+};
+using PageOrigin = std::variant<LocalPage, RemoteUrl>;
+
 struct CommandGrant {
-  bool local = true;                          // from the program's own page; remote grants carry a URL pattern
-  std::string remote_url;
+  PageOrigin page;
   std::vector<std::string> window_patterns;   // glob patterns matched against the whole label
   std::vector<std::string> webview_patterns;
   std::optional<std::uint64_t> scope_key;
@@ -29,15 +41,15 @@ struct GrantTable {
 struct CallOrigin {
   std::string_view window_label;
   std::string_view webview_label;
-  bool local = true;  // the call came from the program's own page
+  PageOrigin page;
 };
 
 class AccessAuthority {
  public:
   AccessAuthority(ManifestTable manifests, GrantTable grants);
 
-  // Nothing when the call may go on to its handler, else the refusal text.
-  std::optional<std::string> admit(std::string_view command, const CallOrigin& origin) const;
+  // Done when the call may go on to its handler, else the refusal.
+  Result<> admit(std::string_view command, const CallOrigin& origin) const;
 
   const ManifestTable& manifests() const { return manifests_; }
   const GrantTable& grants() const { return grants_; }

@@ -34,20 +34,20 @@ App::App(Context context, StateMap state, std::vector<std::unique_ptr<Plugin>> p
 
 App::~App() = default;
 
-PathResult App::app_data_dir() const {
+Result<std::string> App::app_data_dir() const {
   auto base = user_data_dir();
-  if (base.ok()) base.path += "/" + context_.config.identifier;
-  return base;
+  if (!base) return base;
+  return base.value() + "/" + context_.config.identifier;
 }
 
-std::string App::initialize_plugins() {
+Result<> App::initialize_plugins() {
   for (auto& plugin : plugins_) {
-    if (auto error = plugin->initialize(*this); !error.empty()) return plugin->name() + ": " + error;
+    if (auto done = plugin->initialize(*this); !done) return Failure{plugin->name() + ": " + done.error()};
   }
-  return {};
+  return Done{};
 }
 
-std::string App::start_platform() {
+Result<> App::start_platform() {
   PlatformHooks hooks;
   hooks.on_command = [this](CommandCall call) { dispatch(std::move(call)); };
   hooks.serve_asset = [this](std::string_view path) -> std::optional<AssetResponse> {
@@ -60,16 +60,17 @@ std::string App::start_platform() {
   hooks.default_icon = context_.default_icon;
   const auto data = user_data_dir();
   const auto cache = user_cache_dir();
-  if (!data.ok()) return data.error;
-  if (!cache.ok()) return cache.error;
-  hooks.website_data_dir = data.path + "/" + context_.config.identifier + std::string(kWebsiteDataSuffix);
-  hooks.website_cache_dir = cache.path + "/" + context_.config.identifier + std::string(kWebsiteDataSuffix);
-  std::string error;
-  platform_ = make_platform(std::move(hooks), error);
-  return platform_ ? std::string() : error;
+  if (!data) return data.failure();
+  if (!cache) return cache.failure();
+  hooks.website_data_dir = data.value() + "/" + context_.config.identifier + std::string(kWebsiteDataSuffix);
+  hooks.website_cache_dir = cache.value() + "/" + context_.config.identifier + std::string(kWebsiteDataSuffix);
+  auto platform = make_platform(std::move(hooks));
+  if (!platform) return std::move(platform).failure();
+  platform_ = std::move(platform).value();
+  return Done{};
 }
 
-std::string App::create_window(const WindowOptions& options) { return platform_->create_window(options); }
+Result<> App::create_window(const WindowOptions& options) { return platform_->create_window(options); }
 bool App::show_window(std::string_view label) { return platform_ && platform_->show_window(label); }
 bool App::focus_window(std::string_view label) { return platform_ && platform_->focus_window(label); }
 bool App::close_window(std::string_view label) { return platform_ && platform_->close_window(label); }
@@ -79,8 +80,10 @@ void App::dispatch(CommandCall call) {
   if (call.name.starts_with(kPluginPrefix)) {
     // Every plugin command passes the authority before any handler; without one nothing is granted.
     if (!context_.authority) return call.responder.reject(command_not_allowed(call.name));
-    const CallOrigin origin{call.window_label, call.webview_label, true};
-    if (auto refusal = context_.authority->admit(call.name, origin)) return call.responder.reject(*refusal);
+    const CallOrigin origin{call.window_label, call.webview_label, LocalPage{}};
+    if (auto admitted = context_.authority->admit(call.name, origin); !admitted) {
+      return call.responder.reject(admitted.error());
+    }
     const std::string_view rest = std::string_view(call.name).substr(kPluginPrefix.size());
     const auto bar = rest.find('|');
     if (bar != std::string_view::npos) {
@@ -114,10 +117,10 @@ void Builder::run(Context context) {
   // The application lives until the process ends; exit_process never returns to destroy it.
   auto* app = new App(std::move(context), std::move(state_), std::move(plugins_), std::move(handler_));
   const std::string prefix = std::string(kRunFailed) + ": ";
-  if (auto error = app->initialize_plugins(); !error.empty()) stop_process(prefix + error);
-  if (auto error = app->start_platform(); !error.empty()) stop_process(prefix + error);
+  if (auto done = app->initialize_plugins(); !done) stop_process(prefix + done.error());
+  if (auto done = app->start_platform(); !done) stop_process(prefix + done.error());
   if (setup_) {
-    if (auto error = setup_(*app); !error.empty()) stop_process(std::string(kSetupFailed) + error);
+    if (auto done = setup_(*app); !done) stop_process(std::string(kSetupFailed) + done.error());
   }
   app->platform_->run();
   exit_process(EXIT_SUCCESS);

@@ -15,6 +15,7 @@
 #include "framework/paths.hpp"
 #include "framework/state.hpp"
 #include "framework/webview.hpp"
+#include "result.hpp"
 
 namespace orvane::framework {
 
@@ -25,16 +26,15 @@ class Plugin {
   virtual ~Plugin() = default;
   // The name in "plugin:" + name + "|" + command.
   virtual std::string name() const = 0;
-  // Runs while the application is built, in registration order; an error text fails the build.
-  virtual std::string initialize(App&) { return {}; }
+  // Runs while the application is built, in registration order; a failure fails the build.
+  virtual Result<> initialize(App&) { return Done{}; }
   // Scripts the plugin adds to every page.
   virtual std::vector<std::string> page_scripts() const { return {}; }
   // Handles one of its commands (the part after "|"); false when it has no such command.
   virtual bool handle(std::string_view, CommandCall&) { return false; }
 };
 
-// Returns an error text, empty on success.
-using SetupHook = std::function<std::string(App&)>;
+using SetupHook = std::function<Result<>(App&)>;
 
 class App {
  public:
@@ -61,9 +61,9 @@ class App {
   }
 
   // Per-user data folder of the application: the user data folder joined with the identifier.
-  PathResult app_data_dir() const;
+  Result<std::string> app_data_dir() const;
 
-  std::string create_window(const WindowOptions& options);
+  Result<> create_window(const WindowOptions& options);
   bool show_window(std::string_view label);
   bool focus_window(std::string_view label);
   bool close_window(std::string_view label);
@@ -74,8 +74,8 @@ class App {
 
  private:
   friend class Builder;
-  std::string initialize_plugins();
-  std::string start_platform();
+  Result<> initialize_plugins();
+  Result<> start_platform();
 
   Context context_;
   StateMap state_;

@@ -12,31 +12,31 @@ namespace {
 
 constexpr mode_t kPrivateDirMode = 0700;
 
-PathResult xdg_dir(const char* variable, const char* home_fallback) {
-  if (const char* value = std::getenv(variable); value && value[0] == '/') return {value, {}};
+Result<std::string> xdg_dir(const char* variable, const char* home_fallback) {
+  if (const char* value = std::getenv(variable); value && value[0] == '/') return std::string(value);
   if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    return {std::string(home) + "/" + home_fallback, {}};
+    return std::string(home) + "/" + home_fallback;
   }
-  return {{}, std::string(kUnknownPath)};
+  return Failure{std::string(kUnknownPath)};
 }
 
 }  // namespace
 
-PathResult user_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
-PathResult user_cache_dir() { return xdg_dir("XDG_CACHE_HOME", ".cache"); }
+Result<std::string> user_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
+Result<std::string> user_cache_dir() { return xdg_dir("XDG_CACHE_HOME", ".cache"); }
 
-std::string create_private_dirs(const std::string& path) {
+Result<> create_private_dirs(const std::string& path) {
   for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
     const std::string prefix = at == std::string::npos ? path : path.substr(0, at);
     if (!prefix.empty() && ::mkdir(prefix.c_str(), kPrivateDirMode) != 0 && errno != EEXIST) {
-      return os_error_text(errno);
+      return Failure{os_error_text(errno)};
     }
     if (at == std::string::npos) break;
   }
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return os_error_text(errno);
-  if (!S_ISDIR(info.st_mode)) return os_error_text(ENOTDIR);
-  return {};
+  if (::stat(path.c_str(), &info) != 0) return Failure{os_error_text(errno)};
+  if (!S_ISDIR(info.st_mode)) return Failure{os_error_text(ENOTDIR)};
+  return Done{};
 }
 
 }  // namespace orvane::framework

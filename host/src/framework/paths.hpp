@@ -3,19 +3,16 @@
 
 #include <string>
 
+#include "result.hpp"
+
 namespace orvane::framework {
 
-// $XDG_DATA_HOME when it is absolute, else $HOME/.local/share; error "unknown path" without either.
-struct PathResult {
-  std::string path;
-  std::string error;
-  bool ok() const { return error.empty(); }
-};
-PathResult user_data_dir();
-PathResult user_cache_dir();
+// $XDG_DATA_HOME when it is absolute, else $HOME/.local/share; failure "unknown path" without either.
+Result<std::string> user_data_dir();
+Result<std::string> user_cache_dir();
 
-// Creates path and every missing parent with mode 0700; an existing folder is fine. Returns the
-// system's error text, empty on success.
-std::string create_private_dirs(const std::string& path);
+// Creates path and every missing parent with mode 0700; an existing folder is fine. The failure
+// holds the system's error text.
+Result<> create_private_dirs(const std::string& path);
 
 }  // namespace orvane::framework

@@ -204,7 +204,7 @@ PermissionGroup fs_group() {
 }
 
 void expand_into(const ManifestTable& table, const std::string& group_name, const PermissionBundle& set,
-                 std::vector<const PermissionDef*>& out) {
+                 std::vector<GroupPermission>& out) {
   const auto group = table.find(group_name);
   if (group == table.end()) return;
   for (const auto& member : set.members) {
@@ -222,7 +222,7 @@ void expand_into(const ManifestTable& table, const std::string& group_name, cons
       continue;
     }
     if (auto permission = group->second.permissions.find(member); permission != group->second.permissions.end()) {
-      out.push_back(&permission->second);
+      out.push_back({group_name, &permission->second});
     } else if (auto nested = group->second.permission_sets.find(member); nested != group->second.permission_sets.end()) {
       expand_into(table, group_name, nested->second, out);
     }
@@ -240,16 +240,30 @@ ManifestTable permission_manifests() {
   return table;
 }
 
-std::vector<const PermissionDef*> expand_permission_set(const ManifestTable& table, const std::string& group,
-                                                        const std::string& set) {
-  std::vector<const PermissionDef*> out;
+std::vector<GroupPermission> expand_permission(const ManifestTable& table, const std::string& identifier) {
+  std::vector<GroupPermission> out;
+  const auto colon = identifier.rfind(':');
+  if (colon == std::string::npos) return out;
+  const std::string group = identifier.substr(0, colon);
+  const std::string name = identifier.substr(colon + 1);
   const auto found = table.find(group);
   if (found == table.end()) return out;
-  if (set == kDefaultSet && found->second.default_set) {
+  if (name == kDefaultSet && found->second.default_set) {
     expand_into(table, group, *found->second.default_set, out);
-  } else if (auto named = found->second.permission_sets.find(set); named != found->second.permission_sets.end()) {
+  } else if (auto named = found->second.permission_sets.find(name); named != found->second.permission_sets.end()) {
     expand_into(table, group, named->second, out);
+  } else if (auto permission = found->second.permissions.find(name); permission != found->second.permissions.end()) {
+    out.push_back({group, &permission->second});
   }
+  return out;
+}
+
+std::vector<const PermissionDef*> expand_permission_set(const ManifestTable& table, const std::string& group,
+                                                        const std::string& set) {
+  const auto found = table.find(group);
+  if (found == table.end() || (set != kDefaultSet && !found->second.permission_sets.contains(set))) return {};
+  std::vector<const PermissionDef*> out;
+  for (const auto& entry : expand_permission(table, group + ":" + set)) out.push_back(entry.permission);
   return out;
 }
 

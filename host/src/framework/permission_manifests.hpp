@@ -39,6 +39,16 @@ using ManifestTable = std::map<std::string, PermissionGroup>;
 
 ManifestTable permission_manifests();
 
+// A permission with the group whose manifest holds it.
+struct GroupPermission {
+  std::string group;
+  const PermissionDef* permission = nullptr;
+};
+
+// What a permission identifier stands for: "group:permission" the one permission, "group:set" the
+// permissions of the set ("default" for the group's default set), members expanded in order.
+std::vector<GroupPermission> expand_permission(const ManifestTable& table, const std::string& identifier);
+
 // The permissions a set of a group stands for, members expanded in order (a member of the form
 // group + ":" + set expands in that group); empty when the set is unknown.
 std::vector<const PermissionDef*> expand_permission_set(const ManifestTable& table, const std::string& group,

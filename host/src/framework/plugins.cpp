@@ -36,9 +36,9 @@ class OpenerPlugin final : public Plugin {
  public:
   std::string name() const override { return "opener"; }
   // The host's own open command reaches the system browser through this state.
-  std::string initialize(App& app) override {
+  Result<> initialize(App& app) override {
     app.manage<UrlOpener>(open_in_system_browser);
-    return {};
+    return Done{};
   }
   std::vector<std::string> page_scripts() const override {
     static_assert(std::string_view(kAssetScheme) == "orvane", "the click script names the page's own scheme");
@@ -52,20 +52,20 @@ class SingleInstancePlugin final : public Plugin {
   std::string name() const override { return "single-instance"; }
 
   // A later launch ends here, with status 0, before any window or store exists.
-  std::string initialize(App& app) override {
+  Result<> initialize(App& app) override {
     const auto names = instance_names(app.context().config.identifier);
-    if (!names.error.empty()) return names.error;
+    if (!names) return names.failure();
     auto on_handover = [&app, callback = callback_](Handover handover, InstanceServer::Acknowledge ack) {
       post_to_main_thread([&app, callback, handover = std::move(handover), ack = std::move(ack)] {
         callback(app, handover.args, handover.cwd);
         ack();
       });
     };
-    auto launch = claim_instance(names.names, current_launch_text(), std::move(on_handover));
-    if (!launch.error.empty()) return launch.error;
+    auto launch = claim_instance(names.value(), current_launch_text(), std::move(on_handover));
+    if (!launch.error.empty()) return Failure{launch.error};
     if (launch.outcome == LaunchOutcome::handed_over) exit_process(EXIT_SUCCESS);
     server_ = std::move(launch.server);
-    return {};
+    return Done{};
   }
 
  private:

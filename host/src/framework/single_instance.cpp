@@ -209,19 +209,19 @@ std::string current_launch_text() {
   return handover_text(error ? std::string() : cwd.string(), args);
 }
 
-InstanceNamesResult instance_names(const std::string& identifier) {
+Result<InstanceNames> instance_names(const std::string& identifier) {
   std::string folder;
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/' && private_dir_of_user(runtime)) {
     folder = runtime;
   } else {
     folder = kFallbackParent + identifier + "-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), kPrivateMode) != 0 && errno != EEXIST) return {{}, os_error_text(errno)};
-    if (!private_dir_of_user(folder)) return {{}, folder + " is not a private folder of this user"};
+    if (::mkdir(folder.c_str(), kPrivateMode) != 0 && errno != EEXIST) return Failure{os_error_text(errno)};
+    if (!private_dir_of_user(folder)) return Failure{folder + " is not a private folder of this user"};
   }
   InstanceNames names{folder + "/" + identifier + kLockSuffix, folder + "/" + identifier + kSocketSuffix};
   sockaddr_un address;
-  if (!socket_address(names.socket_path, address)) return {{}, names.socket_path + " is too long for a socket"};
-  return {std::move(names), {}};
+  if (!socket_address(names.socket_path, address)) return Failure{names.socket_path + " is too long for a socket"};
+  return names;
 }
 
 LaunchResult claim_instance(const InstanceNames& names, const std::string& text, InstanceServer::OnHandover on_handover,

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "result.hpp"
+
 namespace orvane::framework {
 
 // How long a later launch waits for the running instance to take its hand-over.
@@ -34,12 +36,8 @@ struct InstanceNames {
 };
 
 // The two names inside $XDG_RUNTIME_DIR when it is a private folder of this user, else inside a
-// private folder of ours under the system's temporary folder; an error text when neither is usable.
-struct InstanceNamesResult {
-  InstanceNames names;
-  std::string error;
-};
-InstanceNamesResult instance_names(const std::string& identifier);
+// private folder of ours under the system's temporary folder; a failure when neither is usable.
+Result<InstanceNames> instance_names(const std::string& identifier);
 
 // The first instance's side: holds the lock and serves hand-overs on a thread of its own; each
 // hand-over goes to on_handover, which must call its acknowledge function once it has been handled.

@@ -2,15 +2,16 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
+
+#include "result.hpp"
 
 namespace orvane::framework {
 
-// Hands the address to the system and returns once it accepted or refused; the system's error text
-// when it refused. It may block, so call it from the blocking pool.
-using UrlOpener = std::function<std::optional<std::string>(const std::string& url)>;
+// Hands the address to the system and returns once it accepted or refused; the failure holds the
+// system's error text. It may block, so call it from the blocking pool.
+using UrlOpener = std::function<Result<>(const std::string& url)>;
 
-std::optional<std::string> open_in_system_browser(const std::string& url);
+Result<> open_in_system_browser(const std::string& url);
 
 }  // namespace orvane::framework

@@ -12,6 +12,7 @@
 #include "framework/asset_protocol.hpp"
 #include "framework/command.hpp"
 #include "framework/context.hpp"
+#include "result.hpp"
 
 namespace orvane::framework {
 
@@ -40,8 +41,8 @@ struct PlatformHooks {
 class Platform {
  public:
   virtual ~Platform() = default;
-  // Creates and shows a window holding one web view; returns an error text, empty on success.
-  virtual std::string create_window(const WindowOptions& options) = 0;
+  // Creates and shows a window holding one web view.
+  virtual Result<> create_window(const WindowOptions& options) = 0;
   // Runs the event loop until the last window closes.
   virtual void run() = 0;
   // Asks the window with the label to show itself / take the input focus / close; false when
@@ -51,8 +52,8 @@ class Platform {
   virtual bool close_window(std::string_view label) = 0;
 };
 
-// The back end of this build; nullptr and an error text when the window system cannot be reached.
-std::unique_ptr<Platform> make_platform(PlatformHooks hooks, std::string& error);
+// The back end of this build; a failure when the window system cannot be reached.
+Result<std::unique_ptr<Platform>> make_platform(PlatformHooks hooks);
 
 // The origin the page is served from, and the address of a page inside it.
 inline constexpr std::string_view kAssetScheme = "orvane";

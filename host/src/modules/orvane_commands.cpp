@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "modules/orvane_http/gateway_texts.hpp"
 #include "modules/site_page_url.hpp"
+#include "window_label.hpp"
 
 namespace orvane::commands {
 namespace {
@@ -20,9 +20,9 @@ class ReplyOnce {
   ReplyOnce(const ReplyOnce&) = delete;
   ReplyOnce& operator=(const ReplyOnce&) = delete;
   ~ReplyOnce() {
-    if (reply_) reply_(std::string(kCouldNotOpenSignInPage));
+    if (reply_) reply_(Failure{kCouldNotOpenSignInPage});
   }
-  void operator()(std::optional<std::string> error) { std::exchange(reply_, nullptr)(std::move(error)); }
+  void operator()(Result<> answer) { std::exchange(reply_, nullptr)(std::move(answer)); }
 
  private:
   OpenAuthReply reply_;
@@ -30,19 +30,18 @@ class ReplyOnce {
 
 }  // namespace
 
-std::optional<std::string> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text,
-                                             const url::Url& checked) {
-  if (!text.starts_with(kHttpsPrefix) && !text.starts_with(kHttpPrefix)) return std::string(kInvalidUrlScheme);
+Result<> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text, const url::Url& checked) {
+  if (!text.starts_with(kHttpsPrefix) && !text.starts_with(kHttpPrefix)) return Failure{kInvalidUrlScheme};
   if (!opener) throw std::logic_error("no URL opener is registered");
-  if (auto error = (*opener)(checked.href())) return kFailedToOpenUrl + *error;
-  return std::nullopt;
+  if (auto opened = (*opener)(checked.href()); !opened) return Failure{kFailedToOpenUrl + opened.error()};
+  return Done{};
 }
 
 void orvane_open_auth(std::string_view window_label, const framework::UrlOpener* opener, std::string url,
                       framework::AsyncRuntime& runtime, OpenAuthReply reply) {
-  if (window_label != http::kOrvaneWindowLabel) return reply(std::string(http::kOrvaneWindowRequired));
+  if (window_label != kWindowLabel) return reply(Failure{std::string(kWindowRequired)});
   std::optional<url::Url> checked = parse_site_page_url(url);
-  if (!checked) return reply(std::string(kOnlySignInPages));
+  if (!checked) return reply(Failure{kOnlySignInPages});
   auto once = std::make_shared<ReplyOnce>(std::move(reply));
   std::optional<framework::UrlOpener> own_opener;
   if (opener) own_opener = *opener;

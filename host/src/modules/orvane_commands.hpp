@@ -8,6 +8,7 @@
 
 #include "framework/async_runtime.hpp"
 #include "framework/system_browser.hpp"
+#include "result.hpp"
 #include "url/url.hpp"
 
 namespace orvane::commands {
@@ -17,14 +18,13 @@ inline constexpr const char* kInvalidUrlScheme = "Invalid URL scheme: only HTTP(
 inline constexpr const char* kFailedToOpenUrl = "Failed to open URL: ";
 inline constexpr const char* kCouldNotOpenSignInPage = "Could not open sign-in page";
 
-// Receives the command's answer once: nothing for success (null to the page), or the error text.
-using OpenAuthReply = std::function<void(std::optional<std::string> error)>;
+// Receives the command's answer once: done (null to the page), or the failure.
+using OpenAuthReply = std::function<void(Result<>)>;
 
 // Opens the checked URL when the text as sent begins with "https://" or "http://"; the text is only
 // tested, the opener gets the checked URL's serialization. The opener's refusal comes back prefixed.
 // Throws when no opener is registered, which ends the job without a result.
-std::optional<std::string> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text,
-                                             const url::Url& checked);
+Result<> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text, const url::Url& checked);
 
 // Checks the window and the address, then opens it on the blocking pool and replies from there, so
 // no worker waits for the browser. opener is null when none is registered; it is copied for the job.

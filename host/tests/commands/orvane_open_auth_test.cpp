@@ -19,10 +19,11 @@ struct RecordingOpener {
   std::vector<std::string> opened;
 
   framework::UrlOpener opener() {
-    return [this](const std::string& url) {
+    return [this](const std::string& url) -> Result<> {
       const std::lock_guard lock(mutex);
       opened.push_back(url);
-      return refusal;
+      if (refusal) return Failure{*refusal};
+      return Done{};
     };
   }
 };
@@ -32,7 +33,7 @@ std::optional<std::string> call(std::string_view window, const framework::UrlOpe
   std::promise<std::optional<std::string>> answer;
   auto answered = answer.get_future();
   orvane_open_auth(window, opener, std::move(url), runtime,
-                   [&](std::optional<std::string> error) { answer.set_value(std::move(error)); });
+                   [&](Result<> done) { answer.set_value(done ? std::nullopt : std::optional(done.error())); });
   EXPECT_EQ(answered.wait_for(5s), std::future_status::ready);
   return answered.get();
 }
@@ -76,7 +77,7 @@ TEST(OpenAuth, OpenerFailuresAndAMissingOpenerAreReported) {
   const framework::UrlOpener opener = recording.opener();
   EXPECT_EQ(call("Orvane", &opener, "https://zarn.example/"), "Failed to open URL: no handler for https");
   EXPECT_EQ(call("Orvane", nullptr, "https://zarn.example/"), "Could not open sign-in page");
-  const framework::UrlOpener throwing = [](const std::string&) -> std::optional<std::string> {
+  const framework::UrlOpener throwing = [](const std::string&) -> Result<> {
     throw std::runtime_error("opener crashed");
   };
   EXPECT_EQ(call("Orvane", &throwing, "https://zarn.example/"), "Could not open sign-in page");

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 class SystemBrowser : public ::testing::Test {
  protected:
-  // Runs before anything in this process asks GLib for the XDG folders, which it reads once.
+  // Runs before anything in this process asks the toolkit for the XDG folders, which it reads once.
   static void SetUpTestSuite() {
     char dir_template[] = "/tmp/orvane-browser-XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
@@ -74,7 +74,7 @@ class SystemBrowser : public ::testing::Test {
     std::promise<std::optional<std::string>> answer;
     auto answered = answer.get_future();
     orvane_open_auth("Orvane", &opener, std::move(url), runtime,
-                     [&](std::optional<std::string> error) { answer.set_value(std::move(error)); });
+                     [&](Result<> done) { answer.set_value(done ? std::nullopt : std::optional(done.error())); });
     EXPECT_EQ(answered.wait_for(10s), std::future_status::ready);
     return answered.get();
   }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "access_grants.hpp"
+#include "window_label.hpp"
 #include "framework/permission_manifests.hpp"
 #include "json/reader.hpp"
 
@@ -19,8 +20,14 @@ const fw::AccessAuthority& authority() {
   return instance;
 }
 
+// Nothing when admitted, else the refusal text.
+std::optional<std::string> admit(std::string_view command, const fw::CallOrigin& origin) {
+  const auto admitted = authority().admit(command, origin);
+  return admitted ? std::nullopt : std::optional<std::string>(admitted.error());
+}
+
 std::optional<std::string> admit(std::string_view command, std::string_view window, std::string_view webview = "") {
-  return authority().admit(command, {window, webview.empty() ? window : webview, true});
+  return admit(command, {window, webview.empty() ? window : webview, fw::LocalPage{}});
 }
 
 }  // namespace
@@ -32,7 +39,7 @@ TEST(AccessAuthority, AdmitsGrantedCommandsOnlyFromTheWindowOrvane) {
   EXPECT_EQ(admit("plugin:window|title", "orvane"), "Command plugin:window|title not allowed by ACL");
   // The grant names the window, not the web view.
   EXPECT_EQ(admit("plugin:window|title", "Other", "Orvane"), "Command plugin:window|title not allowed by ACL");
-  EXPECT_EQ(authority().admit("plugin:window|title", {"Orvane", "Orvane", false}),
+  EXPECT_EQ(admit("plugin:window|title", {"Orvane", "Orvane", fw::RemoteUrl{"https://example.com/"}}),
             "Command plugin:window|title not allowed by ACL");
 }
 
@@ -125,7 +132,7 @@ TEST(AccessGrants, AreTheExpansionOfTheCoreDefaultSetForTheWindowOrvane) {
   ASSERT_TRUE(capability.ok()) << capability.error;
   const auto& windows = capability.value.find("windows")->as_array();
   ASSERT_EQ(windows.size(), 1u);
-  EXPECT_EQ(windows[0].as_string(), orvane::kCapabilityWindow);
+  EXPECT_EQ(windows[0].as_string(), orvane::kWindowLabel);
   const auto& sets = capability.value.find("permissions")->as_array();
   ASSERT_EQ(sets.size(), 1u);
   ASSERT_EQ(sets[0].as_string(), "core:default");
@@ -145,7 +152,7 @@ TEST(AccessGrants, AreTheExpansionOfTheCoreDefaultSetForTheWindowOrvane) {
   for (const auto& [key, list] : grants.allowed_commands) {
     granted.insert(key);
     ASSERT_EQ(list.size(), 1u) << key;
-    EXPECT_TRUE(list[0].local);
+    EXPECT_TRUE(std::holds_alternative<fw::LocalPage>(list[0].page));
     EXPECT_EQ(list[0].window_patterns, std::vector<std::string>{"Orvane"});
     EXPECT_TRUE(list[0].webview_patterns.empty());
     EXPECT_FALSE(list[0].scope_key);

@@ -50,7 +50,7 @@ TEST(AppDispatch, RoutesAdmittedPluginCommandsToTheirPluginAndAnswersTheRestNotF
   plugins.push_back(std::make_unique<EchoPlugin>());
   fw::GrantTable grants;
   for (const char* key : {"plugin:echo|say", "plugin:echo|shout", "plugin:other|say"}) {
-    grants.allowed_commands[key].push_back({true, {}, {"W"}, {}, std::nullopt});
+    grants.allowed_commands[key].push_back({fw::LocalPage{}, {"W"}, {}, std::nullopt});
   }
   fw::Context context;
   context.authority = std::make_shared<const fw::AccessAuthority>(fw::ManifestTable{}, std::move(grants));

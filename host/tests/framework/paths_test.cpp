@@ -43,24 +43,24 @@ TEST(UserDataDir, UsesAnAbsoluteXdgDataHomeElseTheHomeFolder) {
   EnvGuard home("HOME");
   setenv("XDG_DATA_HOME", "/x/data", 1);
   setenv("HOME", "/home/u", 1);
-  EXPECT_EQ(fw::user_data_dir().path, "/x/data");
+  EXPECT_EQ(fw::user_data_dir().value(), "/x/data");
   setenv("XDG_DATA_HOME", "relative", 1);
-  EXPECT_EQ(fw::user_data_dir().path, "/home/u/.local/share");
+  EXPECT_EQ(fw::user_data_dir().value(), "/home/u/.local/share");
   unsetenv("HOME");
-  EXPECT_EQ(fw::user_data_dir().error, "unknown path");
+  EXPECT_EQ(fw::user_data_dir().error(), "unknown path");
 }
 
 TEST(CreatePrivateDirs, CreatesMissingFoldersPrivateAndReusesExistingOnes) {
   const auto root = std::filesystem::temp_directory_path() / ("orvane-paths-" + std::to_string(getpid()));
   std::filesystem::remove_all(root);
   const std::string target = (root / "share" / "local.zarn.orvane.dev").string();
-  EXPECT_EQ(fw::create_private_dirs(target), "");
+  EXPECT_TRUE(fw::create_private_dirs(target).ok());
   EXPECT_EQ(mode_of(target), 0700);
   EXPECT_EQ(mode_of((root / "share").string()), 0700);
-  EXPECT_EQ(fw::create_private_dirs(target), "");
+  EXPECT_TRUE(fw::create_private_dirs(target).ok());
 
   std::ofstream(root / "file") << "x";
-  EXPECT_EQ(fw::create_private_dirs((root / "file" / "sub").string()), "Not a directory (os error 20)");
-  EXPECT_EQ(fw::create_private_dirs((root / "file").string()), "Not a directory (os error 20)");
+  EXPECT_EQ(fw::create_private_dirs((root / "file" / "sub").string()).error(), "Not a directory (os error 20)");
+  EXPECT_EQ(fw::create_private_dirs((root / "file").string()).error(), "Not a directory (os error 20)");
   std::filesystem::remove_all(root);
 }

@@ -116,20 +116,21 @@ TEST(InstanceNames, UseAPrivateRuntimeFolderOrAPrivateFallback) {
   setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   const std::string id = "orvane-names-test-" + std::to_string(getpid());
   auto names = fw::instance_names(id);
-  EXPECT_EQ(names.names.socket_path, dir.string() + "/" + id + "-siw.sock");
-  EXPECT_EQ(names.names.lock_path, dir.string() + "/" + id + "-sim.lock");
+  ASSERT_TRUE(names.ok());
+  EXPECT_EQ(names->socket_path, dir.string() + "/" + id + "-siw.sock");
+  EXPECT_EQ(names->lock_path, dir.string() + "/" + id + "-sim.lock");
 
   ::chmod(dir.c_str(), 0755);
   names = fw::instance_names(id);
   const std::string fallback = "/tmp/" + id + "-" + std::to_string(getuid());
-  EXPECT_EQ(names.error, "");
-  EXPECT_EQ(names.names.socket_path, fallback + "/" + id + "-siw.sock");
+  ASSERT_TRUE(names.ok()) << names.error();
+  EXPECT_EQ(names->socket_path, fallback + "/" + id + "-siw.sock");
   struct stat info {};
   ::stat(fallback.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
   ::chmod(fallback.c_str(), 0755);
-  EXPECT_EQ(fw::instance_names(id).error, fallback + " is not a private folder of this user");
+  EXPECT_EQ(fw::instance_names(id).error(), fallback + " is not a private folder of this user");
   std::filesystem::remove_all(fallback);
   std::filesystem::remove_all(dir);
   if (saved) {

@@ -10,14 +10,9 @@
 #include <utility>
 
 #include "../http/https_test_server.hpp"
-#include "command_args.hpp"
-#include "framework/app.hpp"
 #include "framework/command.hpp"
-#include "framework/errors.hpp"
+#include "host_command.hpp"
 #include "invoke_handler.hpp"
-#include "modules/orvane_http/orvane_http_request.hpp"
-#include "modules/orvane_http/rules/request_reader.hpp"
-#include "modules/orvane_http/transport/native_response.hpp"
 
 namespace orvane::testing {
 
@@ -31,43 +26,27 @@ class LoopbackGateway {
   // prints the address, so nothing leaves loopback; false for every other command.
   bool handle(framework::CommandCall& call, bool keep_pages = false) {
     if (keep_pages && call.name == kOpenAuthCommand) {
-      CommandArgs args(call);
-      const auto url = args.string("url");
-      if (!url) {
-        call.responder.reject(args.error());
-        return true;
-      }
-      std::printf("Sign-in page, not opened: %s\n", url->c_str());
-      std::fflush(stdout);
-      call.responder.resolve_json("null");
-      return true;
+      print_sign_in_page_.run(call);
+    } else if (call.name == kHttpRequestCommand) {
+      request_.run(call);
+    } else {
+      return false;
     }
-    if (call.name != kHttpRequestCommand) return false;
-    call.app->runtime().spawn([this, call = std::move(call)](std::stop_token) {
-      auto* requests = call.app->state<http::HttpRequests>();
-      if (!requests) return call.responder.reject(framework::state_not_managed(call.name, "requests"));
-      CommandArgs args(call);
-      const auto* value = args.value("request");
-      if (!value) return call.responder.reject(args.error());
-      auto request = http::http_request_arg(*value);
-      if (auto* message = std::get_if<std::string>(&request)) {
-        args.fail("request", *message);
-        return call.responder.reject(args.error());
-      }
-      auto result = http::orvane_http_request(
-          call.window_label, *requests, std::get<http::HttpRequest>(request), http::start_on(call.app->runtime()),
-          http::validate_manual_request, [this](std::chrono::milliseconds timeout) { return clients_.build(timeout); });
-      if (auto* response = std::get_if<http::NativeResponse>(&result)) {
-        return call.responder.resolve_json(http::serialize_native_response(*response));
-      }
-      call.responder.reject(std::get<std::string>(result));
-    });
     return true;
   }
 
  private:
   std::unique_ptr<http::testing::TestHttpsServer> server_;
   http::testing::LoopbackClients clients_;
+  const HostCommand request_ =
+      http_request_command([this](std::chrono::milliseconds timeout) { return clients_.build(timeout); });
+  const HostCommand print_sign_in_page_ = host_command<RunHere>(
+      kOpenAuthCommand, std::tuple{}, std::tuple{Arg<std::string>{"url"}},
+      [](const framework::CommandCall&, const std::string& url) -> Result<std::string> {
+        std::printf("Sign-in page, not opened: %s\n", url.c_str());
+        std::fflush(stdout);
+        return std::string("null");
+      });
 };
 
 }  // namespace orvane::testing

@@ -12,12 +12,12 @@ constexpr const char* kUnexplainedRefusal = "the system did not open the address
 
 }  // namespace
 
-std::optional<std::string> open_in_system_browser(const std::string& url) {
+Result<> open_in_system_browser(const std::string& url) {
   GError* raw_error = nullptr;
   const gboolean launched = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw_error);
   const UniqueHandle<GError, g_error_free> error(raw_error);
-  if (launched) return std::nullopt;
-  return std::string(error ? error->message : kUnexplainedRefusal);
+  if (launched) return Done{};
+  return Failure{error ? error->message : kUnexplainedRefusal};
 }
 
 }  // namespace orvane::framework

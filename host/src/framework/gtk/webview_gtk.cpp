@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/bridge_scripts.hpp"
+#include "framework/gtk/bridge_scripts.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
 #include "framework/paths.hpp"
 #include "framework/webview.hpp"
@@ -62,10 +62,10 @@ class GtkPlatform final : public Platform {
     if (!hooks_.default_icon.rgba.empty()) set_default_icon(hooks_.default_icon);
   }
 
-  std::string create_window(const WindowOptions& options) override {
-    if (launch_key_.empty()) return "no random source for the bridge key";
-    if (windows_.contains(options.label)) return "a window labelled " + options.label + " exists already";
-    if (auto error = ensure_web_context(); !error.empty()) return error;
+  Result<> create_window(const WindowOptions& options) override {
+    if (launch_key_.empty()) return Failure{"no random source for the bridge key"};
+    if (windows_.contains(options.label)) return Failure{"a window labelled " + options.label + " exists already"};
+    if (auto ready = ensure_web_context(); !ready) return ready;
 
     auto record = std::make_unique<WindowRecord>();
     record->platform = this;
@@ -136,11 +136,11 @@ class GtkPlatform final : public Platform {
     gtk_window_set_default_icon(pixbuf.get());
   }
 
-  std::string ensure_web_context() {
-    if (context_) return {};
+  Result<> ensure_web_context() {
+    if (context_) return Done{};
     // Made private here: the web view would create its folders following the umask.
     for (const auto* folder : {&hooks_.website_data_dir, &hooks_.website_cache_dir}) {
-      if (auto error = create_private_dirs(*folder); !error.empty()) return error;
+      if (auto made = create_private_dirs(*folder); !made) return made;
     }
     GObjectPtr<WebKitWebsiteDataManager> data(
         webkit_website_data_manager_new("base-data-directory", hooks_.website_data_dir.c_str(),
@@ -247,12 +247,9 @@ class GtkPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> make_platform(PlatformHooks hooks, std::string& error) {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    error = "cannot open a display";
-    return nullptr;
-  }
-  return std::make_unique<GtkPlatform>(std::move(hooks));
+Result<std::unique_ptr<Platform>> make_platform(PlatformHooks hooks) {
+  if (!gtk_init_check(nullptr, nullptr)) return Failure{"cannot open a display"};
+  return std::unique_ptr<Platform>(std::make_unique<GtkPlatform>(std::move(hooks)));
 }
 
 }  // namespace orvane::framework

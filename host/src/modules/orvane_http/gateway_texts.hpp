@@ -6,15 +6,11 @@ namespace orvane::http {
 // Put before every refusal that happens before a request task was started: nothing was sent.
 inline constexpr const char* kNotDispatchedPrefix = "NOT_DISPATCHED:";
 
-inline constexpr const char* kOrvaneWindowRequired = "Orvane window required";
 inline constexpr const char* kManualRequestFailed = "Manual request failed";
 inline constexpr const char* kRequestAborted = "Request aborted";
 inline constexpr const char* kManualRequestAlreadyRunning = "Manual request already running";
 inline constexpr const char* kInvalidRequestIdentifier = "Invalid request identifier";
 inline constexpr const char* kResponseTooLarge = "Response too large";
 inline constexpr const char* kInvalidResponseEncoding = "Invalid response encoding";
-
-// The only window whose page may use the gateway.
-inline constexpr const char* kOrvaneWindowLabel = "Orvane";
 
 }  // namespace orvane::http

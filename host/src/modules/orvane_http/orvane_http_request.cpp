@@ -6,6 +6,7 @@
 
 #include "modules/orvane_http/gateway_texts.hpp"
 #include "modules/orvane_http/transport/send_manual_request.hpp"
+#include "window_label.hpp"
 
 namespace orvane::http {
 namespace {
@@ -32,7 +33,7 @@ struct PreparedSend {
 ManualResult orvane_http_request(std::string_view window_label, HttpRequests& requests, const HttpRequest& request,
                                  const RequestTaskStarter& start, const ManualRequestRule& rule,
                                  const ManualClientBuilder& build_client) {
-  if (window_label != kOrvaneWindowLabel) return not_dispatched(kOrvaneWindowRequired);
+  if (window_label != kWindowLabel) return not_dispatched(kWindowRequired);
 
   ValidationResult validated = rule(request);
   if (auto* refusal = std::get_if<std::string>(&validated)) return not_dispatched(*refusal);

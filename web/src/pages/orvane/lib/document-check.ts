@@ -1,5 +1,18 @@
+import type { z } from "zod";
 import { rejectCredentials } from "./credentials";
-import { documentSchema, parseRecord } from "./schema";
+import { deepFreeze, isDeeplyFrozen } from "./frozen-document";
+import {
+  alertSchema,
+  documentSchema,
+  eventSchema,
+  jobSchema,
+  listingActionSchema,
+  listingSaleUndoSchema,
+  listingSchema,
+  parseRecord,
+  snapshotSchema,
+  valuationEntrySchema,
+} from "./schema";
 import type { LedgerDocument } from "./types";
 
 /**
@@ -14,4 +27,112 @@ export function checkDocument(value: unknown): LedgerDocument {
     rejectCredentials(value);
     throw failure;
   }
+}
+
+/** The schema of the records of each list of the document. */
+const RECORD_SCHEMAS: Partial<Record<keyof LedgerDocument, z.ZodType>> = {
+  jobs: jobSchema,
+  valuations: valuationEntrySchema,
+  alerts: alertSchema,
+  attempts: listingSchema,
+  listingActions: listingActionSchema,
+  listingSaleUndos: listingSaleUndoSchema,
+  snapshots: snapshotSchema,
+  history: eventSchema,
+};
+type ListKey = "jobs" | "valuations" | "alerts" | "attempts" | "listingActions" | "listingSaleUndos" | "snapshots" | "history";
+const LISTS = Object.keys(RECORD_SCHEMAS) as ListKey[];
+
+/** Lists whose records the repository's mutations change in place: a working copy holds shallow copies of them. */
+const EDITED_IN_PLACE = new Set<ListKey>(["jobs", "valuations", "attempts", "listingActions"]);
+
+/** Each validated record, with the schema that validated it. */
+const validatedBy = new WeakMap<object, z.ZodType>();
+
+/** Freezes a validated document and remembers its records as valid, so later checks can skip them. */
+export function trustDocument(ledger: LedgerDocument): LedgerDocument {
+  deepFreeze(ledger);
+  for (const key of LISTS) for (const record of ledger[key] ?? []) validatedBy.set(record, RECORD_SCHEMAS[key]!);
+  return ledger;
+}
+
+/** A document a mutation may change, over a trusted one that it leaves as it is. */
+export interface WorkingCopy {
+  ledger: LedgerDocument;
+  /** The trusted record each shallow copy was made from. */
+  originals: WeakMap<object, object>;
+}
+
+/** A working copy of a trusted document: its own lists, with shallow copies of the records edited in place. */
+export function workingCopy(trusted: LedgerDocument): WorkingCopy {
+  const originals = new WeakMap<object, object>();
+  const ledger: LedgerDocument = { ...trusted };
+  const writable = ledger as Record<ListKey, object[] | undefined>;
+  for (const key of LISTS) {
+    const list = trusted[key] as readonly object[] | undefined;
+    if (list === undefined) continue;
+    writable[key] = EDITED_IN_PLACE.has(key)
+      ? list.map((record) => {
+          const copy = { ...record };
+          originals.set(copy, record);
+          return copy;
+        })
+      : [...list];
+  }
+  return { ledger, originals };
+}
+
+function sameFields(copy: object, original: object): boolean {
+  const keys = Object.keys(copy);
+  if (keys.length !== Object.keys(original).length) return false;
+  return keys.every((key) => Object.hasOwn(original, key) && (copy as Record<string, unknown>)[key] === (original as Record<string, unknown>)[key]);
+}
+
+/**
+ * Checks what a mutation changed in a working copy of a trusted document: the fields it replaced
+ * and the records it added or changed, each with its own schema, so the checked document equals
+ * what `checkDocument` would give for the whole. Any refusal is reported by checking the whole, so
+ * the failure reads exactly as that of a full check.
+ */
+export function checkChanges(trusted: LedgerDocument, { ledger, originals }: WorkingCopy): LedgerDocument {
+  const checked = checkedChanges(trusted, ledger, originals);
+  return checked ?? trustDocument(checkDocument(ledger));
+}
+
+function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, originals: WeakMap<object, object>): LedgerDocument | undefined {
+  const shape = documentSchema.shape as Record<string, z.ZodType>;
+  const fields = ledger as unknown as Record<string, unknown>;
+  const before = trusted as unknown as Record<string, unknown>;
+  if (typeof ledger !== "object" || ledger === null || Object.keys(ledger).some((key) => !Object.hasOwn(shape, key))) return undefined;
+  const out: Record<string, unknown> = {};
+  for (const [key, fieldSchema] of Object.entries(shape)) {
+    const value = fields[key];
+    const recordSchema = RECORD_SCHEMAS[key as ListKey];
+    if (recordSchema === undefined || value === undefined || !Array.isArray(value)) {
+      if (value === before[key] && value !== undefined) out[key] = value;
+      else {
+        const result = fieldSchema.safeParse(value);
+        if (!result.success) return undefined;
+        if (result.data !== undefined) out[key] = deepFreeze(result.data);
+      }
+      continue;
+    }
+    const records: unknown[] = new Array(value.length);
+    for (let index = 0; index < value.length; index += 1) {
+      const record: unknown = value[index];
+      const original = typeof record === "object" && record !== null ? originals.get(record) : undefined;
+      const known = original !== undefined && sameFields(record as object, original) ? original : record;
+      if (isDeeplyFrozen(known) && validatedBy.get(known as object) === recordSchema) {
+        records[index] = known;
+        continue;
+      }
+      const result = recordSchema.safeParse(record);
+      if (!result.success) return undefined;
+      const valid = deepFreeze(result.data as object);
+      validatedBy.set(valid, recordSchema);
+      records[index] = valid;
+    }
+    out[key] = records;
+  }
+  return deepFreeze(out as unknown as LedgerDocument);
 }

@@ -1,23 +1,23 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createValuationWorker } from "./job-runner";
-import { keepSnapshotsWithinBudget, pinnedSnapshotIds, SNAPSHOT_BUDGET_BYTES, utf8Length } from "./ledger-compaction";
-import { reconcileSnapshot } from "./reconcile";
+import { retainSnapshots, SNAPSHOT_BUDGET_BYTES, snapshotPins, utf8Length } from "./ledger-compaction";
+import { fingerprint, reconcileSnapshot } from "./reconcile";
 import { emptyDocument } from "./repository";
 import { latestEstimate, ESTIMATE_TTL_MS } from "./saved-estimates";
-import { job, marketEstimate, observation, sampleRealm, snapshot } from "./testing/ledger-fixtures";
+import { attempt, item as inventoryItem, job, marketEstimate, observation, sampleRealm, snapshot } from "./testing/ledger-fixtures";
 import { seededRepository } from "./testing/seeded-repository";
-import type { InventorySnapshot, LedgerDocument, PriceConfig, PriceEstimate, PriceRequest } from "./types";
+import type { InventoryItem, InventorySnapshot, LedgerDocument, PriceConfig, PriceEstimate, PriceRequest } from "./types";
 
 const realm = sampleRealm();
 const NOW = 50 * 86_400_000;
-const MIB = 1024 * 1024;
 const market: PriceConfig = { source: "zarn-market-v1", window: "active-current-season", affixSearch: { version: 1, keys: ["a", "b"] } };
 
-/** A snapshot whose serialized form takes about the given number of MiB. */
-function heavy(id: string, observedAt: number, mib: number): InventorySnapshot {
-  return snapshot({ id, observedAt, items: [observation({ raw: { notes: "x".repeat(mib * MIB) } })] });
+/** A snapshot whose serialized form takes a little over the given share of the snapshot budget. */
+function heavy(id: string, observedAt: number, share: number): InventorySnapshot {
+  return snapshot({ id, observedAt, items: [observation({ raw: { notes: "x".repeat(Math.round(share * SNAPSHOT_BUDGET_BYTES)) } })] });
 }
 
+const gone = inventoryItem({ status: "absent", hash: "gone", raw: { is_identified: true, base: { id: "uap", name: "Shako" }, durability: 20 } });
 const figures = ({ market: _evidence, ...rest }: PriceEstimate) => rest;
 const fresh = (fetchedAt: number): PriceEstimate => ({ ...marketEstimate(), fetchedAt });
 
@@ -52,7 +52,7 @@ describe("snapshot retention by size", () => {
     document.jobs = [job({ id: "j", snapshotId: "pinned" })];
     const [, oldest, older, recent] = document.snapshots;
     // Newest first, recent and older fit; oldest would pass the budget by one byte.
-    keepSnapshotsWithinBudget(document, pinnedSnapshotIds(document), size(recent!) + size(older!) + size(oldest!) - 1);
+    retainSnapshots(document, snapshotPins(document), -Infinity, size(recent!) + size(older!) + size(oldest!) - 1);
     expect(document.snapshots.map((s) => s.id)).toEqual(["pinned", "older", "recent", "newest"]);
   });
 
@@ -60,11 +60,31 @@ describe("snapshot retention by size", () => {
     const document = emptyDocument(realm);
     document.snapshots = [sized("a", 10), sized("b", 10), sized("c", 10)];
     const [a, b] = document.snapshots;
-    keepSnapshotsWithinBudget(document, new Set(), size(a!) + size(b!));
+    retainSnapshots(document, snapshotPins(document), -Infinity, size(a!) + size(b!));
     expect(document.snapshots.map((s) => s.id)).toEqual(["a", "b", "c"]);
     document.snapshots = [sized("lone", 10)];
-    keepSnapshotsWithinBudget(document, new Set(), 0);
+    retainSnapshots(document, snapshotPins(document), -Infinity, 0);
     expect(document.snapshots.map((s) => s.id)).toEqual(["lone"]);
+  });
+
+  const shako = observation({ hash: "shako" });
+  const mesh = observation({ hash: "mesh", name: "Arachnid Mesh", baseCode: "ulc" });
+  const taken = (id: string, observedAt: number) => snapshot({ id, observedAt, items: [shako, mesh] });
+
+  it.each([
+    ["past the budget", 0, -Infinity],
+    ["past the age", SNAPSHOT_BUDGET_BYTES, 4000],
+  ])("keeps of a snapshot %s that ambiguous items cite only their families, and one a listing reads whole", (_, budget, cutoff) => {
+    const document = emptyDocument(realm);
+    document.snapshots = [taken("cited", 1000), taken("listed", 2000), taken("old", 3000), taken("newest", 4000)];
+    document.inventory.items = [inventoryItem({ id: "open", status: "ambiguous", lastSnapshotId: "cited", identityEvidenceIds: ["cited", "listed"] })];
+    document.attempts = [attempt({ realm, itemId: "sold", state: "confirmed", listingId: "l-1", submission: { ...attempt().submission!, snapshotId: "listed" } })];
+    retainSnapshots(document, snapshotPins(document), cutoff, budget);
+    expect(document.snapshots.map((s) => [s.id, s.items.map((o) => o.hash)])).toEqual([
+      ["cited", ["shako"]],
+      ["listed", ["shako", "mesh"]],
+      ["newest", ["shako", "mesh"]],
+    ]);
   });
 
   it("counts UTF-8 bytes as the host store does", () => {
@@ -85,9 +105,10 @@ describe("market evidence kept once", () => {
         { jobId: "b", itemId: item.id, revision: 1, estimate: newest },
         { jobId: "c", itemId: item.id, revision: 2, estimate: old },
       ];
-      document.snapshots = [heavy("a", 1, 5), heavy("b", 2, 5), ...document.snapshots];
+      document.snapshots = [heavy("a", 1, 0.6), heavy("b", 2, 0.6), ...document.snapshots];
+      document.inventory.items.push(inventoryItem({ ...gone, id: "sold" }), inventoryItem({ ...gone, id: "listed" }));
+      document.attempts = [attempt({ realm, itemId: "listed" })];
     });
-    expect(10 * MIB).toBeGreaterThan(SNAPSHOT_BUDGET_BYTES);
     expect(await seeded.repository.readDocument()).toEqual(stored);
 
     const after = await commitNext(seeded, "snap-2", 2000);
@@ -96,6 +117,11 @@ describe("market evidence kept once", () => {
     expect(after.valuations.map((v) => v.estimate)).toEqual([figures(old), newest, figures(old)]);
     expect(after.snapshots.map((s) => s.id)).toEqual(["b", "snap-1", "snap-2"]);
     expect(latestEstimate(after, item)).toEqual(newest);
+    // A sold item keeps what its identity reads; one that a listing names keeps its whole row.
+    const [sold, listed] = ["sold", "listed"].map((id) => after.inventory.items.find((i) => i.id === id)!) as [InventoryItem, InventoryItem];
+    expect(sold.raw).toEqual({ is_identified: true });
+    expect(fingerprint(sold)).toBe(fingerprint(gone));
+    expect(listed.raw).toEqual(gone.raw);
   }, 30_000);
 
   it("keeps the newest check of a revision whole and a fresh one of another search reusable", async () => {

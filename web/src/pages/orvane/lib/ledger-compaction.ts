@@ -1,23 +1,51 @@
+import { itemFamily } from "./reconcile";
 import { isFresh } from "./saved-estimates";
 import type { InventorySnapshot, LedgerDocument, PriceEstimate } from "./types";
 import { isActiveJob } from "./valuation-jobs";
 
 /** Serialized size that the unpinned snapshots other than the newest may take together. */
-export const SNAPSHOT_BUDGET_BYTES = 8 * 1024 * 1024;
+export const SNAPSHOT_BUDGET_BYTES = 2 * 1024 * 1024;
 
-/** The ids of the snapshots that unresolved work still cites: active jobs, open listing attempts, ambiguous items. */
-export function pinnedSnapshotIds(ledger: LedgerDocument): Set<string> {
-  const pinned = new Set<string>();
-  for (const job of ledger.jobs) if (isActiveJob(job)) pinned.add(job.snapshotId);
+/**
+ * Raw fields that an item's identity text reads: an absent item that no listing attempt names keeps
+ * only these of its raw row, since nothing shows the rest of an item that left the stash.
+ */
+const IDENTITY_RAW_FIELDS = ["is_identified", "is_runeword"];
+
+/** What unresolved work cites: snapshots kept whole, and those kept as evidence of an open identity. */
+export interface SnapshotPins {
+  /** Cited by an active job or a submitting or uncertain listing attempt, or by ambiguous items and a listing's submission. */
+  whole: Set<string>;
+  /** Cited by ambiguous items: the families of the items that cite each. */
+  evidence: Map<string, Set<string>>;
+}
+
+export function snapshotPins(ledger: LedgerDocument): SnapshotPins {
+  const whole = new Set<string>();
+  for (const job of ledger.jobs) if (isActiveJob(job)) whole.add(job.snapshotId);
+  // Every attempt's submission snapshot is where its listing's item is looked up while it is kept,
+  // so one that ambiguous items also cite is never cut down to their evidence.
+  const listed = new Set<string>();
   for (const attempt of ledger.attempts) {
-    if ((attempt.state === "submitting" || attempt.state === "uncertain") && attempt.submission) pinned.add(attempt.submission.snapshotId);
+    if (!attempt.submission) continue;
+    listed.add(attempt.submission.snapshotId);
+    if (attempt.state === "submitting" || attempt.state === "uncertain") whole.add(attempt.submission.snapshotId);
   }
+  const evidence = new Map<string, Set<string>>();
   for (const item of ledger.inventory.items) {
     if (item.status !== "ambiguous") continue;
-    pinned.add(item.lastSnapshotId);
-    for (const id of item.identityEvidenceIds) pinned.add(id);
+    const family = itemFamily(item);
+    for (const id of [item.lastSnapshotId, ...item.identityEvidenceIds]) {
+      if (listed.has(id)) whole.add(id);
+      else {
+        const families = evidence.get(id);
+        if (families) families.add(family);
+        else evidence.set(id, new Set([family]));
+      }
+    }
   }
-  return pinned;
+  for (const id of whole) evidence.delete(id);
+  return { whole, evidence };
 }
 
 /** UTF-8 length of a text, as the host store measures it. */
@@ -45,26 +73,54 @@ function snapshotSize(snapshot: InventorySnapshot): number {
 }
 
 /**
- * Keeps the newest snapshot and every pinned one; the others, newest first, only while their
- * serialized total stays within the budget. The order of the kept snapshots is unchanged.
+ * Keeps the newest snapshot and every one cited whole; of the others, newest first, those observed
+ * at or after the cutoff while their serialized total stays within the budget. A snapshot past the
+ * cutoff or the budget that ambiguous items cite keeps only the observations of their families,
+ * which is the evidence they stand on; any other is dropped. The order of the kept snapshots is unchanged.
  */
-export function keepSnapshotsWithinBudget(ledger: LedgerDocument, pinned: ReadonlySet<string>, budget = SNAPSHOT_BUDGET_BYTES): void {
+export function retainSnapshots(ledger: LedgerDocument, pins: SnapshotPins, cutoff: number, budget = SNAPSHOT_BUDGET_BYTES): void {
   const { snapshots } = ledger;
-  const kept = new Set([snapshots.length - 1]);
+  if (snapshots.length === 0) return;
+  const kept = [snapshots[snapshots.length - 1]!];
   let total = 0;
   let full = false;
   for (let index = snapshots.length - 2; index >= 0; index -= 1) {
     const snapshot = snapshots[index]!;
-    if (pinned.has(snapshot.id)) {
-      kept.add(index);
+    if (pins.whole.has(snapshot.id)) {
+      kept.push(snapshot);
       continue;
     }
-    if (full) continue;
-    total += snapshotSize(snapshot);
-    if (total > budget) full = true;
-    else kept.add(index);
+    if (!full && snapshot.observedAt >= cutoff) {
+      total += snapshotSize(snapshot);
+      if (total <= budget) {
+        kept.push(snapshot);
+        continue;
+      }
+      full = true;
+    }
+    const families = pins.evidence.get(snapshot.id);
+    if (families) kept.push(evidenceOf(snapshot, families));
   }
-  if (kept.size < snapshots.length) ledger.snapshots = snapshots.filter((_, index) => kept.has(index));
+  kept.reverse();
+  if (kept.length !== snapshots.length || kept.some((snapshot, index) => snapshot !== snapshots[index])) ledger.snapshots = kept;
+}
+
+function evidenceOf(snapshot: InventorySnapshot, families: ReadonlySet<string>): InventorySnapshot {
+  const items = snapshot.items.filter((observation) => families.has(itemFamily(observation)));
+  return items.length === snapshot.items.length ? snapshot : { ...snapshot, items };
+}
+
+/** Sheds the raw rows of absent items that no listing attempt names, down to what their identity reads. */
+export function shedAbsentRows(ledger: LedgerDocument): void {
+  const listed = new Set(ledger.attempts.map((attempt) => attempt.itemId));
+  for (const item of ledger.inventory.items) {
+    if (item.status !== "absent" || listed.has(item.id)) continue;
+    const keys = Object.keys(item.raw);
+    if (keys.every((key) => IDENTITY_RAW_FIELDS.includes(key))) continue;
+    const raw: Record<string, unknown> = {};
+    for (const key of IDENTITY_RAW_FIELDS) if (Object.hasOwn(item.raw, key)) raw[key] = item.raw[key];
+    item.raw = raw;
+  }
 }
 
 /** An estimate's figures: everything but its market evidence. */

@@ -1,11 +1,17 @@
 import type { DocumentStore, StoredDocument } from "./document-store";
+import { isDeeplyFrozen } from "./frozen-document";
+import { jsonCopy } from "./json-copy";
 
 export const STORAGE_CONFLICT = "Storage conflict: refresh and retry";
 
 interface Entry {
   revision: number;
-  /** The document as JSON text: nothing a caller holds is ever shared with the store. */
-  text: string;
+  /**
+   * The document as JSON text, so nothing a caller holds is ever shared with the store; or, when
+   * the document is deeply frozen and so can never change, the document itself.
+   */
+  text?: string;
+  frozen?: unknown;
 }
 
 /** A volatile store for a page outside the host: copies in and out, nothing shared with callers, no checks. */
@@ -20,18 +26,18 @@ export class MemoryStore implements DocumentStore {
   async save(key: string, expected: number, document: unknown): Promise<number> {
     if ((this.entries.get(key)?.revision ?? 0) !== expected) throw new Error(STORAGE_CONFLICT);
     const revision = expected + 1;
-    this.entries.set(key, { revision, text: JSON.stringify(document) });
+    this.entries.set(key, isDeeplyFrozen(document) ? { revision, frozen: document } : { revision, text: JSON.stringify(document) });
     return revision;
   }
 }
 
 /** The copy is made when the document is first read, so a caller that needs only the revision pays nothing. */
-function loadedCopy({ revision, text }: Entry): StoredDocument {
+function loadedCopy({ revision, text, frozen }: Entry): StoredDocument {
   let copy: { document: unknown } | undefined;
   return {
     revision,
     get document() {
-      copy ??= { document: JSON.parse(text) };
+      copy ??= { document: text === undefined ? jsonCopy(frozen) : JSON.parse(text) };
       return copy.document;
     },
   };

@@ -1,6 +1,6 @@
-import { checkDocument } from "./document-check";
+import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
 import type { DocumentStore } from "./document-store";
-import { jsonCopy } from "./json-copy";
+import { copyOnRead } from "./frozen-document";
 import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
 import type { RepositoryContext } from "./repository-context";
@@ -79,6 +79,8 @@ const always: IsCurrent = () => true;
 interface Loaded {
   ledger: LedgerDocument;
   revision: number;
+  /** Validated and frozen: a transaction works on a copy of it and checks only what it changed. */
+  trusted: boolean;
 }
 
 export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneRepository {
@@ -89,20 +91,17 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
   const sameRealm = (other: RealmKey) => realmKey(other) === key;
 
   /**
-   * The validated document this repository saved last, under the revision the store gave it. A
-   * load that finds that revision stored needs no second check; a transaction takes it over.
+   * The validated document of the revision this repository last saved or checked. A load that finds
+   * that revision stored needs no second check; nothing changes it, so it is shared, never copied whole.
    */
-  let saved: Loaded | undefined;
+  let known: Loaded | undefined;
 
-  /** The working document: the repository's own copy when `own`, else one for the caller. */
-  async function load(own: boolean): Promise<Loaded> {
+  async function load(): Promise<Loaded> {
     const stored = await store.load(key);
     let loaded: Loaded;
-    if (!stored) loaded = { ledger: emptyDocument(structuredClone(context.realm)), revision: 0 };
-    else if (saved !== undefined && saved.revision === stored.revision) {
-      loaded = own ? saved : { ledger: jsonCopy(saved.ledger), revision: saved.revision };
-      if (own) saved = undefined;
-    } else loaded = { ledger: checkDocument(stored.document), revision: stored.revision };
+    if (!stored) loaded = { ledger: emptyDocument(structuredClone(context.realm)), revision: 0, trusted: false };
+    else if (known !== undefined && known.revision === stored.revision) loaded = known;
+    else loaded = known = { ledger: trustDocument(checkDocument(stored.document)), revision: stored.revision, trusted: true };
     const { ledger } = loaded;
     const realms = [
       ledger.realm,
@@ -118,13 +117,15 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
   /** One serialized transaction: load, check, mutate, check, save with the loaded revision. */
   function change<T>(mutation: (ledger: LedgerDocument) => T, isCurrent: IsCurrent = always): Promise<T> {
     const run = async () => {
-      const { ledger, revision } = await load(true);
+      const loaded = await load();
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
-      const value = mutation(ledger);
-      keepEvidenceOnce(ledger, Date.now());
-      const validated = checkDocument(ledger);
+      const working = loaded.trusted ? workingCopy(loaded.ledger) : { ledger: loaded.ledger, originals: new WeakMap() };
+      const value = mutation(working.ledger);
+      keepEvidenceOnce(working.ledger, Date.now());
+      const validated = loaded.trusted ? checkChanges(loaded.ledger, working) : trustDocument(checkDocument(working.ledger));
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
-      saved = { ledger: validated, revision: await store.save(key, revision, validated) };
+      const revision = await store.save(key, loaded.revision, validated);
+      known = { ledger: validated, revision, trusted: true };
       return structuredClone(value);
     };
     const result = tail.then(run);
@@ -132,9 +133,11 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     return result;
   }
 
+  /** A copy that copies each field when the caller first reads it. */
   async function readDocument(): Promise<LedgerDocument> {
     await tail;
-    return (await load(false)).ledger;
+    const { ledger, trusted } = await load();
+    return trusted ? copyOnRead(ledger) : ledger;
   }
 
   async function readOwned<T>(owner: RealmKey, pick: (ledger: LedgerDocument) => T): Promise<T> {

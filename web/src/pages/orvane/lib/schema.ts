@@ -377,7 +377,7 @@ const valuationEntryShape = {
   revision: z.number(),
   estimate: estimateSchema,
 };
-const valuationEntrySchema = z
+export const valuationEntrySchema = z
   .looseObject(valuationEntryShape)
   .refine(
     (entry) => !Object.keys(entry).some((key) => !Object.hasOwn(valuationEntryShape, key) && (isCredentialKey(key) || holdsCredentials(entry[key]))),

@@ -1,5 +1,5 @@
 import { jsonCopy } from "./json-copy";
-import { keepSnapshotsWithinBudget, pinnedSnapshotIds } from "./ledger-compaction";
+import { retainSnapshots, shedAbsentRows, snapshotPins } from "./ledger-compaction";
 import { PROVISIONAL_ID_PREFIX } from "./reconcile";
 import type { RepositoryContext } from "./repository-context";
 import { parseRecord, snapshotSchema } from "./schema";
@@ -44,8 +44,6 @@ export function commitSnapshot(
   }
   ledger.snapshots.push(snapshot);
 
-  const pinned = pinnedSnapshotIds(ledger);
-  const cutoff = snapshot.observedAt - SNAPSHOT_RETENTION_MS;
-  ledger.snapshots = ledger.snapshots.filter((stored) => stored.observedAt >= cutoff || pinned.has(stored.id));
-  keepSnapshotsWithinBudget(ledger, pinned);
+  retainSnapshots(ledger, snapshotPins(ledger), snapshot.observedAt - SNAPSHOT_RETENTION_MS);
+  shedAbsentRows(ledger);
 }

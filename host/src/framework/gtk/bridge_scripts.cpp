@@ -1,4 +1,4 @@
-#include "framework/bridge_scripts.hpp"
+#include "framework/gtk/bridge_scripts.hpp"
 
 namespace orvane::framework {
 

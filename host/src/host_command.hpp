@@ -1,0 +1,171 @@
+// A host command declared by what it needs: the managed state it works on, the place it runs and
+// the arguments it takes from the page. The adapter looks the state up and reads the arguments with
+// the framework's texts, in that order, before the body runs, and answers the page with the body's
+// result; so a body holds only what the command itself does.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "command_args.hpp"
+#include "framework/app.hpp"
+#include "framework/command.hpp"
+#include "framework/errors.hpp"
+#include "json/value.hpp"
+#include "result.hpp"
+
+namespace orvane {
+
+// Managed state the command cannot run without; the body gets a T&. field names it in the
+// "state not managed" text.
+template <typename T>
+struct Needs {
+  std::string_view field;
+};
+
+// Managed state the command can run without; the body gets a T*, null when none is registered.
+template <typename T>
+struct MayUse {};
+
+// An argument under key in the page's object. std::string, std::int64_t and json::Value (handed as
+// a const reference) are read as such; any other type by read, whose failure text becomes the
+// reason of the "invalid args" text.
+template <typename T>
+struct Arg {
+  using Type = T;
+  std::string_view key;
+  Result<T> (*read)(const json::Value&) = nullptr;
+};
+
+// Where the body runs: on the thread that dispatched the call, as a task of the run time, or on the
+// lane of the first state (which has post(work)), one after another in the order they came.
+struct RunHere {};
+struct RunOnRuntime {};
+struct RunOnStateLane {};
+
+struct HostCommand {
+  std::string_view name;
+  std::function<void(framework::CommandCall&)> run;
+};
+
+namespace host_command_detail {
+
+template <typename T>
+struct StateSlot;
+template <typename T>
+struct StateSlot<Needs<T>> {
+  using State = T;
+  static bool missing(const T* state) { return state == nullptr; }
+  static std::string_view field(const Needs<T>& need) { return need.field; }
+  static T& hand(T* state) { return *state; }
+};
+template <typename T>
+struct StateSlot<MayUse<T>> {
+  using State = T;
+  static bool missing(const T*) { return false; }
+  static std::string_view field(const MayUse<T>&) { return {}; }
+  static T* hand(T* state) { return state; }
+};
+
+// The "state not managed" text of the first needed state that is not registered.
+template <typename... States, typename... Found>
+std::optional<std::string> first_missing(std::string_view command, const std::tuple<States...>& states,
+                                         const std::tuple<Found*...>& found) {
+  std::optional<std::string> text;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((!text && StateSlot<States>::missing(std::get<I>(found))
+          ? void(text = framework::state_not_managed(command, StateSlot<States>::field(std::get<I>(states))))
+          : void()),
+     ...);
+  }(std::index_sequence_for<States...>{});
+  return text;
+}
+
+// What the adapter keeps of a read argument until the body has run.
+template <typename T>
+using Held = std::conditional_t<std::is_same_v<T, json::Value>, const json::Value*, T>;
+
+template <typename T>
+std::optional<Held<T>> read_arg(CommandArgs& args, const Arg<T>& arg) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return args.string(arg.key);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return args.int64(arg.key);
+  } else if constexpr (std::is_same_v<T, json::Value>) {
+    const json::Value* value = args.value(arg.key);
+    return value ? std::optional<Held<T>>(value) : std::nullopt;
+  } else {
+    const json::Value* value = args.value(arg.key);
+    if (!value) return std::nullopt;
+    auto read = arg.read(*value);
+    if (!read) {
+      args.fail(arg.key, read.error());
+      return std::nullopt;
+    }
+    return std::move(read).value();
+  }
+}
+
+template <typename T>
+decltype(auto) hand_arg(std::optional<Held<T>>& held) {
+  if constexpr (std::is_same_v<T, json::Value>) {
+    return static_cast<const json::Value&>(**held);
+  } else {
+    return static_cast<T&&>(*held);
+  }
+}
+
+inline void answer(const framework::CommandCall& call, Result<std::string> reply) {
+  if (reply) {
+    call.responder.resolve_json(std::move(reply).value());
+  } else {
+    call.responder.reject(std::move(reply).failure().text);
+  }
+}
+
+}  // namespace host_command_detail
+
+// Declares a command. body(call, states…, args…) returns the answer's JSON text or the failure, or
+// returns nothing when it answers through call.responder itself (later, from elsewhere).
+template <typename Place, typename... States, typename... Args, typename Body>
+HostCommand host_command(std::string_view name, std::tuple<States...> states, std::tuple<Args...> args, Body body) {
+  namespace d = host_command_detail;
+  return {name, [states, args, body](framework::CommandCall& call) {
+            const std::tuple found{call.app->state<typename d::StateSlot<States>::State>()...};
+            if (auto missing = d::first_missing(call.name, states, found)) return call.responder.reject(*missing);
+
+            framework::App* app = call.app;
+            auto work = [call = std::move(call), found, args, body]() mutable {
+              CommandArgs reader(call);
+              auto held = std::apply([&](const auto&... arg) { return std::tuple{d::read_arg(reader, arg)...}; }, args);
+              if (!reader.error().empty()) return call.responder.reject(reader.error());
+              auto run_body = [&]<std::size_t... S, std::size_t... A>(std::index_sequence<S...>, std::index_sequence<A...>) {
+                return body(std::as_const(call), d::StateSlot<States>::hand(std::get<S>(found))...,
+                            d::hand_arg<typename Args::Type>(std::get<A>(held))...);
+              };
+              constexpr auto kStates = std::index_sequence_for<States...>{};
+              constexpr auto kArgs = std::index_sequence_for<Args...>{};
+              if constexpr (std::is_void_v<decltype(run_body(kStates, kArgs))>) {
+                run_body(kStates, kArgs);
+              } else {
+                d::answer(call, run_body(kStates, kArgs));
+              }
+            };
+
+            if constexpr (std::is_same_v<Place, RunHere>) {
+              work();
+            } else if constexpr (std::is_same_v<Place, RunOnRuntime>) {
+              app->runtime().spawn([work = std::move(work)](std::stop_token) mutable { work(); });
+            } else {
+              static_assert(std::is_same_v<Place, RunOnStateLane>);
+              std::get<0>(found)->post(std::move(work));
+            }
+          }};
+}
+
+}  // namespace orvane
