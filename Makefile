@@ -51,6 +51,7 @@ test-host:
 	cd web && npx vite build --config tests/window/transport.vite.config.ts
 	cd web && ORVANE_WINDOW_PAGE=style npx vite build --config tests/window/vite.config.ts
 	cd web && ORVANE_WINDOW_PAGE=inspection npx vite build --config tests/window/vite.config.ts
+	cd web && ORVANE_WINDOW_PAGE=workspace npx vite build --config tests/window/vite.config.ts
 	cd web && npx vite build --config tests/window/program.vite.config.ts
 	cmake -S host -B $(BUILD)/host-test -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/host-test -j $(JOBS)

@@ -1,6 +1,8 @@
-// The real program with a test page and three test commands, for the tests that drive a window:
-// test_hang starts a task that never ends; test_report prints the page's verdict and from then on
-// SIGUSR1 closes the window as its close button would, once the test has looked at it. Built with
+// The real program with a test page and four test commands, for the tests that drive a window:
+// test_hang starts a task that never ends; test_shot prints the name of a picture the test should
+// take and answers once the test has taken it (it creates the file shot-taken in TMPDIR);
+// test_report prints the page's verdict and from then on SIGUSR1 closes the window as its close
+// button would, once the test has looked at it. Built with
 // ORVANE_LOOPBACK_GATEWAY, its requests go to a local HTTPS test server that it starts itself; built
 // with ORVANE_STANDIN_GATEWAY too, to the server on the port given as its first argument, trusting
 // the authority in the file given as its second. Built with ORVANE_PAGE_DRIVER instead, it starts the
@@ -11,6 +13,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "framework/context_thread.hpp"
@@ -28,6 +32,13 @@
 namespace {
 
 constexpr auto kHangStep = std::chrono::seconds(1);
+constexpr auto kShotPoll = std::chrono::milliseconds(100);
+constexpr auto kShotLimit = std::chrono::seconds(60);
+
+std::filesystem::path shot_taken_marker() {
+  const char* folder = std::getenv("TMPDIR");
+  return std::filesystem::path(folder != nullptr ? folder : "/tmp") / "shot-taken";
+}
 
 #ifdef ORVANE_LOOPBACK_GATEWAY
 orvane::testing::LoopbackGateway* loopback = nullptr;
@@ -42,6 +53,19 @@ bool test_commands(orvane::framework::CommandCall& call) {
     std::printf("REPORT %s\n", call.args_json.c_str());
     std::fflush(stdout);
     call.responder.resolve_json("null");
+  } else if (call.name == "test_shot") {
+    std::printf("SHOT %s\n", call.args_json.c_str());
+    std::fflush(stdout);
+    call.app->runtime().spawn([responder = call.responder](std::stop_token stop) {
+      const auto marker = shot_taken_marker();
+      const auto deadline = std::chrono::steady_clock::now() + kShotLimit;
+      std::error_code error;
+      while (!stop.stop_requested() && !std::filesystem::exists(marker, error) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kShotPoll);
+      }
+      std::filesystem::remove(marker, error);
+      responder.resolve_json("null");
+    });
   } else if (call.name == "test_ordered") {
     call.responder.resolve_json(R"({"revision":1,"document":{"b":1,"a":2}})");
   } else if (call.name == "test_hang") {

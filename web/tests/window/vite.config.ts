@@ -6,7 +6,8 @@ import base from "../../vite.config";
  * The test pages for the real window, each served as its own orvane.html: the ledger's repository
  * over the host's own store (the default), or with ORVANE_WINDOW_PAGE=style the style sheet's
  * fixture page, or with ORVANE_WINDOW_PAGE=inspection the item inspection frame over a fixture item,
- * which ships the page's pictures.
+ * or with ORVANE_WINDOW_PAGE=workspace the workspace at the style sheet's widths; the last two ship
+ * the page's pictures.
  */
 const PAGES: Record<string, { root: string; outDir: string; publicDir?: string }> = {
   ledger: { root: import.meta.dirname, outDir: "../../dist-ledger-window" },
@@ -14,6 +15,11 @@ const PAGES: Record<string, { root: string; outDir: string; publicDir?: string }
   inspection: {
     root: resolve(import.meta.dirname, "inspection"),
     outDir: "../../dist-inspection-window",
+    publicDir: resolve(import.meta.dirname, "../../public"),
+  },
+  workspace: {
+    root: resolve(import.meta.dirname, "workspace"),
+    outDir: "../../dist-workspace-window",
     publicDir: resolve(import.meta.dirname, "../../public"),
   },
 };

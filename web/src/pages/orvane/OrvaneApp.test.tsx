@@ -5,6 +5,7 @@ import { isInsideHost } from "../../host/host";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
 import type { QueuedListing } from "./lib/listing-queue";
 import { createLiveConnection, type LiveConnection, type LiveView } from "./lib/live-connection";
+import { INITIAL_VIEW } from "./lib/manual-core";
 import { liveRealm } from "./lib/testing/ledger-fixtures";
 import type { RealmKey } from "./lib/types";
 import { OrvaneApp } from "./OrvaneApp";
@@ -34,7 +35,7 @@ const entry = (id: string, realm: RealmKey) => ({ id, realm }) as QueuedListing;
 /** A connection whose published state the test changes. */
 function fakeConnection() {
   const listeners = new Set<() => void>();
-  let view: LiveView = { realm: null, busy: false, listingQueue: [], listingQueueReadyAt: 0, marketCooldownUntil: 0, revision: 0 };
+  let view: LiveView = INITIAL_VIEW;
   const connection = {
     subscribe: vi.fn((listener: () => void) => {
       listeners.add(listener);
@@ -44,7 +45,12 @@ function fakeConnection() {
     createPriceProvider: vi.fn(() => ({ price: vi.fn() })),
     createListingProvider: vi.fn(() => ({}) as ReturnType<LiveConnection["createListingProvider"]>),
     signOut: vi.fn(),
-  };
+    signIn: vi.fn(),
+    openSignIn: vi.fn(),
+    finishSignIn: vi.fn(),
+    select: vi.fn(),
+    refresh: vi.fn(),
+  } satisfies LiveConnection;
   const publish = (change: Partial<LiveView>) =>
     act(() => {
       view = { ...view, ...change };
@@ -84,6 +90,7 @@ describe("OrvaneApp", () => {
     const { unmount } = render(<OrvaneApp />);
     expect(last().props).toMatchObject({ mode: "local", listingQueue: [], liveBusy: false, refreshVersion: 0 });
     expect(last().props.repository).toBeUndefined();
+    expect(last().props.connection).toBeTruthy();
 
     publish({ busy: true, marketCooldownUntil: 5000, listingQueueReadyAt: 7000, listingQueue: [entry("q1", liveRealm())] });
     expect(last().props).toMatchObject({ mode: "local", listingQueue: [], liveBusy: true, marketCooldownUntil: 5000, listingQueueReadyAt: 7000 });

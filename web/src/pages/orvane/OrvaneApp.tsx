@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { isInsideHost } from "../../host/host";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
+import { ManualConnection } from "./components/ManualConnection";
 import { createLiveConnection, type LiveConnection, type LiveView } from "./lib/live-connection";
 import { openOrvaneRepository } from "./lib/native-repository";
 import { realmKey } from "./lib/types";
@@ -45,10 +46,11 @@ export function OrvaneApp() {
     [realm, view, key],
   );
 
-  if (!view) return <OrvanePage key={LOCAL_PAGE_KEY} mode="local" />;
+  if (!connection || !view) return <OrvanePage key={LOCAL_PAGE_KEY} mode="local" />;
   return (
     <OrvanePage
       key={key}
+      connection={<ManualConnection connection={connection} state={view} />}
       mode={live ? "live" : "local"}
       realm={realm ?? undefined}
       repository={live?.repository}

@@ -1,8 +1,21 @@
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { isInsideHost } from "../../host/host";
 import { t } from "../../i18n";
+import { isOrvaneProfile } from "../../lib/orvane-profile";
+import { AffixSearchDialog } from "./components/AffixSearchDialog";
+import { CreateListingDialog } from "./components/CreateListingDialog";
 import { InventoryControls } from "./components/InventoryControls";
 import { InventoryTable } from "./components/InventoryTable";
+import { ListingPreview } from "./components/ListingPreview";
+import { ListingQueuePanel } from "./components/ListingQueuePanel";
+import { ListingsPanel } from "./components/ListingsPanel";
+import { PriceResult } from "./components/PriceResult";
+import { ThresholdSettings } from "./components/ThresholdSettings";
+import { WorkspaceChecks } from "./components/WorkspaceChecks";
+import { WorkspaceHistory } from "./components/WorkspaceHistory";
 import { SAMPLE_SNAPSHOTS } from "./fixtures/session";
+import { supportsAffixSearch } from "./lib/affix-search";
+import { currencyLabel } from "./lib/currency-label";
 import { DEFAULT_INVENTORY_FILTERS, filterInventory, inventoryFilterOptions, type InventoryFilterState } from "./lib/inventory-filters";
 import type { QueuedListing } from "./lib/listing-queue";
 import type { ManualListingProvider } from "./lib/manual-listing-provider";
@@ -11,9 +24,13 @@ import { openOrvaneRepository } from "./lib/native-repository";
 import type { OrvaneMode } from "./lib/orvane-controller";
 import { priceCheckError } from "./lib/price-check-status";
 import type { OrvaneRepository } from "./lib/repository";
+import { importSnapshotFile, storeLocalRealm } from "./lib/snapshot-file";
+import { currentEstimate, latestEstimate } from "./lib/saved-estimates";
 import { parseSnapshot } from "./lib/snapshot-import";
-import type { InventoryItem, LedgerDocument, PriceProvider, RealmKey } from "./lib/types";
+import type { AffixSearch, InventoryItem, LedgerDocument, PriceEstimate, PriceProvider, RealmKey } from "./lib/types";
 import { realmKey } from "./lib/types";
+import { keepPresent, nextSampleIndex, presentRevision, secondsLeft, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace";
+import { useCountdownClock, useExpiryClock } from "./use-clocks";
 import { useOrvane } from "./use-orvane";
 
 export interface OrvanePageProps {
@@ -30,60 +47,180 @@ export interface OrvanePageProps {
   marketCooldownUntil?: number;
 }
 
-/** 1 + the index of the last sample the ledger has seen, 0 before the first. */
-function nextSampleIndex(document: LedgerDocument | undefined): number {
-  if (!document) return 0;
-  const seen = new Set([...document.snapshots.map((snapshot) => snapshot.id), document.inventory.snapshotId]);
-  let next = 0;
-  SAMPLE_SNAPSHOTS.forEach((sample, index) => {
-    if (seen.has((sample as { id: string }).id)) next = index + 1;
-  });
-  return next;
+type Tab = "inventory" | "checks" | "listings" | "history";
+
+/** A dialog remembers the owner it was opened for and shows only while that owner is current. */
+interface AffixReview {
+  ownerKey: string;
+  item: InventoryItem;
+  initial?: AffixSearch;
 }
+
+interface SavedCheck {
+  ownerKey: string;
+  name: string;
+  estimate: PriceEstimate;
+  itemId: string;
+  revision: number;
+}
+
+interface ListingReview {
+  ownerKey: string;
+  provider: ManualListingProvider;
+  item: InventoryItem;
+  estimate: PriceEstimate;
+}
+
+const NO_QUEUE: readonly QueuedListing[] = [];
+const OPEN_QUEUE_STATES: ReadonlySet<string> = new Set(["queued", "submitting"]);
+
+const NO_TIME = "—";
+const SNAPSHOT_FILE_TYPES = ".json,application/json";
 
 function sampleLabel(next: number): string {
   if (next >= SAMPLE_SNAPSHOTS.length) return t("orvane:sampleComplete");
   return next > 0 ? t("orvane:nextSample") : t("orvane:loadSample");
 }
 
+const localDateTime = (time: number) => new Date(time).toLocaleString();
+
 /** The workspace of one realm's ledger. */
-export function OrvanePage({ repository: givenRepository, realm, provider, connection, refreshVersion, mode = "local", liveBusy = false }: OrvanePageProps) {
-  const [localRealm] = useState(initialRealm);
+export function OrvanePage({
+  repository: givenRepository,
+  realm,
+  provider,
+  connection,
+  refreshVersion,
+  mode = "local",
+  liveBusy = false,
+  listingProvider,
+  listingQueue = NO_QUEUE,
+  listingQueueReadyAt = 0,
+  marketCooldownUntil = 0,
+}: OrvanePageProps) {
+  const [localRealm, setLocalRealm] = useState(initialRealm);
   const owner = realm ?? localRealm;
   const ownerKey = realmKey(owner);
-  // Made again only when the given repository or the owner changes.
+  // Made again only when the given repository or the owner changes: a new one starts a new controller.
   const repository = useMemo(() => givenRepository ?? openOrvaneRepository(owner), [givenRepository, ownerKey]);
   const { document, error, busy, controller, run, reload } = useOrvane(repository, owner, provider, mode);
   const local = mode === "local";
-  const next = nextSampleIndex(document);
+  const canPrice = local || provider !== undefined;
+  const demo = ownerKey === realmKey(demoRealm);
+
+  const [tab, setTab] = useState<Tab>("inventory");
   const [filters, setFilters] = useState<InventoryFilterState>(DEFAULT_INVENTORY_FILTERS);
   const [selection, setSelection] = useState<readonly string[]>([]);
+  const [affixReview, setAffixReview] = useState<AffixReview>();
+  const [draftItem, setDraftItem] = useState<InventoryItem>();
+  const [listing, setListing] = useState<ListingReview>();
+  const [priceResult, setPriceResult] = useState<SavedCheck>();
+  const pricePending = useRef(false);
+  const fileInput = useRef<HTMLInputElement>(null);
+
+  const marketClock = useCountdownClock(marketCooldownUntil);
+  useExpiryClock(document);
+  const cooldownSeconds = secondsLeft(marketCooldownUntil, marketClock);
+  const pricingBlocked = busy || liveBusy || cooldownSeconds > 0;
+
+  const items = useMemo(() => trackedItems(document), [document]);
   const visibleItems = useMemo(() => (document ? filterInventory(document, filters, selection) : []), [document, filters, selection]);
   const options = useMemo(() => (document ? inventoryFilterOptions(document) : { qualities: [], locations: [] }), [document]);
-  const canPrice = local || provider !== undefined;
-  const pricingBlocked = busy || liveBusy;
+  const alerts = surfacedAlerts(document);
+  const metrics = workspaceMetrics(document, alerts);
+  const next = nextSampleIndex(document);
+  const currentQueue = useMemo(() => listingQueue.filter((entry) => realmKey(entry.realm) === ownerKey), [listingQueue, ownerKey]);
 
   useEffect(() => {
-    reload().catch(() => undefined);
+    setSelection([]);
+    setFilters(DEFAULT_INVENTORY_FILTERS);
+    setAffixReview(undefined);
+    setPriceResult(undefined);
+  }, [ownerKey]);
+
+  useEffect(() => setListing(undefined), [ownerKey, listingProvider]);
+
+  useEffect(() => {
+    if (document) setSelection((ids) => keepPresent(ids, document));
+  }, [document]);
+
+  useEffect(() => {
+    if (!listingProvider && tab === "listings") setTab("inventory");
+  }, [listingProvider, tab]);
+
+  useEffect(() => {
+    if (refreshVersion !== undefined) reload().catch(() => undefined);
   }, [refreshVersion, reload]);
+
+  /** A check may start: nothing runs, no check is pending and the market cooldown is over by the clock. */
+  const mayPrice = (current: LedgerDocument | undefined): current is LedgerDocument =>
+    !busy && !liveBusy && !pricePending.current && Date.now() >= marketCooldownUntil && current !== undefined;
+
+  function submitCheck(ids: readonly string[], affixSearch?: AffixSearch) {
+    if (!mayPrice(document)) return;
+    pricePending.current = true;
+    void run(() => controller.price(ids, async () => void (await reload()), affixSearch)).finally(() => {
+      pricePending.current = false;
+    });
+  }
+
+  /** A row's price or refine action: an affix search is chosen first for items that support one. */
+  function priceRow(item: InventoryItem) {
+    if (!mayPrice(document) || !presentRevision(document, item)) return;
+    if (!supportsAffixSearch(item)) return submitCheck([item.id]);
+    const saved = latestEstimate(document, item)?.market?.affixSearch;
+    setAffixReview({ ownerKey, item, initial: saved && { version: 1, keys: saved.keys } });
+  }
+
+  /** Refining a saved check applies the row's guards, then opens the affix search with the check's affixes. */
+  function refineSavedCheck(check: SavedCheck, item: InventoryItem) {
+    if (!mayPrice(document)) return;
+    const saved = check.estimate.market?.affixSearch;
+    setAffixReview({ ownerKey, item, initial: saved && { version: 1, keys: saved.keys } });
+    setPriceResult(undefined);
+  }
+
+  function submitAffixSearch(review: AffixReview, search: AffixSearch) {
+    if (review.ownerKey !== ownerKey || !mayPrice(document)) return;
+    setAffixReview(undefined);
+    submitCheck([review.item.id], search);
+  }
 
   function loadSample() {
     const sample = SAMPLE_SNAPSHOTS[next];
     if (sample === undefined) return;
     void run(async () => {
+      const snapshot = parseSnapshot(JSON.stringify(sample));
       if (ownerKey !== realmKey(demoRealm)) throw new Error(t("orvane:sampleRealmOnly"));
-      await controller.importSnapshot(parseSnapshot(JSON.stringify(sample)));
+      await controller.importSnapshot(snapshot);
+      setSelection([]);
     });
   }
 
-  function price(ids: readonly string[]) {
-    void run(() => controller.price(ids, async () => void (await reload())));
+  function importFile(file: File | undefined) {
+    if (fileInput.current) fileInput.current.value = "";
+    if (!file) return;
+    void run(async () => {
+      const imported = await importSnapshotFile(file, openOrvaneRepository);
+      storeLocalRealm(imported);
+      setLocalRealm(imported);
+      setSelection([]);
+      setDraftItem(undefined);
+    });
   }
 
-  const toggle = (id: string) => setSelection((ids) => (ids.includes(id) ? ids.filter((other) => other !== id) : [...ids, id]));
-  const items = document?.inventory.items.filter((item) => item.status !== "absent") ?? [];
   const visibleIds = new Set(visibleItems.map((item) => item.id));
-  const unselectedVisible = visibleItems.filter((item: InventoryItem) => item.status === "present" && !selection.includes(item.id));
+  const unselectedVisible = visibleItems.filter((item) => item.status === "present" && !selection.includes(item.id));
+  const inventoryTab = tab === "inventory";
+  const tabs: Tab[] = listingProvider ? ["inventory", "checks", "listings", "history"] : ["inventory", "checks", "history"];
+  const balances = document?.inventory.currency.filter((balance) => balance.quantity > 0) ?? [];
+  const observedAt = document?.inventory.observedAt ?? 0;
+  const review = affixReview?.ownerKey === ownerKey && canPrice && document ? presentRevision(document, affixReview.item) : undefined;
+  const draftEstimate = draftItem && document ? currentEstimate(document, draftItem) : undefined;
+  const shownCheck = priceResult?.ownerKey === ownerKey ? priceResult : undefined;
+  const checkedItem = shownCheck && document ? presentRevision(document, { id: shownCheck.itemId, revision: shownCheck.revision }) : undefined;
+  const listingOpen = listing?.ownerKey === ownerKey && listing.provider === listingProvider && document !== undefined;
+
   return (
     <main className="orvane-app">
       <header className="ov-header">
@@ -106,18 +243,42 @@ export function OrvanePage({ repository: givenRepository, realm, provider, conne
             <h2>{t("orvane:headline")}</h2>
             <p>{t("orvane:description")}</p>
           </div>
-          {local && ownerKey === realmKey(demoRealm) && (
+          {local && (
             <div className="ov-import-actions">
-              <button type="button" onClick={loadSample} disabled={busy || !document || next >= SAMPLE_SNAPSHOTS.length}>
-                {sampleLabel(next)}
+              {demo && (
+                <button type="button" onClick={loadSample} disabled={busy || !document || next >= SAMPLE_SNAPSHOTS.length}>
+                  {sampleLabel(next)}
+                </button>
+              )}
+              <button type="button" className="ov-primary" disabled={busy} onClick={() => fileInput.current?.click()}>
+                {t("orvane:importSnapshot")}
               </button>
+              <input
+                ref={fileInput}
+                className="ov-sr-only"
+                type="file"
+                accept={SNAPSHOT_FILE_TYPES}
+                aria-label={t("orvane:importSnapshot")}
+                tabIndex={-1}
+                onChange={(event) => importFile(event.target.files?.[0])}
+              />
             </div>
           )}
         </section>
+        <div className="ov-preview-note">
+          <span aria-hidden="true">◇</span>
+          <p>
+            <strong>{local ? t("orvane:previewTitle") : t("orvane:manual.coverageTitle")}</strong> {local ? t("orvane:previewNotice") : t("orvane:manual.coverageNotice")}
+          </p>
+          <small>{isOrvaneProfile() && isInsideHost() ? t("orvane:sqlite") : t("orvane:volatile")}</small>
+        </div>
         <div className="ov-realm">
           <span>
             ● {owner.account} · {t("orvane:season", { season: owner.seasonId })} · {owner.hardcore ? t("orvane:hardcore") : t("orvane:softcore")} ·{" "}
             {owner.ladder ? t("orvane:ladder") : t("orvane:nonLadder")}
+          </span>
+          <span>
+            {t("orvane:lastSnapshot")} {observedAt > 0 ? localDateTime(observedAt) : NO_TIME}
           </span>
         </div>
         {error !== "" && (
@@ -125,38 +286,215 @@ export function OrvanePage({ repository: givenRepository, realm, provider, conne
             {priceCheckError(error)}
           </p>
         )}
-        <section className="ov-panel ov-inventory-panel">
-          <InventoryControls
-            filters={filters}
-            onChange={setFilters}
-            qualities={options.qualities}
-            locations={options.locations}
-            visibleCount={visibleItems.length}
-            totalCount={items.length}
-            selectedCount={selection.length}
-            hiddenSelectedCount={selection.filter((id) => !visibleIds.has(id)).length}
-            canSelectVisible={unselectedVisible.length > 0}
-            onSelectVisible={() => setSelection((ids) => [...ids, ...unselectedVisible.map((item) => item.id)])}
-            onDeselectAll={() => setSelection([])}
-          >
-            {canPrice && (
-              <button type="button" className="ov-primary" disabled={pricingBlocked || selection.length === 0} onClick={() => price(selection)}>
-                {t("orvane:priceSelected")}
-              </button>
-            )}
-          </InventoryControls>
-          {document && (
-            <InventoryTable
+        {cooldownSeconds > 0 && !inventoryTab && (
+          <p className="ov-notice" role="status">
+            {t("orvane:market.cooldown", { seconds: cooldownSeconds })}
+          </p>
+        )}
+        {document && (
+          <details className="ov-source-status">
+            <summary>{t("orvane:sourceFreshness")}</summary>
+            {document.inventory.sources.map((source) => {
+              const watermark = document.inventory.sourceWatermarks[source.id];
+              return (
+                <p key={source.id}>
+                  {source.id} · {t(`orvane:sourceStatus.${source.status}`)} ·{" "}
+                  {t("orvane:sourceLastSuccess", { time: watermark === undefined ? NO_TIME : localDateTime(watermark) })}
+                </p>
+              );
+            })}
+          </details>
+        )}
+        <section className="ov-metrics" aria-label={t("orvane:overview")}>
+          {(
+            [
+              ["trackedItems", metrics.trackedItems],
+              ["firstSeen", metrics.firstSeen],
+              ["priceChecks", metrics.priceChecks],
+              ["thresholdAlerts", metrics.thresholdAlerts],
+            ] as const
+          ).map(([key, value]) => (
+            <div className="ov-metric" key={key}>
+              <span>{t(`orvane:${key}`)}</span>
+              <strong>{value}</strong>
+              <i aria-hidden="true" />
+            </div>
+          ))}
+        </section>
+        <div className={alerts.length > 0 ? "ov-alert" : "ov-sr-only"} role="status">
+          {alerts.length > 0 && (
+            <>
+              {t("orvane:alertMessage", { count: alerts.length })}
+              {alerts.map(({ item }) => (
+                <button type="button" key={item.id} onClick={() => setDraftItem(item)}>
+                  {t("orvane:reviewAlert", { name: item.name })}
+                </button>
+              ))}
+            </>
+          )}
+        </div>
+        {listingProvider && (
+          <ListingQueuePanel
+            key={ownerKey}
+            queue={currentQueue}
+            readyAt={listingQueueReadyAt}
+            provider={listingProvider}
+            busy={busy || liveBusy}
+            onChanged={reload}
+          />
+        )}
+        <section className={inventoryTab ? "ov-panel ov-inventory-panel" : "ov-panel"}>
+          <div className="ov-toolbar">
+            <nav aria-label={t("orvane:views")}>
+              {tabs.map((name) => (
+                <button type="button" key={name} className={tab === name ? "active" : undefined} aria-pressed={tab === name} onClick={() => setTab(name)}>
+                  {t(`orvane:tabs.${name}`)}
+                </button>
+              ))}
+            </nav>
+            <span className="ov-muted">{busy ? t("orvane:working") : t("orvane:ready")}</span>
+          </div>
+          {inventoryTab && (
+            <>
+              <InventoryControls
+                filters={filters}
+                onChange={setFilters}
+                qualities={options.qualities}
+                locations={options.locations}
+                visibleCount={visibleItems.length}
+                totalCount={items.length}
+                selectedCount={selection.length}
+                hiddenSelectedCount={selection.filter((id) => !visibleIds.has(id)).length}
+                canSelectVisible={unselectedVisible.length > 0}
+                onSelectVisible={() => setSelection((ids) => [...ids, ...unselectedVisible.map((item) => item.id)])}
+                onDeselectAll={() => setSelection([])}
+                status={
+                  pricingBlocked && (
+                    <p className="ov-selection-cooldown" role="status">
+                      {cooldownSeconds > 0 ? t("orvane:market.cooldown", { seconds: cooldownSeconds }) : t("orvane:working")}
+                    </p>
+                  )
+                }
+              >
+                {canPrice && (
+                  <button
+                    type="button"
+                    className="ov-primary"
+                    disabled={pricingBlocked || selection.length === 0}
+                    aria-describedby="ov-batch-affix-help"
+                    onClick={() => submitCheck(selection)}
+                  >
+                    {t("orvane:priceSelected")}
+                  </button>
+                )}
+              </InventoryControls>
+              {document && (
+                <InventoryTable
+                  document={document}
+                  visibleItems={visibleItems}
+                  selected={selection}
+                  onSelect={(id) => setSelection((ids) => toggleId(ids, id))}
+                  onPriceCheck={canPrice ? priceRow : undefined}
+                  priceCheckBusy={pricingBlocked}
+                  onInspectPrice={(item, estimate) => setPriceResult({ ownerKey, name: item.name, estimate, itemId: item.id, revision: item.revision })}
+                  onReview={local ? setDraftItem : undefined}
+                  onCreate={listingProvider ? (item, estimate) => setListing({ ownerKey, provider: listingProvider, item, estimate }) : undefined}
+                  onManageListing={listingProvider ? () => setTab("listings") : undefined}
+                />
+              )}
+              <div className="ov-table-footer">
+                <p>{local ? t("orvane:identityNote") : t("orvane:market.manualHelp")}</p>
+                {canPrice && <p id="ov-batch-affix-help">{t("orvane:affixSearch.batchHelp")}</p>}
+              </div>
+            </>
+          )}
+          {tab === "listings" && document && listingProvider && (
+            <ListingsPanel document={document} provider={listingProvider} busy={busy || liveBusy} onUpdated={reload} />
+          )}
+          {tab === "checks" && document && (
+            <WorkspaceChecks
               document={document}
-              visibleItems={visibleItems}
-              selected={selection}
-              onSelect={toggle}
-              onPriceCheck={canPrice ? (item) => price([item.id]) : undefined}
-              priceCheckBusy={pricingBlocked}
-              onInspectPrice={() => undefined}
+              onView={(job, name, estimate) => setPriceResult({ ownerKey, name, estimate, itemId: job.request.itemId, revision: job.request.revision })} onCancel={(job) => void run(() => controller.cancel([job.id]))} />
+          )}
+          {tab === "history" && document && (
+            <WorkspaceHistory
+              document={document}
+              listingProvider={listingProvider}
+              busy={busy || liveBusy}
+              onSaveReceipt={(attempt) => listingProvider && void run(() => listingProvider.saveReceipt(attempt.id))}
+              onCheck={(attempt) => listingProvider && void run(() => listingProvider.check(attempt.id))}
             />
           )}
         </section>
+        {balances.length > 0 && (
+          <section className="ov-balances" aria-label={t("orvane:currency")}>
+            <h3>{t("orvane:currency")}</h3>
+            <div>
+              {balances.map((balance) => (
+                <div key={`${balance.sourceId}\u0000${balance.code}`}>
+                  <span>{currencyLabel(balance.code)}</span>
+                  <strong>{balance.quantity.toLocaleString()}</strong>
+                </div>
+              ))}
+            </div>
+          </section>
+        )}
+        <ThresholdSettings threshold={document?.threshold} busy={busy} onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))} />
+        {review && affixReview && (
+          <AffixSearchDialog
+            key={`${ownerKey}\u0000${review.id}\u0000${review.revision}`}
+            item={review}
+            initialProfile={affixReview.initial}
+            disabled={pricingBlocked}
+            cooldownSeconds={cooldownSeconds}
+            onSubmit={(search) => submitAffixSearch(affixReview, search)}
+            onClose={() => setAffixReview(undefined)}
+          />
+        )}
+        {shownCheck && (
+          <PriceResult
+            name={shownCheck.name}
+            estimate={shownCheck.estimate}
+            item={checkedItem}
+            seasonId={owner.seasonId}
+            refineSearchDisabled={pricingBlocked}
+            onRefineSearch={canPrice && checkedItem && supportsAffixSearch(checkedItem) ? () => refineSavedCheck(shownCheck, checkedItem) : undefined}
+            onCreate={
+              listingProvider && checkedItem
+                ? () => {
+                    setListing({ ownerKey, provider: listingProvider, item: checkedItem, estimate: shownCheck.estimate });
+                    setPriceResult(undefined);
+                  }
+                : undefined
+            }
+            onClose={() => setPriceResult(undefined)}
+          />
+        )}
+        {draftItem && draftEstimate && (
+          <ListingPreview
+            key={`${draftItem.id}\u0000${draftItem.revision}`}
+            item={draftItem}
+            realm={owner}
+            estimate={draftEstimate}
+            onSave={(draft) => run(() => repository.recordListingAttempt(draft))}
+            onClose={() => setDraftItem(undefined)}
+          />
+        )}
+        {listingOpen && listingProvider && document && (
+          <CreateListingDialog
+            key={`${ownerKey}\u0000${listing.item.id}\u0000${listing.item.revision}`}
+            item={listing.item}
+            realm={owner}
+            estimate={listing.estimate}
+            provider={listingProvider}
+            attempts={document.attempts}
+            listingActions={document.listingActions}
+            listingSaleUndos={document.listingSaleUndos}
+            queued={currentQueue.some((entry) => entry.input.itemId === listing.item.id && OPEN_QUEUE_STATES.has(entry.state))}
+            onChanged={reload}
+            onClose={() => setListing(undefined)}
+          />
+        )}
         <footer className="ov-footer">
           <span>{t("orvane:footer")}</span>
           <span>{t("orvane:manualTrade")}</span>

@@ -2,7 +2,9 @@
  * Drives the program's own page in the real window, one road per launch (the road's name is set
  * by the test host before this script runs), and reports the failures through test_report.
  */
+import { faultRoad } from "./fault-road";
 import { report, screenshot } from "./host-tools";
+import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
 
 /** One step of a road: a name for the report and what it does; the first failure ends the road. */
@@ -11,6 +13,8 @@ export type Step = [name: string, run: () => Promise<void>];
 const ROADS: Record<string, () => Step[]> = {
   local: localRoad,
   "local-restart": localRestartRoad,
+  live: liveRoad,
+  faults: faultRoad,
 };
 
 const road = (globalThis as { orvaneRoad?: string }).orvaneRoad ?? "";

@@ -1,15 +1,52 @@
 /**
- * The local road: the workspace of a first start, the three samples and a price check with the
- * demonstration prices; after a restart on the same data folder, the ledger and the sample count
- * again.
+ * The local road: the workspace of a first start, the three samples, a price check with the
+ * demonstration prices, refused snapshot files; after a restart on the same data folder, the ledger
+ * and the sample count again, and a snapshot file imported into a ledger of its own.
  */
 import type { Step } from "./driver";
 import { screenshot } from "./host-tools";
-import { disabledButton, named, press, row, shown, waitFor } from "./page";
+import { chooseFile, disabledButton, enabledButton, metric, named, press, row, shown, textOf, waitFor } from "./page";
 
 const FIRST_START_TABLE = "Load a sample stash or import a normalized snapshot to begin.";
 const SAMPLE_ITEMS = ["Sacred Totem", "Rare ring", "Sample armor", "Sample boots"];
 
+/** A snapshot of an account of its own, as a user would export it. */
+function exportedSnapshot() {
+  const observedAt = Date.UTC(2026, 11, 2);
+  return {
+    version: 1,
+    id: "exported-1",
+    realm: { ownerId: "exporter", account: "ExportedAccount", seasonId: "14", ladder: false, hardcore: true },
+    observedAt,
+    sources: [{ id: "shared:1", status: "fresh", observedAt }],
+    items: [
+      {
+        hash: "exported-ring",
+        name: "Exported ring",
+        baseCode: "rin",
+        sourceId: "shared:1",
+        location: "Shared 2 · 1,1",
+        quantity: 1,
+        attributes: { quality: "rare", modifiers: [] },
+        raw: {} as Record<string, unknown>,
+      },
+    ],
+    currency: [],
+  };
+}
+
+/** The exported snapshot's JSON text, after change. */
+function importedSnapshot(change: (snapshot: ReturnType<typeof exportedSnapshot>) => void = () => undefined): string {
+  const snapshot = exportedSnapshot();
+  change(snapshot);
+  return JSON.stringify(snapshot);
+}
+
+const fileInput = () => waitFor("the snapshot file input", () => document.querySelector<HTMLInputElement>('input[type="file"]'));
+const errorBanner = () => document.querySelector('.ov-error[role="alert"]');
+const refusal = (message: string) =>
+  waitFor(`the refusal "${message}"`, () => errorBanner() && textOf(errorBanner()!) === message);
+const metricIs = (label: string, value: string) => waitFor(`${label} ${value} (shown: ${metric(label)})`, () => metric(label) === value);
 const rowsShown = (names: readonly string[]) =>
   waitFor(`the rows of ${names.join(", ")}`, () => names.every((name) => row(name)) && document.querySelectorAll("tbody tr").length === names.length);
 const savedChecks = (count: number) =>
@@ -22,8 +59,11 @@ export function localRoad(): Step[] {
       async () => {
         await waitFor("the title", () => named("h1", "Orvane").length === 1);
         await shown("● Local preview");
+        await shown("Saved locally · SQLite");
         await shown(/sample · Season 14 · Softcore · Ladder/);
+        await shown("Last snapshot —");
         await shown(FIRST_START_TABLE);
+        for (const label of ["Tracked items", "First seen", "Price checks", "Threshold alerts"]) await metricIs(label, "0");
         await screenshot("program-first-start");
       },
     ],
@@ -32,6 +72,7 @@ export function localRoad(): Step[] {
       async () => {
         await press("Load sample stash");
         await rowsShown(SAMPLE_ITEMS.slice(0, 2));
+        await metricIs("Tracked items", "2");
         await press("Next sample snapshot");
         await rowsShown(SAMPLE_ITEMS);
         await press("Next sample snapshot");
@@ -39,6 +80,8 @@ export function localRoad(): Step[] {
         // The third sample moves the armor, which keeps its row.
         await shown("Shared 1 · 5,5", () => row("Sample armor") ?? null);
         await rowsShown(SAMPLE_ITEMS);
+        await metricIs("Tracked items", "4");
+        await metricIs("First seen", "2");
       },
     ],
     [
@@ -48,8 +91,31 @@ export function localRoad(): Step[] {
         await shown("4 selected");
         await press("Price check selected");
         await savedChecks(4);
+        await metricIs("Price checks", "4");
+        // The totem and the armor lie above the default threshold; the ring needs review and the
+        // boots lie below it.
+        await shown("2 above your threshold · Review before listing.");
+        await enabledButton("Review Sacred Totem");
+        await enabledButton("Review Sample armor");
         await shown("Sample estimate", () => row("Sacred Totem") ?? null);
         await screenshot("program-local-priced", document.querySelector("table"));
+        await press("Price checks");
+        const list = () => document.querySelector(".ov-list");
+        await waitFor("four saved checks in the checks tab", () => named("button", "View saved check", list() ?? document).length === 4);
+        await screenshot("program-local-checks", list());
+        await press("Inventory");
+      },
+    ],
+    [
+      "refused snapshot files",
+      async () => {
+        chooseFile(await fileInput(), "stash.json", importedSnapshot((snapshot) => (snapshot.items[0]!.raw = { apiKey: "kept-out" })));
+        await refusal("Snapshot contains credential fields");
+        await shown(/sample · Season 14 · Softcore · Ladder/);
+        chooseFile(await fileInput(), "stash.json", importedSnapshot((snapshot) => (snapshot.sources[0]!.observedAt += 1)));
+        await refusal("Source time is later than snapshot time");
+        await metricIs("Tracked items", "4");
+        await shown(/sample · Season 14 · Softcore · Ladder/);
       },
     ],
   ];
@@ -60,9 +126,27 @@ export function localRestartRoad(): Step[] {
     [
       "the ledger after a restart",
       async () => {
+        await shown("Saved locally · SQLite");
         await disabledButton("Sample sequence complete");
         await rowsShown(SAMPLE_ITEMS);
         await savedChecks(4);
+        await metricIs("Tracked items", "4");
+        await metricIs("First seen", "2");
+        await metricIs("Price checks", "4");
+      },
+    ],
+    [
+      "an imported snapshot file",
+      async () => {
+        chooseFile(await fileInput(), "stash.json", importedSnapshot());
+        await shown(/ExportedAccount · Season 14 · Hardcore · Non-ladder/);
+        await rowsShown(["Exported ring"]);
+        await metricIs("Tracked items", "1");
+        await metricIs("Price checks", "0");
+        // An imported account has a ledger of its own and no samples.
+        await waitFor("no sample button", () => named("button", /sample/i).length === 0);
+        if (errorBanner()) throw new Error(`error shown: ${textOf(errorBanner()!)}`);
+        await screenshot("program-imported");
       },
     ],
   ];

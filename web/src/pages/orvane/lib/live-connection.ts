@@ -1,32 +1,14 @@
-import type { QueuedListing } from "./listing-queue";
-import type { ManualListingProvider } from "./manual-listing-provider";
-import type { OrvaneRepository } from "./repository";
-import type { PriceProvider, RealmKey } from "./types";
+import type { ManualView } from "./manual-core";
+import type { ManualIntegration } from "./manual-integration";
+import { createNativeManualIntegration } from "./native-manual";
 
-/** What the application root reads of the live connection's published state. */
-export interface LiveView {
-  realm: RealmKey | null;
-  busy: boolean;
-  listingQueue: readonly QueuedListing[];
-  listingQueueReadyAt: number;
-  marketCooldownUntil: number;
-  revision: number;
-}
+/** The live connection's published state, as the application root reads it. */
+export type LiveView = ManualView;
 
 /** The live connection as the application root uses it. */
-export interface LiveConnection {
-  subscribe(listener: () => void): () => void;
-  /** The same record until the next change. */
-  getSnapshot(): LiveView;
-  createPriceProvider(realm: RealmKey, repository: OrvaneRepository): PriceProvider;
-  createListingProvider(realm: RealmKey, repository: OrvaneRepository): ManualListingProvider;
-  signOut(): void;
-}
+export type LiveConnection = ManualIntegration;
 
-/**
- * The live connection of the host build. The page carries no live services yet, so inside the host
- * it stays in local mode as well.
- */
-export function createLiveConnection(): LiveConnection | null {
-  return null;
+/** The live connection of the host build: sign-in, stash, market and listings through the host. */
+export function createLiveConnection(): LiveConnection {
+  return createNativeManualIntegration();
 }

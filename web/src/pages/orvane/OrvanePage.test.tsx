@@ -1,0 +1,120 @@
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { MemoryStore } from "./lib/memory-repository";
+import { createRepository } from "./lib/repository";
+import { fakeListingProvider } from "./lib/testing/fake-listing-provider";
+import { alert, attempt, demoEstimate, fullDocument, item, liveRealm, sampleRealm } from "./lib/testing/ledger-fixtures";
+import type { LedgerDocument, RealmKey } from "./lib/types";
+import { realmKey } from "./lib/types";
+import { OrvanePage, type OrvanePageProps } from "./OrvanePage";
+
+vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));
+
+const NOW = 50_000_000;
+
+async function ledger(realm: RealmKey, change: (document: LedgerDocument) => void = () => undefined) {
+  const store = new MemoryStore();
+  const document = fullDocument(realm);
+  change(document);
+  await store.save(realmKey(realm), 0, document);
+  return { store, repository: createRepository(store, realm) };
+}
+
+/** Renders the page and waits for its first document. */
+async function show(props: OrvanePageProps) {
+  const view = render(<OrvanePage {...props} />);
+  await screen.findByText("Source status");
+  return view;
+}
+
+const tab = (name: string) => within(screen.getByRole("navigation", { name: "Orvane views" })).queryByRole("button", { name });
+
+beforeEach(() => vi.useFakeTimers({ now: NOW, shouldAdvanceTime: true }));
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe("OrvanePage", () => {
+  it("surfaces a fresh alert until its estimate ages out, without any action", async () => {
+    const { repository } = await ledger(sampleRealm(), (d) => {
+      d.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: demoEstimate({ fetchedAt: NOW - 599_000 }) }];
+      d.alerts = [alert(), alert({ id: "alert-2" })];
+    });
+    await show({ repository });
+    expect(screen.getAllByRole("button", { name: "Review Shako" })).toHaveLength(1);
+    await act(async () => void (await vi.advanceTimersByTimeAsync(1_001)));
+    expect(screen.queryByRole("button", { name: "Review Shako" })).toBeNull();
+    expect(screen.getByText("Threshold alerts").nextSibling?.textContent).toBe("0");
+  });
+
+  it("shows the market countdown in the selection bar, and below the realm line on other tabs", async () => {
+    const { repository } = await ledger(sampleRealm());
+    await show({ repository, marketCooldownUntil: NOW + 2_500 });
+    const bar = screen.getByText("Market checks available in 3 seconds.");
+    expect(bar.className).toBe("ov-selection-cooldown");
+    expect((screen.getByRole("button", { name: "Price check selected" }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(tab("Price checks")!);
+    expect(screen.getByText("Market checks available in 3 seconds.").className).toBe("ov-notice");
+    await act(async () => void (await vi.advanceTimersByTimeAsync(1_000)));
+    expect(screen.getByText("Market checks available in 2 seconds.")).toBeTruthy();
+    await act(async () => void (await vi.advanceTimersByTimeAsync(2_000)));
+    expect(screen.queryByText(/Market checks available/)).toBeNull();
+  });
+
+  it("offers the listings tab only with a listing provider and falls back when it goes", async () => {
+    const realm = liveRealm();
+    const { repository } = await ledger(realm);
+    const { provider: listingProvider } = fakeListingProvider();
+    const props = { repository, realm, mode: "live" as const };
+    const { rerender } = await show({ ...props, listingProvider });
+    fireEvent.click(tab("Listings")!);
+    expect(tab("Listings")!.getAttribute("aria-pressed")).toBe("true");
+    rerender(<OrvanePage {...props} />);
+    expect(tab("Listings")).toBeNull();
+    expect(tab("Inventory")!.getAttribute("aria-pressed")).toBe("true");
+    expect(screen.getByText("● Manual market actions")).toBeTruthy();
+  });
+
+  it("lists attempts after an empty history, showing an unsaved receipt and its actions", async () => {
+    const realm = liveRealm();
+    const { repository } = await ledger(realm, (d) => {
+      d.history = [];
+      d.attempts = [attempt({ realm, state: "submitting" }), attempt({ id: "draft", realm, state: "preview", submission: undefined, price: "3 HR" })];
+    });
+    const receipt = { ...attempt({ realm, state: "uncertain" }), price: "5 HR", unsaved: true };
+    const { provider: listingProvider, receipts } = fakeListingProvider();
+    receipts.set("attempt-1", receipt);
+    listingProvider.saveReceipt.mockResolvedValue(receipt);
+    listingProvider.check.mockResolvedValue(receipt);
+    await show({ repository, realm, mode: "live", listingProvider });
+    fireEvent.click(tab("History")!);
+    const entries = screen.getAllByRole("article");
+    expect(screen.getByText("Your snapshot history will appear here.")).toBeTruthy();
+    expect(entries.map((entry) => within(entry).getAllByText(/Outcome uncertain|Local listing draft/)[0]!.textContent)).toEqual(["Outcome uncertain", "Local listing draft"]);
+    expect(within(entries[0]!).getByText("Shared 1 · 1,1 · Quantity: 1")).toBeTruthy();
+    expect(within(entries[1]!).queryByRole("button")).toBeNull();
+    fireEvent.click(within(entries[0]!).getByRole("button", { name: "Save receipt locally" }));
+    // Both actions wait while one runs.
+    expect((within(entries[0]!).getByRole("button", { name: "Check listing status" }) as HTMLButtonElement).disabled).toBe(true);
+    await act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+    fireEvent.click(within(screen.getAllByRole("article")[0]!).getByRole("button", { name: "Check listing status" }));
+    await act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+    expect([listingProvider.saveReceipt, listingProvider.check].map((call) => vi.mocked(call).mock.calls)).toEqual([[["attempt-1"]], [["attempt-1"]]]);
+  });
+
+  it("drops items that became absent from the selection when the document reloads", async () => {
+    const { store, repository } = await ledger(sampleRealm(), (d) => {
+      d.inventory.items.push(item({ id: "item-2", hash: "hash-2", name: "Ring" }));
+    });
+    const { rerender } = await show({ repository, refreshVersion: 0 });
+    fireEvent.click(screen.getByRole("button", { name: "Select visible" }));
+    expect(screen.getByText("2 selected")).toBeTruthy();
+    const stored = (await store.load(realmKey(sampleRealm())))!;
+    const document = stored.document as LedgerDocument;
+    document.inventory.items[1]!.status = "absent";
+    await store.save(realmKey(sampleRealm()), stored.revision, document);
+    rerender(<OrvanePage repository={repository} refreshVersion={1} />);
+    await screen.findByText("1 selected");
+  });
+});

@@ -1,0 +1,49 @@
+import { t } from "../../../i18n";
+import { priceCheckError, priceCheckStateLabel } from "../lib/price-check-status";
+import type { LedgerDocument, PriceEstimate, ValuationJob } from "../lib/types";
+
+export interface WorkspaceChecksProps {
+  document: LedgerDocument;
+  onView(job: ValuationJob, name: string, estimate: PriceEstimate): void;
+  onCancel(job: ValuationJob): void;
+}
+
+const REASON_SEPARATOR = " · ";
+
+/** The saved estimate of a check: the ledger's valuation keeps the market evidence a settled job drops. */
+function jobEstimate(document: LedgerDocument, job: ValuationJob): PriceEstimate | undefined {
+  return document.valuations.find((valuation) => valuation.jobId === job.id)?.estimate ?? job.estimate;
+}
+
+/** Every price check of the ledger, oldest first. */
+export function WorkspaceChecks({ document, onView, onCancel }: WorkspaceChecksProps) {
+  if (document.jobs.length === 0) return <p className="ov-empty">{t("orvane:noChecks")}</p>;
+  return (
+    <div className="ov-list">
+      {document.jobs.map((job) => {
+        const name = document.inventory.items.find((item) => item.id === job.request.itemId)?.name ?? "";
+        const estimate = jobEstimate(document, job);
+        const line = job.error !== undefined ? priceCheckError(job.error) : estimate ? estimate.reasons.join(REASON_SEPARATOR) : job.request.config.window;
+        return (
+          <article key={job.id}>
+            <div>
+              <strong>{name}</strong>
+              <p>{line}</p>
+            </div>
+            <span className="ov-badge">{priceCheckStateLabel(job)}</span>
+            {estimate && (
+              <button type="button" onClick={() => onView(job, name || t("orvane:item"), estimate)}>
+                {t("orvane:market.view")}
+              </button>
+            )}
+            {(job.state === "queued" || job.state === "running") && (
+              <button type="button" onClick={() => onCancel(job)}>
+                {t("orvane:cancel")}
+              </button>
+            )}
+          </article>
+        );
+      })}
+    </div>
+  );
+}

@@ -1,0 +1,144 @@
+// The workspace in the real window at each of the style sheet's widths. The window's own frame holds
+// the workspace in a frame of its own (a frame without the host's bridge, so the page runs in local
+// mode), loads the samples and prices an item through it, then narrows the frame step by step; at
+// each width it checks that nothing sticks out and asks the window host for a picture of the screen.
+// Then the same for the connection panel in its three phases, over a fake connection.
+import "../../../src/i18n";
+import "../../../src/pages/orvane/orvane-styles";
+import { createRoot } from "react-dom/client";
+import { invoke, isInsideHost } from "../../../src/host/host";
+import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
+import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/manual-core";
+import { OrvanePage } from "../../../src/pages/orvane/OrvanePage";
+
+const WIDTHS = [1100, 900, 560, 520];
+const WORKSPACE_QUERY = "?workspace";
+const CONNECTION_QUERY = "?connection";
+
+const idle = async () => undefined;
+const fakeConnection = { signIn: idle, openSignIn: idle, finishSignIn: idle, refresh: idle, select: () => undefined, signOut: () => undefined };
+const realm = { ownerId: "user-1", account: "Northwind", seasonId: "14", ladder: false, hardcore: true, origin: "live" as const };
+const PHASES: ManualView[] = [
+  { ...INITIAL_VIEW, requests: { auth: 2, stash: 1, market: 0, listing: 0 } },
+  { ...INITIAL_VIEW, phase: "waiting", busy: true, error: "notReady", requests: { auth: 4, stash: 1, market: 0, listing: 0 } },
+  {
+    ...INITIAL_VIEW,
+    phase: "connected",
+    username: "Trader",
+    accounts: ["Northwind", "Southwind"],
+    realm,
+    cooldownUntil: Date.now() + 3_600_000,
+    error: "cooldown",
+    requests: { auth: 5, stash: 3, market: 12, listing: 1 },
+  },
+];
+
+function ConnectionPhases() {
+  return (
+    <main className="orvane-app">
+      <div className="ov-content">
+        {PHASES.map((state) => (
+          <ManualConnection key={state.phase} connection={fakeConnection} state={state} />
+        ))}
+      </div>
+    </main>
+  );
+}
+
+/** Polls for at most twenty seconds. */
+async function waitFor<T>(find: () => T | null | undefined): Promise<T | null> {
+  for (let attempt = 0; attempt < 200; attempt += 1) {
+    const found = find();
+    if (found) return found;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  return null;
+}
+
+const painted = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+
+function button(document: Document, text: string): HTMLButtonElement | null {
+  return [...document.querySelectorAll("button")].find((candidate) => candidate.textContent === text && !candidate.disabled) ?? null;
+}
+
+/** Elements of the workspace that stick out to the right of its frame. */
+function overflowing(document: Document): string[] {
+  const width = document.documentElement.clientWidth;
+  return [...document.querySelectorAll(".orvane-app *")]
+    .filter((element) => !element.closest(".ov-sr-only, .ov-table-wrap") && element.getBoundingClientRect().right > width + 1)
+    .map((element) => `${element.tagName}.${element.className}`);
+}
+
+async function prepare(frame: HTMLIFrameElement): Promise<string[]> {
+  const document = await waitFor(() => frame.contentDocument?.querySelector("main.orvane-app")?.ownerDocument);
+  if (!document) return ["the workspace did not start"];
+  const lastSnapshot = () => document.querySelector(".ov-realm > span:last-child")?.textContent ?? "";
+  for (const label of ["Load sample stash", "Next sample snapshot", "Next sample snapshot"]) {
+    const next = await waitFor(() => button(document, label));
+    if (!next) return [`no button ${label}: ${document.querySelector(".ov-error")?.textContent ?? "no error"}`];
+    const before = lastSnapshot();
+    next.click();
+    if (!(await waitFor(() => lastSnapshot() !== before))) return [`${label} loaded nothing: ${document.querySelector(".ov-error")?.textContent ?? "no error"}`];
+  }
+  const check = await waitFor(() => document.querySelector<HTMLButtonElement>('button[aria-label="Price check Sacred Totem"]:enabled'));
+  if (!check) return ["no price check"];
+  check.click();
+  if (!(await waitFor(() => document.querySelector(".ov-alert")))) return ["the check raised no alert"];
+  return [];
+}
+
+/** Narrows the frame through the widths, checking each (and that a dialog stays inside it) and taking its picture. */
+async function picture(frame: HTMLIFrameElement, name: string, dialog?: HTMLElement): Promise<string[]> {
+  const failures: string[] = [];
+  for (const width of WIDTHS) {
+    frame.style.width = `${width}px`;
+    await painted();
+    const out = overflowing(frame.contentDocument!);
+    if (out.length > 0) failures.push(`${name} at ${width} px: ${out.join(", ")}`);
+    const box = dialog?.getBoundingClientRect();
+    if (box && (box.left < 0 || box.top < 0 || box.right > width || box.bottom > frame.clientHeight)) failures.push(`${name} outside the frame at ${width} px`);
+    await invoke("test_shot", { name: `${name}-${width}-window` });
+  }
+  return failures;
+}
+
+async function run(): Promise<string[]> {
+  document.body.style.margin = "0";
+  document.body.style.background = "#101211";
+  const frame = document.createElement("iframe");
+  frame.src = `orvane.html${WORKSPACE_QUERY}`;
+  frame.title = "workspace";
+  Object.assign(frame.style, { border: "0", display: "block", height: "100vh", width: `${WIDTHS[0]}px` });
+  document.body.append(frame);
+  const failures = await prepare(frame);
+  if (failures.length > 0) return failures;
+  failures.push(...(await picture(frame, "workspace")));
+  const page = frame.contentDocument!;
+  frame.style.width = `${WIDTHS[0]}px`;
+  page.querySelector<HTMLButtonElement>('button[aria-label="Price check Rare ring"]')?.click();
+  const dialog = await waitFor(() => page.querySelector<HTMLElement>('[role="dialog"]'));
+  if (!dialog) return [...failures, "the affix search did not open"];
+  failures.push(...(await picture(frame, "affix-dialog", dialog)));
+  button(page, "Cancel")?.click();
+  if (!(await waitFor(() => (page.querySelector('[role="dialog"]') ? null : true)))) failures.push("the affix search did not close");
+  button(page, "Review Sacred Totem")?.click();
+  const draft = await waitFor(() => page.querySelector<HTMLElement>(".ov-draft"));
+  if (!draft) return [...failures, "the local draft did not open"];
+  draft.scrollIntoView();
+  failures.push(...(await picture(frame, "draft")));
+  frame.style.width = `${WIDTHS[0]}px`;
+  frame.src = `orvane.html${CONNECTION_QUERY}`;
+  if (!(await waitFor(() => (frame.contentDocument?.querySelectorAll(".ov-connection").length === PHASES.length ? true : null)))) {
+    return [...failures, "the connection panels did not show"];
+  }
+  failures.push(...(await picture(frame, "connection")));
+  return failures;
+}
+
+if (window.location.search === WORKSPACE_QUERY) {
+  createRoot(document.getElementById("root")!).render(<OrvanePage />);
+} else if (window.location.search === CONNECTION_QUERY) {
+  createRoot(document.getElementById("root")!).render(<ConnectionPhases />);
+} else if (isInsideHost()) {
+  void run().then((failures) => invoke("test_report", { failures }));
+}
