@@ -16,12 +16,6 @@ namespace {
 
 constexpr std::string_view kNullAnswer = "null";
 
-Result<http::HttpRequest> read_request(const json::Value& value) {
-  auto read = http::http_request_arg(value);
-  if (auto* message = std::get_if<std::string>(&read)) return Failure{std::move(*message)};
-  return std::get<http::HttpRequest>(std::move(read));
-}
-
 // The store's commands run on its own thread, in the order they came; a large document is read,
 // checked and written there while the window goes on.
 HostCommand load_command() {
@@ -79,13 +73,13 @@ const std::array<HostCommand, 5>& host_commands() {
 HostCommand http_request_command(http::ManualClientBuilder build_client) {
   return host_command<RunOnRuntime>(
       kHttpRequestCommand, std::tuple{Needs<http::HttpRequests>{"requests"}},
-      std::tuple{Arg<http::HttpRequest>{"request", read_request}},
+      std::tuple{Arg<http::HttpRequest>{"request", http::http_request_arg}},
       [build_client = std::move(build_client)](const framework::CommandCall& call, http::HttpRequests& requests,
                                                const http::HttpRequest& request) -> Result<std::string> {
         auto result = http::orvane_http_request(call.window_label, requests, request, http::start_on(call.app->runtime()),
                                                 http::validate_manual_request, build_client);
-        if (auto* response = std::get_if<http::NativeResponse>(&result)) return http::serialize_native_response(*response);
-        return Failure{std::get<std::string>(std::move(result))};
+        if (!result) return std::move(result).failure();
+        return http::serialize_native_response(*result);
       });
 }
 

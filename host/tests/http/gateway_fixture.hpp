@@ -39,8 +39,8 @@ class GatewayTest : public ::testing::Test {
   ManualResult send_raw(const std::string& path) { return send(request(path), *raw_); }
 
   static NativeResponse response(const ManualResult& result) {
-    if (const auto* error = std::get_if<std::string>(&result)) {
-      ADD_FAILURE() << "expected a response, got " << *error;
+    if (!result) {
+      ADD_FAILURE() << "expected a response, got " << result.error();
       return {};
     }
     return std::get<NativeResponse>(result);
@@ -50,7 +50,7 @@ class GatewayTest : public ::testing::Test {
       ADD_FAILURE() << "expected an error, got status " << std::get<NativeResponse>(result).status;
       return {};
     }
-    return std::get<std::string>(result);
+    return result.error();
   }
 
   inline static std::unique_ptr<TestHttpsServer> server_;

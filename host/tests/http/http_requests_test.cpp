@@ -43,7 +43,7 @@ class GatedTasks {
   bool released_ = false;
 };
 
-const std::string* refusal(const RegistrationResult& result) { return std::get_if<std::string>(&result); }
+const std::string* refusal(const RegistrationResult& result) { return result ? nullptr : &result.error(); }
 
 TEST(HttpRequests, OneActiveRequestAtATimeAndRefusalsLeaveTheSlotAlone) {
   framework::AsyncRuntime runtime(2, 1);

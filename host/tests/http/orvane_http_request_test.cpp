@@ -115,7 +115,7 @@ TEST_F(ManualRequest, RefusalsBeforeSendingCarryThePrefixAndSendNothing) {
     EXPECT_EQ(error(send(request("/echo/refused", "GET", {}, std::string(bearer)))), "NOT_DISPATCHED:Manual request failed");
   }
   EXPECT_EQ(error(orvane_http_request("Orvane", requests_, request("/echo/refused"), start_, admit_api_host,
-                                      [](std::chrono::milliseconds) { return ClientResult("Manual request failed"); })),
+                                      [](std::chrono::milliseconds) { return ClientResult(Failure{"Manual request failed"}); })),
             "NOT_DISPATCHED:Manual request failed");
   EXPECT_EQ(hits("/echo/refused"), 0);
 }

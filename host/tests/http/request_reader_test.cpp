@@ -15,7 +15,7 @@ RequestReadResult read(std::string_view text) {
 
 std::string message(std::string_view text) {
   const RequestReadResult result = read(text);
-  if (const auto* error = std::get_if<std::string>(&result)) return *error;
+  if (!result) return result.error();
   ADD_FAILURE() << text << " was read";
   return {};
 }
@@ -25,7 +25,7 @@ TEST(RequestReader, ReadsBothFormsWithAbsentAndNullOptionalsAlike) {
                            R"({"id":"i","url":"u","method":"GET","body":null,"bearer":null})",
                            R"(["i","u","GET",null,null])"}) {
     const RequestReadResult result = read(text);
-    ASSERT_TRUE(std::holds_alternative<HttpRequest>(result)) << text << ": " << std::get<std::string>(result);
+    ASSERT_TRUE(std::holds_alternative<HttpRequest>(result)) << text << ": " << result.error();
     const HttpRequest& request = std::get<HttpRequest>(result);
     EXPECT_EQ(request.id, "i");
     EXPECT_EQ(request.url, "u");

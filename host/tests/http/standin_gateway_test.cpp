@@ -92,15 +92,15 @@ TEST_F(Standin, ScriptedFaultsReachThePageAsTheHostReportsThem) {
   EXPECT_EQ(std::get<NativeResponse>(send("/market/listing/66aa00000000000000000001")).status, 200);
 
   fault({{"route", "lookup"}, {"oversize", true}});
-  EXPECT_EQ(std::get<std::string>(lookup()), "Response too large");
+  EXPECT_EQ(lookup().error(), "Response too large");
 }
 
 TEST_F(Standin, AConnectionResetLeavesTheWriteDoneOrNotAndTheHostCannotTell) {
   fault({{"route", "create"}, {"reset", "before"}});
-  EXPECT_EQ(std::get<std::string>(create()), "Manual request failed");
+  EXPECT_EQ(create().error(), "Manual request failed");
   EXPECT_EQ(listed(), 0);
   fault({{"route", "create"}, {"reset", "after"}});
-  EXPECT_EQ(std::get<std::string>(create()), "Manual request failed");
+  EXPECT_EQ(create().error(), "Manual request failed");
   EXPECT_EQ(listed(), 1);
 }
 
@@ -108,7 +108,7 @@ TEST_F(Standin, ASlowBodyEndsAtTheClientTimeOut) {
   clients_.set_timeout(1s);
   fault({{"route", "read"}, {"slowBody", true}});
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(std::get<std::string>(send("/market/listing/66aa00000000000000000001")), "Manual request failed");
+  EXPECT_EQ(send("/market/listing/66aa00000000000000000001").error(), "Manual request failed");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 

@@ -12,7 +12,7 @@ namespace orvane::http::testing {
 
 inline ValidationResult admit_api_host(const HttpRequest& request) {
   const std::string prefix = std::string("https://") + build_settings::kApiHost + "/";
-  if (!request.url.starts_with(prefix)) return std::string(kUnsupportedManualRequest);
+  if (!request.url.starts_with(prefix)) return Failure{std::string(kUnsupportedManualRequest)};
   url::Url url;
   url.scheme = "https";
   url.host = build_settings::kApiHost;

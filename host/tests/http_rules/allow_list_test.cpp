@@ -31,7 +31,7 @@ std::string listing_body() { return testing::sample_listing().dump(); }
 
 std::string outcome(const ValidationResult& result) {
   if (const auto* url = std::get_if<url::Url>(&result)) return "accepted " + url->href();
-  return std::get<std::string>(result);
+  return result.error();
 }
 
 struct Case {

@@ -15,7 +15,7 @@ inline std::string market_query_outcome(const std::string& query) {
   const std::string url = std::string("https://") + build_settings::kApiHost + "/market/listing?" + query;
   const auto result = validate_manual_request(HttpRequest{"req-1", url, "GET", std::nullopt, "token"});
   if (std::holds_alternative<url::Url>(result)) return kAccepted;
-  return std::get<std::string>(result);
+  return result.error();
 }
 
 }  // namespace orvane::http::testing

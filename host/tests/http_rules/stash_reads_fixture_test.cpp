@@ -22,7 +22,7 @@ TEST(StashReadsFixture, EveryReadThePageBuildsIsAdmitted) {
     SCOPED_TRACE(read["label"].get<std::string>());
     const std::string url = std::string("https://") + build_settings::kApiHost + read["path"].get<std::string>();
     const auto result = validate_manual_request(HttpRequest{"req-1", url, "GET", std::nullopt, "token"});
-    ASSERT_TRUE(std::holds_alternative<url::Url>(result)) << std::get<std::string>(result);
+    ASSERT_TRUE(std::holds_alternative<url::Url>(result)) << result.error();
   }
 }
 

@@ -10,20 +10,20 @@ namespace orvane::http {
 RegistrationResult register_manual_request(HttpRequests& requests, std::string id, RequestTask task,
                                            const RequestTaskStarter& start) {
   const std::lock_guard lock(requests.mutex_);
-  if (requests.broken_) return std::string(kManualRequestFailed);
+  if (requests.broken_) return Failure{std::string(kManualRequestFailed)};
   auto& cancelled = requests.cancelled_ids_;
   if (const auto hit = std::find(cancelled.begin(), cancelled.end(), id); hit != cancelled.end()) {
     cancelled.erase(hit);
-    return std::string(kRequestAborted);
+    return Failure{std::string(kRequestAborted)};
   }
-  if (requests.active_) return std::string(kManualRequestAlreadyRunning);
+  if (requests.active_) return Failure{std::string(kManualRequestAlreadyRunning)};
   try {
     StartedRequestTask started = start(std::move(task));
     requests.active_.emplace(HttpRequests::ActiveRequest{std::move(id), std::move(started.abort)});
     return std::move(started.join);
   } catch (...) {
     requests.broken_ = true;
-    return std::string(kManualRequestFailed);
+    return Failure{std::string(kManualRequestFailed)};
   }
 }
 

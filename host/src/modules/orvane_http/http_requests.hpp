@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "modules/orvane_http/request_task.hpp"
+#include "result.hpp"
 
 namespace orvane::http {
 
@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxCancelledIds = 64;
 class HttpRequests;
 
 // The join handle of the started task, or the refusal text; a refused task never runs.
-using RegistrationResult = std::variant<RequestJoin, std::string>;
+using RegistrationResult = Result<RequestJoin>;
 
 // Admits a request: a broken lock, an id cancelled in advance (which is used up) or another active
 // request refuses it; otherwise the task is started and recorded as the active request.

@@ -11,7 +11,9 @@
 namespace orvane::http {
 namespace {
 
-ManualResult not_dispatched(std::string_view reason) { return std::string(kNotDispatchedPrefix) + std::string(reason); }
+ManualResult not_dispatched(std::string_view reason) {
+  return Failure{std::string(kNotDispatchedPrefix) + std::string(reason)};
+}
 
 // Waits for the task; one that ended abnormally counts as aborted.
 std::optional<ManualResult> wait_for(const RequestJoin& join) {
@@ -36,27 +38,27 @@ ManualResult orvane_http_request(std::string_view window_label, HttpRequests& re
   if (window_label != kWindowLabel) return not_dispatched(kWindowRequired);
 
   ValidationResult validated = rule(request);
-  if (auto* refusal = std::get_if<std::string>(&validated)) return not_dispatched(*refusal);
+  if (!validated) return not_dispatched(validated.error());
 
   ClientResult built_client = build_client(kManualRequestTimeout);
-  if (auto* failure = std::get_if<std::string>(&built_client)) return not_dispatched(*failure);
-  auto& client = std::get<HttpClient>(built_client);
+  if (!built_client) return not_dispatched(built_client.error());
+  auto& client = built_client.value();
 
-  OutgoingRequestResult built_request = build_manual_request(client, request, std::get<url::Url>(std::move(validated)));
-  if (auto* failure = std::get_if<std::string>(&built_request)) return not_dispatched(*failure);
+  OutgoingRequestResult built_request = build_manual_request(client, request, std::move(validated).value());
+  if (!built_request) return not_dispatched(built_request.error());
 
   auto prepared = std::make_shared<PreparedSend>(
-      PreparedSend{std::move(client), std::get<OutgoingRequest>(std::move(built_request))});
+      PreparedSend{std::move(client), std::move(built_request).value()});
   RequestTask task = [prepared](std::stop_token stop) {
     return send_manual_request(prepared->client, std::move(prepared->request), kMaxResponseBytes, stop);
   };
 
   RegistrationResult registered = register_manual_request(requests, request.id, std::move(task), start);
-  if (auto* refusal = std::get_if<std::string>(&registered)) return not_dispatched(*refusal);
+  if (!registered) return not_dispatched(registered.error());
 
-  std::optional<ManualResult> result = wait_for(std::get<RequestJoin>(registered));
+  std::optional<ManualResult> result = wait_for(registered.value());
   finish_manual_request(requests, request.id);
-  if (!result) return std::string(kRequestAborted);
+  if (!result) return Failure{std::string(kRequestAborted)};
   return std::move(*result);
 }
 

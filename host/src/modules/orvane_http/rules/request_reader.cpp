@@ -46,11 +46,11 @@ std::optional<std::string> read_field(HttpRequest& request, std::size_t position
 
 }  // namespace
 
-std::variant<std::size_t, std::string> http_request_field(std::string_view key) {
+Result<std::size_t> http_request_field(std::string_view key) {
   for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
     if (kFieldNames[i] == key) return i;
   }
-  return unknown_field(key);
+  return Failure{unknown_field(key)};
 }
 
 RequestReadResult http_request_from_map(const json::Object& members) {
@@ -58,13 +58,13 @@ RequestReadResult http_request_from_map(const json::Object& members) {
   std::array<bool, kFieldNames.size()> seen{};
   for (const auto& [key, value] : members) {
     const auto field = http_request_field(key);
-    if (const auto* message = std::get_if<std::string>(&field)) return *message;
-    const std::size_t position = std::get<std::size_t>(field);
-    if (auto message = read_field(request, position, value)) return std::move(*message);
+    if (!field) return field.failure();
+    const std::size_t position = *field;
+    if (auto message = read_field(request, position, value)) return Failure{std::move(*message)};
     seen[position] = true;
   }
   for (std::size_t i = 0; i < kRequiredFields; ++i) {
-    if (!seen[i]) return "missing field `" + std::string(kFieldNames[i]) + "`";
+    if (!seen[i]) return Failure{"missing field `" + std::string(kFieldNames[i]) + "`"};
   }
   return request;
 }
@@ -72,17 +72,17 @@ RequestReadResult http_request_from_map(const json::Object& members) {
 RequestReadResult http_request_from_seq(const json::Array& elements) {
   HttpRequest request;
   for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
-    if (elements.size() == i) return invalid_length(i, kExpectedFiveElements);
-    if (auto message = read_field(request, i, elements[i])) return std::move(*message);
+    if (elements.size() == i) return Failure{invalid_length(i, kExpectedFiveElements)};
+    if (auto message = read_field(request, i, elements[i])) return Failure{std::move(*message)};
   }
-  if (elements.size() > kFieldNames.size()) return invalid_length(elements.size(), kExpectedFewerElements);
+  if (elements.size() > kFieldNames.size()) return Failure{invalid_length(elements.size(), kExpectedFewerElements)};
   return request;
 }
 
 RequestReadResult http_request_arg(const json::Value& value) {
   if (value.is_object()) return http_request_from_map(value.as_object());
   if (value.is_array()) return http_request_from_seq(value.as_array());
-  return json::invalid_type(value, kExpectedRecord);
+  return Failure{json::invalid_type(value, kExpectedRecord)};
 }
 
 }  // namespace orvane::http

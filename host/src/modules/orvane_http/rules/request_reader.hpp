@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "json/value.hpp"
 #include "modules/orvane_http/rules/http_request.hpp"
+#include "result.hpp"
 
 namespace orvane::http {
 
-using RequestReadResult = std::variant<HttpRequest, std::string>;
+using RequestReadResult = Result<HttpRequest>;
 
 // An object goes to http_request_from_map, an array to http_request_from_seq; anything else is refused.
 RequestReadResult http_request_arg(const json::Value& value);
@@ -24,6 +24,6 @@ RequestReadResult http_request_from_map(const json::Object& members);
 RequestReadResult http_request_from_seq(const json::Array& elements);
 
 // The field's position 0 to 4, or the message for a key outside the five.
-std::variant<std::size_t, std::string> http_request_field(std::string_view key);
+Result<std::size_t> http_request_field(std::string_view key);
 
 }  // namespace orvane::http

@@ -13,7 +13,7 @@ constexpr std::size_t kMaxIdBytes = 128;
 constexpr std::size_t kMaxUrlBytes = 8192;
 constexpr std::size_t kMaxBearerBytes = 20000;
 
-ValidationResult unsupported_request() { return std::string(kUnsupportedManualRequest); }
+ValidationResult unsupported_request() { return Failure{std::string(kUnsupportedManualRequest)}; }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ ValidationResult validate_manual_request(const HttpRequest& request) {
   }
   const Route* route = find_route(url->host, request.method, url->path);
   if (!route) return unsupported_request();
-  if (auto refusal = route_refusal(*route, request, *url)) return std::move(*refusal);
+  if (auto refusal = route_refusal(*route, request, *url)) return Failure{std::move(*refusal)};
   return std::move(*url);
 }
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <string>
-#include <variant>
 
 #include "modules/orvane_http/rules/http_request.hpp"
+#include "result.hpp"
 #include "url/url.hpp"
 
 namespace orvane::http {
@@ -13,7 +13,7 @@ inline constexpr const char* kUnsupportedManualRequest = "Unsupported manual req
 inline constexpr const char* kInvalidMarketQuery = "INVALID_MARKET_QUERY";
 
 // The parsed URL to send the request to, or the refusal text.
-using ValidationResult = std::variant<url::Url, std::string>;
+using ValidationResult = Result<url::Url>;
 
 ValidationResult validate_manual_request(const HttpRequest& request);
 

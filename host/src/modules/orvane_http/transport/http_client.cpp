@@ -40,7 +40,7 @@ bool is_valid_header_value(std::string_view value) {
 
 ClientResult build_manual_client(std::chrono::milliseconds total_timeout) {
   CurlEasy handle(curl_easy_init());
-  if (!handle) return std::string(kManualRequestFailed);
+  if (!handle) return Failure{std::string(kManualRequestFailed)};
   CURL* h = handle.get();
   const bool ok = set(h, CURLOPT_NOSIGNAL, 1L) && set(h, CURLOPT_FOLLOWLOCATION, 0L) &&
                   set(h, CURLOPT_FORBID_REUSE, 1L) && set(h, CURLOPT_FRESH_CONNECT, 1L) &&
@@ -49,13 +49,13 @@ ClientResult build_manual_client(std::chrono::milliseconds total_timeout) {
                   set(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
                   set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_for(total_timeout).count())) &&
                   set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout.count()));
-  if (!ok) return std::string(kManualRequestFailed);
+  if (!ok) return Failure{std::string(kManualRequestFailed)};
   return HttpClient(std::move(handle), total_timeout);
 }
 
 OutgoingRequestResult build_manual_request(HttpClient& client, const HttpRequest& request, url::Url url) {
-  if (!is_allowed_method(request.method)) return std::string(kUnsupportedManualRequest);
-  if (request.bearer && !is_valid_header_value(*request.bearer)) return std::string(kManualRequestFailed);
+  if (!is_allowed_method(request.method)) return Failure{std::string(kUnsupportedManualRequest)};
+  if (request.bearer && !is_valid_header_value(*request.bearer)) return Failure{std::string(kManualRequestFailed)};
 
   OutgoingRequest outgoing{nullptr};
   bool ok = append_header(outgoing.headers, kNoExpectHeader);
@@ -70,7 +70,7 @@ OutgoingRequestResult build_manual_request(HttpClient& client, const HttpRequest
          set(h, CURLOPT_COPYPOSTFIELDS, body.data());
   }
   ok = ok && set(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  if (!ok) return std::string(kManualRequestFailed);
+  if (!ok) return Failure{std::string(kManualRequestFailed)};
   return outgoing;
 }
 

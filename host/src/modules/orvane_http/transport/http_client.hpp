@@ -4,10 +4,10 @@
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "modules/orvane_http/rules/http_request.hpp"
 #include "modules/orvane_http/transport/curl_handles.hpp"
+#include "result.hpp"
 #include "url/url.hpp"
 
 namespace orvane::http {
@@ -30,7 +30,7 @@ class HttpClient {
   std::chrono::milliseconds total_timeout_;
 };
 
-using ClientResult = std::variant<HttpClient, std::string>;
+using ClientResult = Result<HttpClient>;
 
 // The connect time-out is the lesser of the total time-out and 15 seconds.
 std::chrono::milliseconds connect_timeout_for(std::chrono::milliseconds total_timeout);
@@ -44,7 +44,7 @@ struct OutgoingRequest {
   CurlSlist headers;
 };
 
-using OutgoingRequestResult = std::variant<OutgoingRequest, std::string>;
+using OutgoingRequestResult = Result<OutgoingRequest>;
 
 // Refuses a method other than exactly GET, POST or DELETE, and a bearer that a header value cannot carry.
 OutgoingRequestResult build_manual_request(HttpClient& client, const HttpRequest& request, url::Url url);

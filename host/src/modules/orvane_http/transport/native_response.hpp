@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
+
+#include "result.hpp"
 
 namespace orvane::http {
 
@@ -15,7 +16,7 @@ struct NativeResponse {
 };
 
 // What a request ends with: the answer record, or a failure text (sent or maybe sent, so no prefix).
-using ManualResult = std::variant<NativeResponse, std::string>;
+using ManualResult = Result<NativeResponse>;
 
 // {"status":N,"body":"…","retryAfter":"…"|null}, no blanks; standard JSON escapes, other bytes as they are.
 std::string serialize_native_response(const NativeResponse& response);

@@ -99,9 +99,9 @@ std::optional<ManualResult> send_manual_request(HttpClient& client, OutgoingRequ
                   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
                   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
                   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange) == CURLE_OK;
-  if (!ok) return ManualResult(std::string(kManualRequestFailed));
+  if (!ok) return ManualResult(Failure{std::string(kManualRequestFailed)});
   const CurlMulti multi(curl_multi_init());
-  if (!multi) return ManualResult(std::string(kManualRequestFailed));
+  if (!multi) return ManualResult(Failure{std::string(kManualRequestFailed)});
 
   const std::optional<CURLcode> result = run_transfer(multi.get(), easy, stop);
   if (!result) return std::nullopt;
@@ -109,12 +109,12 @@ std::optional<ManualResult> send_manual_request(HttpClient& client, OutgoingRequ
     case Stop::not_success:
       return ManualResult(NativeResponse{exchange.head.status(), {}, exchange.head.retry_after()});
     case Stop::too_large:
-      return ManualResult(std::string(kResponseTooLarge));
+      return ManualResult(Failure{std::string(kResponseTooLarge)});
     case Stop::none:
       break;
   }
-  if (*result != CURLE_OK || !exchange.head.complete()) return ManualResult(std::string(kManualRequestFailed));
-  if (!utf8::is_valid(exchange.body)) return ManualResult(std::string(kInvalidResponseEncoding));
+  if (*result != CURLE_OK || !exchange.head.complete()) return ManualResult(Failure{std::string(kManualRequestFailed)});
+  if (!utf8::is_valid(exchange.body)) return ManualResult(Failure{std::string(kInvalidResponseEncoding)});
   return ManualResult(NativeResponse{exchange.head.status(), std::move(exchange.body), exchange.head.retry_after()});
 }
 
