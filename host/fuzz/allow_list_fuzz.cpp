@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto again = orvane::url::parse_url(url->href());
     if (!again || again->href() != url->href()) std::abort();
   } else {
-    const auto& text = std::get<std::string>(result);
+    const auto& text = result.error();
     if (text != orvane::http::kUnsupportedManualRequest && text != orvane::http::kInvalidMarketQuery) std::abort();
   }
   return 0;

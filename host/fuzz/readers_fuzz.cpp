@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto request = orvane::http::http_request_arg(parsed.value);
-  if (const auto* message = std::get_if<std::string>(&request); message && message->empty()) std::abort();
+  if (!request && request.error().empty()) std::abort();
   return 0;
 }
