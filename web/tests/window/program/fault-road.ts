@@ -31,7 +31,9 @@ const COOLDOWN_TEXT =
   "This check was blocked by a market cooldown. It does not mean no listings were found. Retry manually when the countdown ends.";
 const CREATE_UNCERTAIN_HELP =
   "The request may have created a listing. Check its status or inspect Zarn Trade before taking further action. Nothing will be submitted again automatically.";
+const CREATE_LOST = "The listing response was lost. It may have been created; check its status before submitting again.";
 const REMOVAL_UNCERTAIN_HELP = "The removal outcome is unverified. Check status manually before taking another action.";
+const REMOVAL_LOST = "The removal response was lost. Check status before trying again.";
 
 const fault = (route: string, fields: Record<string, unknown>) => standin("POST", "/fault", { route, ...fields });
 const sent = async (route: string) => (await received()).filter((entry) => entry.route === route).length;
@@ -80,6 +82,7 @@ export function faultRoad(): Step[] {
         await fault("create", { reset: "after" });
         await queueListing(await openPriceResult());
         await shown("Outcome uncertain", queuePanel, LOST_ANSWER_MS);
+        await shown(CREATE_LOST, queuePanel);
         await shown(CREATE_UNCERTAIN_HELP, queuePanel);
         await screenshot("program-listing-uncertain", queuePanel());
         await writesReceived("create", 1);
@@ -136,6 +139,7 @@ export function lostAnswerRoad(): Step[] {
         await awaitLanes();
         await deleteListing();
         await shown("Outcome uncertain", listingsPanel, LOST_ANSWER_MS);
+        await shown(REMOVAL_LOST, listingsPanel);
         await shown(REMOVAL_UNCERTAIN_HELP, listingsPanel);
         await screenshot("program-removal-uncertain", listingsPanel());
         await writesReceived("remove", 1);
