@@ -15,6 +15,7 @@
 #include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "store/open_store.hpp"
+#include "store/sql_batch.hpp"
 #include "store/store_commands.hpp"
 
 namespace {
@@ -66,6 +67,26 @@ Value make_document(std::size_t bytes) {
   return document;
 }
 
+// SQLite's own part of a save: one transaction that replaces the stored text with these bytes,
+// already written, on the store's connection.
+double replace_payload_alone(orvane::store::OrvaneStore& store, std::string_view bytes) {
+  const auto start = Clock::now();
+  const auto replaced = store.with_connection([&](sqlite3* connection) -> orvane::Result<> {
+    if (auto begun = orvane::store::run_batch(connection, "BEGIN DEFERRED"); !begun) return begun;
+    auto prepared = orvane::store::prepare(connection, "UPDATE orvane_state SET payload = ?1");
+    if (!prepared) return std::move(prepared).failure();
+    sqlite3_stmt* statement = prepared.value().get();
+    sqlite3_bind_text64(statement, 1, bytes.data(), bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (sqlite3_step(statement) != SQLITE_DONE) return orvane::Failure{sqlite3_errmsg(connection)};
+    return orvane::store::run_batch(connection, "COMMIT");
+  });
+  if (!replaced) {
+    std::fprintf(stderr, "replace failed: %s\n", replaced.error().c_str());
+    std::exit(1);
+  }
+  return milliseconds_since(start);
+}
+
 double raw_write_with_fsync(const std::filesystem::path& file, const std::string& bytes) {
   const auto start = Clock::now();
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -94,8 +115,8 @@ int main(int argc, char** argv) {
   orvane::store::OrvaneStore store(std::move(opened).value());
 
   std::printf("median of %d rounds, milliseconds; folder %s\n", kRounds, folder.c_str());
-  std::printf("%8s %12s %10s %10s %10s %14s %10s %10s\n", "size", "payload B", "parse", "save", "load", "write+fsync",
-              "save/raw", "load/raw");
+  std::printf("%8s %12s %10s %10s %10s %12s %14s %10s %10s %10s\n", "size", "payload B", "parse", "save", "load",
+              "sqlite", "write+fsync", "save/raw", "load/raw", "sqlite/raw");
   std::int64_t revision = 0;
   for (std::size_t mib : {1, 8, 32}) {
     Value document = make_document(mib * kMiB);
@@ -103,6 +124,7 @@ int main(int argc, char** argv) {
     std::vector<double> save_ms;
     std::vector<double> load_ms;
     std::vector<double> raw_ms;
+    std::vector<double> sql_ms;
     std::size_t payload_bytes = 0;
     for (int round = 0; round < kRounds; ++round) {
       // Each round saves a changed document, one history entry longer, as the page's saves are:
@@ -135,6 +157,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "load answered %zu bytes\n", loaded->size());
         return 1;
       }
+      // A text of another length, so that SQLite rewrites the row as the next save does; no load
+      // reads it before that save replaces it.
+      sql_ms.push_back(replace_payload_alone(store, text + ' '));
       // The first write after the store's work can pay for what that work left to the disk; the
       // yardstick is the faster of two.
       const double first_raw = raw_write_with_fsync(folder / "raw.json", text);
@@ -143,12 +168,14 @@ int main(int argc, char** argv) {
     const double save = median(save_ms);
     const double raw = median(raw_ms);
     const double load = median(load_ms);
-    std::printf("%5zu MiB %12zu %10.1f %10.1f %10.1f %14.1f %9.1fx %9.1fx\n", mib, payload_bytes, median(parse_ms), save,
-                load, raw, save / raw, load / raw);
+    const double sql = median(sql_ms);
+    std::printf("%5zu MiB %12zu %10.1f %10.1f %10.1f %12.1f %14.1f %9.1fx %9.1fx %9.1fx\n", mib, payload_bytes,
+                median(parse_ms), save, load, sql, raw, save / raw, load / raw, sql / raw);
   }
   std::printf("parse: reading the page's text into a value (the dispatcher's step, not part of save)\n");
   std::printf("save: credential scan, shape check, compact writing, SQLite transaction with its commit\n");
   std::printf("load: SQLite read, one pass that checks the stored text is in compact form, writing the answer\n");
+  std::printf("sqlite: SQLite alone replacing the stored text with bytes already written, in one transaction\n");
   std::printf("write+fsync: the same bytes to a plain file, the faster of two writes in a row\n");
   std::printf("goals: save/raw at most 1.5x, load/raw at most 2x\n");
   std::filesystem::remove_all(folder);

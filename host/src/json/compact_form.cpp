@@ -185,7 +185,10 @@ class CompactScanner {
     const std::string_view literal = text_.substr(start, pos_ - start);
     if (integral) {
       // The writer writes an integer kind in plain decimal; a literal outside both ranges, and
-      // "-0", are read as doubles, which the writer spells otherwise.
+      // "-0", are read as doubles, which the writer spells otherwise. Up to 18 digits lie inside
+      // both ranges, and only "0" starts with a zero.
+      constexpr std::size_t kDigitsInBothRanges = 18;
+      if (digits_end - digits_start <= kDigitsInBothRanges) return !negative || text_[digits_start] != '0';
       std::uint64_t magnitude = 0;
       const auto [end, ec] = std::from_chars(text_.data() + digits_start, text_.data() + digits_end, magnitude);
       if (ec != std::errc()) return false;
