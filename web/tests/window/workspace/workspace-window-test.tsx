@@ -10,10 +10,12 @@ import { invoke, isInsideHost } from "../../../src/host/host";
 import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
 import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/manual-core";
 import { OrvanePage } from "../../../src/pages/orvane/OrvanePage";
+import { LiveWorkspace, liveRepository } from "./live-workspace";
 
 const WIDTHS = [1100, 900, 560, 520];
 const WORKSPACE_QUERY = "?workspace";
 const CONNECTION_QUERY = "?connection";
+const LIVE_QUERY = "?live";
 
 const idle = async () => undefined;
 const fakeConnection = { signIn: idle, openSignIn: idle, finishSignIn: idle, refresh: idle, select: () => undefined, signOut: () => undefined };
@@ -139,6 +141,8 @@ if (window.location.search === WORKSPACE_QUERY) {
   createRoot(document.getElementById("root")!).render(<OrvanePage />);
 } else if (window.location.search === CONNECTION_QUERY) {
   createRoot(document.getElementById("root")!).render(<ConnectionPhases />);
+} else if (window.location.search === LIVE_QUERY) {
+  void liveRepository().then((repository) => createRoot(document.getElementById("root")!).render(<LiveWorkspace repository={repository} />));
 } else if (isInsideHost()) {
   void run().then((failures) => invoke("test_report", { failures }));
 }
