@@ -93,7 +93,7 @@ async function walk(page, origin) {
   await pictures(page, "listing-confirmation", { dialog: confirmation });
   await confirmation.getByRole("button", { name: "Cancel" }).click();
   await confirmation.waitFor({ state: "detached" });
-  assert.equal(await remove.evaluate((element) => element === document.activeElement), true);
+  await page.waitForFunction((element) => element === document.activeElement, await remove.elementHandle(), { timeout: 5000 });
   await pictures(page, "listings-tab", { scrollTo: page.locator(".ov-listings-panel") });
   await tab("Inventory").click();
   assert.equal(await page.locator(".ov-listings-panel").count(), 0);
