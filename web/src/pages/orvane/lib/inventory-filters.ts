@@ -50,11 +50,6 @@ export function stashPage(location: string): string {
   return (end === -1 ? location : location.slice(0, end)).trim();
 }
 
-/** The key of one item revision in the ledger's append-only lists. */
-export function revisionKey(itemId: string, revision: number): string {
-  return JSON.stringify([itemId, revision]);
-}
-
 /** The base name a stash row carries, when it carries one as text. */
 function rawBaseName(item: InventoryItem): string {
   const raw: unknown = item.raw;
@@ -65,27 +60,57 @@ function rawBaseName(item: InventoryItem): string {
   return typeof name === "string" ? name : "";
 }
 
+/** Values of one document by item revision: item id, then revision. */
+export class RevisionMap<T> {
+  private readonly byItem = new Map<string, Map<number, T>>();
+
+  get(itemId: string, revision: number): T | undefined {
+    return this.byItem.get(itemId)?.get(revision);
+  }
+
+  /** Sets the value unless the revision has one already. */
+  setFirst(itemId: string, revision: number, value: T): void {
+    let revisions = this.byItem.get(itemId);
+    if (revisions === undefined) {
+      revisions = new Map();
+      this.byItem.set(itemId, revisions);
+    }
+    if (!revisions.has(revision)) revisions.set(revision, value);
+  }
+}
+
 /** Lookups of one document by item revision, built once instead of a scan per row. */
 export interface LedgerIndex {
   /** Item ids that have a first-seen event. */
   firstSeen: ReadonlySet<string>;
   /** The last saved estimate of each item revision. */
-  savedEstimates: ReadonlyMap<string, PriceEstimate>;
+  savedEstimates: RevisionMap<PriceEstimate>;
   /** The last job of each item revision. */
-  latestJobs: ReadonlyMap<string, ValuationJob>;
+  latestJobs: RevisionMap<ValuationJob>;
 }
 
 const indexes = new WeakMap<LedgerDocument, LedgerIndex>();
 
-/** The document's index; made once per document object, which the ledger never changes in place. */
+/**
+ * The document's index; made once per document object, which the ledger never changes in place. The
+ * append-only lists are read from their end, so the last entry of each revision is the one kept.
+ */
 export function ledgerIndex(ledger: LedgerDocument): LedgerIndex {
   let index = indexes.get(ledger);
   if (index === undefined) {
-    const savedEstimates = new Map<string, PriceEstimate>();
-    for (const entry of ledger.valuations) savedEstimates.set(revisionKey(entry.itemId, entry.revision), entry.estimate);
-    const latestJobs = new Map<string, ValuationJob>();
-    for (const job of ledger.jobs) latestJobs.set(revisionKey(job.request.itemId, job.request.revision), job);
-    const firstSeen = new Set(ledger.history.filter((event) => event.type === "new").map((event) => event.itemId));
+    const savedEstimates = new RevisionMap<PriceEstimate>();
+    const { valuations, jobs } = ledger;
+    for (let at = valuations.length - 1; at >= 0; at -= 1) {
+      const entry = valuations[at]!;
+      savedEstimates.setFirst(entry.itemId, entry.revision, entry.estimate);
+    }
+    const latestJobs = new RevisionMap<ValuationJob>();
+    for (let at = jobs.length - 1; at >= 0; at -= 1) {
+      const job = jobs[at]!;
+      latestJobs.setFirst(job.request.itemId, job.request.revision, job);
+    }
+    const firstSeen = new Set<string>();
+    for (const event of ledger.history) if (event.type === "new") firstSeen.add(event.itemId);
     index = { firstSeen, savedEstimates, latestJobs };
     indexes.set(ledger, index);
   }
@@ -93,17 +118,15 @@ export function ledgerIndex(ledger: LedgerDocument): LedgerIndex {
 }
 
 function keepsPriceState(item: InventoryItem, state: PriceStateFilter, index: LedgerIndex): boolean {
-  const key = revisionKey(item.id, item.revision);
-  const saved = index.savedEstimates.get(key);
   switch (state) {
     case "unchecked":
-      return saved === undefined;
+      return index.savedEstimates.get(item.id, item.revision) === undefined;
     case "saved":
-      return saved !== undefined;
+      return index.savedEstimates.get(item.id, item.revision) !== undefined;
     case "review":
-      return item.status === "ambiguous" || saved?.confidence === "review";
+      return item.status === "ambiguous" || index.savedEstimates.get(item.id, item.revision)?.confidence === "review";
     case "failed":
-      return index.latestJobs.get(key)?.state === "failed";
+      return index.latestJobs.get(item.id, item.revision)?.state === "failed";
     case "all":
       return true;
   }
