@@ -256,6 +256,25 @@ interface TriggerHandles {
 
 const CLOSED: TriggerState = { open: false, mounted: false, pinned: false, failedSrc: null };
 
+/**
+ * Sets a picture's address once its element is in the page. Given as a prop, React would set the
+ * address twice on mount (before and after inserting the element), and each setting restarts the
+ * picture's loading, which thousands of table rows feel. One callback per address keeps it stable
+ * across renders.
+ */
+const pictureSetters = new Map<string, (image: HTMLImageElement | null) => void>();
+
+function pictureSetter(src: string): (image: HTMLImageElement | null) => void {
+  let setter = pictureSetters.get(src);
+  if (setter === undefined) {
+    setter = (image) => {
+      if (image !== null && image.getAttribute("src") !== src) image.src = src;
+    };
+    pictureSetters.set(src, setter);
+  }
+  return setter;
+}
+
 const newHandles = (): TriggerHandles => ({ trigger: { current: null }, frame: { current: null }, closeTimer: null, restoringFocus: false });
 
 /**
@@ -320,7 +339,7 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
       <button
         ref={handles.trigger}
         type="button"
-        className={cn("ov-inspect-trigger", showName ? "ov-inspect-named" : "ov-glyph", quality)}
+        className={`ov-inspect-trigger ${showName ? "ov-inspect-named" : "ov-glyph"}${quality ? ` ${quality}` : ""}`}
         aria-label={sharedTexts().filled("orvane:inspection.inspect", "name", item.name)}
         aria-expanded={open}
         aria-controls={open ? frameId : undefined}
@@ -334,8 +353,8 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
         <span className="ov-inspect-art">
           {showPicture ? (
             <img
+              ref={pictureSetter(src)}
               className="ov-inspect-thumbnail"
-              src={src}
               alt=""
               loading="lazy"
               decoding="async"
