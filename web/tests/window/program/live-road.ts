@@ -1,17 +1,22 @@
 /**
- * The live road against the stand-in of Zarn's services: sign-in, the account, the stash and a
- * price check against the stand-in's listings.
+ * The live road against the stand-in of Zarn's services: sign-in, the account, the stash, a price
+ * check against the stand-in's listings, the saved result, a listing queued, created, seen in the
+ * listings and withdrawn again. The lanes' 30-second cooldowns pace the listing steps.
  */
 import type { Step } from "./driver";
-import { received, screenshot, standin } from "./host-tools";
-import { choose, enabledButton, named, pause, press, row, shown, waitFor } from "./page";
+import { duplicates, received, screenshot, standin } from "./host-tools";
+import { choose, dialog, enabledButton, named, pause, press, row, shown, textOf, type, waitFor } from "./page";
 
 /** Long enough for a lane's 30-second cooldown to end and the next request to be answered. */
 export const LANE_WAIT_MS = 75_000;
 export const PRICED_ITEM = "Harlequin Crest";
 const STASH_ITEMS = ["Grim Band", PRICED_ITEM, "Ist Rune"];
+/** The stand-in's asks give no suggested ask for the crest, so the user types one. */
+const ASK = "2";
 
 export const connectionPanel = () => document.querySelector<HTMLElement>(".ov-connection");
+export const listingsPanel = () => document.querySelector<HTMLElement>(".ov-listings-panel");
+export const queuePanel = () => document.querySelector<HTMLElement>(".ov-listing-queue");
 
 /**
  * Each lane waits 30 seconds after its last request, and the page refuses a manual step until then
@@ -19,6 +24,17 @@ export const connectionPanel = () => document.querySelector<HTMLElement>(".ov-co
  * user would.
  */
 export const awaitLanes = () => pause(31_000);
+
+
+export async function writesReceived(route: "create" | "remove", count: number): Promise<void> {
+  const seen = (await received()).filter((entry) => entry.route === route).length;
+  if (seen !== count) throw new Error(`${seen} ${route} requests reached the stand-in, not ${count}`);
+  const repeated = await duplicates();
+  if (repeated.length > 0) throw new Error(`repeated listing writes on the stand-in: ${JSON.stringify(repeated)}`);
+}
+
+/** The listing ID the listings tab shows. */
+export const listingIdShown = () => /Listing ID: (\S+)/.exec(textOf(listingsPanel() ?? document.body))?.[1];
 
 /** Signs in through the broker; the stand-in completes the sign-in the browser would. */
 export async function signIn(): Promise<void> {
@@ -45,6 +61,34 @@ export async function refreshStash(): Promise<void> {
   // Only the shared stash is read: the personal stash's ring stays out.
   if (row("Stone of Jordan")) throw new Error("an item of the personal stash is shown");
   await shown(/Refresh available in \d+ seconds\./, connectionPanel);
+}
+
+/** The saved check of the priced item, opened from its row. */
+export async function openPriceResult(): Promise<HTMLElement> {
+  await press(`View saved price check for ${PRICED_ITEM}`);
+  const result = await dialog(`Price check: ${PRICED_ITEM}`);
+  await shown("Saved result · This evidence stays on your computer. Opening it makes no market request.", () => result);
+  return result;
+}
+
+/** From the open price result through the listing dialog to a queued listing at the typed ask. */
+export async function queueListing(result: HTMLElement): Promise<void> {
+  await press("Review listing", () => result);
+  const review = await dialog("Review market listing");
+  const amount = await waitFor("the asking amount", () =>
+    [...review.querySelectorAll("label")].find((label) => textOf(label).startsWith("Asking amount"))?.querySelector("input"),
+  );
+  type(amount, ASK);
+  await press("Queue listing", () => review);
+  await waitFor("the listing dialog to close", () => !review.isConnected);
+}
+
+/** Deletes the listing shown in the listings tab, confirming in its dialog. */
+export async function deleteListing(): Promise<void> {
+  await press("Delete listing", listingsPanel, LANE_WAIT_MS);
+  const confirm = await dialog("Delete this listing?");
+  await shown("Removes this exact listing from Zarn Trade and records its withdrawal locally.", () => confirm);
+  await press("Delete listing", () => confirm);
 }
 
 export function liveRoad(): Step[] {
@@ -74,6 +118,44 @@ export function liveRoad(): Step[] {
         const searches = (await received()).filter((entry) => entry.route === "search");
         if (searches.length !== 1) throw new Error(`${searches.length} market searches`);
         await screenshot("program-live-priced", row(PRICED_ITEM) ?? null);
+      },
+    ],
+    [
+      "the price result and the listing dialog",
+      async () => {
+        const result = await openPriceResult();
+        await screenshot("program-price-result");
+        await queueListing(result);
+      },
+    ],
+    [
+      "the listing created",
+      async () => {
+        await shown("Listing created", queuePanel, LANE_WAIT_MS);
+        await shown(`${ASK} HR`, queuePanel);
+        await writesReceived("create", 1);
+        await screenshot("program-listing-created", queuePanel());
+      },
+    ],
+    [
+      "its status in the listings",
+      async () => {
+        await press("Listings");
+        await shown("Your listings", listingsPanel);
+        await shown("Listed · saved receipt", listingsPanel);
+        if (!listingIdShown()) throw new Error("no listing ID shown");
+        await screenshot("program-listings", listingsPanel());
+      },
+    ],
+    [
+      "the withdrawal",
+      async () => {
+        await awaitLanes();
+        await deleteListing();
+        await shown("Withdrawn", listingsPanel, LANE_WAIT_MS);
+        await writesReceived("remove", 1);
+        await writesReceived("create", 1);
+        await screenshot("program-withdrawn", listingsPanel());
       },
     ],
   ];

@@ -84,6 +84,13 @@ export function choose(select: HTMLSelectElement, value: string): void {
   select.dispatchEvent(new Event("change", { bubbles: true }));
 }
 
+/** Types value into an input the way the user's typing reaches React. */
+export function type(input: HTMLInputElement, value: string): void {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+  setter.call(input, value);
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+}
+
 /** Ticks or unticks a checkbox as a click does. */
 export function tick(box: HTMLInputElement, checked: boolean): void {
   if (box.checked !== checked) box.click();

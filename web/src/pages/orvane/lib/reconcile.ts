@@ -66,6 +66,8 @@ function groupBy<T>(entries: readonly T[], key: (entry: T) => string): Map<strin
   return groups;
 }
 
+type TrackedFields = Pick<InventoryItem, "id" | "revision" | "status" | "firstSeenAt" | "aliases" | "identityEvidenceIds">;
+
 interface Observation {
   value: ItemObservation;
   index: number;
@@ -120,16 +122,25 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
     return family;
   };
 
-  // Records are built sharing their inputs' parts and copied once, whole, at the end.
-  const observedFields = (observation: ItemObservation) => ({
-    hash: observation.hash,
-    name: observation.name,
-    baseCode: observation.baseCode,
-    sourceId: observation.sourceId,
-    location: observation.location,
-    quantity: observation.quantity,
-    attributes: observation.attributes,
-    raw: observation.raw,
+  // Records are built sharing their inputs' parts and copied once, whole, at the end. Each is one
+  // literal written in full: spreading a partial record into it cost more than all the matching.
+  const record = (seen: ItemObservation, item: TrackedFields): InventoryItem => ({
+    hash: seen.hash,
+    name: seen.name,
+    baseCode: seen.baseCode,
+    sourceId: seen.sourceId,
+    location: seen.location,
+    quantity: seen.quantity,
+    attributes: seen.attributes,
+    raw: seen.raw,
+    id: item.id,
+    revision: item.revision,
+    status: item.status,
+    firstSeenAt: item.firstSeenAt,
+    lastSeenAt: at,
+    aliases: item.aliases,
+    lastSnapshotId: next.id,
+    identityEvidenceIds: item.identityEvidenceIds,
   });
 
   const update = (item: InventoryItem, observation: Observation) => {
@@ -142,34 +153,25 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
     if (revised) emit("revised", item.id, REVISED_DETAIL);
     else if (moved) emit("moved", item.id, seen.location);
     if (quantityChange !== 0) emit("quantity", item.id, String(quantityChange));
-    items.push({
-      ...observedFields(seen),
-      id: item.id,
-      revision: item.revision + (revised || quantityChange !== 0 ? 1 : 0),
-      status: item.status === "ambiguous" ? "ambiguous" : "present",
-      firstSeenAt: item.firstSeenAt,
-      lastSeenAt: at,
-      aliases: [...new Set([...item.aliases, item.hash])],
-      lastSnapshotId: next.id,
-      identityEvidenceIds: [...item.identityEvidenceIds],
-    });
+    items.push(
+      record(seen, {
+        id: item.id,
+        revision: item.revision + (revised || quantityChange !== 0 ? 1 : 0),
+        status: item.status === "ambiguous" ? "ambiguous" : "present",
+        firstSeenAt: item.firstSeenAt,
+        aliases: [...new Set([...item.aliases, item.hash])],
+        identityEvidenceIds: item.identityEvidenceIds,
+      }),
+    );
   };
 
   const create = (observation: Observation, ambiguous: boolean, evidence: string[] = []) => {
     handled.add(observation);
     const seen = observation.value;
     const id = `${PROVISIONAL_ID_PREFIX}${next.id}:${observation.index}`;
-    items.push({
-      ...observedFields(seen),
-      id,
-      revision: 1,
-      status: ambiguous ? "ambiguous" : "present",
-      firstSeenAt: at,
-      lastSeenAt: at,
-      aliases: [],
-      lastSnapshotId: next.id,
-      identityEvidenceIds: [...evidence],
-    });
+    items.push(
+      record(seen, { id, revision: 1, status: ambiguous ? "ambiguous" : "present", firstSeenAt: at, aliases: [], identityEvidenceIds: evidence }),
+    );
     emit(ambiguous ? "ambiguous" : baseline.has(seen.sourceId) ? "new" : "baseline", id);
   };
 
@@ -182,7 +184,7 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
     const evidence = [...new Set(candidates.flatMap(evidenceOf))];
     for (const candidate of candidates) {
       matched.add(candidate);
-      items.push({ ...candidate, status: "ambiguous", identityEvidenceIds: [...evidenceOf(candidate)] });
+      items.push({ ...candidate, status: "ambiguous", identityEvidenceIds: evidenceOf(candidate) });
       if (candidate.status !== "ambiguous") emit("ambiguous", candidate.id, AMBIGUOUS_DETAIL);
     }
     for (const observation of group) create(observation, true, evidence);
