@@ -60,73 +60,90 @@ function rawBaseName(item: InventoryItem): string {
   return typeof name === "string" ? name : "";
 }
 
-/** Values of one document by item revision: item id, then revision. */
-export class RevisionMap<T> {
+/**
+ * The last entry of each item revision in an append-only list. The list is read from its end only as far
+ * as the lookups need: when the recent entries cover every item asked for, the older ones are never read.
+ */
+class LatestByRevision<T> {
   private readonly byItem = new Map<string, Map<number, T>>();
+  /** The next entry to read, going towards the start. */
+  private next: number;
 
-  get(itemId: string, revision: number): T | undefined {
-    return this.byItem.get(itemId)?.get(revision);
+  constructor(
+    private readonly list: readonly T[],
+    private readonly revisionOf: (entry: T) => { itemId: string; revision: number },
+  ) {
+    this.next = list.length - 1;
   }
 
-  /** Sets the value unless the revision has one already. */
-  setFirst(itemId: string, revision: number, value: T): void {
-    let revisions = this.byItem.get(itemId);
-    if (revisions === undefined) {
-      revisions = new Map();
-      this.byItem.set(itemId, revisions);
+  get(itemId: string, revision: number): T | undefined {
+    const known = this.byItem.get(itemId)?.get(revision);
+    if (known !== undefined) return known;
+    while (this.next >= 0) {
+      const entry = this.list[this.next]!;
+      this.next -= 1;
+      const key = this.revisionOf(entry);
+      let revisions = this.byItem.get(key.itemId);
+      if (revisions === undefined) {
+        revisions = new Map();
+        this.byItem.set(key.itemId, revisions);
+      }
+      if (revisions.has(key.revision)) continue;
+      revisions.set(key.revision, entry);
+      if (key.itemId === itemId && key.revision === revision) return entry;
     }
-    if (!revisions.has(revision)) revisions.set(revision, value);
+    return undefined;
   }
 }
 
-/** Lookups of one document by item revision, built once instead of a scan per row. */
+/** Lookups of one document by item revision, instead of a scan per row. */
 export interface LedgerIndex {
   /** Item ids that have a first-seen event. */
   firstSeen: ReadonlySet<string>;
-  /** The last saved estimate of each item revision. */
-  savedEstimates: RevisionMap<PriceEstimate>;
+  /** The last valuation of each item revision. */
+  valuations: LatestByRevision<LedgerDocument["valuations"][number]>;
   /** The last job of each item revision. */
-  latestJobs: RevisionMap<ValuationJob>;
+  jobs: LatestByRevision<ValuationJob>;
 }
 
 const indexes = new WeakMap<LedgerDocument, LedgerIndex>();
 
-/**
- * The document's index; made once per document object, which the ledger never changes in place. The
- * append-only lists are read from their end, so the last entry of each revision is the one kept.
- */
+/** The document's index; made once per document object, which the ledger never changes in place. */
 export function ledgerIndex(ledger: LedgerDocument): LedgerIndex {
   let index = indexes.get(ledger);
   if (index === undefined) {
-    const savedEstimates = new RevisionMap<PriceEstimate>();
-    const { valuations, jobs } = ledger;
-    for (let at = valuations.length - 1; at >= 0; at -= 1) {
-      const entry = valuations[at]!;
-      savedEstimates.setFirst(entry.itemId, entry.revision, entry.estimate);
-    }
-    const latestJobs = new RevisionMap<ValuationJob>();
-    for (let at = jobs.length - 1; at >= 0; at -= 1) {
-      const job = jobs[at]!;
-      latestJobs.setFirst(job.request.itemId, job.request.revision, job);
-    }
     const firstSeen = new Set<string>();
     for (const event of ledger.history) if (event.type === "new") firstSeen.add(event.itemId);
-    index = { firstSeen, savedEstimates, latestJobs };
+    index = {
+      firstSeen,
+      valuations: new LatestByRevision(ledger.valuations, (entry) => entry),
+      jobs: new LatestByRevision(ledger.jobs, (job) => job.request),
+    };
     indexes.set(ledger, index);
   }
   return index;
 }
 
+/** The last saved estimate of the item's revision. */
+export function savedEstimateOf(index: LedgerIndex, item: InventoryItem): PriceEstimate | undefined {
+  return index.valuations.get(item.id, item.revision)?.estimate;
+}
+
+/** The last job of the item's revision. */
+export function latestJobOf(index: LedgerIndex, item: InventoryItem): ValuationJob | undefined {
+  return index.jobs.get(item.id, item.revision);
+}
+
 function keepsPriceState(item: InventoryItem, state: PriceStateFilter, index: LedgerIndex): boolean {
   switch (state) {
     case "unchecked":
-      return index.savedEstimates.get(item.id, item.revision) === undefined;
+      return savedEstimateOf(index, item) === undefined;
     case "saved":
-      return index.savedEstimates.get(item.id, item.revision) !== undefined;
+      return savedEstimateOf(index, item) !== undefined;
     case "review":
-      return item.status === "ambiguous" || index.savedEstimates.get(item.id, item.revision)?.confidence === "review";
+      return item.status === "ambiguous" || savedEstimateOf(index, item)?.confidence === "review";
     case "failed":
-      return index.latestJobs.get(item.id, item.revision)?.state === "failed";
+      return latestJobOf(index, item)?.state === "failed";
     case "all":
       return true;
   }

@@ -1,4 +1,4 @@
-import { ledgerIndex } from "./inventory-filters";
+import { latestJobOf, ledgerIndex, savedEstimateOf } from "./inventory-filters";
 import { priceCheckStateKey } from "./price-check-status";
 import { prepareMarketEstimate } from "./prepare-market-estimate";
 import { isFresh } from "./saved-estimates";
@@ -30,7 +30,7 @@ interface DocumentRows {
    * The last row of each item, kept while its current estimate stays the same: an unchanged row keeps its
    * value, and the re-check of a saved estimate runs once per document and item.
    */
-  made: WeakMap<InventoryItem, InventoryRow>;
+  made: Map<InventoryItem, InventoryRow>;
 }
 
 const documentRows = new WeakMap<LedgerDocument, DocumentRows>();
@@ -44,7 +44,7 @@ function rowsOf(ledger: LedgerDocument): DocumentRows {
       if (attempt.state === "confirmed" && attempt.listingId !== undefined && attempt.submission !== undefined) managedItems.add(attempt.itemId);
     }
     const sources = new Map(ledger.inventory.sources.map((source) => [source.id, source]));
-    rows = { sources, managedItems, made: new WeakMap() };
+    rows = { sources, managedItems, made: new Map() };
     documentRows.set(ledger, rows);
   }
   return rows;
@@ -66,12 +66,12 @@ function badgeKey(ambiguous: boolean, review: boolean, job: ValuationJob | undef
 export function inventoryRow(ledger: LedgerDocument, item: InventoryItem, now: number): InventoryRow {
   const index = ledgerIndex(ledger);
   const rows = rowsOf(ledger);
-  const latest = index.savedEstimates.get(item.id, item.revision);
+  const latest = savedEstimateOf(index, item);
   const current = latest !== undefined && item.status === "present" && isFresh(latest, now) ? latest : undefined;
   const made = rows.made.get(item);
   if (made !== undefined && made.current === current) return made;
   const saved = made !== undefined ? made.saved : latest && prepareMarketEstimate(latest, item);
-  const latestJob = index.latestJobs.get(item.id, item.revision);
+  const latestJob = latestJobOf(index, item);
   const ambiguous = item.status === "ambiguous";
   const review = current?.confidence === "review";
   const row: InventoryRow = {
