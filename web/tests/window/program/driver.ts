@@ -2,7 +2,7 @@
  * Drives the program's own page in the real window, one road per launch (the road's name is set
  * by the test host before this script runs), and reports the failures through test_report.
  */
-import { faultRoad } from "./fault-road";
+import { faultRoad, lostAnswerRoad } from "./fault-road";
 import { report, screenshot } from "./host-tools";
 import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
@@ -15,6 +15,7 @@ const ROADS: Record<string, () => Step[]> = {
   "local-restart": localRestartRoad,
   live: liveRoad,
   faults: faultRoad,
+  "lost-answer": lostAnswerRoad,
 };
 
 const road = (globalThis as { orvaneRoad?: string }).orvaneRoad ?? "";

@@ -33,8 +33,20 @@ export async function writesReceived(route: "create" | "remove", count: number):
   if (repeated.length > 0) throw new Error(`repeated listing writes on the stand-in: ${JSON.stringify(repeated)}`);
 }
 
+const LISTING_ID = "Listing ID: ";
+
 /** The listing ID the listings tab shows. */
-export const listingIdShown = () => /Listing ID: (\S+)/.exec(textOf(listingsPanel() ?? document.body))?.[1];
+export function listingIdShown(): string | undefined {
+  const line = [...(listingsPanel()?.querySelectorAll("p") ?? [])].map(textOf).find((text) => text.startsWith(LISTING_ID));
+  return line?.slice(LISTING_ID.length);
+}
+
+/** The one removal the stand-in received was of the listing the listings tab shows. */
+export async function removedShownListing(): Promise<void> {
+  const removal = (await received()).find((entry) => entry.route === "remove");
+  const id = listingIdShown();
+  if (!id || removal?.path !== `/market/listing/${id}`) throw new Error(`removal ${removal?.path} of listing ${id}`);
+}
 
 /** Signs in through the broker; the stand-in completes the sign-in the browser would. */
 export async function signIn(): Promise<void> {
@@ -155,6 +167,7 @@ export function liveRoad(): Step[] {
         await shown("Withdrawn", listingsPanel, LANE_WAIT_MS);
         await writesReceived("remove", 1);
         await writesReceived("create", 1);
+        await removedShownListing();
         await screenshot("program-withdrawn", listingsPanel());
       },
     ],
