@@ -37,28 +37,32 @@ double median(std::vector<double> samples) {
   return samples[samples.size() / 2];
 }
 
+// Appends one history entry of mixed numbers and texts; answers the bytes it adds to the compact text.
+std::size_t add_history_entry(Value& document) {
+  Array& history = document.as_object()["history"].as_array();
+  const std::uint64_t i = history.size();
+  Object entry;
+  entry["at"] = 1'700'000'000'000 + i;
+  entry["id"] = "3f2a9c4e-1b7d-4e8a-9c01-" + std::to_string(100'000'000'000 + i);
+  entry["kind"] = i % 3 == 0 ? "valuation" : "snapshot";
+  entry["low"] = 0.25 * static_cast<double>(i % 977);
+  entry["reasons"] = Array{"Comparable listings ask within 12% of each other", "Rolls match at 94%"};
+  Value value(std::move(entry));
+  const std::size_t bytes = orvane::json::to_compact(value).size() + 1;
+  history.push_back(std::move(value));
+  return bytes;
+}
+
 // A ledger-like document: history entries of mixed numbers and texts until the compact text
 // reaches the wanted size.
 Value make_document(std::size_t bytes) {
-  Object document;
-  document["version"] = 1;
-  document["realmKey"] = kKey;
-  document["inventory"] = Object();
-  for (const char* name : {"jobs", "valuations", "alerts", "attempts", "snapshots"}) document[name] = Array();
-  Array history;
-  std::size_t size = 200;
-  for (std::uint64_t i = 0; size < bytes; ++i) {
-    Object entry;
-    entry["at"] = 1'700'000'000'000 + i;
-    entry["id"] = "3f2a9c4e-1b7d-4e8a-9c01-" + std::to_string(100'000'000'000 + i);
-    entry["kind"] = i % 3 == 0 ? "valuation" : "snapshot";
-    entry["low"] = 0.25 * static_cast<double>(i % 977);
-    entry["reasons"] = Array{"Comparable listings ask within 12% of each other", "Rolls match at 94%"};
-    Value value(std::move(entry));
-    size += orvane::json::to_compact(value).size() + 1;
-    history.push_back(std::move(value));
-  }
-  document["history"] = std::move(history);
+  Object members;
+  members["version"] = 1;
+  members["realmKey"] = kKey;
+  members["inventory"] = Object();
+  for (const char* name : {"jobs", "valuations", "alerts", "attempts", "snapshots", "history"}) members[name] = Array();
+  Value document(std::move(members));
+  for (std::size_t size = 200; size < bytes;) size += add_history_entry(document);
   return document;
 }
 
@@ -94,13 +98,18 @@ int main(int argc, char** argv) {
               "save/raw", "load/raw");
   std::int64_t revision = 0;
   for (std::size_t mib : {1, 8, 32}) {
-    const Value document = make_document(mib * kMiB);
-    const std::string text = orvane::json::to_compact(document);
+    Value document = make_document(mib * kMiB);
     std::vector<double> parse_ms;
     std::vector<double> save_ms;
     std::vector<double> load_ms;
     std::vector<double> raw_ms;
+    std::size_t payload_bytes = 0;
     for (int round = 0; round < kRounds; ++round) {
+      // Each round saves a changed document, one history entry longer, as the page's saves are:
+      // saving the stored text again would let SQLite keep the pages it already holds.
+      add_history_entry(document);
+      const std::string text = orvane::json::to_compact(document);
+      payload_bytes = text.size();
       auto start = Clock::now();
       const auto parsed = orvane::json::parse(text);
       parse_ms.push_back(milliseconds_since(start));
@@ -126,17 +135,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "load answered %zu bytes\n", loaded->size());
         return 1;
       }
-      raw_ms.push_back(raw_write_with_fsync(folder / "raw.json", text));
+      // The first write after the store's work can pay for what that work left to the disk; the
+      // yardstick is the faster of two.
+      const double first_raw = raw_write_with_fsync(folder / "raw.json", text);
+      raw_ms.push_back(std::min(first_raw, raw_write_with_fsync(folder / "raw.json", text)));
     }
     const double save = median(save_ms);
     const double raw = median(raw_ms);
     const double load = median(load_ms);
-    std::printf("%5zu MiB %12zu %10.1f %10.1f %10.1f %14.1f %9.1fx %9.1fx\n", mib, text.size(), median(parse_ms), save,
+    std::printf("%5zu MiB %12zu %10.1f %10.1f %10.1f %14.1f %9.1fx %9.1fx\n", mib, payload_bytes, median(parse_ms), save,
                 load, raw, save / raw, load / raw);
   }
   std::printf("parse: reading the page's text into a value (the dispatcher's step, not part of save)\n");
   std::printf("save: credential scan, shape check, compact writing, SQLite transaction with its commit\n");
   std::printf("load: SQLite read, one pass that checks the stored text is in compact form, writing the answer\n");
+  std::printf("write+fsync: the same bytes to a plain file, the faster of two writes in a row\n");
   std::printf("goals: save/raw at most 1.5x, load/raw at most 2x\n");
   std::filesystem::remove_all(folder);
   return 0;

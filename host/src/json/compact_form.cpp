@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -19,6 +20,18 @@ int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;  // capitals are never written
+}
+
+// True when none of the eight bytes needs a look of its own in a string: no quote, backslash,
+// control character or byte of a multi-byte sequence. Exact, as every byte is below 0x80 when the
+// high bits are clear.
+bool plain_string_word(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v; };
+  const std::uint64_t flagged = word | has_zero_byte(word ^ (kOnes * '"')) | has_zero_byte(word ^ (kOnes * '\\')) |
+                                ((word - kOnes * 0x20) & ~word);
+  return (flagged & kHighBits) == 0;
 }
 
 class CompactScanner {
@@ -96,6 +109,13 @@ class CompactScanner {
     ++pos_;
     while (true) {
       while (!at_end()) {
+        if (std::uint64_t word = 0; pos_ + sizeof word <= text_.size()) {
+          std::memcpy(&word, text_.data() + pos_, sizeof word);
+          if (plain_string_word(word)) {
+            pos_ += sizeof word;
+            continue;
+          }
+        }
         const auto c = static_cast<unsigned char>(text_[pos_]);
         if (c == '"' || c == '\\' || c < 0x20) break;
         if (c < 0x80) {

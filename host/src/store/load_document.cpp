@@ -4,6 +4,7 @@
 #include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "store/column_type_name.hpp"
+#include "store/large_text.hpp"
 #include "store/sql_batch.hpp"
 #include "store/sql_error_text.hpp"
 #include "utf8/utf8.hpp"
@@ -14,6 +15,16 @@ namespace {
 constexpr const char* kSelectRow = "SELECT revision, payload FROM orvane_state WHERE realm_key = ?1";
 constexpr int kRevisionColumn = 0;
 constexpr int kPayloadColumn = 1;
+
+// Finds the row without reading its payload (typeof leaves the value unread). The last column is
+// false when a column of the table takes the name rowid, so that rowid is not the row's own.
+constexpr const char* kLocateRow =
+    "SELECT revision, typeof(payload) = 'text', rowid, rowid = oid AND rowid = _rowid_ FROM orvane_state "
+    "WHERE realm_key = ?1";
+
+int bind_key(sqlite3_stmt* statement, std::string_view key) {
+  return sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
 
 // The first bad byte sequence of a text that should be UTF-8, described; nothing when it is valid.
 std::optional<std::string> utf8_fault(std::string_view text) {
@@ -33,14 +44,44 @@ std::optional<std::string> utf8_fault(std::string_view text) {
   return std::nullopt;
 }
 
+// The usual row, read through SQLite's blob interface straight into the load answer, behind room for
+// its head: no copy of the payload is made on the way. Answers nothing for every other case (no row,
+// a column of another kind, a table without its own rowid, a text not in compact form, which also
+// covers a file whose texts are not UTF-8, any failure), which the column reading then handles.
+std::optional<StoredDocument> read_in_place(sqlite3* connection, std::string_view key) {
+  std::int64_t revision = 0;
+  sqlite3_int64 rowid = 0;
+  {
+    auto prepared = prepare(connection, kLocateRow);
+    if (!prepared) return std::nullopt;
+    sqlite3_stmt* statement = prepared.value().get();
+    if (bind_key(statement, key) != SQLITE_OK || sqlite3_step(statement) != SQLITE_ROW) return std::nullopt;
+    if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER || sqlite3_column_int(statement, 1) != 1 ||
+        sqlite3_column_int(statement, 3) != 1) {
+      return std::nullopt;
+    }
+    revision = sqlite3_column_int64(statement, 0);
+    rowid = sqlite3_column_int64(statement, 2);
+  }
+  sqlite3_blob* raw = nullptr;
+  const int opened = sqlite3_blob_open(connection, "main", "orvane_state", "payload", rowid, 0, &raw);
+  Blob blob(raw);
+  if (opened != SQLITE_OK) return std::nullopt;
+  const int length = sqlite3_blob_bytes(raw);
+  const std::size_t head = stored_answer_head_size(revision);
+  StoredDocument stored{.revision = revision, .document = {}, .head_kept = true};
+  reserve_large_text(stored.document, head + static_cast<std::size_t>(length) + 1);
+  stored.document.resize(head + static_cast<std::size_t>(length));
+  if (sqlite3_blob_read(raw, stored.document.data() + head, length, 0) != SQLITE_OK) return std::nullopt;
+  if (!json::is_compact_form(std::string_view(stored.document).substr(head))) return std::nullopt;
+  return stored;
+}
+
 }  // namespace
 
 Result<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::string_view key) {
   sqlite3* connection = sqlite3_db_handle(statement);
-  if (const int bound = sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-      bound != SQLITE_OK) {
-    return Failure{sql_error_text(connection, bound)};
-  }
+  if (const int bound = bind_key(statement, key); bound != SQLITE_OK) return Failure{sql_error_text(connection, bound)};
   const int stepped = sqlite3_step(statement);
   if (stepped == SQLITE_DONE) {
     sqlite3_reset(statement);
@@ -57,19 +98,17 @@ Result<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::s
   row.revision = sqlite3_column_int64(statement, kRevisionColumn);
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, kPayloadColumn));
   const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement, kPayloadColumn));
-  const std::string_view payload(text, length);
+  row.payload.assign(text, length);
   // The compact form holds only valid UTF-8, so the usual payload needs one pass.
-  row.compact = json::is_compact_form(payload);
-  if (auto fault = row.compact ? std::nullopt : utf8_fault(payload)) {
+  row.compact = json::is_compact_form(row.payload);
+  if (auto fault = row.compact ? std::nullopt : utf8_fault(row.payload)) {
     return Failure{"Conversion error from type Text at index: " + std::to_string(kPayloadColumn) + ", " + *fault};
   }
-  // Room for the load answer around the text, so that answering it needs no second large buffer.
-  row.payload.reserve(length + kStoredAnswerOverhead);
-  row.payload.assign(payload);
   return std::optional<StoredRow>(std::move(row));
 }
 
 Result<std::optional<StoredDocument>> load_document(sqlite3* connection, std::string_view key) {
+  if (auto stored = read_in_place(connection, key)) return stored;
   std::optional<StoredRow> row;
   {
     auto prepared = prepare(connection, kSelectRow);

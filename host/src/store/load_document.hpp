@@ -23,7 +23,8 @@ struct StoredRow {
 Result<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::string_view key);
 
 // The stored document, nothing when no row holds the key, or the failure text. A payload in the
-// writer's compact form is answered as it is stored; any other is read and written out again.
+// writer's compact form is answered as it is stored, read straight into the answer; any other is
+// read and written out again.
 Result<std::optional<StoredDocument>> load_document(sqlite3* connection, std::string_view key);
 
 }  // namespace orvane::store

@@ -7,6 +7,7 @@
 
 #include "json/writer.hpp"
 #include "store/credential_fields.hpp"
+#include "store/large_text.hpp"
 #include "store/sql_batch.hpp"
 #include "store/sql_error_text.hpp"
 
@@ -73,7 +74,7 @@ Result<std::int64_t> save_document(sqlite3* connection, std::string_view key, st
   }
   if (!has_outer_shape(document, key)) return Failure{kInvalidDocument};
   std::string payload;
-  payload.reserve(std::min(size_hint, kMaxPayloadBytes + 1));
+  reserve_large_text(payload, std::min(size_hint, kMaxPayloadBytes + 1));
   json::write_compact(payload, document);
   if (payload.size() > kMaxPayloadBytes) return Failure{kLedgerTooLarge};
 

@@ -1,4 +1,4 @@
-// Owners of SQLite's connection and statement handles.
+// Owners of SQLite's connection, statement and blob handles.
 #pragma once
 
 #include <sqlite3.h>
@@ -9,5 +9,6 @@ namespace orvane::store {
 
 using Connection = UniqueHandle<sqlite3, sqlite3_close>;
 using Statement = UniqueHandle<sqlite3_stmt, sqlite3_finalize>;
+using Blob = UniqueHandle<sqlite3_blob, sqlite3_blob_close>;
 
 }  // namespace orvane::store

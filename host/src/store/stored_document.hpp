@@ -10,16 +10,20 @@ namespace orvane::store {
 
 struct StoredDocument {
   std::int64_t revision = 0;
-  std::string document;  // the document in the writer's compact form
+  // The document in the writer's compact form. A text read straight into its answer has the answer's
+  // head (stored_answer_head_size bytes) kept in front of it and room for the closing brace behind it,
+  // so that answering it needs no second large buffer.
+  std::string document;
+  bool head_kept = false;
 };
 
 inline constexpr std::string_view kRevisionPrefix = R"({"revision":)";
 inline constexpr std::string_view kDocumentPrefix = R"(,"document":)";
-// The most the answer adds around the document text: the prefixes, a 64-bit revision and the brace.
-inline constexpr std::size_t kStoredAnswerOverhead = kRevisionPrefix.size() + 20 + kDocumentPrefix.size() + 1;
 
-// {"revision":…,"document":…} in that order, compact. Written into the document text's own buffer,
-// so a text read with kStoredAnswerOverhead bytes to spare is answered without a second large buffer.
+// The bytes that stand before the document in the answer for this revision.
+std::size_t stored_answer_head_size(std::int64_t revision);
+
+// {"revision":…,"document":…} in that order, compact, written around the document in its own buffer.
 std::string serialize_stored_document(StoredDocument&& stored);
 
 }  // namespace orvane::store

@@ -46,6 +46,20 @@ TEST(CompactForm, RecognisesTheWritersFormsAndLeavesEveryOtherTextToTheReader) {
   for (const auto& text : needs_reader) EXPECT_FALSE(is_compact_form(text)) << text;
 }
 
+TEST(CompactForm, LongStringsAgreeWithTheReaderWhereverAByteNeedsALook) {
+  // Long runs are checked several bytes at a time; each of these must count at any offset.
+  const std::string bytes[] = {
+      "\"",       "\\\\",   "\\n",        "\\u0001", "\\u000a",          "\x01", "\x1f", "\x7f", " ", "\xC3\xA9",
+      "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xF0\x9F\x98\x80", "\xF4\x90\x80\x80", "\x80", "\xFF",
+  };
+  for (const auto& inserted : bytes) {
+    for (std::size_t offset = 0; offset <= 17; ++offset) {
+      const std::string text = "[\"" + std::string(offset, 'a') + inserted + std::string(17 - offset, 'b') + "\",1]";
+      EXPECT_EQ(is_compact_form(text), written_back(text)) << text;
+    }
+  }
+}
+
 TEST(CompactForm, EveryWrittenValueIsRecognised) {
   Object inner;
   inner["zeta"] = Array{1.25, -3, "line\nbreak", nullptr, false};

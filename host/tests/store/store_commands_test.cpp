@@ -114,6 +114,53 @@ TEST_F(StoreCommands, LoadRefusesRowsOfTheWrongKind) {
   }
 }
 
+TEST_F(StoreCommands, LoadAnswersLongTextsWholeAndRefusesAnEmptyOne) {
+  // Many pages of the file, a revision of several digits and a last character outside ASCII.
+  const json::Value long_document = with_member(ledger_document("long"), "note", std::string(300'000, 'n') + "é");
+  const std::string payload = json::to_compact(long_document);
+  exec_in_store(*store_, "INSERT INTO orvane_state VALUES ('long', 1234567, '" + payload + "')");
+  EXPECT_EQ(answer_text(orvane_load(*store_, "long")), R"({"revision":1234567,"document":)" + payload + "}");
+  ASSERT_EQ(answer_text(save("long", 1234567, with_member(long_document, "threshold", 5))), "1234568");
+  const auto reloaded = json::parse(answer_text(orvane_load(*store_, "long")));
+  ASSERT_TRUE(reloaded.ok()) << reloaded.error;
+  EXPECT_EQ(json::to_compact(reloaded.value), json::to_compact(json::Value(json::Object{
+      {"revision", 1234568}, {"document", with_member(long_document, "threshold", 5)}})));
+
+  exec_in_store(*store_, "INSERT INTO orvane_state VALUES ('empty', 1, '')");
+  EXPECT_EQ(answer_text(orvane_load(*store_, "empty")), "EOF while parsing a value at line 1 column 0");
+}
+
+// A file at version 0 keeps the table it already had (see open_store_test); loads still answer the
+// keyed row's text, whatever the table's layout or the file's text encoding.
+using LoadFromTablesOfOtherLayouts = StoreFolder;
+
+TEST_F(LoadFromTablesOfOtherLayouts, AnswerTheKeyedRow) {
+  // Row a is stored second; the rowid column of the second layout names the other row's rowid.
+  struct Case {
+    const char* name;
+    const char* table;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"without rowid", "(realm_key TEXT PRIMARY KEY, revision INTEGER, payload TEXT) WITHOUT ROWID",
+       R"(('b', 3, '{"row":"b"}'), ('a', 2, '{"note":"é","row":"a"}'))"},
+      {"a column named rowid", "(rowid INTEGER, realm_key TEXT PRIMARY KEY, revision INTEGER, payload TEXT)",
+       R"((2, 'b', 3, '{"row":"b"}'), (1, 'a', 2, '{"note":"é","row":"a"}'))"},
+  };
+  for (const char* encoding : {"UTF-8", "UTF-16le"}) {
+    for (const auto& c : cases) {
+      std::filesystem::remove(path_);
+      exec_on_file(std::string("PRAGMA encoding = '") + encoding + "'; CREATE TABLE orvane_state " + c.table +
+                   "; INSERT INTO orvane_state VALUES " + c.rows + ";");
+      auto store = open();
+      ASSERT_TRUE(store);
+      EXPECT_EQ(answer_text(orvane_load(*store, "a")), R"({"revision":2,"document":{"note":"é","row":"a"}})")
+          << c.name << ", " << encoding;
+      EXPECT_EQ(answer_text(orvane_load(*store, "c")), "null") << c.name << ", " << encoding;
+    }
+  }
+}
+
 TEST_F(StoreCommands, SaveRefusesInvalidArgumentsAndShapes) {
   const json::Value good = ledger_document("k");
   auto without = [&](const char* name) {
