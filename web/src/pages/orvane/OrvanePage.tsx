@@ -210,7 +210,8 @@ export function OrvanePage({
   }
 
   const visibleIds = new Set(visibleItems.map((item) => item.id));
-  const unselectedVisible = visibleItems.filter((item) => item.status === "present" && !selection.includes(item.id));
+  const selectedIds = new Set(selection);
+  const unselectedVisible = visibleItems.filter((item) => item.status === "present" && !selectedIds.has(item.id));
   const inventoryTab = tab === "inventory";
   const tabs: Tab[] = listingProvider ? ["inventory", "checks", "listings", "history"] : ["inventory", "checks", "history"];
   const balances = document?.inventory.currency.filter((balance) => balance.quantity > 0) ?? [];
