@@ -16,6 +16,8 @@ try {
   await build({
     configFile: join(web, "vite.config.ts"),
     root: join(here, "inventory-table"),
+    // The page's own pictures, so the rows' thumbnails load as they do in the program.
+    publicDir: join(web, "public"),
     logLevel: "silent",
     build: { outDir: out, emptyOutDir: true, sourcemap: false, rollupOptions: { input: join(here, "inventory-table/index.html") } },
   });
@@ -28,7 +30,7 @@ try {
     const { rows, valuations, times, filterTimes, bareTimes } = await page.evaluate(() => globalThis.benchResult);
     const median = (values, digits = 1) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)].toFixed(digits);
     console.log(`inventory table: ${rows} rows, ${valuations} valuations and jobs`);
-    console.log(`filter and index ms per run: ${filterTimes.map((t) => t.toFixed(1)).join(", ")}`);
+    console.log(`filter ms per run (the index fills as the rows look it up): ${filterTimes.map((t) => t.toFixed(1)).join(", ")}`);
     console.log(`filter, index and render ms per run: ${times.map((t) => t.toFixed(1)).join(", ")}`);
     console.log(`median ${median(times)} ms, first ${times[0].toFixed(1)} ms (goal under ${GOAL_MS} ms)`);
     console.log(`for scale, a bare table of ${rows} rows and 24 elements each, run by turns: ${bareTimes.map((t) => t.toFixed(1)).join(", ")}`);

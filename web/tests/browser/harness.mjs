@@ -1,4 +1,6 @@
 // Shared set-up for browser tests: a static server on 127.0.0.1 over a page build and Debian's chromium.
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { dirname, extname, join, normalize, resolve } from "node:path";
@@ -63,4 +65,39 @@ export async function buildWindowTestPage(name, out) {
     if (previous === undefined) delete process.env.ORVANE_WINDOW_PAGE;
     else process.env.ORVANE_WINDOW_PAGE = previous;
   }
+}
+
+/** The widths the style sheet lays the workspace out for, and where the browser tests leave their pictures. */
+export const WIDTHS = [1100, 900, 560, 520];
+export const SCREENSHOTS = resolve(web, "../build/screenshots");
+const PICTURE_HEIGHT = 900;
+
+/** Elements of the page that stick out to the right of the viewport, by their classes. */
+export async function overflowing(page) {
+  return page.evaluate(() => {
+    const width = document.documentElement.clientWidth;
+    return [...document.querySelectorAll(".orvane-app *")]
+      .filter((element) => !element.closest(".ov-sr-only, .ov-table-wrap") && element.getBoundingClientRect().right > width + 1)
+      .map((element) => `${element.tagName}.${element.className}`);
+  });
+}
+
+/**
+ * Pictures of the page at each width (name-width-chromium.png), checking that nothing sticks out and
+ * that a dialog fits in the viewport. A dialog or a part scrolled into view is pictured in the
+ * viewport; else the whole page is.
+ */
+export async function pictures(page, name, { dialog, scrollTo } = {}) {
+  mkdirSync(SCREENSHOTS, { recursive: true });
+  for (const width of WIDTHS) {
+    await page.setViewportSize({ width, height: PICTURE_HEIGHT });
+    assert.deepEqual(await overflowing(page), [], `nothing of ${name} sticks out at ${width} px`);
+    if (dialog) {
+      const box = await dialog.boundingBox();
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= PICTURE_HEIGHT, `${name} inside the viewport at ${width} px`);
+    }
+    if (scrollTo) await scrollTo.scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(SCREENSHOTS, `${name}-${width}-chromium.png`), fullPage: !dialog && !scrollTo });
+  }
+  await page.setViewportSize({ width: WIDTHS[0], height: PICTURE_HEIGHT });
 }

@@ -1,41 +1,16 @@
 // The whole workspace in local mode: samples, import, price checks, tabs, threshold and its layout.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { pictures } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const screenshots = resolve(here, "../../../build/screenshots");
 const samples = JSON.parse(readFileSync(resolve(here, "../../src/pages/orvane/fixtures/session.json"), "utf8"));
-export const WIDTHS = [1100, 900, 560, 520];
 
 const metric = (page, label) => page.locator(".ov-metric", { hasText: label }).locator("strong");
 const jsonFile = (name, value) => ({ name, mimeType: "application/json", buffer: Buffer.from(typeof value === "string" ? value : JSON.stringify(value)) });
-
-/** Pictures of the page at each width, checking that nothing sticks out and that a dialog fits in the viewport. */
-async function pictures(page, name, dialog) {
-  for (const width of WIDTHS) {
-    await page.setViewportSize({ width, height: 900 });
-    assert.deepEqual(await overflowing(page), [], `nothing of ${name} sticks out at ${width} px`);
-    if (dialog) {
-      const box = await dialog.boundingBox();
-      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= 900, `${name} inside the viewport at ${width} px`);
-    }
-    await page.screenshot({ path: join(screenshots, `${name}-${width}-chromium.png`), fullPage: !dialog });
-  }
-  await page.setViewportSize({ width: 1100, height: 900 });
-}
-
-/** Elements of the page that stick out to the right of the viewport, by their classes. */
-async function overflowing(page) {
-  return page.evaluate(() => {
-    const width = document.documentElement.clientWidth;
-    return [...document.querySelectorAll(".orvane-app *")]
-      .filter((element) => !element.closest(".ov-sr-only, .ov-table-wrap") && element.getBoundingClientRect().right > width + 1)
-      .map((element) => `${element.tagName}.${element.className}`);
-  });
-}
 
 export default async function workspace({ page, origin }) {
   const tab = (name) => page.getByRole("navigation", { name: "Orvane views" }).getByRole("button", { name });
@@ -93,15 +68,13 @@ export default async function workspace({ page, origin }) {
   assert.ok((await page.locator(".ov-list article").count()) >= tracked);
   await tab("Inventory").click();
 
-  mkdirSync(screenshots, { recursive: true });
   await pictures(page, "workspace");
 
   // The alert opens the local draft, which saves into the history.
   await page.getByRole("button", { name: "Review Sacred Totem" }).click();
   const draft = page.getByRole("region", { name: "Listing preview" });
   await draft.waitFor();
-  await draft.scrollIntoViewIfNeeded();
-  await page.setViewportSize({ width: 1100, height: 900 });
+  await pictures(page, "draft", { scrollTo: draft });
   await draft.getByRole("button", { name: "Save local draft" }).click();
   await draft.waitFor({ state: "detached" }).catch(() => undefined);
   await page.getByRole("button", { name: "Review Sacred Totem" }).click();
@@ -116,7 +89,7 @@ export default async function workspace({ page, origin }) {
   await page.getByRole("button", { name: "Price check Rare ring" }).click();
   const affixes = page.getByRole("dialog", { name: "Choose search affixes: Rare ring" });
   await affixes.waitFor();
-  await pictures(page, "affix-dialog", affixes);
+  await pictures(page, "affix-dialog", { dialog: affixes });
   await page.keyboard.press("Escape");
   await affixes.waitFor({ state: "detached" });
 
@@ -124,7 +97,7 @@ export default async function workspace({ page, origin }) {
   await page.locator("tr", { hasText: "Sacred Totem" }).getByRole("button", { name: "View saved price check for Sacred Totem" }).click();
   const result = page.getByRole("dialog");
   await result.waitFor();
-  await pictures(page, "price-result", result);
+  await pictures(page, "price-result", { dialog: result });
   await page.keyboard.press("Escape");
   await result.waitFor({ state: "detached" });
   await tab("Price checks").click();

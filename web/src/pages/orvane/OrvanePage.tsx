@@ -29,7 +29,7 @@ import { currentEstimate, latestEstimate } from "./lib/saved-estimates";
 import { parseSnapshot } from "./lib/snapshot-import";
 import type { AffixSearch, InventoryItem, LedgerDocument, PriceEstimate, PriceProvider, RealmKey } from "./lib/types";
 import { realmKey } from "./lib/types";
-import { keepPresent, nextSampleIndex, presentRevision, secondsLeft, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace";
+import { groupedQuantity, keepPresent, nextSampleIndex, presentRevision, secondsLeft, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace";
 import { useCountdownClock, useExpiryClock } from "./use-clocks";
 import { useOrvane } from "./use-orvane";
 
@@ -210,7 +210,8 @@ export function OrvanePage({
   }
 
   const visibleIds = new Set(visibleItems.map((item) => item.id));
-  const unselectedVisible = visibleItems.filter((item) => item.status === "present" && !selection.includes(item.id));
+  const selectedIds = new Set(selection);
+  const unselectedVisible = visibleItems.filter((item) => item.status === "present" && !selectedIds.has(item.id));
   const inventoryTab = tab === "inventory";
   const tabs: Tab[] = listingProvider ? ["inventory", "checks", "listings", "history"] : ["inventory", "checks", "history"];
   const balances = document?.inventory.currency.filter((balance) => balance.quantity > 0) ?? [];
@@ -433,7 +434,7 @@ export function OrvanePage({
               {balances.map((balance) => (
                 <div key={`${balance.sourceId}\u0000${balance.code}`}>
                   <span>{currencyLabel(balance.code)}</span>
-                  <strong>{balance.quantity.toLocaleString()}</strong>
+                  <strong>{groupedQuantity(balance.quantity)}</strong>
                 </div>
               ))}
             </div>

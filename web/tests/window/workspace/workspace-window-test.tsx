@@ -2,7 +2,9 @@
 // the workspace in a frame of its own (a frame without the host's bridge, so the page runs in local
 // mode), loads the samples and prices an item through it, then narrows the frame step by step; at
 // each width it checks that nothing sticks out and asks the window host for a picture of the screen.
-// Then the same for the connection panel in its three phases, over a fake connection.
+// The same for the affix search, the price result and the local draft over it; then for the listing
+// dialog and the listing queue of the workspace in live mode over a fixed ledger, and for the
+// connection panel in its three phases, over a fake connection.
 import "../../../src/i18n";
 import "../../../src/pages/orvane/orvane-styles";
 import { createRoot } from "react-dom/client";
@@ -10,10 +12,12 @@ import { invoke, isInsideHost } from "../../../src/host/host";
 import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
 import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/manual-core";
 import { OrvanePage } from "../../../src/pages/orvane/OrvanePage";
+import { LiveWorkspace, liveRepository } from "./live-workspace";
 
 const WIDTHS = [1100, 900, 560, 520];
 const WORKSPACE_QUERY = "?workspace";
 const CONNECTION_QUERY = "?connection";
+const LIVE_QUERY = "?live";
 
 const idle = async () => undefined;
 const fakeConnection = { signIn: idle, openSignIn: idle, finishSignIn: idle, refresh: idle, select: () => undefined, signOut: () => undefined };
@@ -55,10 +59,11 @@ async function waitFor<T>(find: () => T | null | undefined): Promise<T | null> {
   return null;
 }
 
+let beside: HTMLElement;
 const painted = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
 
-function button(document: Document, text: string): HTMLButtonElement | null {
-  return [...document.querySelectorAll("button")].find((candidate) => candidate.textContent === text && !candidate.disabled) ?? null;
+function button(within: ParentNode, text: string): HTMLButtonElement | null {
+  return [...within.querySelectorAll("button")].find((candidate) => candidate.textContent === text && !candidate.disabled) ?? null;
 }
 
 /** Elements of the workspace that stick out to the right of its frame. */
@@ -87,11 +92,33 @@ async function prepare(frame: HTMLIFrameElement): Promise<string[]> {
   return [];
 }
 
+interface PictureOptions {
+  /** A dialog that must stay inside the frame at every width. */
+  dialog?: HTMLElement;
+  /** A part of the page brought into view after each change of width. */
+  scrollTo?: HTMLElement;
+}
+
+/**
+ * The window beside the frame, naming the frame's width. Moved with each width, it is painted anew,
+ * so that nothing the wider frame painted there stays in the picture.
+ */
+function besideFrame(): HTMLElement {
+  const beside = document.createElement("div");
+  Object.assign(beside.style, { position: "fixed", top: "0", right: "0", bottom: "0", background: "#000", color: "#9ba79c", font: "12px sans-serif", padding: "8px" });
+  document.body.append(beside);
+  return beside;
+}
+
 /** Narrows the frame through the widths, checking each (and that a dialog stays inside it) and taking its picture. */
-async function picture(frame: HTMLIFrameElement, name: string, dialog?: HTMLElement): Promise<string[]> {
+async function picture(frame: HTMLIFrameElement, name: string, { dialog, scrollTo }: PictureOptions = {}): Promise<string[]> {
   const failures: string[] = [];
   for (const width of WIDTHS) {
     frame.style.width = `${width}px`;
+    beside.style.left = `${width}px`;
+    beside.textContent = `${width} px`;
+    await painted();
+    scrollTo?.scrollIntoView();
     await painted();
     const out = overflowing(frame.contentDocument!);
     if (out.length > 0) failures.push(`${name} at ${width} px: ${out.join(", ")}`);
@@ -99,6 +126,35 @@ async function picture(frame: HTMLIFrameElement, name: string, dialog?: HTMLElem
     if (box && (box.left < 0 || box.top < 0 || box.right > width || box.bottom > frame.clientHeight)) failures.push(`${name} outside the frame at ${width} px`);
     await invoke("test_shot", { name: `${name}-${width}-window` });
   }
+  frame.style.width = `${WIDTHS[0]}px`;
+  beside.style.left = `${WIDTHS[0]}px`;
+  return failures;
+}
+
+const openDialog = (page: Document) => waitFor(() => page.querySelector<HTMLElement>('[role="dialog"]'));
+const closed = (page: Document) => waitFor(() => (page.querySelector('[role="dialog"]') ? null : true));
+
+/** The live workspace: the listing dialog from a row, then the queue panel its listing fills. */
+async function live(frame: HTMLIFrameElement): Promise<string[]> {
+  frame.src = `orvane.html${LIVE_QUERY}`;
+  const page = await waitFor(() => {
+    const loaded = frame.contentDocument;
+    return loaded?.location.search === LIVE_QUERY && loaded.querySelector(".ov-source-status") ? loaded : null;
+  });
+  if (!page) return ["the live workspace did not start"];
+  const failures: string[] = [];
+  const balance = page.querySelector(".ov-balances strong")?.textContent;
+  if (balance !== "125,000") failures.push(`the balance reads ${balance}`);
+  const row = [...page.querySelectorAll("tbody tr")].find((candidate) => candidate.textContent?.includes("Harlequin Crest"));
+  row && button(row, "Review listing")?.click();
+  const dialog = await openDialog(page);
+  if (!dialog) return [...failures, "the listing dialog did not open"];
+  failures.push(...(await picture(frame, "listing-dialog", { dialog })));
+  button(dialog, "Queue listing")?.click();
+  if (!(await closed(page))) return [...failures, "the listing dialog did not close"];
+  const queue = await waitFor(() => page.querySelector<HTMLElement>(".ov-listing-queue"));
+  if (!queue) return [...failures, "the listing queue did not show"];
+  failures.push(...(await picture(frame, "listing-queue", { scrollTo: queue })));
   return failures;
 }
 
@@ -110,28 +166,35 @@ async function run(): Promise<string[]> {
   frame.title = "workspace";
   Object.assign(frame.style, { border: "0", display: "block", height: "100vh", width: `${WIDTHS[0]}px` });
   document.body.append(frame);
+  beside = besideFrame();
   const failures = await prepare(frame);
   if (failures.length > 0) return failures;
   failures.push(...(await picture(frame, "workspace")));
   const page = frame.contentDocument!;
-  frame.style.width = `${WIDTHS[0]}px`;
   page.querySelector<HTMLButtonElement>('button[aria-label="Price check Rare ring"]')?.click();
-  const dialog = await waitFor(() => page.querySelector<HTMLElement>('[role="dialog"]'));
-  if (!dialog) return [...failures, "the affix search did not open"];
-  failures.push(...(await picture(frame, "affix-dialog", dialog)));
-  button(page, "Cancel")?.click();
-  if (!(await waitFor(() => (page.querySelector('[role="dialog"]') ? null : true)))) failures.push("the affix search did not close");
+  const affixes = await openDialog(page);
+  if (!affixes) return [...failures, "the affix search did not open"];
+  failures.push(...(await picture(frame, "affix-dialog", { dialog: affixes })));
+  button(affixes, "Cancel")?.click();
+  if (!(await closed(page))) failures.push("the affix search did not close");
+  page.querySelector<HTMLButtonElement>('button[aria-label="View saved price check for Sacred Totem"]')?.click();
+  const result = await openDialog(page);
+  if (!result) return [...failures, "the price result did not open"];
+  failures.push(...(await picture(frame, "price-result", { dialog: result })));
+  result.querySelector<HTMLButtonElement>('button[aria-label="Close preview"]')?.click();
+  if (!(await closed(page))) failures.push("the price result did not close");
   button(page, "Review Sacred Totem")?.click();
   const draft = await waitFor(() => page.querySelector<HTMLElement>(".ov-draft"));
   if (!draft) return [...failures, "the local draft did not open"];
-  draft.scrollIntoView();
-  failures.push(...(await picture(frame, "draft")));
-  frame.style.width = `${WIDTHS[0]}px`;
+  failures.push(...(await picture(frame, "draft", { scrollTo: draft })));
+  failures.push(...(await live(frame)));
   frame.src = `orvane.html${CONNECTION_QUERY}`;
   if (!(await waitFor(() => (frame.contentDocument?.querySelectorAll(".ov-connection").length === PHASES.length ? true : null)))) {
     return [...failures, "the connection panels did not show"];
   }
   failures.push(...(await picture(frame, "connection")));
+  const connected = [...frame.contentDocument!.querySelectorAll<HTMLElement>(".ov-connection")].at(-1);
+  failures.push(...(await picture(frame, "connection-connected", { scrollTo: connected })));
   return failures;
 }
 
@@ -139,6 +202,8 @@ if (window.location.search === WORKSPACE_QUERY) {
   createRoot(document.getElementById("root")!).render(<OrvanePage />);
 } else if (window.location.search === CONNECTION_QUERY) {
   createRoot(document.getElementById("root")!).render(<ConnectionPhases />);
+} else if (window.location.search === LIVE_QUERY) {
+  void liveRepository().then((repository) => createRoot(document.getElementById("root")!).render(<LiveWorkspace repository={repository} />));
 } else if (isInsideHost()) {
   void run().then((failures) => invoke("test_report", { failures }));
 }

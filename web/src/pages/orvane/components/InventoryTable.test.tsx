@@ -7,7 +7,13 @@ import { InventoryControls } from "./InventoryControls";
 import { InventoryTable, type InventoryTableProps } from "./InventoryTable";
 import { DEFAULT_INVENTORY_FILTERS } from "../lib/inventory-filters";
 
-vi.mock("./ItemInspection", () => ({ ItemInspection: ({ item }: { item: InventoryItem }) => <button type="button">inspect {item.name}</button> }));
+const inspected = vi.hoisted(() => ({ rows: [] as string[] }));
+vi.mock("./ItemInspection", () => ({
+  ItemInspection: ({ item }: { item: InventoryItem }) => {
+    inspected.rows.push(item.id);
+    return <button type="button">inspect {item.name}</button>;
+  },
+}));
 vi.mock("../lib/prepare-market-estimate", () => ({ prepareMarketEstimate: (estimate: PriceEstimate) => estimate }));
 vi.mock("../lib/affix-search", () => ({ supportsAffixSearch: (i: InventoryItem) => i.attributes.quality === "rare" }));
 
@@ -135,6 +141,32 @@ describe("InventoryTable notes and actions", () => {
   ])("says so when it has no rows: %s", (_name, items, text) => {
     render(<InventoryTable document={ledger(items)} visibleItems={[]} selected={[]} onSelect={vi.fn()} onInspectPrice={vi.fn()} />);
     expect(screen.getByText(text).className).toBe("ov-empty");
+  });
+});
+
+describe("InventoryTable on a render of the page", () => {
+  it("renders again only the rows that changed and calls the handlers it was last given", () => {
+    const document = ledger([row("a"), row("b"), row("c")]);
+    const [firstSelect, nextSelect] = [vi.fn(), vi.fn()];
+    const props = { document, visibleItems: document.inventory.items, onInspectPrice: vi.fn() };
+    const { rerender } = render(<InventoryTable {...props} selected={[]} onSelect={firstSelect} />);
+    inspected.rows = [];
+    rerender(<InventoryTable {...props} selected={["b"]} onSelect={nextSelect} />);
+    expect(inspected.rows).toEqual(["b"]);
+    fireEvent.click(cells("Item a").getByRole("checkbox", { name: "Select Item a" }));
+    expect([firstSelect.mock.calls, nextSelect.mock.calls]).toEqual([[], [["a"]]]);
+  });
+
+  it("shows a saved estimate as older once ten minutes have passed", () => {
+    const document = ledger([row("a")], [job("a", "succeeded")], [["a", demoEstimate({ fetchedAt: NOW - 1000 })]]);
+    const props = { document, visibleItems: document.inventory.items, selected: [], onSelect: vi.fn(), onInspectPrice: vi.fn(), onReview: vi.fn() };
+    const { rerender } = render(<InventoryTable {...props} />);
+    const draft = () => (cells("Item a").getByRole("button", { name: "Review listing" }) as HTMLButtonElement).disabled;
+    expect([cells("Item a").queryByText("Saved result · check again for current asks"), draft()]).toEqual([null, false]);
+    vi.setSystemTime(NOW + 600_000);
+    rerender(<InventoryTable {...props} />);
+    expect(cells("Item a").getByText("Saved result · check again for current asks")).toBeDefined();
+    expect(draft()).toBe(true);
   });
 });
 

@@ -1,7 +1,8 @@
-import { t } from "../../../i18n";
+import { memo, useMemo, useRef } from "react";
 import { supportsAffixSearch } from "../lib/affix-search";
-import { inventoryRow } from "../lib/inventory-rows";
+import { inventoryRow, type InventoryRow } from "../lib/inventory-rows";
 import { priceCheckError } from "../lib/price-check-status";
+import { sharedTexts, type SharedTexts } from "../lib/shared-texts";
 import type { InventoryItem, LedgerDocument, PriceEstimate } from "../lib/types";
 import { SAMPLE_PRICE_SOURCE } from "../lib/types";
 import { ItemInspection } from "./ItemInspection";
@@ -21,8 +22,6 @@ export interface InventoryTableProps {
 }
 
 const NO_TIME = "—";
-/** Stands for a row's value in a text looked up once per render. */
-const SLOT = "\u0000slot\u0000";
 
 let dateTimeFormat: Intl.DateTimeFormat | undefined;
 
@@ -33,45 +32,159 @@ function localTime(time: number | undefined): string {
   return dateTimeFormat.format(time);
 }
 
+/** The table's actions, the same object across renders while the same ones are offered. */
+interface RowActions {
+  select(id: string): void;
+  priceCheck?(item: InventoryItem): void;
+  inspectPrice(item: InventoryItem, saved: PriceEstimate): void;
+  review?(item: InventoryItem): void;
+  create?(item: InventoryItem, saved: PriceEstimate): void;
+  manageListing?(): void;
+}
+
+interface ItemRowProps {
+  item: InventoryItem;
+  row: InventoryRow;
+  seasonId: string;
+  selected: boolean;
+  priceCheckBusy: boolean;
+  actions: RowActions;
+  texts: SharedTexts;
+  /** The source's last successful read as shown; rows of one source share it. */
+  lastSuccess: string;
+}
+
+/** One item's row; rows whose inputs are unchanged are not rendered again. */
+const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceCheckBusy, actions, texts, lastSuccess }: ItemRowProps) {
+  const { text, filled } = texts;
+  const { saved, current, latestJob } = row;
+  const present = item.status === "present";
+  const jobActive = latestJob?.state === "queued" || latestJob?.state === "running";
+  const offersPrice = actions.priceCheck !== undefined && (saved === undefined || supportsAffixSearch(item));
+  return (
+    <tr>
+      <td>
+        <input type="checkbox" aria-label={filled("orvane:selectItem", "name", item.name)} checked={selected} disabled={!present} onChange={() => actions.select(item.id)} />
+      </td>
+      <td>
+        <div className="ov-item">
+          <ItemInspection item={item} seasonId={seasonId} />
+          <div>
+            <strong>{item.name}</strong>
+            {item.quantity > 1 && <small>{`× ${item.quantity}`}</small>}
+            <small>{`${item.attributes.quality} · ${row.firstSeen ? text("orvane:firstSeen") : text("orvane:tracked")}`}</small>
+          </div>
+        </div>
+      </td>
+      <td className="ov-location">
+        {item.location}
+        <small>{text(`orvane:sourceStatus.${row.source?.status ?? "stale"}`)}</small>
+        <small>{lastSuccess}</small>
+      </td>
+      <td>
+        {saved === undefined ? (
+          "—"
+        ) : (
+          <>
+            <span className="ov-price">{priceLabel(saved, item)}</span>
+            <small>{saved.source === SAMPLE_PRICE_SOURCE ? text("orvane:sampleEstimate") : text("orvane:market.askingPrice")}</small>
+            {current === undefined && <small>{text("orvane:market.savedOlder")}</small>}
+            {saved.market?.valuation?.method === "nearest" && <span className="ov-badge review">{text("orvane:market.nearestBadge")}</span>}
+          </>
+        )}
+      </td>
+      <td>
+        <span className={row.badgeClass === undefined ? "ov-badge" : `ov-badge ${row.badgeClass}`}>{text(row.badgeKey)}</span>
+        {row.failure !== undefined && <small>{priceCheckError(row.failure)}</small>}
+      </td>
+      <td>
+        {offersPrice && (
+          <button
+            type="button"
+            className="ov-link"
+            aria-label={saved ? filled("orvane:affixSearch.refineItem", "name", item.name) : filled("orvane:priceItem", "name", item.name)}
+            disabled={priceCheckBusy || !present || jobActive}
+            onClick={() => actions.priceCheck?.(item)}
+          >
+            {saved ? text("orvane:affixSearch.refine") : text("orvane:priceOne")}
+          </button>
+        )}
+        {actions.manageListing && row.hasManagedListing && (
+          <button type="button" className="ov-link" onClick={actions.manageListing}>
+            {text("orvane:listing.manage")}
+          </button>
+        )}
+        {saved && (
+          <button type="button" className="ov-link" aria-label={filled("orvane:market.viewItem", "name", item.name)} onClick={() => actions.inspectPrice(item, saved)}>
+            {text("orvane:market.view")}
+          </button>
+        )}
+        {actions.review && (
+          <button
+            type="button"
+            className="ov-link"
+            disabled={!(current !== undefined && present && current.status === "priced")}
+            onClick={() => actions.review?.(item)}
+          >
+            {text("orvane:reviewListing")}
+          </button>
+        )}
+        {actions.create && saved && present && (
+          <button type="button" className="ov-link" onClick={() => actions.create?.(item, saved)}>
+            {text("orvane:listing.review")}
+          </button>
+        )}
+      </td>
+    </tr>
+  );
+});
+
 /**
- * Text lookups of one render: every row shares the same few texts, so each is looked up once, and a
- * text with a value is looked up once with a slot that each row fills.
+ * Actions that call the latest given handlers: the page passes new functions each render, and rows
+ * compare their inputs, so the object changes only when an action is offered or withdrawn.
  */
-function renderTexts() {
-  const texts = new Map<string, string>();
-  const text = (key: string) => {
-    let value = texts.get(key);
-    if (value === undefined) {
-      value = t(key);
-      texts.set(key, value);
-    }
-    return value;
-  };
-  const templates = new Map<string, string>();
-  const filled = (key: string, name: "name" | "time", value: string) => {
-    let template = templates.get(key);
-    if (template === undefined) {
-      template = t(key, { [name]: SLOT });
-      templates.set(key, template);
-    }
-    return template.split(SLOT).join(value);
-  };
-  return { text, filled };
+function useRowActions(props: InventoryTableProps): RowActions {
+  const latest = useRef(props);
+  latest.current = props;
+  const { onPriceCheck, onReview, onCreate, onManageListing } = props;
+  const offered = [onPriceCheck !== undefined, onReview !== undefined, onCreate !== undefined, onManageListing !== undefined] as const;
+  return useMemo(() => {
+    const [priceCheck, review, create, manageListing] = offered;
+    return {
+      select: (id) => latest.current.onSelect(id),
+      inspectPrice: (item, saved) => latest.current.onInspectPrice(item, saved),
+      priceCheck: priceCheck ? (item) => latest.current.onPriceCheck?.(item) : undefined,
+      review: review ? (item) => latest.current.onReview?.(item) : undefined,
+      create: create ? (item, saved) => latest.current.onCreate?.(item, saved) : undefined,
+      manageListing: manageListing ? () => latest.current.onManageListing?.() : undefined,
+    };
+  }, offered);
 }
 
 /** The inventory's rows: item, location, saved price, check state and the row's actions. */
 export function InventoryTable(props: InventoryTableProps) {
   const { document, visibleItems, priceCheckBusy = false } = props;
-  const selected = new Set(props.selected);
-  const now = Date.now();
-  const seasonId = document.realm.seasonId;
-  const { text, filled } = renderTexts();
+  const actions = useRowActions(props);
+  const texts = sharedTexts();
+  const { text } = texts;
 
   if (visibleItems.length === 0) {
     const anyItem = document.inventory.items.some((item) => item.status !== "absent");
     return <p className="ov-empty">{anyItem ? text("orvane:inventory.noMatchingItems") : text("orvane:noItems")}</p>;
   }
 
+  const selected = new Set(props.selected);
+  const now = Date.now();
+  const seasonId = document.realm.seasonId;
+  const lastSuccess = new Map<number | undefined, string>();
+  const lastSuccessOf = (time: number | undefined) => {
+    let shown = lastSuccess.get(time);
+    if (shown === undefined) {
+      shown = texts.filled("orvane:sourceLastSuccess", "time", localTime(time));
+      lastSuccess.set(time, shown);
+    }
+    return shown;
+  };
   return (
     <div className="ov-table-wrap">
       <table className="ov-table">
@@ -92,98 +205,18 @@ export function InventoryTable(props: InventoryTableProps) {
         <tbody>
           {visibleItems.map((item) => {
             const row = inventoryRow(document, item, now);
-            const { saved, current, latestJob } = row;
-            const present = item.status === "present";
-            const jobActive = latestJob?.state === "queued" || latestJob?.state === "running";
-            const offersPrice = props.onPriceCheck !== undefined && (saved === undefined || supportsAffixSearch(item));
             return (
-              <tr key={item.id}>
-                <td>
-                  <input
-                    type="checkbox"
-                    aria-label={filled("orvane:selectItem", "name", item.name)}
-                    checked={selected.has(item.id)}
-                    disabled={!present}
-                    onChange={() => props.onSelect(item.id)}
-                  />
-                </td>
-                <td>
-                  <div className="ov-item">
-                    <ItemInspection item={item} seasonId={seasonId} />
-                    <div>
-                      <strong>{item.name}</strong>
-                      {item.quantity > 1 && <small>× {item.quantity}</small>}
-                      <small>
-                        {item.attributes.quality} · {row.firstSeen ? text("orvane:firstSeen") : text("orvane:tracked")}
-                      </small>
-                    </div>
-                  </div>
-                </td>
-                <td className="ov-location">
-                  {item.location}
-                  <small>{text(`orvane:sourceStatus.${row.source?.status ?? "stale"}`)}</small>
-                  <small>{filled("orvane:sourceLastSuccess", "time", localTime(row.sourceWatermark))}</small>
-                </td>
-                <td>
-                  {saved === undefined ? (
-                    "—"
-                  ) : (
-                    <>
-                      <span className="ov-price">{priceLabel(saved, item)}</span>
-                      <small>{saved.source === SAMPLE_PRICE_SOURCE ? text("orvane:sampleEstimate") : text("orvane:market.askingPrice")}</small>
-                      {current === undefined && <small>{text("orvane:market.savedOlder")}</small>}
-                      {saved.market?.valuation?.method === "nearest" && <span className="ov-badge review">{text("orvane:market.nearestBadge")}</span>}
-                    </>
-                  )}
-                </td>
-                <td>
-                  <span className={row.badgeClass === undefined ? "ov-badge" : `ov-badge ${row.badgeClass}`}>{text(row.badgeKey)}</span>
-                  {row.failure !== undefined && <small>{priceCheckError(row.failure)}</small>}
-                </td>
-                <td>
-                  {offersPrice && (
-                    <button
-                      type="button"
-                      className="ov-link"
-                      aria-label={saved ? filled("orvane:affixSearch.refineItem", "name", item.name) : filled("orvane:priceItem", "name", item.name)}
-                      disabled={priceCheckBusy || !present || jobActive}
-                      onClick={() => props.onPriceCheck?.(item)}
-                    >
-                      {saved ? text("orvane:affixSearch.refine") : text("orvane:priceOne")}
-                    </button>
-                  )}
-                  {props.onManageListing && row.hasManagedListing && (
-                    <button type="button" className="ov-link" onClick={props.onManageListing}>
-                      {text("orvane:listing.manage")}
-                    </button>
-                  )}
-                  {saved && (
-                    <button
-                      type="button"
-                      className="ov-link"
-                      aria-label={filled("orvane:market.viewItem", "name", item.name)}
-                      onClick={() => props.onInspectPrice(item, saved)}
-                    >
-                      {text("orvane:market.view")}
-                    </button>
-                  )}
-                  {props.onReview && (
-                    <button
-                      type="button"
-                      className="ov-link"
-                      disabled={!(current !== undefined && present && current.status === "priced")}
-                      onClick={() => props.onReview?.(item)}
-                    >
-                      {text("orvane:reviewListing")}
-                    </button>
-                  )}
-                  {props.onCreate && saved && present && (
-                    <button type="button" className="ov-link" onClick={() => props.onCreate?.(item, saved)}>
-                      {text("orvane:listing.review")}
-                    </button>
-                  )}
-                </td>
-              </tr>
+              <ItemRow
+                key={item.id}
+                item={item}
+                row={row}
+                seasonId={seasonId}
+                selected={selected.has(item.id)}
+                priceCheckBusy={priceCheckBusy}
+                actions={actions}
+                texts={texts}
+                lastSuccess={lastSuccessOf(row.sourceWatermark)}
+              />
             );
           })}
         </tbody>

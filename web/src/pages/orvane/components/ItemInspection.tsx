@@ -23,6 +23,7 @@ import {
 } from "../lib/item-inspection";
 import { DEFAULT_ROLL_SEASON, inspectItemRolls, type ItemRoll } from "../lib/item-rolls";
 import { itemThumbnailSrc } from "../lib/item-thumbnail";
+import { sharedTexts } from "../lib/shared-texts";
 import type { InventoryItem } from "../lib/types";
 
 const PLACEHOLDER_GLYPH = "\u25C7";
@@ -144,11 +145,13 @@ interface InspectionFrameProps {
   onClose(): void;
   onLeave(): void;
   onStay(): void;
+  /** Called when the frame leaves the page with its trigger. */
+  onGone(): void;
   onCloseAutoFocus(event: Event): void;
 }
 
 /** The item's frame beside its trigger, kept in place while the page scrolls or resizes. */
-function InspectionFrame({ item, seasonId, open, frameId, trigger, frameRef, onClose, onLeave, onStay, onCloseAutoFocus }: InspectionFrameProps) {
+function InspectionFrame({ item, seasonId, open, frameId, trigger, frameRef, onClose, onLeave, onStay, onGone, onCloseAutoFocus }: InspectionFrameProps) {
   const [position, setPosition] = useState(INITIAL_POSITION);
   const [frame, setFrame] = useState<HTMLDivElement | null>(null);
   const holdFrame = useCallback(
@@ -176,6 +179,11 @@ function InspectionFrame({ item, seasonId, open, frameId, trigger, frameRef, onC
       window.removeEventListener("scroll", place, true);
     };
   }, [open, item, place]);
+
+  // A close timer runs only once the frame has been shown, so the frame's unmounting clears it.
+  const gone = useRef(onGone);
+  gone.current = onGone;
+  useEffect(() => () => gone.current(), []);
 
   // Native listeners: the frame may sit outside the scroll lock of a dialog holding the trigger,
   // whose document-level handlers must not see, and so block or pass on, the frame's scrolling.
@@ -229,64 +237,89 @@ function InspectionFrame({ item, seasonId, open, frameId, trigger, frameRef, onC
   );
 }
 
+interface TriggerState {
+  open: boolean;
+  /** The frame is mounted from the first opening on. */
+  mounted: boolean;
+  pinned: boolean;
+  /** A picture that failed to load; the glyph stands in for it. */
+  failedSrc: string | null;
+}
+
+/** What the trigger's handlers share across renders. */
+interface TriggerHandles {
+  trigger: RefObject<HTMLButtonElement | null>;
+  frame: RefObject<HTMLDivElement | null>;
+  closeTimer: ReturnType<typeof setTimeout> | null;
+  restoringFocus: boolean;
+}
+
+const CLOSED: TriggerState = { open: false, mounted: false, pinned: false, failedSrc: null };
+
+/**
+ * Sets a picture's address once its element is in the page. Given as a prop, React would set the
+ * address twice on mount (before and after inserting the element), and each setting restarts the
+ * picture's loading, which thousands of table rows feel. One callback per address keeps it stable
+ * across renders.
+ */
+const pictureSetters = new Map<string, (image: HTMLImageElement | null) => void>();
+
+function pictureSetter(src: string): (image: HTMLImageElement | null) => void {
+  let setter = pictureSetters.get(src);
+  if (setter === undefined) {
+    setter = (image) => {
+      if (image !== null && image.getAttribute("src") !== src) image.src = src;
+    };
+    pictureSetters.set(src, setter);
+  }
+  return setter;
+}
+
+const newHandles = (): TriggerHandles => ({ trigger: { current: null }, frame: { current: null }, closeTimer: null, restoringFocus: false });
+
 /**
  * The item's button; hovering or focusing it shows the item's frame, a click pins the frame open.
- * Tables hold thousands of these, so the trigger keeps little state and the frame is mounted from its
- * first opening on.
+ * Tables hold thousands of these, so the trigger keeps one state and one set of handles, shares its
+ * label text with the other triggers, and mounts the frame from its first opening on.
  */
 export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName = false }: ItemInspectionProps) {
-  const [open, setOpen] = useState(false);
-  const [mounted, setMounted] = useState(false);
-  const [pinned, setPinned] = useState(false);
-  const [failedSrc, setFailedSrc] = useState<string | null>(null);
-  const triggerRef = useRef<HTMLButtonElement>(null);
-  const frameRef = useRef<HTMLDivElement | null>(null);
-  const closeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const restoringFocus = useRef(false);
+  const [state, setState] = useState(CLOSED);
+  const [handles] = useState(newHandles);
   const frameId = useId();
-
   const src = useMemo(() => itemThumbnailSrc(item), [item]);
+  const { open, mounted, pinned } = state;
 
   function cancelClose() {
-    if (closeTimer.current !== null) clearTimeout(closeTimer.current);
-    closeTimer.current = null;
+    if (handles.closeTimer !== null) clearTimeout(handles.closeTimer);
+    handles.closeTimer = null;
   }
   function show() {
     cancelClose();
-    setMounted(true);
-    setOpen(true);
+    setState((now) => (now.open && now.mounted ? now : { ...now, open: true, mounted: true }));
   }
   function close() {
     cancelClose();
-    setOpen(false);
-    setPinned(false);
+    setState((now) => ({ ...now, open: false, pinned: false }));
   }
   function leave() {
     if (pinned) return;
     cancelClose();
-    closeTimer.current = setTimeout(() => {
-      closeTimer.current = null;
-      setOpen(false);
+    handles.closeTimer = setTimeout(() => {
+      handles.closeTimer = null;
+      setState((now) => ({ ...now, open: false }));
     }, CLOSE_DELAY_MS);
   }
 
-  useEffect(
-    () => () => {
-      if (closeTimer.current !== null) clearTimeout(closeTimer.current);
-    },
-    [],
-  );
-
   function onTriggerFocus() {
-    if (!restoringFocus.current) show();
+    if (!handles.restoringFocus) show();
   }
   function onTriggerBlur(event: FocusEvent) {
-    if (!(event.relatedTarget instanceof Node && frameRef.current?.contains(event.relatedTarget))) leave();
+    if (!(event.relatedTarget instanceof Node && handles.frame.current?.contains(event.relatedTarget))) leave();
   }
   function onTriggerClick() {
     if (pinned) close();
     else {
-      setPinned(true);
+      setState((now) => ({ ...now, pinned: true }));
       show();
     }
   }
@@ -294,20 +327,20 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
     event.preventDefault();
     // Only focus that fell to the page itself goes back to the trigger, without reopening the frame.
     if (document.activeElement !== null && document.activeElement !== document.body) return;
-    restoringFocus.current = true;
-    triggerRef.current?.focus();
-    restoringFocus.current = false;
+    handles.restoringFocus = true;
+    handles.trigger.current?.focus();
+    handles.restoringFocus = false;
   }
 
   const quality = item.attributes.quality;
-  const showPicture = src !== null && src !== failedSrc;
+  const showPicture = src !== null && src !== state.failedSrc;
   return (
     <>
       <button
-        ref={triggerRef}
+        ref={handles.trigger}
         type="button"
-        className={cn("ov-inspect-trigger", showName ? "ov-inspect-named" : "ov-glyph", quality)}
-        aria-label={text("inspect", { name: item.name })}
+        className={`ov-inspect-trigger ${showName ? "ov-inspect-named" : "ov-glyph"}${quality ? ` ${quality}` : ""}`}
+        aria-label={sharedTexts().filled("orvane:inspection.inspect", "name", item.name)}
         aria-expanded={open}
         aria-controls={open ? frameId : undefined}
         aria-haspopup="dialog"
@@ -319,7 +352,14 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
       >
         <span className="ov-inspect-art">
           {showPicture ? (
-            <img className="ov-inspect-thumbnail" src={src} alt="" loading="lazy" decoding="async" onError={() => setFailedSrc(src)} />
+            <img
+              ref={pictureSetter(src)}
+              className="ov-inspect-thumbnail"
+              alt=""
+              loading="lazy"
+              decoding="async"
+              onError={() => setState((now) => ({ ...now, failedSrc: src }))}
+            />
           ) : (
             PLACEHOLDER_GLYPH
           )}
@@ -332,11 +372,12 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
           seasonId={seasonId}
           open={open}
           frameId={frameId}
-          trigger={triggerRef}
-          frameRef={frameRef}
+          trigger={handles.trigger}
+          frameRef={handles.frame}
           onClose={close}
           onLeave={leave}
           onStay={cancelClose}
+          onGone={cancelClose}
           onCloseAutoFocus={onCloseAutoFocus}
         />
       )}

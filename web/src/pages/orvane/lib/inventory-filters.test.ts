@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { emptyDocument } from "./repository";
-import { DEFAULT_INVENTORY_FILTERS, filterInventory, inventoryFilterOptions, type InventoryFilterState } from "./inventory-filters";
+import { DEFAULT_INVENTORY_FILTERS, filterInventory, inventoryFilterOptions, latestJobOf, ledgerIndex, savedEstimateOf, type InventoryFilterState } from "./inventory-filters";
 import { demoEstimate, item, sampleRealm } from "./testing/ledger-fixtures";
 import type { InventoryItem, LedgerDocument, ValuationJob } from "./types";
 
@@ -74,5 +74,26 @@ describe("inventoryFilterOptions", () => {
       qualities: ["magic", "normal", "rare", "unique"],
       locations: ["Page", "Shared 1", "Shared 2", "Shared 10"],
     });
+  });
+});
+
+describe("ledgerIndex", () => {
+  it.each([
+    ["in inventory order", ["puzzle", "ber", "totem", "crown", "odd"]],
+    ["in reverse order", ["odd", "crown", "totem", "ber", "puzzle"]],
+    ["never-checked items first", ["odd", "puzzle", "crown", "ber", "totem"]],
+  ])("gives each revision its last valuation and job whatever order the rows ask in (%s)", (_name, order) => {
+    const document = ledger();
+    document.valuations.push({ jobId: "d", itemId: "totem", revision: 0, estimate: demoEstimate({ low: 9 }) });
+    const index = ledgerIndex(document);
+    const byId = new Map(document.inventory.items.map((entry) => [entry.id, entry]));
+    const seen = order.map((id) => [id, savedEstimateOf(index, byId.get(id)!)?.confidence, latestJobOf(index, byId.get(id)!)?.state]);
+    expect(seen.sort()).toEqual([
+      ["ber", undefined, "succeeded"],
+      ["crown", "review", undefined],
+      ["odd", undefined, undefined],
+      ["puzzle", undefined, "failed"],
+      ["totem", "sufficient", undefined],
+    ]);
   });
 });

@@ -50,11 +50,6 @@ export function stashPage(location: string): string {
   return (end === -1 ? location : location.slice(0, end)).trim();
 }
 
-/** The key of one item revision in the ledger's append-only lists. */
-export function revisionKey(itemId: string, revision: number): string {
-  return JSON.stringify([itemId, revision]);
-}
-
 /** The base name a stash row carries, when it carries one as text. */
 function rawBaseName(item: InventoryItem): string {
   const raw: unknown = item.raw;
@@ -65,14 +60,50 @@ function rawBaseName(item: InventoryItem): string {
   return typeof name === "string" ? name : "";
 }
 
-/** Lookups of one document by item revision, built once instead of a scan per row. */
+/**
+ * The last entry of each item revision in an append-only list. The list is read from its end only as far
+ * as the lookups need: when the recent entries cover every item asked for, the older ones are never read.
+ */
+class LatestByRevision<T> {
+  private readonly byItem = new Map<string, Map<number, T>>();
+  /** The next entry to read, going towards the start. */
+  private next: number;
+
+  constructor(
+    private readonly list: readonly T[],
+    private readonly revisionOf: (entry: T) => { itemId: string; revision: number },
+  ) {
+    this.next = list.length - 1;
+  }
+
+  get(itemId: string, revision: number): T | undefined {
+    const known = this.byItem.get(itemId)?.get(revision);
+    if (known !== undefined) return known;
+    while (this.next >= 0) {
+      const entry = this.list[this.next]!;
+      this.next -= 1;
+      const key = this.revisionOf(entry);
+      let revisions = this.byItem.get(key.itemId);
+      if (revisions === undefined) {
+        revisions = new Map();
+        this.byItem.set(key.itemId, revisions);
+      }
+      if (revisions.has(key.revision)) continue;
+      revisions.set(key.revision, entry);
+      if (key.itemId === itemId && key.revision === revision) return entry;
+    }
+    return undefined;
+  }
+}
+
+/** Lookups of one document by item revision, instead of a scan per row. */
 export interface LedgerIndex {
   /** Item ids that have a first-seen event. */
   firstSeen: ReadonlySet<string>;
-  /** The last saved estimate of each item revision. */
-  savedEstimates: ReadonlyMap<string, PriceEstimate>;
+  /** The last valuation of each item revision. */
+  valuations: LatestByRevision<LedgerDocument["valuations"][number]>;
   /** The last job of each item revision. */
-  latestJobs: ReadonlyMap<string, ValuationJob>;
+  jobs: LatestByRevision<ValuationJob>;
 }
 
 const indexes = new WeakMap<LedgerDocument, LedgerIndex>();
@@ -81,29 +112,38 @@ const indexes = new WeakMap<LedgerDocument, LedgerIndex>();
 export function ledgerIndex(ledger: LedgerDocument): LedgerIndex {
   let index = indexes.get(ledger);
   if (index === undefined) {
-    const savedEstimates = new Map<string, PriceEstimate>();
-    for (const entry of ledger.valuations) savedEstimates.set(revisionKey(entry.itemId, entry.revision), entry.estimate);
-    const latestJobs = new Map<string, ValuationJob>();
-    for (const job of ledger.jobs) latestJobs.set(revisionKey(job.request.itemId, job.request.revision), job);
-    const firstSeen = new Set(ledger.history.filter((event) => event.type === "new").map((event) => event.itemId));
-    index = { firstSeen, savedEstimates, latestJobs };
+    const firstSeen = new Set<string>();
+    for (const event of ledger.history) if (event.type === "new") firstSeen.add(event.itemId);
+    index = {
+      firstSeen,
+      valuations: new LatestByRevision(ledger.valuations, (entry) => entry),
+      jobs: new LatestByRevision(ledger.jobs, (job) => job.request),
+    };
     indexes.set(ledger, index);
   }
   return index;
 }
 
+/** The last saved estimate of the item's revision. */
+export function savedEstimateOf(index: LedgerIndex, item: InventoryItem): PriceEstimate | undefined {
+  return index.valuations.get(item.id, item.revision)?.estimate;
+}
+
+/** The last job of the item's revision. */
+export function latestJobOf(index: LedgerIndex, item: InventoryItem): ValuationJob | undefined {
+  return index.jobs.get(item.id, item.revision);
+}
+
 function keepsPriceState(item: InventoryItem, state: PriceStateFilter, index: LedgerIndex): boolean {
-  const key = revisionKey(item.id, item.revision);
-  const saved = index.savedEstimates.get(key);
   switch (state) {
     case "unchecked":
-      return saved === undefined;
+      return savedEstimateOf(index, item) === undefined;
     case "saved":
-      return saved !== undefined;
+      return savedEstimateOf(index, item) !== undefined;
     case "review":
-      return item.status === "ambiguous" || saved?.confidence === "review";
+      return item.status === "ambiguous" || savedEstimateOf(index, item)?.confidence === "review";
     case "failed":
-      return index.latestJobs.get(key)?.state === "failed";
+      return latestJobOf(index, item)?.state === "failed";
     case "all":
       return true;
   }

@@ -1,4 +1,4 @@
-import { ledgerIndex, revisionKey } from "./inventory-filters";
+import { latestJobOf, ledgerIndex, savedEstimateOf } from "./inventory-filters";
 import { priceCheckStateKey } from "./price-check-status";
 import { prepareMarketEstimate } from "./prepare-market-estimate";
 import { isFresh } from "./saved-estimates";
@@ -24,62 +24,68 @@ export interface InventoryRow {
 }
 
 interface DocumentRows {
-  prepared: Map<string, PriceEstimate>;
   sources: Map<string, InventoryState["sources"][number]>;
   managedItems: Set<string>;
+  /**
+   * The last row of each item, kept while its current estimate stays the same: an unchanged row keeps its
+   * value, and the re-check of a saved estimate runs once per document and item.
+   */
+  made: Map<InventoryItem, InventoryRow>;
 }
 
 const documentRows = new WeakMap<LedgerDocument, DocumentRows>();
 
-/** Per-document lookups of the table; the re-check of a saved estimate runs once per document and revision. */
+/** Per-document lookups of the table. */
 function rowsOf(ledger: LedgerDocument): DocumentRows {
   let rows = documentRows.get(ledger);
   if (rows === undefined) {
-    const managedItems = new Set(
-      ledger.attempts
-        .filter((attempt) => attempt.state === "confirmed" && attempt.listingId !== undefined && attempt.submission !== undefined)
-        .map((attempt) => attempt.itemId),
-    );
-    rows = { prepared: new Map(), sources: new Map(ledger.inventory.sources.map((source) => [source.id, source])), managedItems };
+    const managedItems = new Set<string>();
+    for (const attempt of ledger.attempts) {
+      if (attempt.state === "confirmed" && attempt.listingId !== undefined && attempt.submission !== undefined) managedItems.add(attempt.itemId);
+    }
+    const sources = new Map(ledger.inventory.sources.map((source) => [source.id, source]));
+    rows = { sources, managedItems, made: new Map() };
     documentRows.set(ledger, rows);
   }
   return rows;
 }
 
-function badge(item: InventoryItem, current: PriceEstimate | undefined, job: ValuationJob | undefined): Pick<InventoryRow, "badgeClass" | "badgeKey"> {
-  const ambiguous = item.status === "ambiguous";
-  const review = current?.confidence === "review";
-  const badgeClass = ambiguous || review ? "review" : job?.state === "succeeded" ? "success" : undefined;
-  let badgeKey: string;
-  if (job?.state === "failed" && !ambiguous) badgeKey = priceCheckStateKey(job);
-  else if (ambiguous) badgeKey = "orvane:state.ambiguous";
-  else if (review) badgeKey = "orvane:state.review";
-  else badgeKey = `orvane:state.${job?.state ?? "unpriced"}`;
-  return { badgeClass, badgeKey };
+function badgeClass(ambiguous: boolean, review: boolean, job: ValuationJob | undefined): InventoryRow["badgeClass"] {
+  if (ambiguous || review) return "review";
+  return job?.state === "succeeded" ? "success" : undefined;
 }
 
+function badgeKey(ambiguous: boolean, review: boolean, job: ValuationJob | undefined): string {
+  if (job?.state === "failed" && !ambiguous) return priceCheckStateKey(job);
+  if (ambiguous) return "orvane:state.ambiguous";
+  if (review) return "orvane:state.review";
+  return `orvane:state.${job?.state ?? "unpriced"}`;
+}
+
+/** The row of an item; the same object again while nothing it shows has changed. */
 export function inventoryRow(ledger: LedgerDocument, item: InventoryItem, now: number): InventoryRow {
   const index = ledgerIndex(ledger);
   const rows = rowsOf(ledger);
-  const key = revisionKey(item.id, item.revision);
-  const latest = index.savedEstimates.get(key);
-  let saved = rows.prepared.get(key);
-  if (latest !== undefined && saved === undefined) {
-    saved = prepareMarketEstimate(latest, item);
-    rows.prepared.set(key, saved);
-  }
+  const latest = savedEstimateOf(index, item);
   const current = latest !== undefined && item.status === "present" && isFresh(latest, now) ? latest : undefined;
-  const latestJob = index.latestJobs.get(key);
-  const source = rows.sources.get(item.sourceId);
-  return {
+  const made = rows.made.get(item);
+  if (made !== undefined && made.current === current) return made;
+  const saved = made !== undefined ? made.saved : latest && prepareMarketEstimate(latest, item);
+  const latestJob = latestJobOf(index, item);
+  const ambiguous = item.status === "ambiguous";
+  const review = current?.confidence === "review";
+  const row: InventoryRow = {
     saved,
     current,
     latestJob,
     firstSeen: index.firstSeen.has(item.id),
-    ...badge(item, current, latestJob),
+    badgeClass: badgeClass(ambiguous, review, latestJob),
+    badgeKey: badgeKey(ambiguous, review, latestJob),
     failure: latestJob?.state === "failed" ? latestJob.error : undefined,
-    source,
+    source: rows.sources.get(item.sourceId),
     sourceWatermark: ledger.inventory.sourceWatermarks[item.sourceId],
     hasManagedListing: rows.managedItems.has(item.id),
   };
+  rows.made.set(item, row);
+  return row;
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { alert, demoEstimate, fullDocument, item } from "./testing/ledger-fixtures";
 import type { LedgerDocument } from "./types";
-import { keepPresent, MAX_TIMER_DELAY_MS, nextExpiryDelay, nextSampleIndex, surfacedAlerts, workspaceMetrics } from "./workspace";
+import { groupedQuantity, keepPresent, MAX_TIMER_DELAY_MS, nextExpiryDelay, nextSampleIndex, surfacedAlerts, workspaceMetrics } from "./workspace";
 
 const NOW = 10_000_000;
 
@@ -97,5 +97,17 @@ describe("nextSampleIndex", () => {
     document.snapshots = stored.map((id) => ({ ...document.snapshots[0]!, id }));
     document.inventory.snapshotId = current;
     expect(nextSampleIndex(document)).toBe(next);
+  });
+});
+
+describe("groupedQuantity", () => {
+  it.each([
+    ["en-US-u-va-posix", 125_000, "125,000"],
+    ["en-US", 1_250, "1,250"],
+    ["de-DE", 1_234_567, "1.234.567"],
+    ["es-ES", 1_250, "1.250"],
+    ["en-US", 11, "11"],
+  ])("groups a quantity in %s, even where the locale itself has no grouping", (locale, quantity, shown) => {
+    expect(groupedQuantity(quantity, locale)).toBe(shown);
   });
 });

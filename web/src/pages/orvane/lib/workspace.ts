@@ -92,6 +92,14 @@ export function toggleId(selection: readonly string[], id: string): readonly str
   return selection.includes(id) ? selection.filter((other) => other !== id) : [...selection, id];
 }
 
+/**
+ * A currency quantity in the web view's default locale (none given), always with digit grouping: a
+ * locale whose own numbers have none, such as the POSIX one, still groups by thousands.
+ */
+export function groupedQuantity(quantity: number, locales?: Intl.LocalesArgument): string {
+  return new Intl.NumberFormat(locales, { useGrouping: "always" }).format(quantity);
+}
+
 /** History events, newest first. */
 export function newestFirst(history: readonly InventoryEvent[]): InventoryEvent[] {
   return [...history].reverse();

@@ -1,0 +1,140 @@
+// The workspace in live mode over a fixed ledger in memory: a signed-in connection panel over a fake
+// connection, a price provider that refuses every check and a listing provider that queues listings
+// without ever sending them. Nothing leaves the page.
+import { useMemo, useState } from "react";
+import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
+import type { QueuedListing } from "../../../src/pages/orvane/lib/listing-queue";
+import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/manual-core";
+import type { ManualListingProvider } from "../../../src/pages/orvane/lib/manual-listing-provider";
+import { MemoryStore } from "../../../src/pages/orvane/lib/memory-repository";
+import { fingerprint } from "../../../src/pages/orvane/lib/reconcile";
+import { createRepository, type OrvaneRepository } from "../../../src/pages/orvane/lib/repository";
+import { attempt, fullDocument, item, job, marketEstimate, observation } from "../../../src/pages/orvane/lib/testing/ledger-fixtures";
+import type { InventoryItem, LedgerDocument, PriceProvider, RealmKey } from "../../../src/pages/orvane/lib/types";
+import { realmKey } from "../../../src/pages/orvane/lib/types";
+import { OrvanePage } from "../../../src/pages/orvane/OrvanePage";
+
+/** Far enough ahead that a queued listing stays queued while the page is looked at. */
+const QUEUE_PAUSE_MS = 3_600_000;
+const NOT_HERE = "Not available on this page";
+
+const realm: RealmKey = { ownerId: "user-1", account: "Northwind", seasonId: "14", ladder: true, hardcore: false, origin: "live" };
+
+const ITEMS: InventoryItem[] = [
+  item({ name: "Harlequin Crest", location: "Shared 1 · 1,1" }),
+  item({ id: "item-2", hash: "hash-2", name: "Stone of Jordan", baseCode: "rin", location: "Shared 2 · 3,1", attributes: { quality: "unique", modifiers: [] } }),
+  item({ id: "item-3", hash: "hash-3", name: "Storm Loop", baseCode: "rin", location: "Shared 2 · 4,1", attributes: { quality: "rare", modifiers: [] } }),
+];
+
+const OBSERVED = ITEMS.map(({ hash, name, baseCode, location, attributes }) => observation({ hash, name, baseCode, location, attributes }));
+
+/** The ledger: a fresh market check of the first item, a confirmed listing of the second, a large balance. */
+function liveDocument(now: number): LedgerDocument {
+  const document = fullDocument(realm);
+  const estimate = { ...marketEstimate(), fetchedAt: now };
+  const listed = attempt({
+    id: "attempt-2",
+    realm,
+    itemId: "item-2",
+    state: "confirmed",
+    listingId: "listing_2",
+    price: "40 WSS",
+    submission: { ...attempt().submission!, hash: "hash-2", hashes: ["hash-2"], fingerprint: fingerprint(OBSERVED[1]!), itemName: "Stone of Jordan", location: "Shared 2 · 3,1" },
+  });
+  return {
+    ...document,
+    inventory: {
+      ...document.inventory,
+      observedAt: now,
+      sources: [{ id: "shared:1", status: "fresh", observedAt: now }],
+      sourceWatermarks: { "shared:1": now },
+      items: ITEMS,
+      currency: [
+        { sourceId: "shared:1", code: "wss", quantity: 125_000 },
+        { sourceId: "shared:1", code: "twss", quantity: 3 },
+      ],
+    },
+    jobs: [job({ state: "succeeded", estimate, request: { ...job().request, realm } })],
+    valuations: [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate }],
+    alerts: [],
+    attempts: [listed],
+    listingActions: [],
+    listingSaleUndos: [],
+    snapshots: document.snapshots.map((stored) => ({ ...stored, items: OBSERVED })),
+    history: ITEMS.map(({ id }) => ({ type: "baseline" as const, itemId: id, at: 1000, detail: "" })),
+  };
+}
+
+/** A repository over a store of its own that already holds the ledger. */
+export async function liveRepository(): Promise<OrvaneRepository> {
+  const store = new MemoryStore();
+  await store.save(realmKey(realm), 0, liveDocument(Date.now()));
+  return createRepository(store, realm);
+}
+
+const connected: ManualView = {
+  ...INITIAL_VIEW,
+  phase: "connected",
+  username: "Trader",
+  accounts: ["Northwind"],
+  realm,
+  requests: { auth: 3, stash: 1, market: 1, listing: 0 },
+};
+const idle = async () => undefined;
+const connection = { signIn: idle, openSignIn: idle, finishSignIn: idle, refresh: idle, select: () => undefined, signOut: () => undefined };
+const refusedPrice: PriceProvider = { price: () => Promise.reject(new Error(NOT_HERE)) };
+
+type QueueChange = (change: (queue: QueuedListing[]) => QueuedListing[]) => void;
+
+/** Queues, cancels and dismisses in the page's own state; every request to the market is refused. */
+function queueOnlyProvider(change: QueueChange): ManualListingProvider {
+  const refused = () => Promise.reject(new Error(NOT_HERE));
+  let queued = 0;
+  return {
+    async enqueue(input) {
+      const listed = ITEMS.find((candidate) => candidate.id === input.itemId)!;
+      queued += 1;
+      const entry: QueuedListing = {
+        id: `queued-${queued}`,
+        realm,
+        input,
+        itemName: listed.name,
+        location: listed.location,
+        quantity: listed.quantity,
+        state: "queued",
+        queuedAt: Date.now(),
+      };
+      change((queue) => [...queue, entry]);
+      return entry;
+    },
+    cancelQueued: (id) => change((queue) => queue.map((entry) => (entry.id === id && entry.state === "queued" ? { ...entry, state: "cancelled" } : entry))),
+    dismissQueued: (id) => change((queue) => queue.filter((entry) => entry.id !== id)),
+    manage: refused,
+    checkAction: refused,
+    getActionReceipt: () => undefined,
+    undoSold: refused,
+    saveActionReceipt: refused,
+    create: refused,
+    check: refused,
+    getReceipt: () => undefined,
+    saveReceipt: refused,
+  };
+}
+
+export function LiveWorkspace({ repository }: { repository: OrvaneRepository }) {
+  const [queue, setQueue] = useState<QueuedListing[]>([]);
+  const listingProvider = useMemo(() => queueOnlyProvider(setQueue), []);
+  const [readyAt] = useState(() => Date.now() + QUEUE_PAUSE_MS);
+  return (
+    <OrvanePage
+      mode="live"
+      realm={realm}
+      repository={repository}
+      provider={refusedPrice}
+      connection={<ManualConnection connection={connection} state={connected} />}
+      listingProvider={listingProvider}
+      listingQueue={queue}
+      listingQueueReadyAt={readyAt}
+    />
+  );
+}
