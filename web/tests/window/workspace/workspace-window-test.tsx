@@ -193,6 +193,8 @@ async function run(): Promise<string[]> {
     return [...failures, "the connection panels did not show"];
   }
   failures.push(...(await picture(frame, "connection")));
+  const connected = [...frame.contentDocument!.querySelectorAll<HTMLElement>(".ov-connection")].at(-1);
+  failures.push(...(await picture(frame, "connection-connected", { scrollTo: connected })));
   return failures;
 }
 
