@@ -27,7 +27,7 @@ try {
     const page = await browser.newPage({ viewport: { width: 1100, height: 760 } });
     await page.goto(`${server.origin}/index.html`, { waitUntil: "commit" });
     await page.waitForFunction(() => globalThis.benchResult !== undefined, undefined, { timeout: 300000 });
-    const { rows, valuations, times, filterTimes, bareTimes } = await page.evaluate(() => globalThis.benchResult);
+    const { rows, valuations, times, filterTimes, bareTimes, rerenderTimes } = await page.evaluate(() => globalThis.benchResult);
     const median = (values, digits = 1) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)].toFixed(digits);
     console.log(`inventory table: ${rows} rows, ${valuations} valuations and jobs`);
     console.log(`filter ms per run (the index fills as the rows look it up): ${filterTimes.map((t) => t.toFixed(1)).join(", ")}`);
@@ -36,6 +36,7 @@ try {
     console.log(`for scale, a bare table of ${rows} rows and 24 elements each, run by turns: ${bareTimes.map((t) => t.toFixed(1)).join(", ")}`);
     const ratios = times.map((time, run) => time / bareTimes[run]);
     console.log(`bare table median ${median(bareTimes)} ms; table / bare table per run: ${ratios.map((r) => r.toFixed(2)).join(", ")}, median ${median(ratios, 2)}`);
+    console.log(`page render that changes one row's selection, ms per run: ${rerenderTimes.map((t) => t.toFixed(1)).join(", ")}, median ${median(rerenderTimes)}`);
   } finally {
     await browser.close();
     await server.close();

@@ -93,7 +93,7 @@ for (let run = 0; run < RUNS; run += 1) {
     root.render(<InventoryTable document={ledgerCopy} visibleItems={visibleItems} selected={[]} onSelect={() => undefined} onPriceCheck={() => undefined} onInspectPrice={() => undefined} />);
   });
   times.push(performance.now() - started);
-  if (run < RUNS - 1) root.unmount();
+  root.unmount();
 
   const holder = document.createElement("div");
   document.body.append(holder);
@@ -104,5 +104,19 @@ for (let run = 0; run < RUNS; run += 1) {
   bareRoot.unmount();
   holder.remove();
 }
+// A render of the page that changes one row, as a click on a row's checkbox does: the other rows are left alone.
+const kept = structuredClone(base);
+const keptRoot = createRoot(container);
+const keptItems = filterInventory(kept, DEFAULT_INVENTORY_FILTERS, []);
+const table = (selected: string[]) => (
+  <InventoryTable document={kept} visibleItems={keptItems} selected={selected} onSelect={() => undefined} onPriceCheck={() => undefined} onInspectPrice={() => undefined} />
+);
+flushSync(() => keptRoot.render(table([])));
+const rerenderTimes: number[] = [];
+for (let run = 0; run < RUNS; run += 1) {
+  const started = performance.now();
+  flushSync(() => keptRoot.render(table(run % 2 === 0 ? [keptItems[0]!.id] : [])));
+  rerenderTimes.push(performance.now() - started);
+}
 const rows = container.querySelectorAll("tbody tr").length;
-(globalThis as { benchResult?: unknown }).benchResult = { rows, valuations: ROWS * DAYS, times, filterTimes, bareTimes };
+(globalThis as { benchResult?: unknown }).benchResult = { rows, valuations: ROWS * DAYS, times, filterTimes, bareTimes, rerenderTimes };
