@@ -1,10 +1,8 @@
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
 import type { ManualListingResult, QueuedListing } from "../lib/listing-queue";
 import {
-  COUNTDOWN_TICK_MS,
-  countdownRuns,
   pendingCount,
   queueEntryButtons,
   queuePositions,
@@ -14,6 +12,7 @@ import {
 } from "../lib/listing-queue-view";
 import type { ManualListingProvider } from "../lib/manual-listing-provider";
 import { inScope, storeInScope, type Scoped } from "../lib/scoped-memory";
+import { useCountdownClock } from "../use-clocks";
 import { useGuardedOperations } from "../use-guarded-operations";
 import { MarketListingLink } from "./MarketListingLink";
 
@@ -33,23 +32,6 @@ export interface ListingQueuePanelProps {
   onChanged: () => Promise<unknown>;
 }
 
-/** The time, refreshed each second while a queued entry waits for a moment still ahead. */
-function useCountdownClock(someQueued: boolean, readyAt: number): number {
-  const [clock, setClock] = useState(Date.now);
-  useEffect(() => {
-    const start = Date.now();
-    setClock(start);
-    if (!countdownRuns(someQueued, readyAt, start)) return;
-    const timer = setInterval(() => {
-      const now = Date.now();
-      setClock(now);
-      if (now >= readyAt) clearInterval(timer);
-    }, COUNTDOWN_TICK_MS);
-    return () => clearInterval(timer);
-  }, [someQueued, readyAt]);
-  return clock;
-}
-
 function stateText(state: string): string {
   return QUEUE_OWN_STATES.has(state) ? t(`orvane:listingQueue.states.${state}`) : t(`orvane:listing.states.${state}`);
 }
@@ -57,7 +39,8 @@ function stateText(state: string): string {
 /** The paced listing queue: each approved listing with its state or outcome, and how to follow it up. */
 export function ListingQueuePanel({ queue, readyAt, provider, busy, onChanged }: ListingQueuePanelProps) {
   const someQueued = queue.some((entry) => entry.state === "queued");
-  const clock = useCountdownClock(someQueued, readyAt);
+  // The clock runs only while a queued entry waits for a time still ahead.
+  const clock = useCountdownClock(someQueued && Number.isFinite(readyAt) ? readyAt : 0);
   const scope = [provider] as const;
   const operations = useGuardedOperations(scope);
   const [results, setResults] = useState<Scoped<ReadonlyMap<string, ManualListingResult>>>();

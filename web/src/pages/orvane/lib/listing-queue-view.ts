@@ -1,7 +1,7 @@
 import type { ManualListingResult, QueuedListing } from "./listing-queue";
 import type { ListingIntent } from "./types";
 
-export const COUNTDOWN_TICK_MS = 1000;
+const COUNTDOWN_TICK_MS = 1000;
 
 /** Whole seconds until the next queued entry may be sent, rounded up; 0 once due or without a time. */
 export function queueSecondsLeft(readyAt: number, clock: number): number {
