@@ -164,19 +164,23 @@ export function OrvanePage({
     });
   }
 
+  /** Opens the affix search for an item, starting from the affixes of a saved check when there is one. */
+  function openAffixReview(item: InventoryItem, estimate: PriceEstimate | undefined) {
+    const saved = estimate?.market?.affixSearch;
+    setAffixReview({ ownerKey, item, initial: saved && { version: 1, keys: saved.keys } });
+  }
+
   /** A row's price or refine action: an affix search is chosen first for items that support one. */
   function priceRow(item: InventoryItem) {
     if (!mayPrice(document) || !presentRevision(document, item)) return;
     if (!supportsAffixSearch(item)) return submitCheck([item.id]);
-    const saved = latestEstimate(document, item)?.market?.affixSearch;
-    setAffixReview({ ownerKey, item, initial: saved && { version: 1, keys: saved.keys } });
+    openAffixReview(item, latestEstimate(document, item));
   }
 
   /** Refining a saved check applies the row's guards, then opens the affix search with the check's affixes. */
   function refineSavedCheck(check: SavedCheck, item: InventoryItem) {
     if (!mayPrice(document)) return;
-    const saved = check.estimate.market?.affixSearch;
-    setAffixReview({ ownerKey, item, initial: saved && { version: 1, keys: saved.keys } });
+    openAffixReview(item, check.estimate);
     setPriceResult(undefined);
   }
 
@@ -415,7 +419,9 @@ export function OrvanePage({
           {tab === "checks" && document && (
             <WorkspaceChecks
               document={document}
-              onView={(job, name, estimate) => setPriceResult({ ownerKey, name, estimate, itemId: job.request.itemId, revision: job.request.revision })} onCancel={(job) => void run(() => controller.cancel([job.id]))} />
+              onView={(job, name, estimate) => setPriceResult({ ownerKey, name, estimate, itemId: job.request.itemId, revision: job.request.revision })}
+              onCancel={(job) => void run(() => controller.cancel([job.id]))}
+            />
           )}
           {tab === "history" && document && (
             <WorkspaceHistory
