@@ -27,7 +27,7 @@ export function AffixSearchDialog(props: AffixSearchDialogProps) {
 }
 
 /** The body of the affix-search dialog: the choice of up to three affixes and its submission. */
-export function AffixSearchContent({ item, initialProfile, disabled = false, cooldownSeconds = 0, onSubmit, onClose }: AffixSearchDialogProps) {
+function AffixSearchContent({ item, initialProfile, disabled = false, cooldownSeconds = 0, onSubmit, onClose }: AffixSearchDialogProps) {
   const [choice, setChoice] = useState(() => startingChoice(item, initialProfile));
   const rows = choiceRows(item, choice, disabled);
   const submittable = canSubmitChoice(disabled, cooldownSeconds);
