@@ -1,12 +1,12 @@
 import type { ManualListingResult, QueuedListing } from "./listing-queue";
 import type { ListingIntent } from "./types";
+import { secondsLeft } from "./workspace";
 
 export const COUNTDOWN_TICK_MS = 1000;
 
 /** Whole seconds until the next queued entry may be sent, rounded up; 0 once due or without a time. */
 export function queueSecondsLeft(readyAt: number, clock: number): number {
-  if (!Number.isFinite(readyAt)) return 0;
-  return Math.max(0, Math.ceil((readyAt - clock) / COUNTDOWN_TICK_MS));
+  return Number.isFinite(readyAt) ? secondsLeft(readyAt, clock) : 0;
 }
 
 /** Whether the countdown's clock still needs refreshing: something waits for a time still ahead. */
