@@ -13,7 +13,7 @@ export function queueSecondsLeft(readyAt: number, clock: number): number {
 export const countdownRuns = (someQueued: boolean, readyAt: number, clock: number) =>
   someQueued && Number.isFinite(readyAt) && readyAt > clock;
 
-export const isPendingEntry = (entry: QueuedListing) => entry.state === "queued" || entry.state === "submitting";
+const isPendingEntry = (entry: QueuedListing) => entry.state === "queued" || entry.state === "submitting";
 
 export const pendingCount = (queue: readonly QueuedListing[]) => queue.filter(isPendingEntry).length;
 
