@@ -2,8 +2,6 @@ import type { ManualListingResult, QueuedListing } from "./listing-queue";
 import type { ListingIntent } from "./types";
 import { secondsLeft } from "./workspace";
 
-const COUNTDOWN_TICK_MS = 1000;
-
 /** Whole seconds until the next queued entry may be sent, rounded up; 0 once due or without a time. */
 export function queueSecondsLeft(readyAt: number, clock: number): number {
   return Number.isFinite(readyAt) ? secondsLeft(readyAt, clock) : 0;
