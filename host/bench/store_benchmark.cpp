@@ -76,7 +76,7 @@ double replace_payload_alone(orvane::store::OrvaneStore& store, std::string_view
     auto prepared = orvane::store::prepare(connection, "UPDATE orvane_state SET payload = ?1");
     if (!prepared) return std::move(prepared).failure();
     sqlite3_stmt* statement = prepared.value().get();
-    sqlite3_bind_text64(statement, 1, bytes.data(), bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
+    orvane::store::bind_text(statement, 1, bytes);
     if (sqlite3_step(statement) != SQLITE_DONE) return orvane::Failure{sqlite3_errmsg(connection)};
     return orvane::store::run_batch(connection, "COMMIT");
   });

@@ -5,8 +5,6 @@
 namespace orvane::framework {
 namespace {
 
-constexpr std::string_view kPluginPrefix = "plugin:";
-
 bool matches(const CommandGrant& grant, const CallOrigin& origin) {
   // Only the program's own page is ever granted anything.
   if (!std::holds_alternative<LocalPage>(grant.page) || !std::holds_alternative<LocalPage>(origin.page)) return false;

@@ -14,6 +14,9 @@
 
 namespace orvane::framework {
 
+// What every command name of a plugin starts with: "plugin:" + plugin + "|" + command.
+inline constexpr std::string_view kPluginPrefix = "plugin:";
+
 // The page a call comes from, or a grant is for: the program's own page, or a page elsewhere (for a
 // grant, a pattern of such pages' URLs).
 struct LocalPage {

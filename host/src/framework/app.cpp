@@ -9,7 +9,6 @@
 namespace orvane::framework {
 namespace {
 
-constexpr std::string_view kPluginPrefix = "plugin:";
 constexpr std::string_view kWebsiteDataSuffix = "-webview";
 
 }  // namespace

@@ -5,7 +5,6 @@
 namespace orvane::framework {
 namespace {
 
-constexpr std::string_view kPluginPrefix = "plugin:";
 constexpr std::string_view kCorePrefix = "core:";
 
 std::string command_key(std::string_view group, const std::string& command) {

@@ -22,10 +22,6 @@ constexpr const char* kLocateRow =
     "SELECT revision, typeof(payload) = 'text', rowid, rowid = oid AND rowid = _rowid_ FROM orvane_state "
     "WHERE realm_key = ?1";
 
-int bind_key(sqlite3_stmt* statement, std::string_view key) {
-  return sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-}
-
 // The first bad byte sequence of a text that should be UTF-8, described; nothing when it is valid.
 std::optional<std::string> utf8_fault(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -55,7 +51,7 @@ std::optional<StoredDocument> read_in_place(sqlite3* connection, std::string_vie
     auto prepared = prepare(connection, kLocateRow);
     if (!prepared) return std::nullopt;
     sqlite3_stmt* statement = prepared.value().get();
-    if (bind_key(statement, key) != SQLITE_OK || sqlite3_step(statement) != SQLITE_ROW) return std::nullopt;
+    if (bind_text(statement, 1, key) != SQLITE_OK || sqlite3_step(statement) != SQLITE_ROW) return std::nullopt;
     if (sqlite3_column_type(statement, 0) != SQLITE_INTEGER || sqlite3_column_int(statement, 1) != 1 ||
         sqlite3_column_int(statement, 3) != 1) {
       return std::nullopt;
@@ -81,7 +77,9 @@ std::optional<StoredDocument> read_in_place(sqlite3* connection, std::string_vie
 
 Result<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::string_view key) {
   sqlite3* connection = sqlite3_db_handle(statement);
-  if (const int bound = bind_key(statement, key); bound != SQLITE_OK) return Failure{sql_error_text(connection, bound)};
+  if (const int bound = bind_text(statement, 1, key); bound != SQLITE_OK) {
+    return Failure{sql_error_text(connection, bound)};
+  }
   const int stepped = sqlite3_step(statement);
   if (stepped == SQLITE_DONE) {
     sqlite3_reset(statement);

@@ -36,10 +36,6 @@ bool has_outer_shape(const json::Value& document, std::string_view key) {
   return true;
 }
 
-int bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
-  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-}
-
 // Compiles, binds and steps the compare-and-swap statement; answers the number of rows it changed.
 Result<std::int64_t> swap_row(sqlite3* connection, std::string_view key, std::int64_t expected,
                                const std::string& payload) {

@@ -29,6 +29,10 @@ Result<Statement> prepare(sqlite3* connection, std::string_view sql) {
   return statement;
 }
 
+int bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
+  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
 void roll_back_if_open(sqlite3* connection) {
   if (sqlite3_get_autocommit(connection) == 0) static_cast<void>(run_batch(connection, "ROLLBACK"));
 }

@@ -18,6 +18,10 @@ Result<> run_batch(sqlite3* connection, std::string_view sql);
 // Compiles one statement for a single use.
 Result<Statement> prepare(sqlite3* connection, std::string_view sql);
 
+// Binds text as UTF-8 to the parameter at index, without a copy: it must outlive the statement's
+// use of it. Answers SQLite's result code.
+int bind_text(sqlite3_stmt* statement, int index, std::string_view text);
+
 // Runs ROLLBACK when the connection is still inside a transaction; its own failure is ignored.
 void roll_back_if_open(sqlite3* connection);
 

@@ -4,8 +4,6 @@
 #include <functional>
 #include <optional>
 #include <stop_token>
-#include <string>
-#include <variant>
 
 #include "framework/async_runtime.hpp"
 #include "modules/orvane_http/transport/native_response.hpp"

@@ -15,6 +15,20 @@ function bind(provider: string) {
   });
 }
 
+/** Starts an operation that waits for its answer and then records whether it was still current. */
+function runAwaitingAnswer(view: ReturnType<typeof bind>) {
+  const answer = deferred();
+  let stillCurrent = true;
+  let running!: Promise<boolean>;
+  act(() => {
+    running = view.result.current.run(async (current) => {
+      await answer.promise;
+      stillCurrent = current();
+    }, options);
+  });
+  return { answer, running, stillCurrent: () => stillCurrent };
+}
+
 describe("useGuardedOperations", () => {
   it("shows the working flag and the error of the running operation", async () => {
     const view = bind("A");
@@ -36,39 +50,23 @@ describe("useGuardedOperations", () => {
 
   it("drops the answer of an operation whose provider was replaced", async () => {
     const view = bind("A");
-    const answer = deferred();
-    let stillCurrent = true;
-    let running!: Promise<boolean>;
-    act(() => {
-      running = view.result.current.run(async (current) => {
-        await answer.promise;
-        stillCurrent = current();
-      }, options);
-    });
+    const { answer, running, stillCurrent } = runAwaitingAnswer(view);
     view.rerender({ provider: "B" });
     expect(view.result.current.working).toBe(false);
     await act(async () => {
       answer.resolve();
       await running;
     });
-    expect(stillCurrent).toBe(false);
+    expect(stillCurrent()).toBe(false);
     expect(view.result.current).toMatchObject({ working: false, error: undefined });
   });
 
   it("changes nothing after unmount", async () => {
     const view = bind("A");
-    const answer = deferred();
-    let stillCurrent = true;
-    let running!: Promise<boolean>;
-    act(() => {
-      running = view.result.current.run(async (current) => {
-        await answer.promise;
-        stillCurrent = current();
-      }, options);
-    });
+    const { answer, running, stillCurrent } = runAwaitingAnswer(view);
     view.unmount();
     answer.resolve();
     await running;
-    expect(stillCurrent).toBe(false);
+    expect(stillCurrent()).toBe(false);
   });
 });

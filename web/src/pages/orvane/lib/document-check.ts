@@ -30,7 +30,7 @@ export function checkDocument(value: unknown): LedgerDocument {
 }
 
 /** The schema of the records of each list of the document. */
-const RECORD_SCHEMAS: Partial<Record<keyof LedgerDocument, z.ZodType>> = {
+const RECORD_SCHEMAS = {
   jobs: jobSchema,
   valuations: valuationEntrySchema,
   alerts: alertSchema,
@@ -39,8 +39,8 @@ const RECORD_SCHEMAS: Partial<Record<keyof LedgerDocument, z.ZodType>> = {
   listingSaleUndos: listingSaleUndoSchema,
   snapshots: snapshotSchema,
   history: eventSchema,
-};
-type ListKey = "jobs" | "valuations" | "alerts" | "attempts" | "listingActions" | "listingSaleUndos" | "snapshots" | "history";
+} satisfies Partial<Record<keyof LedgerDocument, z.ZodType>>;
+type ListKey = keyof typeof RECORD_SCHEMAS;
 const LISTS = Object.keys(RECORD_SCHEMAS) as ListKey[];
 
 /** Lists whose records the repository's mutations change in place: a working copy holds shallow copies of them. */
@@ -52,7 +52,7 @@ const validatedBy = new WeakMap<object, z.ZodType>();
 /** Freezes a validated document and remembers its records as valid, so later checks can skip them. */
 export function trustDocument(ledger: LedgerDocument): LedgerDocument {
   deepFreeze(ledger);
-  for (const key of LISTS) for (const record of ledger[key] ?? []) validatedBy.set(record, RECORD_SCHEMAS[key]!);
+  for (const key of LISTS) for (const record of ledger[key] ?? []) validatedBy.set(record, RECORD_SCHEMAS[key]);
   return ledger;
 }
 
@@ -103,12 +103,12 @@ function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, origina
   const shape = documentSchema.shape as Record<string, z.ZodType>;
   const fields = ledger as unknown as Record<string, unknown>;
   const before = trusted as unknown as Record<string, unknown>;
-  if (typeof ledger !== "object" || ledger === null || Object.keys(ledger).some((key) => !Object.hasOwn(shape, key))) return undefined;
+  if (Object.keys(ledger).some((key) => !Object.hasOwn(shape, key))) return undefined;
   const out: Record<string, unknown> = {};
   for (const [key, fieldSchema] of Object.entries(shape)) {
     const value = fields[key];
-    const recordSchema = RECORD_SCHEMAS[key as ListKey];
-    if (recordSchema === undefined || value === undefined || !Array.isArray(value)) {
+    const recordSchema: z.ZodType | undefined = RECORD_SCHEMAS[key as ListKey];
+    if (recordSchema === undefined || !Array.isArray(value)) {
       if (value === before[key] && value !== undefined) out[key] = value;
       else {
         const result = fieldSchema.safeParse(value);

@@ -44,7 +44,7 @@ const EMPTY: OperationState = { working: false, error: undefined };
 export const sameScope = (a: OperationScope, b: OperationScope) =>
   a.length === b.length && a.every((part, index) => Object.is(part, b[index]));
 
-interface Record extends OperationState {
+interface ScopedState extends OperationState {
   scope: OperationScope;
 }
 
@@ -58,9 +58,9 @@ export function createGuardedOperations(scope: OperationScope, onChange: () => v
   let latest = scope;
   let attached = true;
   let running: Running | null = null;
-  let record: Record = { scope, working: false };
+  let record: ScopedState = { scope, working: false };
 
-  const write = (next: Record) => {
+  const write = (next: ScopedState) => {
     if (!attached) return;
     record = next;
     onChange();

@@ -2,7 +2,7 @@ import { t } from "../../../i18n";
 import type { ManualError } from "./manual-core";
 
 /** The connection codes a listing view explains with a text of its own; any other message is shown as it is. */
-export const LISTING_FAILURE_CODES: ReadonlySet<string> = new Set<ManualError>([
+const LISTING_FAILURE_CODES: ReadonlySet<string> = new Set<ManualError>([
   "cooldown",
   "budget",
   "sessionExpired",

@@ -31,7 +31,7 @@ function recentActionWins(saved: ListingAction | undefined, recent: ListingActio
  * The action to show for an attempt: the saved latest one or the panel's own recent answer, whichever
  * is newer, replaced by the provider's unsaved receipt of that action while one waits in memory.
  */
-export function shownAction(
+function shownAction(
   document: LedgerDocument,
   attemptId: string,
   recent: ManualListingActionResult | undefined,
@@ -45,7 +45,7 @@ export function shownAction(
 }
 
 /** The saved correction of the shown sale, else the panel's own one when it fits the same sale. */
-export function saleCorrection(
+function saleCorrection(
   document: LedgerDocument,
   shown: ListingAction | undefined,
   local: ListingSaleUndo | undefined,
@@ -56,10 +56,10 @@ export function saleCorrection(
   return saleUndoFor({ listingSaleUndos: [local] }, shown);
 }
 
-export const isPendingAction = (action: ListingAction | undefined) =>
+const isPendingAction = (action: ListingAction | undefined) =>
   action !== undefined && (action.state === "submitting" || action.state === "uncertain");
 
-export function managementDisplayState(
+function managementDisplayState(
   shown: ListingAction | undefined,
   correction: ListingSaleUndo | undefined,
 ): ManagementDisplayState {
@@ -70,7 +70,7 @@ export function managementDisplayState(
 }
 
 /** The shown action and the saved latest one are the same confirmed sale of this listing, not yet corrected. */
-export function canUndoSale(
+function canUndoSale(
   document: LedgerDocument,
   attempt: ListingIntent,
   shown: ManualListingActionResult | undefined,
@@ -88,7 +88,7 @@ export function canUndoSale(
   return confirmedSale(saved) && saved.id === shown.id;
 }
 
-export function managementButtons(shown: ManualListingActionResult | undefined, undoable: boolean): ManagementButtons {
+function managementButtons(shown: ManualListingActionResult | undefined, undoable: boolean): ManagementButtons {
   if (shown?.unsaved === true) return "save";
   if (isPendingAction(shown)) return "check";
   if (undoable) return "undo";

@@ -1,19 +1,19 @@
 import type { ManualListingResult, QueuedListing } from "./listing-queue";
 import type { ListingIntent } from "./types";
+import { secondsLeft } from "./workspace";
 
 export const COUNTDOWN_TICK_MS = 1000;
 
 /** Whole seconds until the next queued entry may be sent, rounded up; 0 once due or without a time. */
 export function queueSecondsLeft(readyAt: number, clock: number): number {
-  if (!Number.isFinite(readyAt)) return 0;
-  return Math.max(0, Math.ceil((readyAt - clock) / COUNTDOWN_TICK_MS));
+  return Number.isFinite(readyAt) ? secondsLeft(readyAt, clock) : 0;
 }
 
 /** Whether the countdown's clock still needs refreshing: something waits for a time still ahead. */
 export const countdownRuns = (someQueued: boolean, readyAt: number, clock: number) =>
   someQueued && Number.isFinite(readyAt) && readyAt > clock;
 
-export const isPendingEntry = (entry: QueuedListing) => entry.state === "queued" || entry.state === "submitting";
+const isPendingEntry = (entry: QueuedListing) => entry.state === "queued" || entry.state === "submitting";
 
 export const pendingCount = (queue: readonly QueuedListing[]) => queue.filter(isPendingEntry).length;
 

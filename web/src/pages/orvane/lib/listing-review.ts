@@ -13,7 +13,7 @@ export const AMOUNT_INPUT_BOUNDS: Readonly<Record<ListingCurrency, { min: string
 export const DRAFT_PRICE_MAX = 500;
 export const DRAFT_NOTE_MAX = 2_000;
 /** Shown in the ask preview while no amount is typed. */
-export const NO_AMOUNT = "—";
+const NO_AMOUNT = "—";
 
 const ASK_SEPARATOR = " · ";
 const BLOCKING_STATES: ReadonlySet<ListingIntent["state"]> = new Set(["submitting", "uncertain", "confirmed"]);

@@ -1,7 +1,7 @@
 import { LOCAL_REALM_KEY } from "./local-realm";
 import { reconcileSnapshot } from "./reconcile";
 import type { OrvaneRepository } from "./repository";
-import { parseSnapshot, SNAPSHOT_TEXT_MAX } from "./snapshot-import";
+import { parseSnapshot, SNAPSHOT_TOO_LARGE } from "./snapshot-import";
 import type { RealmKey } from "./types";
 
 /**
@@ -9,14 +9,11 @@ import type { RealmKey } from "./types";
  * per UTF-16 code unit), so it is refused before it is read into memory.
  */
 export const SNAPSHOT_FILE_BYTES_MAX = 30 * 1024 * 1024;
-export const SNAPSHOT_TOO_LARGE = "Snapshot exceeds 10 MB";
 
 /** Reads and validates a chosen snapshot file; a huge file is refused by its size alone. */
 export async function readSnapshotFile(file: Pick<Blob, "size" | "text">) {
   if (file.size > SNAPSHOT_FILE_BYTES_MAX) throw new Error(SNAPSHOT_TOO_LARGE);
-  const text = await file.text();
-  if (text.length > SNAPSHOT_TEXT_MAX) throw new Error(SNAPSHOT_TOO_LARGE);
-  return parseSnapshot(text);
+  return parseSnapshot(await file.text());
 }
 
 /**

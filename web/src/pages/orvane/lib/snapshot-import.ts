@@ -7,6 +7,7 @@ import type { CurrencyBalance, InventorySnapshot, ItemObservation, RealmKey, Sou
 
 /** 10 × 1024 × 1024 UTF-16 code units. */
 export const SNAPSHOT_TEXT_MAX = 10 * 1024 * 1024;
+export const SNAPSHOT_TOO_LARGE = "Snapshot exceeds 10 MB";
 
 export const SHARED_STASH_SOURCE_ID = "zarn:shared";
 export const CURRENCY_SOURCE_PREFIX = "zarn:currency:";
@@ -24,7 +25,7 @@ const SKIPPED_TOP_CURRENCY_KEY = "version";
 const LOCATION_SEPARATOR = " \u00b7 ";
 
 export function parseSnapshot(text: string): InventorySnapshot {
-  if (text.length > SNAPSHOT_TEXT_MAX) throw new Error("Snapshot exceeds 10 MB");
+  if (text.length > SNAPSHOT_TEXT_MAX) throw new Error(SNAPSHOT_TOO_LARGE);
   const value: unknown = JSON.parse(text);
   rejectCredentials(value);
   const snapshot = parseRecord(snapshotSchema, value);
