@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdio>
-#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "unique_handle.hpp"
@@ -15,7 +14,6 @@ namespace {
 
 constexpr int kInputCount = 400;
 constexpr const char* kNodeTimeLimit = "60";
-
 
 std::optional<std::string> run_node_reference() {
   if (std::system("node --version > /dev/null 2>&1") != 0) return std::nullopt;

@@ -8,11 +8,8 @@ host=$1 driver=$2 screenshot_tool=$3 pictures=$4
 shift 4
 # The longest road waits out several 30-second lane cooldowns and one lost answer.
 report_wait_s=240
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work"
-mkdir -p "$XDG_RUNTIME_DIR" "$pictures" && chmod 700 "$XDG_RUNTIME_DIR"
-export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_DMABUF_RENDERER=1 NO_AT_BRIDGE=1
+source "$(dirname "$0")/window_session.sh"
+mkdir -p "$pictures"
 export LANG=C.UTF-8 LANGUAGE=en
 failed=0
 
@@ -29,10 +26,7 @@ for road in "$@"; do
   report=$(grep '^REPORT ' "$out")
   echo "$road ($(($(date +%s) - started)) s): ${report:-no report}"
   grep '^screenshot: ' "$out"
-  kill -USR1 "$pid" 2>/dev/null
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
-  wait "$pid" 2>/dev/null
+  close_window "$pid"
   if [[ $report != 'REPORT {"failures":[]}' ]]; then
     failed=1
     tail -n 20 "$work/err.$road"

@@ -1,8 +1,9 @@
 // Shared set-up for browser tests: a static server on 127.0.0.1 over a page build and Debian's chromium.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import { dirname, extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -64,6 +65,31 @@ export async function buildWindowTestPage(name, out) {
   } finally {
     if (previous === undefined) delete process.env.ORVANE_WINDOW_PAGE;
     else process.env.ORVANE_WINDOW_PAGE = previous;
+  }
+}
+
+/**
+ * Builds the fixture page fixtures/NAME.html with the page's own Vite settings into a folder of its
+ * own, serves it on 127.0.0.1 and hands visit the page's address; the server and the folder are
+ * removed afterwards.
+ */
+export async function withFixturePage(name, visit) {
+  const out = mkdtempSync(join(tmpdir(), `${name}-`));
+  try {
+    await build({
+      configFile: join(web, "vite.config.ts"),
+      root: web,
+      logLevel: "silent",
+      build: { outDir: out, emptyOutDir: true, sourcemap: false, rollupOptions: { input: join(web, `tests/browser/fixtures/${name}.html`) } },
+    });
+    const server = await serveFolder(out);
+    try {
+      await visit(`${server.origin}/tests/browser/fixtures/${name}.html`);
+    } finally {
+      await server.close();
+    }
+  } finally {
+    rmSync(out, { recursive: true, force: true });
   }
 }
 

@@ -1,11 +1,9 @@
 // The shipped pictures are in the page build, and a thumbnail resolved through the manifest shows its picture.
 import assert from "node:assert/strict";
-import { mkdtempSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { serveFolder } from "./harness.mjs";
+import { withFixturePage } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, "../..");
@@ -21,29 +19,15 @@ export default async function itemArt({ page, origin }) {
     assert.equal(answer.headers()["content-type"], "image/png", path);
   }
 
-  const out = mkdtempSync(join(tmpdir(), "item-thumbnail-"));
-  try {
-    await build({
-      configFile: join(web, "vite.config.ts"),
-      root: web,
-      logLevel: "silent",
-      build: { outDir: out, emptyOutDir: true, sourcemap: false, rollupOptions: { input: join(here, "fixtures/item-thumbnail.html") } },
-    });
-    const server = await serveFolder(out);
-    try {
-      await page.goto(`${server.origin}/tests/browser/fixtures/item-thumbnail.html`);
-      await page.waitForFunction(() => [...document.images].length === 4 && [...document.images].every((img) => img.complete));
-      const shown = await page.$$eval("img", (imgs) => imgs.map((img) => [new URL(img.src).pathname, img.naturalWidth, img.naturalHeight]));
-      assert.deepEqual(shown, [
-        ["/orvane-items/akaratdevotion.png", 28, 84],
-        ["/orvane-items/invcap.png", 56, 56],
-        ["/runes/Ber_Rune.png", 28, 28],
-        ["/currency/Larzuks_Puzzlebox.png", 28, 28],
-      ]);
-    } finally {
-      await server.close();
-    }
-  } finally {
-    rmSync(out, { recursive: true, force: true });
-  }
+  await withFixturePage("item-thumbnail", async (url) => {
+    await page.goto(url);
+    await page.waitForFunction(() => [...document.images].length === 4 && [...document.images].every((img) => img.complete));
+    const shown = await page.$$eval("img", (imgs) => imgs.map((img) => [new URL(img.src).pathname, img.naturalWidth, img.naturalHeight]));
+    assert.deepEqual(shown, [
+      ["/orvane-items/akaratdevotion.png", 28, 84],
+      ["/orvane-items/invcap.png", 56, 56],
+      ["/runes/Ber_Rune.png", 28, 28],
+      ["/currency/Larzuks_Puzzlebox.png", 28, 28],
+    ]);
+  });
 }

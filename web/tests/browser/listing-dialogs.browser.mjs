@@ -2,12 +2,10 @@
 // choosing affixes up to the limit, queueing a reviewed listing through a fake provider with the web view's own
 // input checks and the provider's refusals, and saving a draft. Pictures go to build/screenshots for a person.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { serveFolder } from "./harness.mjs";
+import { withFixturePage } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, "../..");
@@ -121,27 +119,13 @@ async function localDraft(page) {
 }
 
 export default async function listingDialogs({ page }) {
-  const out = mkdtempSync(join(tmpdir(), "listing-dialogs-"));
-  try {
-    await build({
-      configFile: join(web, "vite.config.ts"),
-      root: web,
-      logLevel: "silent",
-      build: { outDir: out, emptyOutDir: true, sourcemap: false, rollupOptions: { input: join(here, "fixtures/listing-dialogs.html") } },
-    });
-    const server = await serveFolder(out);
-    try {
-      await page.setViewportSize({ width: 1000, height: 900 });
-      await page.goto(`${server.origin}/tests/browser/fixtures/listing-dialogs.html`);
-      mkdirSync(screenshots, { recursive: true });
-      await affixSearch(page);
-      await queueListing(page);
-      await blockedListing(page);
-      await localDraft(page);
-    } finally {
-      await server.close();
-    }
-  } finally {
-    rmSync(out, { recursive: true, force: true });
-  }
+  await withFixturePage("listing-dialogs", async (url) => {
+    await page.setViewportSize({ width: 1000, height: 900 });
+    await page.goto(url);
+    mkdirSync(screenshots, { recursive: true });
+    await affixSearch(page);
+    await queueListing(page);
+    await blockedListing(page);
+    await localDraft(page);
+  });
 }

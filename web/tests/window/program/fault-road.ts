@@ -5,7 +5,7 @@
  * page's own text.
  */
 import type { Step } from "./driver";
-import { received, screenshot, standin } from "./host-tools";
+import { receivedCount, screenshot, standin } from "./host-tools";
 import {
   awaitLanes,
   chooseAccount,
@@ -36,7 +36,6 @@ const REMOVAL_UNCERTAIN_HELP = "The removal outcome is unverified. Check status 
 const REMOVAL_LOST = "The removal response was lost. Check status before trying again.";
 
 const fault = (route: string, fields: Record<string, unknown>) => standin("POST", "/fault", { route, ...fields });
-const sent = async (route: string) => (await received()).filter((entry) => entry.route === route).length;
 
 const signedInWithStash: Step = [
   "signed in with the stash read",
@@ -69,11 +68,11 @@ export function faultRoad(): Step[] {
         await waitFor("the cooldown state", () => textOf(row(PRICED_ITEM) ?? document.body).includes("Wait before retry"));
         await shown(COOLDOWN_TEXT, () => row(PRICED_ITEM) ?? null);
         await shown(/Market checks available in \d+ seconds\./);
-        if ((await sent("search")) !== 1) throw new Error("the refused search was sent again");
+        if ((await receivedCount("search")) !== 1) throw new Error("the refused search was sent again");
         // The cooldown lasts at least 30 seconds whatever the service asked; then the user checks again.
         await press(`Price check ${PRICED_ITEM}`, () => document, LANE_WAIT_MS);
         await enabledButton(`View saved price check for ${PRICED_ITEM}`);
-        if ((await sent("search")) !== 2) throw new Error("not one search for the second check");
+        if ((await receivedCount("search")) !== 2) throw new Error("not one search for the second check");
       },
     ],
     [

@@ -27,4 +27,6 @@ export interface Received {
 }
 
 export const received = () => standin<Received[]>("GET", "/record");
+/** How many requests of route the stand-in received. */
+export const receivedCount = async (route: string) => (await received()).filter((entry) => entry.route === route).length;
 export const duplicates = () => standin<unknown[]>("GET", "/duplicates");

@@ -4,7 +4,7 @@
  * listings and withdrawn again. The lanes' 30-second cooldowns pace the listing steps.
  */
 import type { Step } from "./driver";
-import { duplicates, received, screenshot, standin } from "./host-tools";
+import { duplicates, received, receivedCount, screenshot, standin } from "./host-tools";
 import { choose, dialog, enabledButton, named, pause, press, row, shown, textOf, type, waitFor } from "./page";
 
 /** Long enough for a lane's 30-second cooldown to end and the next request to be answered. */
@@ -25,9 +25,8 @@ export const queuePanel = () => document.querySelector<HTMLElement>(".ov-listing
  */
 export const awaitLanes = () => pause(31_000);
 
-
 export async function writesReceived(route: "create" | "remove", count: number): Promise<void> {
-  const seen = (await received()).filter((entry) => entry.route === route).length;
+  const seen = await receivedCount(route);
   if (seen !== count) throw new Error(`${seen} ${route} requests reached the stand-in, not ${count}`);
   const repeated = await duplicates();
   if (repeated.length > 0) throw new Error(`repeated listing writes on the stand-in: ${JSON.stringify(repeated)}`);
@@ -127,8 +126,8 @@ export function liveRoad(): Step[] {
         await enabledButton(`View saved price check for ${PRICED_ITEM}`);
         // A market estimate from the stand-in's asks, which needs review while it is current.
         await shown(/Active asking prices.*Needs review/, () => row(PRICED_ITEM) ?? null);
-        const searches = (await received()).filter((entry) => entry.route === "search");
-        if (searches.length !== 1) throw new Error(`${searches.length} market searches`);
+        const searches = await receivedCount("search");
+        if (searches !== 1) throw new Error(`${searches} market searches`);
         await screenshot("program-live-priced", row(PRICED_ITEM) ?? null);
       },
     ],
