@@ -3,6 +3,7 @@ import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
 import type { ManualListingResult, QueuedListing } from "../lib/listing-queue";
 import {
+  countdownUntil,
   pendingCount,
   queueEntryButtons,
   queuePositions,
@@ -39,8 +40,7 @@ function stateText(state: string): string {
 /** The paced listing queue: each approved listing with its state or outcome, and how to follow it up. */
 export function ListingQueuePanel({ queue, readyAt, provider, busy, onChanged }: ListingQueuePanelProps) {
   const someQueued = queue.some((entry) => entry.state === "queued");
-  // The clock runs only while a queued entry waits for a time still ahead.
-  const clock = useCountdownClock(someQueued && Number.isFinite(readyAt) ? readyAt : 0);
+  const clock = useCountdownClock(countdownUntil(someQueued, readyAt));
   const scope = [provider] as const;
   const operations = useGuardedOperations(scope);
   const [results, setResults] = useState<Scoped<ReadonlyMap<string, ManualListingResult>>>();

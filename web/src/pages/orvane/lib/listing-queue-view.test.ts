@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ManualListingResult, QueuedListing } from "./listing-queue";
 import {
-  countdownRuns,
+  countdownUntil,
   pendingCount,
   queueEntryButtons,
   queuePositions,
@@ -33,7 +33,7 @@ describe("countdown", () => {
     [true, Number.POSITIVE_INFINITY, 0, false],
     [false, 2500, 0, false],
   ])("queued %s, readyAt %d, clock %d: runs %s", (queued, readyAt, clock, runs) => {
-    expect(countdownRuns(queued, readyAt, clock)).toBe(runs);
+    expect(countdownUntil(queued, readyAt) > clock).toBe(runs);
   });
 });
 

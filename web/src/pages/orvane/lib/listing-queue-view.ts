@@ -7,9 +7,8 @@ export function queueSecondsLeft(readyAt: number, clock: number): number {
   return Number.isFinite(readyAt) ? secondsLeft(readyAt, clock) : 0;
 }
 
-/** Whether the countdown's clock still needs refreshing: something waits for a time still ahead. */
-export const countdownRuns = (someQueued: boolean, readyAt: number, clock: number) =>
-  someQueued && Number.isFinite(readyAt) && readyAt > clock;
+/** Until when the countdown's clock runs: while a queued entry waits for a time still ahead; 0 stops it. */
+export const countdownUntil = (someQueued: boolean, readyAt: number) => (someQueued && Number.isFinite(readyAt) ? readyAt : 0);
 
 const isPendingEntry = (entry: QueuedListing) => entry.state === "queued" || entry.state === "submitting";
 
