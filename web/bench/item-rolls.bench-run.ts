@@ -1,6 +1,6 @@
 import { it } from "vitest";
-import { inspectItemRolls } from "../src/pages/orvane/lib/item-rolls";
-import type { InventoryItem } from "../src/pages/orvane/lib/types";
+import { inspectItemRolls } from "../src/pages/orvane/lib/rolls/item-rolls";
+import type { InventoryItem } from "../src/pages/orvane/lib/ledger/types";
 
 const SAVED_ITEMS = 1000;
 const PAGE_ROWS = 50;

@@ -1,5 +1,5 @@
 import { it } from "vitest";
-import { documentSchema, parseRecord } from "../src/pages/orvane/lib/schema";
+import { documentSchema, parseRecord } from "../src/pages/orvane/lib/ledger/schema";
 import { simulateLedger } from "./ledger-simulation";
 
 const DAYS = 365;

@@ -1,10 +1,10 @@
-import { keepEvidenceOnce } from "../src/pages/orvane/lib/ledger-compaction";
-import { reconcileSnapshot } from "../src/pages/orvane/lib/reconcile";
-import { emptyDocument } from "../src/pages/orvane/lib/repository";
-import { commitSnapshot } from "../src/pages/orvane/lib/snapshot-commit";
-import type { LedgerDocument, PriceEstimate } from "../src/pages/orvane/lib/types";
-import { realmKey } from "../src/pages/orvane/lib/types";
-import { claimBatch, enqueueJobs, settleJob } from "../src/pages/orvane/lib/valuation-jobs";
+import { keepEvidenceOnce } from "../src/pages/orvane/lib/ledger/ledger-compaction";
+import { reconcileSnapshot } from "../src/pages/orvane/lib/inventory/reconcile";
+import { emptyDocument } from "../src/pages/orvane/lib/ledger/repository";
+import { commitSnapshot } from "../src/pages/orvane/lib/inventory/snapshot-commit";
+import type { LedgerDocument, PriceEstimate } from "../src/pages/orvane/lib/ledger/types";
+import { realmKey } from "../src/pages/orvane/lib/ledger/types";
+import { claimBatch, enqueueJobs, settleJob } from "../src/pages/orvane/lib/valuation/valuation-jobs";
 import { benchRealm, stashItem, stashSnapshot } from "./stash-fixtures";
 
 // One account's use: a stash of 500 items read four times a day and 50 market checks a day.

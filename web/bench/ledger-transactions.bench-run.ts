@@ -1,9 +1,9 @@
 import { it } from "vitest";
-import { createFakePriceProvider } from "../src/pages/orvane/lib/demo-provider";
-import { createValuationWorker } from "../src/pages/orvane/lib/job-runner";
-import { MemoryStore } from "../src/pages/orvane/lib/memory-repository";
-import { createRepository } from "../src/pages/orvane/lib/repository";
-import { realmKey } from "../src/pages/orvane/lib/types";
+import { createFakePriceProvider } from "../src/pages/orvane/lib/valuation/demo-provider";
+import { createValuationWorker } from "../src/pages/orvane/lib/valuation/job-runner";
+import { MemoryStore } from "../src/pages/orvane/lib/ledger/memory-repository";
+import { createRepository } from "../src/pages/orvane/lib/ledger/repository";
+import { realmKey } from "../src/pages/orvane/lib/ledger/types";
 import { simulateLedger } from "./ledger-simulation";
 import { benchRealm } from "./stash-fixtures";
 

@@ -1,5 +1,5 @@
 import { it } from "vitest";
-import { bootstrapMedianBounds, DRAWS, MAX_LISTINGS } from "../src/pages/orvane/lib/median-posterior";
+import { bootstrapMedianBounds, DRAWS, MAX_LISTINGS } from "../src/pages/orvane/lib/corruption/median-posterior";
 
 const PRICES = 2000;
 const RUNS = 20;

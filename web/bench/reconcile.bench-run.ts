@@ -1,6 +1,6 @@
 import { it } from "vitest";
-import { reconcileSnapshot } from "../src/pages/orvane/lib/reconcile";
-import type { InventoryState } from "../src/pages/orvane/lib/types";
+import { reconcileSnapshot } from "../src/pages/orvane/lib/inventory/reconcile";
+import type { InventoryState } from "../src/pages/orvane/lib/ledger/types";
 import { benchRealm, stashItem, stashSnapshot } from "./stash-fixtures";
 
 const ITEMS = 2000;

@@ -1,4 +1,4 @@
-import type { InventorySnapshot, ItemObservation, RealmKey } from "../src/pages/orvane/lib/types";
+import type { InventorySnapshot, ItemObservation, RealmKey } from "../src/pages/orvane/lib/ledger/types";
 
 export const benchRealm: RealmKey = { ownerId: "bench", account: "bench", seasonId: "14", ladder: true, hardcore: false };
 

@@ -1,6 +1,6 @@
 // Generates the game rule tables of the page from the game's tab-separated data tables.
 // Usage: node scripts/generate-game-tables.mjs [data folder] [output folder]
-// Defaults: <repo root>/../shared/game-data and web/src/assets. The output is deterministic.
+// Defaults: <repo root>/../shared/game-data and web/src/game/tables. The output is deterministic.
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -8,10 +8,10 @@ import { fileURLToPath } from "node:url";
 const here = dirname(fileURLToPath(import.meta.url));
 const REPO_ROOT = resolve(here, "../..");
 const DEFAULT_DATA = resolve(REPO_ROOT, "../shared/game-data");
-const DEFAULT_OUT = resolve(here, "../src/assets");
-const STAT_NAMES = JSON.parse(readFileSync(join(here, "../src/assets/stat-names.json"), "utf8"));
-const CATALOGUE = JSON.parse(readFileSync(join(here, "../src/common/item-types.json"), "utf8"));
-const SKILLS = JSON.parse(readFileSync(join(here, "../src/pages/market/lib/skills.json"), "utf8"));
+const DEFAULT_OUT = resolve(here, "../src/game/tables");
+const STAT_NAMES = JSON.parse(readFileSync(join(here, "../src/game/tables/stat-names.json"), "utf8"));
+const CATALOGUE = JSON.parse(readFileSync(join(here, "../src/game/item-types/item-types.json"), "utf8"));
+const SKILLS = JSON.parse(readFileSync(join(here, "../src/game/market/skills.json"), "utf8"));
 
 /** The separator row of the game's tables. */
 const SEPARATOR = "Expansion";

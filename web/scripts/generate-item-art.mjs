@@ -9,7 +9,7 @@ import { deflateSync } from "node:zlib";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const DEFAULT_PUBLIC = resolve(here, "../public");
-const MANIFEST = resolve(here, "../src/pages/orvane/lib/item-art-manifest.json");
+const MANIFEST = resolve(here, "../src/game/art/item-art-manifest.json");
 const SETTINGS = resolve(here, "../../config/build-settings.json");
 /** One inventory cell of the game, in pixels. */
 const CELL = 28;

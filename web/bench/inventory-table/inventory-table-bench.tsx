@@ -4,9 +4,9 @@ import "../../src/pages/orvane/orvane-styles";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { InventoryTable } from "../../src/pages/orvane/components/InventoryTable";
-import { filterInventory, DEFAULT_INVENTORY_FILTERS } from "../../src/pages/orvane/lib/inventory-filters";
-import { emptyDocument } from "../../src/pages/orvane/lib/repository";
-import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../../src/pages/orvane/lib/types";
+import { filterInventory, DEFAULT_INVENTORY_FILTERS } from "../../src/pages/orvane/lib/workspace/inventory-filters";
+import { emptyDocument } from "../../src/pages/orvane/lib/ledger/repository";
+import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../../src/pages/orvane/lib/ledger/types";
 
 const ROWS = 2000;
 const DAYS = 30;

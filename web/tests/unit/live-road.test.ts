@@ -4,15 +4,15 @@
 // the page's own code.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke } from "../../src/host/host";
-import type { ListingBody } from "../../src/pages/orvane/lib/listing-echo";
-import { acknowledgedId } from "../../src/pages/orvane/lib/listing-echo";
-import { listingLookupUrl, lookupPage, MARKET_LISTING_URL } from "../../src/pages/orvane/lib/listing-lookup";
-import type { ManualLane } from "../../src/pages/orvane/lib/manual-core";
-import { createManualCore, Failure } from "../../src/pages/orvane/lib/manual-core";
-import { createManualSignIn } from "../../src/pages/orvane/lib/manual-sign-in";
-import { listingSchema, pageSchema } from "../../src/pages/orvane/lib/market-prices";
-import { MARKET_QUERY_PREFIX, nativeManualFetch } from "../../src/pages/orvane/lib/native-manual";
-import { normalizeSharedStash, sharedStashUrl } from "../../src/pages/orvane/lib/snapshot-import";
+import type { ListingBody } from "../../src/pages/orvane/lib/listings/listing-echo";
+import { acknowledgedId } from "../../src/pages/orvane/lib/listings/listing-echo";
+import { listingLookupUrl, lookupPage, MARKET_LISTING_URL } from "../../src/pages/orvane/lib/listings/listing-lookup";
+import type { ManualLane } from "../../src/pages/orvane/lib/connection/manual-core";
+import { createManualCore, Failure } from "../../src/pages/orvane/lib/connection/manual-core";
+import { createManualSignIn } from "../../src/pages/orvane/lib/connection/manual-sign-in";
+import { listingSchema, pageSchema } from "../../src/pages/orvane/lib/market/market-prices";
+import { MARKET_QUERY_PREFIX, nativeManualFetch } from "../../src/pages/orvane/lib/connection/native-manual";
+import { normalizeSharedStash, sharedStashUrl } from "../../src/pages/orvane/lib/inventory/snapshot-import";
 import type { Standin } from "./standin";
 import { startStandin } from "./standin";
 

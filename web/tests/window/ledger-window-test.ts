@@ -1,11 +1,11 @@
 // Runs the ledger's repository over the real host store inside the real window and reports the
 // verdict through the window host's test_report command.
 import { invoke, isInsideHost } from "../../src/host/host";
-import { NativeStore } from "../../src/pages/orvane/lib/native-repository";
-import { reconcileSnapshot } from "../../src/pages/orvane/lib/reconcile";
-import { createRepository, emptyInventory } from "../../src/pages/orvane/lib/repository";
-import type { InventorySnapshot, RealmKey } from "../../src/pages/orvane/lib/types";
-import { realmKey } from "../../src/pages/orvane/lib/types";
+import { NativeStore } from "../../src/pages/orvane/lib/ledger/native-repository";
+import { reconcileSnapshot } from "../../src/pages/orvane/lib/inventory/reconcile";
+import { createRepository, emptyInventory } from "../../src/pages/orvane/lib/ledger/repository";
+import type { InventorySnapshot, RealmKey } from "../../src/pages/orvane/lib/ledger/types";
+import { realmKey } from "../../src/pages/orvane/lib/ledger/types";
 
 const realm: RealmKey = { ownerId: "window-test", account: "ledger", seasonId: "14", ladder: true, hardcore: false };
 const key = realmKey(realm);

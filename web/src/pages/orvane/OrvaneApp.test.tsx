@@ -3,17 +3,17 @@ import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { isInsideHost } from "../../host/host";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
-import type { QueuedListing } from "./lib/listing-queue";
-import { createLiveConnection, type LiveConnection, type LiveView } from "./lib/live-connection";
-import { INITIAL_VIEW } from "./lib/manual-core";
-import { liveRealm } from "./lib/testing/ledger-fixtures";
-import type { RealmKey } from "./lib/types";
+import type { QueuedListing } from "./lib/listings/listing-queue";
+import { createLiveConnection, type LiveConnection, type LiveView } from "./lib/connection/live-connection";
+import { INITIAL_VIEW } from "./lib/connection/manual-core";
+import { liveRealm } from "./testing/ledger-fixtures";
+import type { RealmKey } from "./lib/ledger/types";
 import { OrvaneApp } from "./OrvaneApp";
 import type { OrvanePageProps } from "./OrvanePage";
 
 vi.mock("../../host/host", () => ({ isInsideHost: vi.fn(), invoke: vi.fn() }));
 vi.mock("../../lib/orvane-profile", () => ({ isOrvaneProfile: vi.fn(), ORVANE_STORAGE_NAMESPACE: "test" }));
-vi.mock("./lib/live-connection", () => ({ createLiveConnection: vi.fn() }));
+vi.mock("./lib/connection/live-connection", () => ({ createLiveConnection: vi.fn() }));
 
 /** Every page the root mounts, with its inputs at each render. */
 const pages: { mount: number; props: OrvanePageProps }[] = [];

@@ -2,9 +2,9 @@ import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 
 import { isInsideHost } from "../../host/host";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
 import { ManualConnection } from "./components/ManualConnection";
-import { createLiveConnection, type LiveConnection, type LiveView } from "./lib/live-connection";
-import { openOrvaneRepository } from "./lib/native-repository";
-import { realmKey } from "./lib/types";
+import { createLiveConnection, type LiveConnection, type LiveView } from "./lib/connection/live-connection";
+import { openOrvaneRepository } from "./lib/ledger/native-repository";
+import { realmKey } from "./lib/ledger/types";
 import { OrvanePage } from "./OrvanePage";
 
 const LOCAL_PAGE_KEY = "local";

@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStore } from "./lib/memory-repository";
-import { createRepository } from "./lib/repository";
-import { fakeListingProvider } from "./lib/testing/fake-listing-provider";
-import { alert, attempt, demoEstimate, fullDocument, item, liveRealm, sampleRealm } from "./lib/testing/ledger-fixtures";
-import type { LedgerDocument, RealmKey } from "./lib/types";
-import { realmKey } from "./lib/types";
+import { MemoryStore } from "./lib/ledger/memory-repository";
+import { createRepository } from "./lib/ledger/repository";
+import { fakeListingProvider } from "./testing/fake-listing-provider";
+import { alert, attempt, demoEstimate, fullDocument, item, liveRealm, sampleRealm } from "./testing/ledger-fixtures";
+import type { LedgerDocument, RealmKey } from "./lib/ledger/types";
+import { realmKey } from "./lib/ledger/types";
 import { OrvanePage, type OrvanePageProps } from "./OrvanePage";
 
 vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));

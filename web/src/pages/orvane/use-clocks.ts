@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
-import type { LedgerDocument } from "./lib/types";
-import { nextExpiryDelay } from "./lib/workspace";
+import type { LedgerDocument } from "./lib/ledger/types";
+import { nextExpiryDelay } from "./lib/workspace/workspace";
 
 const TICK_MS = 1000;
 

@@ -1,7 +1,7 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, describe, expect, it } from "vitest";
-import { deferred } from "./lib/testing/deferred";
+import { deferred } from "./testing/deferred";
 import { useGuardedOperations } from "./use-guarded-operations";
 
 afterEach(cleanup);

@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useReducer, useState } from "react";
-import type { OperationOptions, OperationScope, OperationState, StillCurrent } from "./lib/guarded-operation";
-import { createGuardedOperations } from "./lib/guarded-operation";
+import type { OperationOptions, OperationScope, OperationState, StillCurrent } from "./lib/workspace/guarded-operation";
+import { createGuardedOperations } from "./lib/workspace/guarded-operation";
 
 export interface GuardedOperationsView extends OperationState {
   /** Runs one operation in the scope of this render; answers whether it started. */

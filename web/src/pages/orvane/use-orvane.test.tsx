@@ -1,15 +1,15 @@
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStore } from "./lib/memory-repository";
-import { reconcileSnapshot } from "./lib/reconcile";
-import { createRepository, emptyInventory, type OrvaneRepository } from "./lib/repository";
-import { demoEstimate, observation, sampleRealm, snapshot } from "./lib/testing/ledger-fixtures";
-import type { PriceProvider, PriceRequest, RealmKey } from "./lib/types";
+import { MemoryStore } from "./lib/ledger/memory-repository";
+import { reconcileSnapshot } from "./lib/inventory/reconcile";
+import { createRepository, emptyInventory, type OrvaneRepository } from "./lib/ledger/repository";
+import { demoEstimate, observation, sampleRealm, snapshot } from "./testing/ledger-fixtures";
+import type { PriceProvider, PriceRequest, RealmKey } from "./lib/ledger/types";
 import { useOrvane, type OrvaneBinding } from "./use-orvane";
 
-vi.mock("./lib/affix-search", () => ({ supportsAffixSearch: () => false, defaultAffixSearch: vi.fn(), validateAffixSearch: vi.fn() }));
-vi.mock("./lib/market-prices", () => ({ marketWindow: () => "active-current-season", marketSearchUrl: vi.fn() }));
+vi.mock("./lib/rolls/affix-search", () => ({ supportsAffixSearch: () => false, defaultAffixSearch: vi.fn(), validateAffixSearch: vi.fn() }));
+vi.mock("./lib/market/market-prices", () => ({ marketWindow: () => "active-current-season", marketSearchUrl: vi.fn() }));
 
 const NOW = Date.UTC(2026, 11, 1);
 

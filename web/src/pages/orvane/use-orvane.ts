@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { createOrvaneController, type OrvaneController, type OrvaneMode } from "./lib/orvane-controller";
-import type { OrvaneRepository } from "./lib/repository";
-import type { LedgerDocument, PriceProvider, RealmKey } from "./lib/types";
+import { createOrvaneController, type OrvaneController, type OrvaneMode } from "./lib/workspace/orvane-controller";
+import type { OrvaneRepository } from "./lib/ledger/repository";
+import type { LedgerDocument, PriceProvider, RealmKey } from "./lib/ledger/types";
 
 /** What the page shows of one controller; a record of another controller is never written. */
 interface ViewRecord {

@@ -6,7 +6,7 @@ import { createRoot } from "react-dom/client";
 import "../../../src/pages/orvane/orvane-styles";
 import { invoke, isInsideHost } from "../../../src/host/host";
 import { ItemInspection } from "../../../src/pages/orvane/components/ItemInspection";
-import type { InventoryItem } from "../../../src/pages/orvane/lib/types";
+import type { InventoryItem } from "../../../src/pages/orvane/lib/ledger/types";
 
 const line = (name: string, values: number[], label: string, priority: number, range?: [number, number]) => ({
   name, values, label, priority, ...(range ? { min: range[0], max: range[1] } : {}),

@@ -2,8 +2,8 @@
 // reports the verdict through the window host's test_report command.
 import { BUILD_SETTINGS } from "../../../src/build-settings";
 import { invoke } from "../../../src/host/host";
-import { ListingNotSentError } from "../../../src/pages/orvane/lib/listing-errors";
-import { nativeManualFetch } from "../../../src/pages/orvane/lib/native-manual";
+import { ListingNotSentError } from "../../../src/pages/orvane/lib/listings/listing-errors";
+import { nativeManualFetch } from "../../../src/pages/orvane/lib/connection/native-manual";
 
 const failures: string[] = [];
 const broker = `https://${BUILD_SETTINGS.companionHost}/api/auth/oauth`;

@@ -3,15 +3,15 @@
 // without ever sending them. Nothing leaves the page.
 import { useMemo, useState } from "react";
 import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
-import type { QueuedListing } from "../../../src/pages/orvane/lib/listing-queue";
-import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/manual-core";
-import type { ManualListingProvider } from "../../../src/pages/orvane/lib/manual-listing-provider";
-import { MemoryStore } from "../../../src/pages/orvane/lib/memory-repository";
-import { fingerprint } from "../../../src/pages/orvane/lib/reconcile";
-import { createRepository, type OrvaneRepository } from "../../../src/pages/orvane/lib/repository";
-import { attempt, fullDocument, item, job, marketEstimate, observation } from "../../../src/pages/orvane/lib/testing/ledger-fixtures";
-import type { InventoryItem, LedgerDocument, PriceProvider, RealmKey } from "../../../src/pages/orvane/lib/types";
-import { realmKey } from "../../../src/pages/orvane/lib/types";
+import type { QueuedListing } from "../../../src/pages/orvane/lib/listings/listing-queue";
+import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
+import type { ManualListingProvider } from "../../../src/pages/orvane/lib/listings/manual-listing-provider";
+import { MemoryStore } from "../../../src/pages/orvane/lib/ledger/memory-repository";
+import { fingerprint } from "../../../src/pages/orvane/lib/inventory/reconcile";
+import { createRepository, type OrvaneRepository } from "../../../src/pages/orvane/lib/ledger/repository";
+import { attempt, fullDocument, item, job, marketEstimate, observation } from "../../../src/pages/orvane/testing/ledger-fixtures";
+import type { InventoryItem, LedgerDocument, PriceProvider, RealmKey } from "../../../src/pages/orvane/lib/ledger/types";
+import { realmKey } from "../../../src/pages/orvane/lib/ledger/types";
 import { OrvanePage } from "../../../src/pages/orvane/OrvanePage";
 
 /** Far enough ahead that a queued listing stays queued while the page is looked at. */

@@ -10,7 +10,7 @@ import "../../../src/pages/orvane/orvane-styles";
 import { createRoot } from "react-dom/client";
 import { invoke, isInsideHost } from "../../../src/host/host";
 import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
-import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/manual-core";
+import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
 import { OrvanePage } from "../../../src/pages/orvane/OrvanePage";
 import { LiveWorkspace, liveRepository } from "./live-workspace";
 

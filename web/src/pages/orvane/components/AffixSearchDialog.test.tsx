@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { affixSearchOptions, defaultAffixSearch } from "../lib/affix-search";
-import { item } from "../lib/testing/ledger-fixtures";
-import type { InventoryItem } from "../lib/types";
+import { affixSearchOptions, defaultAffixSearch } from "../lib/rolls/affix-search";
+import { item } from "../testing/ledger-fixtures";
+import type { InventoryItem } from "../lib/ledger/types";
 import { AffixSearchDialog, type AffixSearchDialogProps } from "./AffixSearchDialog";
 
 afterEach(cleanup);

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { t } from "../../../i18n";
-import { canSubmitChoice, choiceRows, recommendedChoice, startingChoice, submittedSearch, toggleChoice } from "../lib/affix-choice";
-import type { AffixSearch, InventoryItem } from "../lib/types";
+import { canSubmitChoice, choiceRows, recommendedChoice, startingChoice, submittedSearch, toggleChoice } from "../lib/rolls/affix-choice";
+import type { AffixSearch, InventoryItem } from "../lib/ledger/types";
 import { ModalDialog } from "./ModalDialog";
 
 const VALUE_SEPARATOR = " / ";

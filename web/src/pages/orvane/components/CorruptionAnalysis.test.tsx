@@ -1,8 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke, isInsideHost } from "../../../host/host";
-import { summarizeCorruptionMarket } from "../lib/corruption-market";
-import { CORRUPTION_RULES } from "../lib/corruption-model";
+import { summarizeCorruptionMarket } from "../lib/corruption/corruption-market";
+import { CORRUPTION_RULES } from "../lib/corruption/corruption-model";
 import {
   estimateWith,
   marketEvidence,
@@ -10,13 +10,13 @@ import {
   shakoCorrupted,
   shakoListing,
   shakoSocketed,
-} from "../lib/testing/corruption-fixtures";
-import type { InventoryItem, MarketValuation, PriceEstimate } from "../lib/types";
+} from "../testing/corruption-fixtures";
+import type { InventoryItem, MarketValuation, PriceEstimate } from "../lib/ledger/types";
 import { CorruptionAnalysis } from "./CorruptionAnalysis";
 
 vi.mock("../../../host/host", () => ({ isInsideHost: vi.fn(), invoke: vi.fn() }));
-vi.mock("../lib/corruption-market", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("../lib/corruption-market")>();
+vi.mock("../lib/corruption/corruption-market", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../lib/corruption/corruption-market")>();
   return { ...actual, summarizeCorruptionMarket: vi.fn(actual.summarizeCorruptionMarket) };
 });
 

@@ -8,12 +8,12 @@ import {
   seedAssumptions,
   type CorruptionAssumptions,
   type CorruptionValueField,
-} from "../lib/corruption-calculator";
-import { summarizeCorruptionMarket, type CorruptionCurrencySummary, type CorruptionMarketCohort } from "../lib/corruption-market";
-import { CORRUPTION_RULES, corruptionModel } from "../lib/corruption-model";
-import { corruptionTargets } from "../lib/corruption-targets";
-import { formatPrice } from "../lib/price-format";
-import type { InventoryItem, PriceEstimate } from "../lib/types";
+} from "../lib/corruption/corruption-calculator";
+import { summarizeCorruptionMarket, type CorruptionCurrencySummary, type CorruptionMarketCohort } from "../lib/corruption/corruption-market";
+import { CORRUPTION_RULES, corruptionModel } from "../lib/corruption/corruption-model";
+import { corruptionTargets } from "../lib/corruption/corruption-targets";
+import { formatPrice } from "../lib/corruption/price-format";
+import type { InventoryItem, PriceEstimate } from "../lib/ledger/types";
 import { CorruptionTargets } from "./CorruptionTargets";
 import { MarketListingLink, ZarnLink } from "./MarketListingLink";
 

@@ -1,8 +1,8 @@
 import { cleanup, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { corruptionOption } from "../../market/lib/corruption-options";
-import type { CorruptionCurrencySummary, CorruptionMarketCohort, CorruptionMarketTarget } from "../lib/corruption-market";
-import type { CorruptionTargets as TargetGuidance } from "../lib/corruption-targets";
+import { corruptionOption } from "../../../game/market/corruption-options";
+import type { CorruptionCurrencySummary, CorruptionMarketCohort, CorruptionMarketTarget } from "../lib/corruption/corruption-market";
+import type { CorruptionTargets as TargetGuidance } from "../lib/corruption/corruption-targets";
 import { CorruptionTargets } from "./CorruptionTargets";
 
 afterEach(cleanup);

@@ -1,8 +1,8 @@
 import { t } from "../../../i18n";
-import { corruptionOption } from "../../market/lib/corruption-options";
-import type { CorruptionCurrencySummary, CorruptionMarketTarget } from "../lib/corruption-market";
-import type { CorruptionTargetTip, CorruptionTargets as TargetGuidance, TargetKind } from "../lib/corruption-targets";
-import { formatPrice } from "../lib/price-format";
+import { corruptionOption } from "../../../game/market/corruption-options";
+import type { CorruptionCurrencySummary, CorruptionMarketTarget } from "../lib/corruption/corruption-market";
+import type { CorruptionTargetTip, CorruptionTargets as TargetGuidance, TargetKind } from "../lib/corruption/corruption-targets";
+import { formatPrice } from "../lib/corruption/price-format";
 
 export interface CorruptionTargetsProps {
   guidance: TargetGuidance;

@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { ManualListingResult, QueuedListing } from "../lib/listing-queue";
-import { deferred, type Deferred } from "../lib/testing/deferred";
-import { attempt, item, liveRealm, marketEstimate } from "../lib/testing/ledger-fixtures";
-import type { ListingIntent, PriceEstimate } from "../lib/types";
+import type { ManualListingResult, QueuedListing } from "../lib/listings/listing-queue";
+import { deferred, type Deferred } from "../testing/deferred";
+import { attempt, item, liveRealm, marketEstimate } from "../testing/ledger-fixtures";
+import type { ListingIntent, PriceEstimate } from "../lib/ledger/types";
 import { CreateListingDialog, type CreateListingDialogProps } from "./CreateListingDialog";
 
 afterEach(cleanup);

@@ -1,9 +1,9 @@
 import { useState, type FormEvent } from "react";
 import { t } from "../../../i18n";
-import type { ListingCurrency } from "../lib/listing-input";
-import { LISTING_CURRENCIES, LISTING_NOTE_MAX, MAX_PRICE } from "../lib/listing-input";
-import type { ManualListingProvider } from "../lib/manual-listing-provider";
-import type { ManualListingResult } from "../lib/listing-queue";
+import type { ListingCurrency } from "../lib/listings/listing-input";
+import { LISTING_CURRENCIES, LISTING_NOTE_MAX, MAX_PRICE } from "../lib/listings/listing-input";
+import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
+import type { ManualListingResult } from "../lib/listings/listing-queue";
 import {
   AMOUNT_INPUT_BOUNDS,
   amountOf,
@@ -15,12 +15,12 @@ import {
   queueableAmount,
   shownListingResult,
   startingListingForm,
-} from "../lib/listing-review";
-import { suggestedListingPrice } from "../lib/listing-price";
-import { prepareMarketEstimate } from "../lib/prepare-market-estimate";
-import { realmLine } from "../lib/realm-line";
-import type { InventoryItem, ListingAction, ListingIntent, ListingSaleUndo, PriceEstimate, RealmKey } from "../lib/types";
-import { realmKey } from "../lib/types";
+} from "../lib/listings/listing-review";
+import { suggestedListingPrice } from "../lib/listings/listing-price";
+import { prepareMarketEstimate } from "../lib/market/prepare-market-estimate";
+import { realmLine } from "../lib/workspace/realm-line";
+import type { InventoryItem, ListingAction, ListingIntent, ListingSaleUndo, PriceEstimate, RealmKey } from "../lib/ledger/types";
+import { realmKey } from "../lib/ledger/types";
 import { useGuardedOperations } from "../use-guarded-operations";
 import { ItemInspection } from "./ItemInspection";
 import { MarketListingLink } from "./MarketListingLink";

@@ -1,6 +1,6 @@
 import { useId, type ReactNode } from "react";
 import { t } from "../../../i18n";
-import { DEFAULT_INVENTORY_FILTERS, PRICE_STATE_FILTERS, type InventoryFilterState, type PriceStateFilter } from "../lib/inventory-filters";
+import { DEFAULT_INVENTORY_FILTERS, PRICE_STATE_FILTERS, type InventoryFilterState, type PriceStateFilter } from "../lib/workspace/inventory-filters";
 
 export interface InventoryControlsProps {
   filters: InventoryFilterState;

@@ -1,11 +1,11 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { emptyDocument } from "../lib/repository";
-import { attempt, demoEstimate, item, marketEstimate, sampleRealm } from "../lib/testing/ledger-fixtures";
-import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../lib/types";
+import { emptyDocument } from "../lib/ledger/repository";
+import { attempt, demoEstimate, item, marketEstimate, sampleRealm } from "../testing/ledger-fixtures";
+import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../lib/ledger/types";
 import { InventoryControls } from "./InventoryControls";
 import { InventoryTable, type InventoryTableProps } from "./InventoryTable";
-import { DEFAULT_INVENTORY_FILTERS } from "../lib/inventory-filters";
+import { DEFAULT_INVENTORY_FILTERS } from "../lib/workspace/inventory-filters";
 
 const inspected = vi.hoisted(() => ({ rows: [] as string[] }));
 vi.mock("./ItemInspection", () => ({
@@ -14,8 +14,8 @@ vi.mock("./ItemInspection", () => ({
     return <button type="button">inspect {item.name}</button>;
   },
 }));
-vi.mock("../lib/prepare-market-estimate", () => ({ prepareMarketEstimate: (estimate: PriceEstimate) => estimate }));
-vi.mock("../lib/affix-search", () => ({ supportsAffixSearch: (i: InventoryItem) => i.attributes.quality === "rare" }));
+vi.mock("../lib/market/prepare-market-estimate", () => ({ prepareMarketEstimate: (estimate: PriceEstimate) => estimate }));
+vi.mock("../lib/rolls/affix-search", () => ({ supportsAffixSearch: (i: InventoryItem) => i.attributes.quality === "rare" }));
 
 const NOW = 10_000_000;
 beforeEach(() => {

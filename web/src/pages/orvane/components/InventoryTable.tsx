@@ -1,10 +1,10 @@
 import { memo, useMemo, useRef } from "react";
-import { supportsAffixSearch } from "../lib/affix-search";
-import { inventoryRow, type InventoryRow } from "../lib/inventory-rows";
-import { priceCheckError } from "../lib/price-check-status";
-import { sharedTexts, type SharedTexts } from "../lib/shared-texts";
-import type { InventoryItem, LedgerDocument, PriceEstimate } from "../lib/types";
-import { SAMPLE_PRICE_SOURCE } from "../lib/types";
+import { supportsAffixSearch } from "../lib/rolls/affix-search";
+import { inventoryRow, type InventoryRow } from "../lib/workspace/inventory-rows";
+import { priceCheckError } from "../lib/workspace/price-check-status";
+import { sharedTexts, type SharedTexts } from "../lib/workspace/shared-texts";
+import type { InventoryItem, LedgerDocument, PriceEstimate } from "../lib/ledger/types";
+import { SAMPLE_PRICE_SOURCE } from "../lib/ledger/types";
 import { ItemInspection } from "./ItemInspection";
 import { priceLabel } from "./ValuationDetails";
 

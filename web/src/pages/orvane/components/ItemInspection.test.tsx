@@ -1,14 +1,14 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { CLOSE_DELAY_MS, framePlacement } from "../lib/item-inspection";
-import { inspectItemRolls } from "../lib/item-rolls";
-import { itemThumbnailSrc } from "../lib/item-thumbnail";
-import { item } from "../lib/testing/ledger-fixtures";
-import type { InventoryItem } from "../lib/types";
+import { CLOSE_DELAY_MS, framePlacement } from "../lib/rolls/item-inspection";
+import { inspectItemRolls } from "../lib/rolls/item-rolls";
+import { itemThumbnailSrc } from "../lib/workspace/item-thumbnail";
+import { item } from "../testing/ledger-fixtures";
+import type { InventoryItem } from "../lib/ledger/types";
 import { ItemInspection } from "./ItemInspection";
 
-vi.mock("../lib/item-rolls", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("../lib/item-rolls")>();
+vi.mock("../lib/rolls/item-rolls", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../lib/rolls/item-rolls")>();
   return { ...actual, inspectItemRolls: vi.fn(actual.inspectItemRolls) };
 });
 

@@ -20,11 +20,11 @@ import {
   itemStates,
   showsAffixTierNote,
   socketEntries,
-} from "../lib/item-inspection";
-import { DEFAULT_ROLL_SEASON, inspectItemRolls, type ItemRoll } from "../lib/item-rolls";
-import { itemThumbnailSrc } from "../lib/item-thumbnail";
-import { sharedTexts } from "../lib/shared-texts";
-import type { InventoryItem } from "../lib/types";
+} from "../lib/rolls/item-inspection";
+import { DEFAULT_ROLL_SEASON, inspectItemRolls, type ItemRoll } from "../lib/rolls/item-rolls";
+import { itemThumbnailSrc } from "../lib/workspace/item-thumbnail";
+import { sharedTexts } from "../lib/workspace/shared-texts";
+import type { InventoryItem } from "../lib/ledger/types";
 
 const PLACEHOLDER_GLYPH = "\u25C7";
 const CLOSE_GLYPH = "\u00D7";

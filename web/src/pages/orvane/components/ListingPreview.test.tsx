@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { deferred } from "../lib/testing/deferred";
-import { demoEstimate, item, sampleRealm } from "../lib/testing/ledger-fixtures";
-import type { ListingIntent, PriceEstimate } from "../lib/types";
+import { deferred } from "../testing/deferred";
+import { demoEstimate, item, sampleRealm } from "../testing/ledger-fixtures";
+import type { ListingIntent, PriceEstimate } from "../lib/ledger/types";
 import { ListingPreview } from "./ListingPreview";
 
 afterEach(cleanup);

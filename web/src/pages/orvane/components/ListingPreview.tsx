@@ -1,7 +1,7 @@
 import { useRef, useState, type FormEvent } from "react";
 import { t } from "../../../i18n";
-import { DRAFT_NOTE_MAX, DRAFT_PRICE_MAX, draftIntent, draftStartingPrice } from "../lib/listing-review";
-import type { InventoryItem, ListingIntent, PriceEstimate, RealmKey } from "../lib/types";
+import { DRAFT_NOTE_MAX, DRAFT_PRICE_MAX, draftIntent, draftStartingPrice } from "../lib/listings/listing-review";
+import type { InventoryItem, ListingIntent, PriceEstimate, RealmKey } from "../lib/ledger/types";
 import { ValuationDetails } from "./ValuationDetails";
 
 const CLOSE_GLYPH = "×";

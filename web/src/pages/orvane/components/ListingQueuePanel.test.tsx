@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { ManualListingResult, QueuedListing } from "../lib/listing-queue";
-import { deferred } from "../lib/testing/deferred";
-import { fakeListingProvider } from "../lib/testing/fake-listing-provider";
-import { attempt, queuedListing } from "../lib/testing/ledger-fixtures";
+import type { ManualListingResult, QueuedListing } from "../lib/listings/listing-queue";
+import { deferred } from "../testing/deferred";
+import { fakeListingProvider } from "../testing/fake-listing-provider";
+import { attempt, queuedListing } from "../testing/ledger-fixtures";
 import { ListingQueuePanel, type ListingQueuePanelProps } from "./ListingQueuePanel";
 
 afterEach(() => {

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
-import type { ManualListingResult, QueuedListing } from "../lib/listing-queue";
+import type { ManualListingResult, QueuedListing } from "../lib/listings/listing-queue";
 import {
   countdownUntil,
   pendingCount,
@@ -10,9 +10,9 @@ import {
   queueSecondsLeft,
   shownQueueResult,
   type QueueRecovery,
-} from "../lib/listing-queue-view";
-import type { ManualListingProvider } from "../lib/manual-listing-provider";
-import { inScope, storeInScope, type Scoped } from "../lib/scoped-memory";
+} from "../lib/listings/listing-queue-view";
+import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
+import { inScope, storeInScope, type Scoped } from "../lib/workspace/scoped-memory";
 import { useCountdownClock } from "../use-clocks";
 import { useGuardedOperations } from "../use-guarded-operations";
 import { MarketListingLink } from "./MarketListingLink";

@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { fakeListingProvider } from "../lib/testing/fake-listing-provider";
-import { deferred } from "../lib/testing/deferred";
-import { action, attempt, fullDocument, item, liveRealm, saleUndo } from "../lib/testing/ledger-fixtures";
-import type { ManualListingActionResult } from "../lib/manual-core";
-import type { LedgerDocument, ListingAction, ListingIntent } from "../lib/types";
+import { fakeListingProvider } from "../testing/fake-listing-provider";
+import { deferred } from "../testing/deferred";
+import { action, attempt, fullDocument, item, liveRealm, saleUndo } from "../testing/ledger-fixtures";
+import type { ManualListingActionResult } from "../lib/connection/manual-core";
+import type { LedgerDocument, ListingAction, ListingIntent } from "../lib/ledger/types";
 import { ListingsPanel, type ListingsPanelProps } from "./ListingsPanel";
 
 afterEach(cleanup);

@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
-import { listingInspectionItem } from "../lib/listing-inspection";
+import { listingInspectionItem } from "../lib/listings/listing-inspection";
 import {
   listedAttempts,
   managedListing,
@@ -9,13 +9,13 @@ import {
   type ConfirmationKind,
   type ManagedListing,
   type ManagementOperation,
-} from "../lib/listing-management";
-import type { ManualListingProvider } from "../lib/manual-listing-provider";
-import { inScope, storeInScope, type Scoped } from "../lib/scoped-memory";
-import type { ManualListingActionResult } from "../lib/manual-core";
-import { realmLine } from "../lib/realm-line";
-import type { LedgerDocument, ListingIntent, ListingSaleUndo } from "../lib/types";
-import { realmKey } from "../lib/types";
+} from "../lib/listings/listing-management";
+import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
+import { inScope, storeInScope, type Scoped } from "../lib/workspace/scoped-memory";
+import type { ManualListingActionResult } from "../lib/connection/manual-core";
+import { realmLine } from "../lib/workspace/realm-line";
+import type { LedgerDocument, ListingIntent, ListingSaleUndo } from "../lib/ledger/types";
+import { realmKey } from "../lib/ledger/types";
 import { useGuardedOperations } from "../use-guarded-operations";
 import { ItemInspection } from "./ItemInspection";
 import { MarketListingLink } from "./MarketListingLink";

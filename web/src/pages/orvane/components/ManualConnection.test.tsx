@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { INITIAL_VIEW, type ManualView } from "../lib/manual-core";
-import { liveRealm } from "../lib/testing/ledger-fixtures";
+import { INITIAL_VIEW, type ManualView } from "../lib/connection/manual-core";
+import { liveRealm } from "../testing/ledger-fixtures";
 import { ManualConnection } from "./ManualConnection";
 
 const NOW = 10_000_000;

@@ -1,8 +1,8 @@
 import { t } from "../../../i18n";
-import { completeChoice, type RealmChoice } from "../lib/connection-select";
-import type { ManualView } from "../lib/manual-core";
-import type { ManualSignIn } from "../lib/manual-sign-in";
-import { secondsLeft } from "../lib/workspace";
+import { completeChoice, type RealmChoice } from "../lib/connection/connection-select";
+import type { ManualView } from "../lib/connection/manual-core";
+import type { ManualSignIn } from "../lib/connection/manual-sign-in";
+import { secondsLeft } from "../lib/workspace/workspace";
 import { useCountdownClock } from "../use-clocks";
 
 export interface ManualConnectionProps {

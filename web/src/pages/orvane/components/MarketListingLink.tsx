@@ -1,7 +1,7 @@
 import { useState, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { invoke, isInsideHost } from "../../../host/host";
-import { marketListingUrl } from "../lib/market-prices";
+import { marketListingUrl } from "../lib/market/market-prices";
 
 export interface ZarnLinkProps {
   url: string;

@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke, isInsideHost } from "../../../host/host";
-import { comparable, estimateWith, marketEvidence, shako } from "../lib/testing/corruption-fixtures";
-import { demoEstimate } from "../lib/testing/ledger-fixtures";
-import type { Comparable, MarketEvidence, MarketValuation, PriceEstimate } from "../lib/types";
+import { comparable, estimateWith, marketEvidence, shako } from "../testing/corruption-fixtures";
+import { demoEstimate } from "../testing/ledger-fixtures";
+import type { Comparable, MarketEvidence, MarketValuation, PriceEstimate } from "../lib/ledger/types";
 import { PriceResult, type PriceResultProps } from "./PriceResult";
 
 vi.mock("../../../host/host", () => ({ isInsideHost: vi.fn(), invoke: vi.fn() }));

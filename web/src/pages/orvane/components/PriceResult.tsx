@@ -1,10 +1,10 @@
 import { useState } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
-import { validAuthUrl } from "../lib/manual-sign-in";
-import { prepareMarketEstimate } from "../lib/prepare-market-estimate";
-import { listingAsk, shownListings, showsNoMatches, type ShownListing } from "../lib/price-result";
-import type { InventoryItem, MarketEvidence, MarketPriceSummary, PriceEstimate } from "../lib/types";
+import { validAuthUrl } from "../lib/connection/manual-sign-in";
+import { prepareMarketEstimate } from "../lib/market/prepare-market-estimate";
+import { listingAsk, shownListings, showsNoMatches, type ShownListing } from "../lib/market/price-result";
+import type { InventoryItem, MarketEvidence, MarketPriceSummary, PriceEstimate } from "../lib/ledger/types";
 import { CorruptionAnalysis } from "./CorruptionAnalysis";
 import { ZarnLink } from "./MarketListingLink";
 import { ModalDialog } from "./ModalDialog";

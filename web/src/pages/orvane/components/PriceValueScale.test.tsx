@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { asks } from "../lib/testing/price-fixtures";
+import { asks } from "../testing/price-fixtures";
 import { PriceValueScale } from "./PriceValueScale";
 
 afterEach(cleanup);

@@ -7,8 +7,8 @@ import {
   makePriceScale,
   type DisplayCurrency,
   type PricePoint,
-} from "../lib/price-distribution";
-import type { PriceEstimate } from "../lib/types";
+} from "../lib/market/price-distribution";
+import type { PriceEstimate } from "../lib/ledger/types";
 
 export interface AskingPrice {
   amount: number;

@@ -1,6 +1,6 @@
 import { useEffect, useState, type FormEvent } from "react";
 import { t } from "../../../i18n";
-import type { Threshold } from "../lib/types";
+import type { Threshold } from "../lib/ledger/types";
 
 export interface ThresholdSettingsProps {
   threshold?: Threshold;

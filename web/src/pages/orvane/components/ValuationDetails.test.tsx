@@ -1,7 +1,7 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { demoEstimate, marketEstimate } from "../lib/testing/ledger-fixtures";
-import type { MarketPriceSummary, PriceEstimate } from "../lib/types";
+import { demoEstimate, marketEstimate } from "../testing/ledger-fixtures";
+import type { MarketPriceSummary, PriceEstimate } from "../lib/ledger/types";
 import { priceLabel, ValuationDetails } from "./ValuationDetails";
 
 afterEach(cleanup);

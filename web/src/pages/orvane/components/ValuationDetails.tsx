@@ -1,6 +1,6 @@
 import { t } from "../../../i18n";
-import { prepareMarketEstimate } from "../lib/prepare-market-estimate";
-import type { InventoryItem, PriceEstimate } from "../lib/types";
+import { prepareMarketEstimate } from "../lib/market/prepare-market-estimate";
+import type { InventoryItem, PriceEstimate } from "../lib/ledger/types";
 import { PriceValueScale, type AskingPrice } from "./PriceValueScale";
 
 const NO_PRICE = "—";

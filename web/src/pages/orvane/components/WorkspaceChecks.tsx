@@ -1,6 +1,6 @@
 import { t } from "../../../i18n";
-import { priceCheckError, priceCheckStateLabel } from "../lib/price-check-status";
-import type { LedgerDocument, PriceEstimate, ValuationJob } from "../lib/types";
+import { priceCheckError, priceCheckStateLabel } from "../lib/workspace/price-check-status";
+import type { LedgerDocument, PriceEstimate, ValuationJob } from "../lib/ledger/types";
 
 export interface WorkspaceChecksProps {
   document: LedgerDocument;

@@ -1,7 +1,7 @@
 import { t } from "../../../i18n";
-import type { ManualListingProvider } from "../lib/manual-listing-provider";
-import type { LedgerDocument, ListingIntent } from "../lib/types";
-import { newestFirst } from "../lib/workspace";
+import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
+import type { LedgerDocument, ListingIntent } from "../lib/ledger/types";
+import { newestFirst } from "../lib/workspace/workspace";
 import { MarketListingLink } from "./MarketListingLink";
 
 export interface WorkspaceHistoryProps {

@@ -1,0 +1,49 @@
+import { jsonCopy } from "../ledger/json-copy";
+import { retainSnapshots, shedAbsentRows, snapshotPins } from "../ledger/ledger-compaction";
+import { PROVISIONAL_ID_PREFIX } from "./reconcile";
+import type { RepositoryContext } from "../ledger/repository-context";
+import { parseRecord, snapshotSchema } from "../ledger/schema";
+import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "../ledger/types";
+import { realmKey } from "../ledger/types";
+import { isActiveJob } from "../valuation/valuation-jobs";
+
+/** Snapshots older than this before the newest commit are dropped unless unresolved work cites them. */
+export const SNAPSHOT_RETENTION_MS = 30 * 86_400_000;
+
+/** The mutation of a snapshot commit: checks, then the new inventory, history, stale jobs and retention. */
+export function commitSnapshot(
+  ledger: LedgerDocument,
+  context: RepositoryContext,
+  input: InventorySnapshot,
+  result: ReconcileResult,
+): void {
+  const snapshot = jsonCopy(parseRecord(snapshotSchema, input));
+  if (realmKey(snapshot.realm) !== context.key || realmKey(result.state.realm) !== context.key) throw new Error("Wrong realm");
+  if (ledger.snapshots.some((stored) => stored.id === snapshot.id)) return;
+  if (result.basedOnSnapshotId !== ledger.inventory.snapshotId) throw new Error("Inventory changed: reconcile again");
+  if (snapshot.observedAt < ledger.inventory.observedAt) throw new Error("Snapshot is older than current inventory");
+  if (result.state.snapshotId !== snapshot.id) throw new Error("Snapshot result mismatch");
+
+  const ids = new Map<string, string>();
+  const inventory = jsonCopy(result.state);
+  for (const item of inventory.items) {
+    if (!item.id.startsWith(PROVISIONAL_ID_PREFIX)) continue;
+    const id = crypto.randomUUID();
+    ids.set(item.id, id);
+    item.id = id;
+  }
+  ledger.inventory = inventory;
+  for (const event of result.events) ledger.history.push({ ...event, itemId: ids.get(event.itemId) ?? event.itemId });
+
+  const items = new Map<string, (typeof inventory.items)[number]>();
+  for (const item of inventory.items) if (!items.has(item.id)) items.set(item.id, item);
+  for (const job of ledger.jobs) {
+    if (!isActiveJob(job)) continue;
+    const item = items.get(job.request.itemId);
+    if (!item || item.revision !== job.request.revision || item.status !== "present") job.state = "stale";
+  }
+  ledger.snapshots.push(snapshot);
+
+  retainSnapshots(ledger, snapshotPins(ledger), snapshot.observedAt - SNAPSHOT_RETENTION_MS);
+  shedAbsentRows(ledger);
+}

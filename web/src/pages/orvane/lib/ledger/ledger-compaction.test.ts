@@ -1,0 +1,159 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createValuationWorker } from "../valuation/job-runner";
+import { retainSnapshots, SNAPSHOT_BUDGET_BYTES, snapshotPins, utf8Length } from "./ledger-compaction";
+import { fingerprint, reconcileSnapshot } from "../inventory/reconcile";
+import { emptyDocument } from "./repository";
+import { latestEstimate, ESTIMATE_TTL_MS } from "../valuation/saved-estimates";
+import { attempt, item as inventoryItem, job, marketEstimate, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
+import { seededRepository } from "../../testing/seeded-repository";
+import type { InventoryItem, InventorySnapshot, LedgerDocument, PriceConfig, PriceEstimate, PriceRequest } from "./types";
+
+const realm = sampleRealm();
+const NOW = 50 * 86_400_000;
+const market: PriceConfig = { source: "zarn-market-v1", window: "active-current-season", affixSearch: { version: 1, keys: ["a", "b"] } };
+
+/** A snapshot whose serialized form takes a little over the given share of the snapshot budget. */
+function heavy(id: string, observedAt: number, share: number): InventorySnapshot {
+  return snapshot({ id, observedAt, items: [observation({ raw: { notes: "x".repeat(Math.round(share * SNAPSHOT_BUDGET_BYTES)) } })] });
+}
+
+const gone = inventoryItem({ status: "absent", hash: "gone", raw: { is_identified: true, base: { id: "uap", name: "Shako" }, durability: 20 } });
+const figures = ({ market: _evidence, ...rest }: PriceEstimate) => rest;
+const fresh = (fetchedAt: number): PriceEstimate => ({ ...marketEstimate(), fetchedAt });
+
+/** Replaces the stored document, as a ledger written by an earlier version of the program would be. */
+async function storeDocument(seeded: Awaited<ReturnType<typeof seededRepository>>, change: (document: LedgerDocument) => void) {
+  const stored = structuredClone(seeded.document);
+  change(stored);
+  await seeded.store.save(stored.realmKey, await seeded.revision(), stored);
+  return stored;
+}
+
+async function commitNext(seeded: Awaited<ReturnType<typeof seededRepository>>, id: string, observedAt: number) {
+  const taken = snapshot({ id, observedAt });
+  const current = await seeded.repository.readDocument();
+  await seeded.repository.commitSnapshot(taken, reconcileSnapshot(current.inventory, taken));
+  return seeded.repository.readDocument();
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(NOW);
+});
+afterEach(() => vi.useRealTimers());
+
+describe("snapshot retention by size", () => {
+  const sized = (id: string, bytes: number) => snapshot({ id, items: [observation({ raw: { notes: "x".repeat(bytes) } })] });
+  const size = (s: InventorySnapshot) => utf8Length(JSON.stringify(s));
+
+  it("drops the oldest unpinned snapshots once the next no longer fits, and keeps pinned ones and the newest", () => {
+    const document = emptyDocument(realm);
+    document.snapshots = [sized("pinned", 5000), sized("oldest", 1000), sized("older", 1000), sized("recent", 1000), sized("newest", 9000)];
+    document.jobs = [job({ id: "j", snapshotId: "pinned" })];
+    const [, oldest, older, recent] = document.snapshots;
+    // Newest first, recent and older fit; oldest would pass the budget by one byte.
+    retainSnapshots(document, snapshotPins(document), -Infinity, size(recent!) + size(older!) + size(oldest!) - 1);
+    expect(document.snapshots.map((s) => s.id)).toEqual(["pinned", "older", "recent", "newest"]);
+  });
+
+  it("keeps every snapshot while their total stays within the budget, and a lone newest one", () => {
+    const document = emptyDocument(realm);
+    document.snapshots = [sized("a", 10), sized("b", 10), sized("c", 10)];
+    const [a, b] = document.snapshots;
+    retainSnapshots(document, snapshotPins(document), -Infinity, size(a!) + size(b!));
+    expect(document.snapshots.map((s) => s.id)).toEqual(["a", "b", "c"]);
+    document.snapshots = [sized("lone", 10)];
+    retainSnapshots(document, snapshotPins(document), -Infinity, 0);
+    expect(document.snapshots.map((s) => s.id)).toEqual(["lone"]);
+  });
+
+  const shako = observation({ hash: "shako" });
+  const mesh = observation({ hash: "mesh", name: "Arachnid Mesh", baseCode: "ulc" });
+  const taken = (id: string, observedAt: number) => snapshot({ id, observedAt, items: [shako, mesh] });
+
+  it.each([
+    ["past the budget", 0, -Infinity],
+    ["past the age", SNAPSHOT_BUDGET_BYTES, 4000],
+  ])("keeps of a snapshot %s that ambiguous items cite only their families, and one a listing reads whole", (_, budget, cutoff) => {
+    const document = emptyDocument(realm);
+    document.snapshots = [taken("cited", 1000), taken("listed", 2000), taken("old", 3000), taken("newest", 4000)];
+    document.inventory.items = [inventoryItem({ id: "open", status: "ambiguous", lastSnapshotId: "cited", identityEvidenceIds: ["cited", "listed"] })];
+    document.attempts = [attempt({ realm, itemId: "sold", state: "confirmed", listingId: "l-1", submission: { ...attempt().submission!, snapshotId: "listed" } })];
+    retainSnapshots(document, snapshotPins(document), cutoff, budget);
+    expect(document.snapshots.map((s) => [s.id, s.items.map((o) => o.hash)])).toEqual([
+      ["cited", ["shako"]],
+      ["listed", ["shako", "mesh"]],
+      ["newest", ["shako", "mesh"]],
+    ]);
+  });
+
+  it("counts UTF-8 bytes as the host store does", () => {
+    expect(["a", "é", "\u00b7", "€", "😀", "\ud800"].map(utf8Length)).toEqual([1, 2, 2, 3, 4, 3]);
+  });
+});
+
+describe("market evidence kept once", () => {
+  it("loads a ledger written before compaction unchanged and compacts it on its next commit", async () => {
+    const seeded = await seededRepository();
+    const item = seeded.items[0]!;
+    const old = marketEstimate();
+    const newest = { ...marketEstimate(), fetchedAt: 3000 };
+    const stored = await storeDocument(seeded, (document) => {
+      document.jobs = ["a", "b", "c"].map((id) => job({ id, state: "succeeded", estimate: id === "b" ? newest : old, request: { ...job().request, jobId: id, itemId: item.id } }));
+      document.valuations = [
+        { jobId: "a", itemId: item.id, revision: 1, estimate: old },
+        { jobId: "b", itemId: item.id, revision: 1, estimate: newest },
+        { jobId: "c", itemId: item.id, revision: 2, estimate: old },
+      ];
+      document.snapshots = [heavy("a", 1, 0.6), heavy("b", 2, 0.6), ...document.snapshots];
+      document.inventory.items.push(inventoryItem({ ...gone, id: "sold" }), inventoryItem({ ...gone, id: "listed" }));
+      document.attempts = [attempt({ realm, itemId: "listed" })];
+    });
+    expect(await seeded.repository.readDocument()).toEqual(stored);
+
+    const after = await commitNext(seeded, "snap-2", 2000);
+    expect(after.jobs.map((j) => j.estimate)).toEqual([figures(old), figures(newest), figures(old)]);
+    // Revision 2 is not in the inventory: nothing shows its evidence any more.
+    expect(after.valuations.map((v) => v.estimate)).toEqual([figures(old), newest, figures(old)]);
+    expect(after.snapshots.map((s) => s.id)).toEqual(["b", "snap-1", "snap-2"]);
+    expect(latestEstimate(after, item)).toEqual(newest);
+    // A sold item keeps what its identity reads; one that a listing names keeps its whole row.
+    const [sold, listed] = ["sold", "listed"].map((id) => after.inventory.items.find((i) => i.id === id)!) as [InventoryItem, InventoryItem];
+    expect(sold.raw).toEqual({ is_identified: true });
+    expect(fingerprint(sold)).toBe(fingerprint(gone));
+    expect(listed.raw).toEqual(gone.raw);
+  }, 30_000);
+
+  it("keeps the newest check of a revision whole and a fresh one of another search reusable", async () => {
+    const seeded = await seededRepository();
+    const item = seeded.items[0]!;
+    const calls: string[][] = [];
+    const priced = new Map<string, PriceEstimate>();
+    const provider = {
+      price: async (requests: readonly PriceRequest[]) => {
+        calls.push(requests.map((r) => r.jobId));
+        for (const r of requests) priced.set(r.jobId, { ...fresh(Date.now()), market: { ...marketEstimate().market!, affixSearch: { ...r.config.affixSearch!, labels: r.config.affixSearch!.keys.map((k) => k.toUpperCase()) } } });
+        return new Map(requests.map((r) => [r.jobId, priced.get(r.jobId)!]));
+      },
+    };
+    const worker = createValuationWorker({ repository: seeded.repository, provider });
+    const check = async (jobId: string, config: PriceConfig) => {
+      await seeded.repository.enqueue([{ ...job().request, jobId, itemId: item.id, revision: 1, config }]);
+      await worker.wake(realm, [jobId]);
+    };
+    const other: PriceConfig = { ...market, affixSearch: { version: 1, keys: ["c"] } };
+    await check("ab", market);
+    vi.setSystemTime(NOW + 1000);
+    await check("c", other);
+    vi.setSystemTime(NOW + 2000);
+    await check("ab-again", market);
+    expect(calls).toEqual([["ab"], ["c"]]);
+
+    vi.setSystemTime(NOW + ESTIMATE_TTL_MS + 1000);
+    await seeded.repository.setThreshold({ value: 1, currency: "HR" });
+    const document = await seeded.repository.readDocument();
+    expect(document.valuations.map((v) => [v.jobId, v.estimate.market !== undefined])).toEqual([["ab", false], ["c", false], ["ab-again", true]]);
+    expect(document.jobs.every((j) => j.estimate?.market === undefined)).toBe(true);
+    expect(latestEstimate(document, item)).toEqual(priced.get("ab"));
+  });
+});

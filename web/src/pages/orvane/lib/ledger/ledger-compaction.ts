@@ -1,0 +1,154 @@
+import { itemFamily } from "../inventory/reconcile";
+import { isFresh } from "../valuation/saved-estimates";
+import type { InventorySnapshot, LedgerDocument, PriceEstimate } from "./types";
+import { isActiveJob } from "../valuation/valuation-jobs";
+
+/** Serialized size that the unpinned snapshots other than the newest may take together. */
+export const SNAPSHOT_BUDGET_BYTES = 2 * 1024 * 1024;
+
+/**
+ * Raw fields that an item's identity text reads: an absent item that no listing attempt names keeps
+ * only these of its raw row, since nothing shows the rest of an item that left the stash.
+ */
+const IDENTITY_RAW_FIELDS = ["is_identified", "is_runeword"];
+
+/** What unresolved work cites: snapshots kept whole, and those kept as evidence of an open identity. */
+export interface SnapshotPins {
+  /** Cited by an active job or a submitting or uncertain listing attempt, or by ambiguous items and a listing's submission. */
+  whole: Set<string>;
+  /** Cited by ambiguous items: the families of the items that cite each. */
+  evidence: Map<string, Set<string>>;
+}
+
+export function snapshotPins(ledger: LedgerDocument): SnapshotPins {
+  const whole = new Set<string>();
+  for (const job of ledger.jobs) if (isActiveJob(job)) whole.add(job.snapshotId);
+  // Every attempt's submission snapshot is where its listing's item is looked up while it is kept,
+  // so one that ambiguous items also cite is never cut down to their evidence.
+  const listed = new Set<string>();
+  for (const attempt of ledger.attempts) {
+    if (!attempt.submission) continue;
+    listed.add(attempt.submission.snapshotId);
+    if (attempt.state === "submitting" || attempt.state === "uncertain") whole.add(attempt.submission.snapshotId);
+  }
+  const evidence = new Map<string, Set<string>>();
+  for (const item of ledger.inventory.items) {
+    if (item.status !== "ambiguous") continue;
+    const family = itemFamily(item);
+    for (const id of [item.lastSnapshotId, ...item.identityEvidenceIds]) {
+      if (listed.has(id)) whole.add(id);
+      else {
+        const families = evidence.get(id);
+        if (families) families.add(family);
+        else evidence.set(id, new Set([family]));
+      }
+    }
+  }
+  for (const id of whole) evidence.delete(id);
+  return { whole, evidence };
+}
+
+/** UTF-8 length of a text, as the host store measures it. */
+export function utf8Length(text: string): number {
+  let bytes = 0;
+  for (let index = 0; index < text.length; index += 1) {
+    const unit = text.charCodeAt(index);
+    if (unit < 0x80) bytes += 1;
+    else if (unit < 0x800) bytes += 2;
+    else if (unit >= 0xd800 && unit < 0xdc00 && index + 1 < text.length && (text.charCodeAt(index + 1) & 0xfc00) === 0xdc00) {
+      bytes += 4;
+      index += 1;
+    } else bytes += 3;
+  }
+  return bytes;
+}
+
+/** Stored snapshots never change, so each one's size is measured once. */
+const snapshotSizes = new WeakMap<InventorySnapshot, number>();
+
+function snapshotSize(snapshot: InventorySnapshot): number {
+  let size = snapshotSizes.get(snapshot);
+  if (size === undefined) snapshotSizes.set(snapshot, (size = utf8Length(JSON.stringify(snapshot))));
+  return size;
+}
+
+/**
+ * Keeps the newest snapshot and every one cited whole; of the others, newest first, those observed
+ * at or after the cutoff while their serialized total stays within the budget. A snapshot past the
+ * cutoff or the budget that ambiguous items cite keeps only the observations of their families,
+ * which is the evidence they stand on; any other is dropped. The order of the kept snapshots is unchanged.
+ */
+export function retainSnapshots(ledger: LedgerDocument, pins: SnapshotPins, cutoff: number, budget = SNAPSHOT_BUDGET_BYTES): void {
+  const { snapshots } = ledger;
+  if (snapshots.length === 0) return;
+  const kept = [snapshots[snapshots.length - 1]!];
+  let total = 0;
+  let full = false;
+  for (let index = snapshots.length - 2; index >= 0; index -= 1) {
+    const snapshot = snapshots[index]!;
+    if (pins.whole.has(snapshot.id)) {
+      kept.push(snapshot);
+      continue;
+    }
+    if (!full && snapshot.observedAt >= cutoff) {
+      total += snapshotSize(snapshot);
+      if (total <= budget) {
+        kept.push(snapshot);
+        continue;
+      }
+      full = true;
+    }
+    const families = pins.evidence.get(snapshot.id);
+    if (families) kept.push(evidenceOf(snapshot, families));
+  }
+  kept.reverse();
+  if (kept.length !== snapshots.length || kept.some((snapshot, index) => snapshot !== snapshots[index])) ledger.snapshots = kept;
+}
+
+function evidenceOf(snapshot: InventorySnapshot, families: ReadonlySet<string>): InventorySnapshot {
+  const items = snapshot.items.filter((observation) => families.has(itemFamily(observation)));
+  return items.length === snapshot.items.length ? snapshot : { ...snapshot, items };
+}
+
+/** Sheds the raw rows of absent items that no listing attempt names, down to what their identity reads. */
+export function shedAbsentRows(ledger: LedgerDocument): void {
+  const listed = new Set(ledger.attempts.map((attempt) => attempt.itemId));
+  for (const item of ledger.inventory.items) {
+    if (item.status !== "absent" || listed.has(item.id)) continue;
+    const keys = Object.keys(item.raw);
+    if (keys.every((key) => IDENTITY_RAW_FIELDS.includes(key))) continue;
+    const raw: Record<string, unknown> = {};
+    for (const key of IDENTITY_RAW_FIELDS) if (Object.hasOwn(item.raw, key)) raw[key] = item.raw[key];
+    item.raw = raw;
+  }
+}
+
+/** An estimate's figures: everything but its market evidence. */
+export function estimateFigures(estimate: PriceEstimate): PriceEstimate {
+  if (estimate.market === undefined) return estimate;
+  const { market: _evidence, ...figures } = estimate;
+  return figures;
+}
+
+/**
+ * Market evidence is kept once: jobs keep their estimates' figures, and of the valuation entries of
+ * an item revision that the inventory still shows (present or ambiguous) only the newest with
+ * evidence keeps it. Entries still fresh enough for the job runner to reuse keep theirs too.
+ */
+export function keepEvidenceOnce(ledger: LedgerDocument, now: number): void {
+  for (const job of ledger.jobs) if (job.estimate?.market !== undefined) job.estimate = estimateFigures(job.estimate);
+  const shown = new Set<string>();
+  for (const item of ledger.inventory.items) if (item.status !== "absent") shown.add(revisionKey(item.id, item.revision));
+  for (let index = ledger.valuations.length - 1; index >= 0; index -= 1) {
+    const entry = ledger.valuations[index]!;
+    if (entry.estimate.market === undefined) continue;
+    // Deleting from the set leaves evidence only on the newest entry of each shown revision.
+    if (!shown.delete(revisionKey(entry.itemId, entry.revision)) && !isFresh(entry.estimate, now)) {
+      entry.estimate = estimateFigures(entry.estimate);
+    }
+  }
+}
+
+function revisionKey(itemId: string, revision: number): string {
+  return `${revision}:${itemId}`;
+}

@@ -1,0 +1,33 @@
+import { invoke, isInsideHost } from "../../../../host/host";
+import { isOrvaneProfile } from "../../../../lib/orvane-profile";
+import { previewStore } from "./memory-repository";
+import type { DocumentStore, StoredDocument } from "./document-store";
+import type { OrvaneRepository } from "./repository";
+import { createRepository } from "./repository";
+import type { RealmKey } from "./types";
+
+/** The host's ledger store; a refusal reaches the caller as an Error with the host's own text, as the memory store's do. */
+export class NativeStore implements DocumentStore {
+  async load(key: string): Promise<StoredDocument | undefined> {
+    return (await asStoreFailure(invoke<StoredDocument | null>("orvane_load", { key }))) ?? undefined;
+  }
+
+  save(key: string, expected: number, document: unknown): Promise<number> {
+    return asStoreFailure(invoke<number>("orvane_save", { key, expected, document }));
+  }
+}
+
+/** The bridge rejects with the bare text; callers of either store see one kind of failure. */
+async function asStoreFailure<T>(call: Promise<T>): Promise<T> {
+  try {
+    return await call;
+  } catch (failure) {
+    throw typeof failure === "string" ? new Error(failure) : failure;
+  }
+}
+
+/** The host store only in the program's own build and inside the host; the page's memory store otherwise. */
+export function openOrvaneRepository(realm: RealmKey): OrvaneRepository {
+  const store = isOrvaneProfile() && isInsideHost() ? new NativeStore() : previewStore;
+  return createRepository(store, realm);
+}

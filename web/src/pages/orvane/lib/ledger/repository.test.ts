@@ -1,0 +1,210 @@
+import { describe, expect, it, vi } from "vitest";
+import { MemoryStore, previewStore } from "./memory-repository";
+import { ACTION_RECOVERED_ERROR, createRepository, emptyDocument, LISTING_RECOVERED_ERROR } from "./repository";
+import type { DocumentStore } from "./document-store";
+import { reconcileSnapshot } from "../inventory/reconcile";
+import { action, attempt, job, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
+import { seededRepository } from "../../testing/seeded-repository";
+import { realmKey } from "./types";
+
+vi.mock("../../../../host/host", () => ({ isInsideHost: vi.fn(() => false), invoke: vi.fn() }));
+vi.mock("../../../../lib/orvane-profile", () => ({ isOrvaneProfile: vi.fn(() => false) }));
+const host = await import("../../../../host/host");
+const profile = await import("../../../../lib/orvane-profile");
+const { NativeStore, openOrvaneRepository } = await import("./native-repository");
+
+const realm = sampleRealm();
+const key = realmKey(realm);
+
+describe("MemoryStore", () => {
+  it("hands out copies and refuses a stale revision", async () => {
+    const store = new MemoryStore();
+    const document = { a: [1] };
+    expect(await store.save("k", 0, document)).toBe(1);
+    document.a.push(2);
+    const loaded = await store.load("k");
+    expect(loaded).toEqual({ revision: 1, document: { a: [1] } });
+    (loaded!.document as { a: number[] }).a.push(3);
+    expect((await store.load("k"))?.document).toEqual({ a: [1] });
+    await expect(store.save("k", 0, {})).rejects.toThrow("Storage conflict: refresh and retry");
+    await expect(store.save("other", 1, {})).rejects.toThrow("Storage conflict: refresh and retry");
+    expect(await store.load("none")).toBeUndefined();
+  });
+});
+
+describe("the repository's frame", () => {
+  it("reads an unstored realm as the empty document and stores it with its first transaction", async () => {
+    const store = new MemoryStore();
+    const repository = createRepository(store, realm);
+    expect(await repository.readDocument()).toEqual(emptyDocument(realm));
+    expect(await store.load(key)).toBeUndefined();
+    const save = vi.spyOn(store, "save");
+    await repository.cancel([]);
+    expect(save).toHaveBeenCalledWith(key, 0, expect.objectContaining({ realmKey: key, threshold: { value: 0.1, currency: "HR", version: 1 } }));
+    expect((await store.load(key))?.revision).toBe(1);
+  });
+
+  it("serializes concurrent transactions without losing one, and a failure blocks none behind it", async () => {
+    const { repository, revision } = await seededRepository();
+    const calls = Array.from({ length: 20 }, (_, i) =>
+      i === 7 ? repository.setThreshold({ value: -1, currency: "HR" }) : repository.setThreshold({ value: i, currency: "HR" }),
+    );
+    const outcomes = await Promise.allSettled(calls);
+    expect(outcomes.filter((o) => o.status === "rejected")).toHaveLength(1);
+    const document = await repository.readDocument();
+    expect(document.threshold).toEqual({ value: 19, currency: "HR", version: 20 });
+    expect(await revision()).toBe(20);
+  });
+
+  it("lets a read wait for the transactions asked before it only", async () => {
+    const { repository } = await seededRepository();
+    const change = repository.setThreshold({ value: 5, currency: "WSS" });
+    const read = repository.readDocument();
+    expect((await read).threshold.value).toBe(5);
+    await change;
+  });
+
+  it("surfaces another writer's save as a conflict and applies nothing of the loser", async () => {
+    const { store, revision } = await seededRepository();
+    const first = createRepository(store, realm);
+    const second = createRepository(store, realm);
+    const outcomes = await Promise.allSettled([
+      first.setThreshold({ value: 1, currency: "HR" }),
+      second.setThreshold({ value: 2, currency: "WSS" }),
+    ]);
+    expect(outcomes.map((o) => o.status)).toEqual(["fulfilled", "rejected"]);
+    expect((outcomes[1] as PromiseRejectedResult).reason.message).toBe("Storage conflict: refresh and retry");
+    expect((await first.readDocument()).threshold).toEqual({ value: 1, currency: "HR", version: 2 });
+    expect(await revision()).toBe(2);
+  });
+
+  it("leaves the stored document as it was when a change fails validation, and raises the revision on a no-op", async () => {
+    const { store, repository, revision } = await seededRepository();
+    const before = await store.load(key);
+    await expect(repository.setThreshold({ value: Number.NaN, currency: "HR" })).rejects.toThrow(/value/);
+    await expect(repository.setThreshold({ value: 1, currency: "EUR" as "HR" })).rejects.toThrow(/currency/);
+    expect(await store.load(key)).toEqual(before);
+    await repository.cancel(["no-such-job"]);
+    expect(await revision()).toBe(before!.revision + 1);
+  });
+
+  it("refuses the save of a changed document holding a credential key", async () => {
+    const { store, repository, document } = await seededRepository();
+    const before = await store.load(key);
+    const next = snapshot({ id: "snap-2", observedAt: 2000, items: [observation({ raw: { apiKey: "x" } })] });
+    const result = reconcileSnapshot(document.inventory, next);
+    await expect(repository.commitSnapshot(next, result)).rejects.toThrow("Snapshot contains credential fields");
+    expect(await store.load(key)).toEqual(before);
+  });
+
+  it.each([
+    ["after the load", [false]],
+    ["before the save", [true, false]],
+  ])("fails with Operation cancelled when the caller is overtaken %s", async (_when, answers) => {
+    const { store, repository, revision } = await seededRepository();
+    const before = await revision();
+    const isCurrent = vi.fn(() => answers.shift() ?? false);
+    const load = vi.spyOn(store, "load");
+    await expect(repository.settle("job", { state: "failed" }, isCurrent)).rejects.toThrow("Operation cancelled");
+    expect(load).toHaveBeenCalled();
+    expect(await revision()).toBe(before);
+  });
+
+  it.each<[string, (document: Record<string, unknown>) => void, string | RegExp]>([
+    ["a credential key over an invalid field", (d) => Object.assign(d, { version: 2, extra: { cookieJar: 1 } }), "Snapshot contains credential fields"],
+    ["an invalid document", (d) => Object.assign(d, { version: 2 }), /version/],
+    ["another realm", (d) => Object.assign(d, { realm: { ...realm, account: "x" } }), "Wrong realm"],
+    ["an inventory of another realm", (d) => Object.assign(d.inventory as object, { realm: liveRealm() }), "Wrong realm"],
+    ["a listing action of another realm", (d) => Object.assign(d, { listingActions: [action({ realm: liveRealm() })] }), "Wrong realm"],
+    ["another key text", (d) => Object.assign(d, { realmKey: "other" }), "Wrong realm key"],
+  ])("refuses to read or change a stored document with %s", async (_name, spoil, message) => {
+    const store = new MemoryStore();
+    const document = emptyDocument(realm) as unknown as Record<string, unknown>;
+    spoil(document);
+    await store.save(key, 0, document);
+    const repository = createRepository(store, realm);
+    await expect(repository.readDocument()).rejects.toThrow(message);
+    await expect(repository.recover()).rejects.toThrow(message);
+    expect((await store.load(key))?.revision).toBe(1);
+  });
+
+  it("checks the owner of a read before loading", async () => {
+    const { store, repository } = await seededRepository();
+    const load = vi.spyOn(store, "load");
+    for (const read of [repository.readJobs, repository.readInventory, repository.readAlerts]) {
+      await expect(read(liveRealm())).rejects.toThrow("Wrong realm");
+    }
+    await expect(repository.claimBatch(liveRealm())).rejects.toThrow("Wrong realm");
+    expect(load).not.toHaveBeenCalled();
+    expect((await repository.readInventory(realm)).items).toHaveLength(1);
+  });
+
+  it("hands out copies that change nothing in the ledger", async () => {
+    const { repository, items } = await seededRepository();
+    const [queued] = await repository.enqueue([{ ...job().request, itemId: items[0]!.id }]);
+    queued!.state = "succeeded";
+    (await repository.readDocument()).jobs.length = 0;
+    (await repository.readJobs(realm))[0]!.state = "failed";
+    expect((await repository.readJobs(realm)).map((j) => j.state)).toEqual(["queued"]);
+  });
+
+  it("recovers running jobs and submitting listing records", async () => {
+    const store = new MemoryStore();
+    const live = liveRealm();
+    const document = emptyDocument(live);
+    document.jobs = [job({ state: "running", request: { ...job().request, realm: live } }), job({ id: "j2", state: "succeeded" })];
+    document.attempts = [attempt(), attempt({ id: "a2", state: "confirmed", listingId: "l" })];
+    document.listingActions = [action({ state: "submitting" }), action({ id: "b2", state: "failed" })];
+    await store.save(realmKey(live), 0, document);
+    const repository = createRepository(store, live);
+    await repository.recover();
+    const after = await repository.readDocument();
+    expect(after.jobs.map((j) => j.state)).toEqual(["queued", "succeeded"]);
+    expect(after.jobs[0]).toEqual({ ...document.jobs[0], state: "queued" });
+    expect(after.attempts.map((a) => [a.state, a.error])).toEqual([["uncertain", LISTING_RECOVERED_ERROR], ["confirmed", undefined]]);
+    expect(after.listingActions?.map((a) => [a.state, a.error])).toEqual([["uncertain", ACTION_RECOVERED_ERROR], ["failed", undefined]]);
+  });
+
+  it("raises the threshold version at every change", async () => {
+    const { repository } = await seededRepository();
+    await repository.setThreshold({ value: 0.2, currency: "WSS" });
+    await repository.setThreshold({ value: 0.2, currency: "WSS" });
+    expect((await repository.readDocument()).threshold).toEqual({ value: 0.2, currency: "WSS", version: 3 });
+  });
+});
+
+describe("NativeStore and openOrvaneRepository", () => {
+  it("calls the host commands and passes the host's refusal on as an Error with its text", async () => {
+    const invoke = vi.mocked(host.invoke);
+    const store: DocumentStore = new NativeStore();
+    invoke.mockResolvedValueOnce(null);
+    expect(await store.load(key)).toBeUndefined();
+    expect(invoke).toHaveBeenLastCalledWith("orvane_load", { key });
+    invoke.mockResolvedValueOnce({ revision: 3, document: { a: 1 } });
+    expect(await store.load(key)).toEqual({ revision: 3, document: { a: 1 } });
+    invoke.mockResolvedValueOnce(4);
+    expect(await store.save(key, 3, { a: 2 })).toBe(4);
+    expect(invoke).toHaveBeenLastCalledWith("orvane_save", { key, expected: 3, document: { a: 2 } });
+    invoke.mockRejectedValueOnce("Orvane ledger exceeds 64 MB; export history before continuing");
+    await expect(store.save(key, 4, {})).rejects.toThrow(new Error("Orvane ledger exceeds 64 MB; export history before continuing"));
+    invoke.mockRejectedValueOnce("Storage conflict: refresh and retry");
+    await expect(store.load(key)).rejects.toThrow(new Error("Storage conflict: refresh and retry"));
+  });
+
+  it("uses the page's memory store outside the program's own build inside the host", async () => {
+    vi.mocked(host.invoke).mockClear();
+    vi.mocked(host.isInsideHost).mockReturnValue(true);
+    const repository = openOrvaneRepository(realm);
+    await repository.setThreshold({ value: 3, currency: "HR" });
+    expect(host.invoke).not.toHaveBeenCalledWith("orvane_load", expect.anything());
+    expect(((await previewStore.load(key))?.document as { threshold: unknown }).threshold).toEqual({ value: 3, currency: "HR", version: 2 });
+  });
+
+  it("uses the host store in the program's own build inside the host", async () => {
+    vi.mocked(profile.isOrvaneProfile).mockReturnValue(true);
+    vi.mocked(host.isInsideHost).mockReturnValue(true);
+    vi.mocked(host.invoke).mockResolvedValueOnce(null);
+    expect(await openOrvaneRepository(realm).readDocument()).toEqual(emptyDocument(realm));
+    expect(host.invoke).toHaveBeenLastCalledWith("orvane_load", { key });
+  });
+});

@@ -1,0 +1,186 @@
+import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
+import type { DocumentStore } from "./document-store";
+import { copyOnRead } from "./frozen-document";
+import { keepEvidenceOnce } from "./ledger-compaction";
+import { listingOperations } from "./listing-records";
+import type { RepositoryContext } from "./repository-context";
+import { DEFAULT_THRESHOLD, parseRecord, thresholdSchema } from "./schema";
+import { commitSnapshot } from "../inventory/snapshot-commit";
+import type {
+  AlertRecord,
+  InventorySnapshot,
+  InventoryState,
+  LedgerDocument,
+  ListingAction,
+  ListingActionSettlement,
+  ListingIntent,
+  ListingSaleUndo,
+  ListingSettlement,
+  PriceRequest,
+  RealmKey,
+  ReconcileResult,
+  Settlement,
+  Threshold,
+  ValuationJob,
+} from "./types";
+import { realmKey } from "./types";
+import { cancelJobs, CLAIM_LIMIT_MAX, claimBatch, enqueueJobs, settleJob } from "../valuation/valuation-jobs";
+
+export type IsCurrent = () => boolean;
+
+export const OPERATION_CANCELLED = "Operation cancelled";
+export const WRONG_REALM = "Wrong realm";
+export const LISTING_RECOVERED_ERROR =
+  "The app stopped before the listing outcome was saved. Check its status before submitting again.";
+export const ACTION_RECOVERED_ERROR = "The app stopped before the removal outcome was saved. Check status before trying again.";
+
+export interface OrvaneRepository {
+  readDocument(): Promise<LedgerDocument>;
+  readInventory(owner: RealmKey): Promise<InventoryState>;
+  readJobs(owner: RealmKey): Promise<ValuationJob[]>;
+  readAlerts(owner: RealmKey): Promise<AlertRecord[]>;
+  recover(): Promise<void>;
+  setThreshold(threshold: Pick<Threshold, "value" | "currency">): Promise<void>;
+  commitSnapshot(snapshot: InventorySnapshot, result: ReconcileResult, isCurrent?: IsCurrent): Promise<void>;
+  enqueue(requests: readonly PriceRequest[]): Promise<ValuationJob[]>;
+  claimBatch(owner: RealmKey, limit?: number, selected?: Iterable<string>): Promise<ValuationJob[]>;
+  settle(jobId: string, settlement: Settlement, isCurrent?: IsCurrent): Promise<void>;
+  cancel(jobIds: readonly string[]): Promise<void>;
+  reserveListing(attempt: ListingIntent, isCurrent?: IsCurrent): Promise<ListingIntent>;
+  settleListing(attemptId: string, settlement: ListingSettlement): Promise<ListingIntent>;
+  recordListingAttempt(attempt: ListingIntent): Promise<void>;
+  reserveListingAction(action: ListingAction, isCurrent?: IsCurrent): Promise<ListingAction>;
+  settleListingAction(actionId: string, settlement: ListingActionSettlement): Promise<ListingAction>;
+  undoListingSale(actionId: string, createdAt: number, isCurrent?: IsCurrent): Promise<ListingSaleUndo>;
+}
+
+export function emptyInventory(realm: RealmKey): InventoryState {
+  return { realm, snapshotId: "", observedAt: 0, items: [], currency: [], sources: [], baselineSources: [], sourceWatermarks: {} };
+}
+
+export function emptyDocument(realm: RealmKey): LedgerDocument {
+  return {
+    version: 1,
+    realmKey: realmKey(realm),
+    realm,
+    inventory: emptyInventory(realm),
+    threshold: { ...DEFAULT_THRESHOLD },
+    jobs: [],
+    valuations: [],
+    alerts: [],
+    attempts: [],
+    snapshots: [],
+    history: [],
+  };
+}
+
+const always: IsCurrent = () => true;
+
+interface Loaded {
+  ledger: LedgerDocument;
+  revision: number;
+  /** Validated and frozen: a transaction works on a copy of it and checks only what it changed. */
+  trusted: boolean;
+}
+
+export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneRepository {
+  const context: RepositoryContext = { realm: structuredClone(realm), key: realmKey(realm) };
+  const { key } = context;
+  let tail: Promise<unknown> = Promise.resolve();
+
+  const sameRealm = (other: RealmKey) => realmKey(other) === key;
+
+  /**
+   * The validated document of the revision this repository last saved or checked. A load that finds
+   * that revision stored needs no second check; nothing changes it, so it is shared, never copied whole.
+   */
+  let known: Loaded | undefined;
+
+  async function load(): Promise<Loaded> {
+    const stored = await store.load(key);
+    let loaded: Loaded;
+    if (!stored) loaded = { ledger: emptyDocument(structuredClone(context.realm)), revision: 0, trusted: false };
+    else if (known !== undefined && known.revision === stored.revision) loaded = known;
+    else loaded = known = { ledger: trustDocument(checkDocument(stored.document)), revision: stored.revision, trusted: true };
+    const { ledger } = loaded;
+    const realms = [
+      ledger.realm,
+      ledger.inventory.realm,
+      ...(ledger.listingActions ?? []).map((action) => action.realm),
+      ...(ledger.listingSaleUndos ?? []).map((undo) => undo.realm),
+    ];
+    if (!realms.every(sameRealm)) throw new Error(WRONG_REALM);
+    if (ledger.realmKey !== key) throw new Error("Wrong realm key");
+    return loaded;
+  }
+
+  /** One serialized transaction: load, check, mutate, check, save with the loaded revision. */
+  function change<T>(mutation: (ledger: LedgerDocument) => T, isCurrent: IsCurrent = always): Promise<T> {
+    const run = async () => {
+      const loaded = await load();
+      if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
+      const working = loaded.trusted ? workingCopy(loaded.ledger) : { ledger: loaded.ledger, originals: new WeakMap() };
+      const value = mutation(working.ledger);
+      keepEvidenceOnce(working.ledger, Date.now());
+      const validated = loaded.trusted ? checkChanges(loaded.ledger, working) : trustDocument(checkDocument(working.ledger));
+      if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
+      const revision = await store.save(key, loaded.revision, validated);
+      known = { ledger: validated, revision, trusted: true };
+      return structuredClone(value);
+    };
+    const result = tail.then(run);
+    tail = result.catch(() => undefined);
+    return result;
+  }
+
+  /** A copy that copies each field when the caller first reads it. */
+  async function readDocument(): Promise<LedgerDocument> {
+    await tail;
+    const { ledger, trusted } = await load();
+    return trusted ? copyOnRead(ledger) : ledger;
+  }
+
+  async function readOwned<T>(owner: RealmKey, pick: (ledger: LedgerDocument) => T): Promise<T> {
+    if (!sameRealm(owner)) throw new Error(WRONG_REALM);
+    return pick(await readDocument());
+  }
+
+  const listings = listingOperations(context);
+
+  return {
+    readDocument,
+    readInventory: (owner) => readOwned(owner, (ledger) => ledger.inventory),
+    readJobs: (owner) => readOwned(owner, (ledger) => ledger.jobs),
+    readAlerts: (owner) => readOwned(owner, (ledger) => ledger.alerts),
+    recover: () =>
+      change((ledger) => {
+        for (const job of ledger.jobs) if (job.state === "running") job.state = "queued";
+        for (const attempt of ledger.attempts) {
+          if (attempt.state === "submitting") Object.assign(attempt, { state: "uncertain", error: LISTING_RECOVERED_ERROR });
+        }
+        for (const action of ledger.listingActions ?? []) {
+          if (action.state === "submitting") Object.assign(action, { state: "uncertain", error: ACTION_RECOVERED_ERROR });
+        }
+      }),
+    setThreshold: ({ value, currency }) =>
+      change((ledger) => {
+        ledger.threshold = parseRecord(thresholdSchema, { value, currency, version: ledger.threshold.version + 1 });
+      }),
+    commitSnapshot: (snapshot, result, isCurrent) => change((ledger) => commitSnapshot(ledger, context, snapshot, result), isCurrent),
+    enqueue: (requests) => change((ledger) => enqueueJobs(ledger, context, requests, Date.now())),
+    claimBatch: (owner, limit = CLAIM_LIMIT_MAX, selected) => {
+      if (!sameRealm(owner)) return Promise.reject(new Error(WRONG_REALM));
+      const selection = selected === undefined ? undefined : new Set(selected);
+      return change((ledger) => claimBatch(ledger, limit, selection));
+    },
+    settle: (jobId, settlement, isCurrent) => change((ledger) => settleJob(ledger, jobId, settlement), isCurrent),
+    cancel: (jobIds) => change((ledger) => cancelJobs(ledger, jobIds)),
+    reserveListing: (attempt, isCurrent) => change((ledger) => listings.reserveListing(ledger, attempt), isCurrent),
+    settleListing: (attemptId, settlement) => change((ledger) => listings.settleListing(ledger, attemptId, settlement)),
+    recordListingAttempt: (attempt) => change((ledger) => listings.recordListingAttempt(ledger, attempt)),
+    reserveListingAction: (action, isCurrent) => change((ledger) => listings.reserveListingAction(ledger, action), isCurrent),
+    settleListingAction: (actionId, settlement) => change((ledger) => listings.settleListingAction(ledger, actionId, settlement)),
+    undoListingSale: (actionId, createdAt, isCurrent) =>
+      change((ledger) => listings.undoListingSale(ledger, actionId, createdAt), isCurrent),
+  };
+}

@@ -1,0 +1,319 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createFakePriceProvider } from "./demo-provider";
+import { createValuationWorker } from "./job-runner";
+import { currentEstimate, ESTIMATE_TTL_MS, latestEstimate } from "./saved-estimates";
+import { demoEstimate, job, liveRealm, marketEstimate, observation, sampleRealm } from "../../testing/ledger-fixtures";
+import { seededRepository } from "../../testing/seeded-repository";
+import type { PriceConfig, PriceEstimate, PriceProvider, PriceRequest } from "../ledger/types";
+import { PartialPriceError, realmKey } from "../ledger/types";
+
+const realm = sampleRealm();
+const demo: PriceConfig = { source: "sample", window: "current-season" };
+const market: PriceConfig = { source: "zarn-market-v1", window: "active-current-season", affixSearch: { version: 1, keys: ["a", "b"] } };
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((yes, no) => {
+    resolve = yes;
+    reject = no;
+  });
+  return { promise, resolve, reject };
+}
+
+/** A provider whose answers the test decides; it records every call. */
+function scripted(answer?: (requests: readonly PriceRequest[], signal: AbortSignal) => Promise<Map<string, PriceEstimate>>) {
+  const calls: string[][] = [];
+  const estimateFor = (request: PriceRequest) =>
+    request.config.source === "zarn-market-v1" ? { ...marketEstimate(), fetchedAt: Date.now() } : { ...demoEstimate(), fetchedAt: Date.now() };
+  const provider: PriceProvider & { canSettle?: PriceProvider["canSettle"] } = {
+    price: (requests, signal) => {
+      calls.push(requests.map((r) => r.jobId));
+      return answer ? answer(requests, signal) : Promise.resolve(new Map(requests.map((r) => [r.jobId, estimateFor(r)])));
+    },
+  };
+  return { provider, calls };
+}
+
+async function setup(count: number) {
+  const items = Array.from({ length: count }, (_, i) => observation({ hash: `h${i}`, name: `Item ${i}` }));
+  const seeded = await seededRepository(items);
+  const enqueue = (indexes: number[], config: PriceConfig = demo, prefix = "j") =>
+    seeded.repository.enqueue(indexes.map((i) => ({ ...job().request, jobId: `${prefix}${i}`, itemId: seeded.items[i]!.id, revision: 1, config })));
+  const states = async () => Object.fromEntries((await seeded.repository.readJobs(realm)).map((j) => [j.id, [j.state, j.error]]));
+  return { ...seeded, enqueue, states };
+}
+
+const range = (n: number) => Array.from({ length: n }, (_, i) => i);
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(1_000_000);
+});
+afterEach(() => vi.useRealTimers());
+
+describe("the valuation job runner", () => {
+  it("prices, settles and raises the threshold's alerts with the demonstration provider", async () => {
+    const items = [observation(), observation({ hash: "belt", name: "Belt", baseCode: "lbt" }), observation({ hash: "rare", name: "Rare", attributes: { quality: "rare", modifiers: [] } })];
+    const { repository, items: stored } = await seededRepository(items);
+    await repository.enqueue(stored.map((item, i) => ({ ...job().request, jobId: `j${i}`, itemId: item.id, config: demo })));
+    await createValuationWorker({ repository, provider: createFakePriceProvider(repository) }).wake(realm);
+    const document = await repository.readDocument();
+    expect(document.jobs.map((j) => [j.state, j.estimate?.low])).toEqual([["succeeded", 0.12], ["succeeded", 0.03], ["succeeded", 0.25]]);
+    expect(document.valuations.map((v) => v.jobId)).toEqual(["j0", "j1", "j2"]);
+    expect(document.alerts).toEqual([
+      {
+        id: JSON.stringify([realmKey(realm), stored[0]!.id, 1, "sample", "current-season", 1_000_000, 1]),
+        itemId: stored[0]!.id,
+        revision: 1,
+        jobId: "j0",
+        createdAt: 1_000_000,
+        threshold: { value: 0.1, currency: "HR", version: 1 },
+      },
+    ]);
+  });
+
+  it.each<[string, PriceConfig, boolean, number[]]>([
+    ["local jobs in three batches", demo, false, [100, 100, 50]],
+    ["selected market jobs in one call", market, true, [250]],
+  ])("prices 250 %s", async (_name, config, selected, calls) => {
+    // 50 items with five affix searches each: 250 distinct jobs of one source and window.
+    const { repository, enqueue, states } = await setup(50);
+    const jobs = (
+      await Promise.all(["a", "b", "c", "d", "e"].map((key) => enqueue(range(50), { ...config, affixSearch: { version: 1, keys: [key] } }, key)))
+    ).flat();
+    const run = scripted(async () => new Map());
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm, selected ? jobs.map((j) => j.id) : undefined);
+    expect(run.calls.map((c) => c.length)).toEqual(calls);
+    expect(Object.values(await states()).every(([state, error]) => state === "unpriced" && error === "No estimate returned")).toBe(true);
+  }, 60_000);
+
+  it("answers a repeated check from a fresh saved estimate only", async () => {
+    const { repository, enqueue, states } = await setup(1);
+    const run = scripted();
+    const worker = createValuationWorker({ repository, provider: run.provider });
+    await enqueue([0], demo, "first");
+    await worker.wake(realm);
+    vi.setSystemTime(1_000_000 + ESTIMATE_TTL_MS - 1);
+    await enqueue([0], demo, "second");
+    await worker.wake(realm);
+    expect(run.calls).toHaveLength(1);
+    const document = await repository.readDocument();
+    expect(document.jobs[1]?.estimate?.fetchedAt).toBe(1_000_000);
+    expect(document.valuations).toHaveLength(2);
+    expect(document.alerts).toHaveLength(1);
+    vi.setSystemTime(1_000_000 + ESTIMATE_TTL_MS);
+    await enqueue([0], demo, "third");
+    await worker.wake(realm);
+    expect(run.calls).toHaveLength(2);
+    expect((await states()).third0).toEqual(["succeeded", undefined]);
+  });
+
+  it.each<[string, PriceConfig, PriceConfig, (e: PriceEstimate) => PriceEstimate]>([
+    ["another affix search", market, { ...market, affixSearch: { version: 1, keys: ["a"] } }, (e) => e],
+    ["an affix search where the saved one had none", { ...demo }, { ...demo, affixSearch: { version: 1, keys: ["a"] } }, (e) => e],
+    ["no affix search where the saved one had one", { ...demo, affixSearch: { version: 1, keys: ["a"] } }, demo, (e) => e],
+    ["a market valuation of version 1", market, market, (e) => ({ ...e, market: { ...e.market!, valuation: { ...e.market!.valuation!, version: 1 } } })],
+    ["evidence of another affix search", market, market, (e) => ({ ...e, market: { ...e.market!, affixSearch: { version: 1, keys: ["c"], labels: ["C"] } } })],
+    ["an estimate dated in the future", demo, demo, (e) => ({ ...e, fetchedAt: Date.now() + 1 })],
+  ])("does not reuse a saved estimate for %s", async (_name, before, after, saved) => {
+    const { repository, enqueue } = await setup(1);
+    const run = scripted(async (requests) => new Map(requests.map((r) => [r.jobId, saved(r.config.source === "sample" ? { ...demoEstimate(), fetchedAt: Date.now() } : { ...marketEstimate(), fetchedAt: Date.now() })])));
+    const worker = createValuationWorker({ repository, provider: run.provider });
+    const [first] = await enqueue([0], before, "first");
+    await worker.wake(realm, [first!.id]);
+    const [second] = await enqueue([0], after, "second");
+    await worker.wake(realm, [second!.id]);
+    expect(run.calls).toHaveLength(2);
+  });
+
+  it("cancels a job cancelled while it is priced and settles the others", async () => {
+    const { repository, enqueue, states } = await setup(2);
+    await enqueue([0, 1]);
+    const gate = deferred<void>();
+    const worker = createValuationWorker({ repository, provider: scripted(async (requests) => {
+      await gate.promise;
+      return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
+    }).provider });
+    const pass = worker.wake(realm);
+    await vi.waitFor(async () => expect((await states()).j0?.[0]).toBe("running"));
+    await worker.cancel(["j0"]);
+    gate.resolve();
+    await pass;
+    expect(await states()).toEqual({ j0: ["cancelled", undefined], j1: ["succeeded", undefined] });
+  });
+
+  it("rewrites no job cancelled elsewhere while priced, whatever failure or skip the provider hands it", async () => {
+    const { repository, enqueue, states } = await setup(3);
+    await enqueue([0, 1, 2]);
+    const run = scripted(async () => {
+      await repository.cancel(["j0", "j1"]);
+      throw new PartialPriceError(new Map(), new Error("cooldown"), ["j1"], new Map([["j0", "invalidResponse"]]));
+    });
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
+    expect(await states()).toEqual({ j0: ["cancelled", undefined], j1: ["cancelled", undefined], j2: ["failed", "cooldown"] });
+  });
+
+  it("leaves a stopped batch running and resolves later wakes at once", async () => {
+    const { repository, enqueue, states } = await setup(1);
+    await enqueue([0]);
+    const run = scripted((_requests, signal) => new Promise((_resolve, reject) => signal.addEventListener("abort", () => reject(new Error("Price check cancelled")))));
+    const worker = createValuationWorker({ repository, provider: run.provider });
+    const pass = worker.wake(realm);
+    await vi.waitFor(() => expect(run.calls).toHaveLength(1));
+    worker.stop();
+    await pass;
+    expect(await states()).toEqual({ j0: ["running", undefined] });
+    await worker.wake(realm);
+    expect(run.calls).toHaveLength(1);
+    await repository.recover();
+    expect(await states()).toEqual({ j0: ["queued", undefined] });
+  });
+
+  it("cancels a result the provider no longer lets it save", async () => {
+    const { repository, enqueue, states } = await setup(1);
+    await enqueue([0]);
+    const run = scripted();
+    run.provider.canSettle = () => false;
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
+    expect(await states()).toEqual({ j0: ["cancelled", undefined] });
+  });
+
+  it("makes a job stale whose item changed while it was priced", async () => {
+    const { repository, store, enqueue, states, document } = await setup(1);
+    await enqueue([0]);
+    const run = scripted(async (requests) => {
+      const stored = (await store.load(document.realmKey))!;
+      (stored.document as typeof document).inventory.items[0]!.revision = 2;
+      await store.save(document.realmKey, stored.revision, stored.document);
+      return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
+    });
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
+    expect(await states()).toEqual({ j0: ["stale", undefined] });
+  });
+
+  it.each<[string, unknown, string]>([
+    ["an error", new Error("requestFailed"), "requestFailed"],
+    ["a bare host text", "Orvane store lock failed", "Price check failed"],
+  ])("fails a local batch on %s and goes on with the next", async (_name, failure, error) => {
+    const { repository, enqueue, states } = await setup(2);
+    await enqueue([0]);
+    await enqueue([1], { ...demo, window: "other" });
+    const run = scripted(async (requests) => {
+      if (requests[0]?.jobId === "j0") throw failure;
+      return new Map(requests.map((r) => [r.jobId, demoEstimate({ window: "other" })]));
+    });
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
+    expect(await states()).toEqual({ j0: ["failed", error], j1: ["succeeded", undefined] });
+  });
+
+  it("settles a partial failure without a cause by the table and goes on", async () => {
+    const { repository, enqueue, states } = await setup(4);
+    await enqueue([0, 1, 2]);
+    await enqueue([3], { ...demo, window: "other" });
+    const run = scripted(async (requests) => {
+      if (requests[0]?.jobId !== "j0") return new Map(requests.map((r) => [r.jobId, demoEstimate({ window: "other" })]));
+      throw new PartialPriceError(new Map([["j0", demoEstimate({ status: "unpriced", low: undefined, high: undefined })]]), undefined, [], new Map([["j1", "invalidResponse"]]));
+    });
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
+    expect(await states()).toEqual({
+      j0: ["unpriced", undefined],
+      j1: ["failed", "invalidResponse"],
+      j2: ["unpriced", "No estimate returned"],
+      j3: ["succeeded", undefined],
+    });
+  });
+
+  it("fails an invalid estimate's whole batch with the validation message", async () => {
+    const { repository, enqueue, states } = await setup(2);
+    await enqueue([0, 1]);
+    const run = scripted(async () => new Map([["j0", demoEstimate()], ["j1", { ...demoEstimate(), samples: -1 }]]));
+    await createValuationWorker({ repository, provider: run.provider }).wake(realm);
+    const result = await states();
+    expect(result.j0?.[0]).toBe("failed");
+    expect(result.j1?.[1]).toMatch(/samples/);
+  });
+
+  it("ends a selected market check at a failure with a cause and leaves no job of its selection queued", async () => {
+    const { repository, enqueue, states } = await setup(5);
+    const first = await enqueue([0, 1, 2], market);
+    const gate = deferred<void>();
+    const run = scripted(async (requests) => {
+      await gate.promise;
+      throw new PartialPriceError(new Map([[requests[0]!.jobId, { ...marketEstimate(), fetchedAt: Date.now() }]]), new Error("cooldown"), [requests[1]!.jobId]);
+    });
+    const worker = createValuationWorker({ repository, provider: run.provider });
+    const pass = worker.wake(realm, first.map((j) => j.id));
+    await vi.waitFor(() => expect(run.calls).toHaveLength(1));
+    const joined = await enqueue([3, 4], market);
+    const second = worker.wake(realm, joined.map((j) => j.id));
+    expect(second).toBe(pass);
+    gate.resolve();
+    await pass;
+    expect(run.calls).toHaveLength(1);
+    expect(await states()).toEqual({
+      j0: ["succeeded", undefined],
+      j1: ["failed", "batchStopped"],
+      j2: ["failed", "cooldown"],
+      j3: ["cancelled", undefined],
+      j4: ["cancelled", undefined],
+    });
+  });
+
+  it("fails a selected market check on any other failure and cancels its unclaimed jobs", async () => {
+    const { repository, enqueue, states } = await setup(3);
+    const jobs = await enqueue([0, 1], market);
+    await enqueue([2], market);
+    const gate = deferred<void>();
+    const run = scripted(async () => {
+      await gate.promise;
+      throw new Error("budget");
+    });
+    const worker = createValuationWorker({ repository, provider: run.provider });
+    const pass = worker.wake(realm, jobs.map((j) => j.id));
+    await vi.waitFor(() => expect(run.calls).toHaveLength(1));
+    void worker.wake(realm, ["j2"]);
+    gate.resolve();
+    await pass;
+    expect(await states()).toEqual({ j0: ["failed", "budget"], j1: ["failed", "budget"], j2: ["cancelled", undefined] });
+  });
+
+  it("binds itself to its first realm and claims nothing for an empty selection", async () => {
+    const { repository, enqueue, states } = await setup(1);
+    await enqueue([0]);
+    const worker = createValuationWorker({ repository, provider: scripted().provider });
+    await worker.wake(realm, []);
+    expect(await states()).toEqual({ j0: ["queued", undefined] });
+    const pass = worker.wake(realm);
+    await expect(worker.wake(liveRealm())).rejects.toThrow("Wrong realm; use a new worker");
+    await pass;
+    expect(await states()).toEqual({ j0: ["succeeded", undefined] });
+  });
+
+  it("rejects the wake when settling fails on the failure path too", async () => {
+    const { repository, enqueue } = await setup(1);
+    await enqueue([0]);
+    const broken = { ...repository, settle: () => Promise.reject(new Error("Storage conflict: refresh and retry")) };
+    await expect(createValuationWorker({ repository: broken, provider: scripted().provider }).wake(realm)).rejects.toThrow("Storage conflict: refresh and retry");
+  });
+});
+
+describe("saved estimates", () => {
+  it("finds the latest estimate of a revision and calls it current only while fresh and present", async () => {
+    const { document, items } = await setup(1);
+    const item = items[0]!;
+    const older = demoEstimate({ fetchedAt: 1 });
+    const newer = demoEstimate({ fetchedAt: 1_000_000 - ESTIMATE_TTL_MS + 1 });
+    const withValuations = { ...document, valuations: [{ jobId: "a", itemId: item.id, revision: 1, estimate: older }, { jobId: "b", itemId: item.id, revision: 1, estimate: newer }, { jobId: "c", itemId: item.id, revision: 2, estimate: demoEstimate() }] };
+    expect(latestEstimate(withValuations, item)).toBe(newer);
+    expect(currentEstimate(withValuations, item)).toBe(newer);
+    vi.setSystemTime(1_000_001);
+    expect(currentEstimate(withValuations, item)).toBeUndefined();
+    expect(latestEstimate(withValuations, item)).toBe(newer);
+    vi.setSystemTime(1_000_000);
+    const absent = { ...withValuations, inventory: { ...document.inventory, items: [{ ...item, status: "absent" as const }] } };
+    expect(currentEstimate(absent, item)).toBeUndefined();
+    expect(currentEstimate(withValuations, { ...item, revision: 2 })).toBeUndefined();
+    expect(latestEstimate({ valuations: [] }, item)).toBeUndefined();
+  });
+});

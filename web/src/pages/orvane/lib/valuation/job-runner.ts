@@ -1,0 +1,243 @@
+import type { OrvaneRepository } from "../ledger/repository";
+import { isFresh } from "./saved-estimates";
+import { estimateSchema, parseRecord } from "../ledger/schema";
+import { evaluateThreshold } from "./thresholds";
+import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, RealmKey, Settlement, ValuationJob } from "../ledger/types";
+import { MARKET_PRICE_SOURCE, PartialPriceError, PRICE_CHECK_FAILED, realmKey } from "../ledger/types";
+
+/** Queued jobs claimed per batch. */
+export const CLAIM_SIZE = 100;
+
+export const WRONG_WORKER_REALM = "Wrong realm; use a new worker";
+export const BATCH_STOPPED = "batchStopped";
+export const NO_ESTIMATE_RETURNED = "No estimate returned";
+
+export interface ValuationWorker {
+  wake(realm: RealmKey, jobIds?: readonly string[]): Promise<void>;
+  cancel(jobIds: readonly string[]): Promise<void>;
+  stop(): void;
+}
+
+type Repository = Pick<OrvaneRepository, "claimBatch" | "readDocument" | "settle" | "cancel">;
+
+/** How a batch ends: on to the next batch, out of the batch loop, or the end of the whole pass. */
+type BatchOutcome = "next" | "leave" | "end";
+
+interface PriceOutcome {
+  results: Map<string, PriceEstimate>;
+  failureText?: string;
+  skipped: Set<string>;
+  jobFailures: Map<string, string>;
+}
+
+const affixText = (job: ValuationJob) => {
+  const search = job.request.config.affixSearch;
+  return search === undefined ? undefined : JSON.stringify(search);
+};
+
+/** The newest saved estimate that may answer this job again unchanged. */
+function reusableEstimate(ledger: LedgerDocument, jobsById: Map<string, ValuationJob>, job: ValuationJob, now: number) {
+  const { itemId, revision, config } = job.request;
+  const affix = affixText(job);
+  for (let index = ledger.valuations.length - 1; index >= 0; index -= 1) {
+    const entry = ledger.valuations[index]!;
+    const estimate = entry.estimate;
+    if (entry.itemId !== itemId || entry.revision !== revision) continue;
+    if (estimate.source !== config.source || estimate.window !== config.window) continue;
+    const producer = jobsById.get(entry.jobId);
+    if ((producer === undefined ? undefined : affixText(producer)) !== affix) continue;
+    if (config.source === MARKET_PRICE_SOURCE) {
+      const evidence = estimate.market?.affixSearch;
+      const evidenceAffix = evidence === undefined ? undefined : JSON.stringify({ version: evidence.version, keys: evidence.keys });
+      if (evidenceAffix !== affix || estimate.market?.valuation?.version !== 2) continue;
+    }
+    if (isFresh(estimate, now)) return estimate;
+  }
+  return undefined;
+}
+
+/** The failure text a failed batch leaves on its jobs. */
+function failureMessage(failure: unknown): string {
+  return failure instanceof Error && failure.message !== "" ? failure.message : PRICE_CHECK_FAILED;
+}
+
+export interface ValuationWorkerParts {
+  repository: Repository;
+  provider: PriceProvider;
+}
+
+export function createValuationWorker({ repository, provider }: ValuationWorkerParts): ValuationWorker {
+  let stopped = false;
+  let owner: string | undefined;
+  let flight: Promise<void> | undefined;
+  let rerun = false;
+  let batchAbort: AbortController | undefined;
+  let selectedJobs: Set<string> | undefined;
+  const cancelledJobs = new Set<string>();
+
+  /** Saves a settlement while the job is still wanted; a refused one leaves the job cancelled. */
+  async function guardedSettle(job: ValuationJob, settlement: Settlement, signal: AbortSignal): Promise<void> {
+    const isCurrent = () =>
+      !stopped && !signal.aborted && !cancelledJobs.has(job.id) && (provider.canSettle?.(job.request) ?? true);
+    try {
+      await repository.settle(job.id, settlement, isCurrent);
+    } catch (failure) {
+      if (isCurrent()) throw failure;
+      await repository.cancel([job.id]);
+    }
+  }
+
+  /** A selected check that ends early settles every job of its selection still waiting, whenever it joined. */
+  async function cancelQueuedSelection(): Promise<void> {
+    const selection = selectedJobs;
+    if (selection === undefined) return;
+    const ledger = await repository.readDocument();
+    const waiting = ledger.jobs.filter((job) => job.state === "queued" && selection.has(job.id)).map((job) => job.id);
+    if (waiting.length > 0) await repository.cancel(waiting);
+  }
+
+  async function price(jobs: ValuationJob[], signal: AbortSignal): Promise<PriceOutcome> {
+    const outcome: PriceOutcome = { results: new Map(), skipped: new Set(), jobFailures: new Map() };
+    if (jobs.length === 0) return outcome;
+    let priced: Map<string, PriceEstimate>;
+    try {
+      priced = await provider.price(
+        jobs.map((job) => job.request),
+        signal,
+      );
+    } catch (failure) {
+      if (!(failure instanceof PartialPriceError)) throw failure;
+      priced = failure.results;
+      if (failure.failure !== undefined) outcome.failureText = failure.message;
+      outcome.skipped = new Set(failure.skippedJobIds);
+      outcome.jobFailures = failure.jobFailures;
+    }
+    for (const [jobId, estimate] of priced) outcome.results.set(jobId, parseRecord(estimateSchema, estimate));
+    return outcome;
+  }
+
+  async function settlementFor(job: ValuationJob, outcome: PriceOutcome): Promise<Settlement> {
+    const result = outcome.results.get(job.id);
+    if (result !== undefined) {
+      const { threshold } = await repository.readDocument();
+      if (result.status !== "priced") return { state: "unpriced", estimate: result };
+      const settlement: Settlement = { state: "succeeded", estimate: result };
+      if (evaluateThreshold(result, threshold) === "alert") settlement.alert = alertFor(job, result, threshold);
+      return settlement;
+    }
+    const jobFailure = outcome.jobFailures.get(job.id);
+    if (jobFailure !== undefined) return { state: "failed", error: jobFailure };
+    if (outcome.skipped.has(job.id)) return { state: "failed", error: BATCH_STOPPED };
+    if (outcome.failureText !== undefined) return { state: "failed", error: outcome.failureText };
+    return { state: "unpriced", error: NO_ESTIMATE_RETURNED };
+  }
+
+  function alertFor(job: ValuationJob, estimate: PriceEstimate, threshold: LedgerDocument["threshold"]): AlertRecord {
+    const { itemId, revision } = job.request;
+    return {
+      id: JSON.stringify([owner, itemId, revision, estimate.source, estimate.window, estimate.fetchedAt, threshold.version]),
+      itemId,
+      revision,
+      jobId: job.id,
+      createdAt: Date.now(),
+      threshold: { ...threshold },
+    };
+  }
+
+  async function batch(realm: RealmKey): Promise<BatchOutcome> {
+    const claimed = await repository.claimBatch(realm, CLAIM_SIZE, selectedJobs);
+    if (claimed.length === 0 || stopped) return "leave";
+    const abort = new AbortController();
+    batchAbort = abort;
+    const { source, window } = claimed[0]!.request.config;
+    const selectedMarket = selectedJobs !== undefined && source === MARKET_PRICE_SOURCE;
+    const jobs = [...claimed];
+    try {
+      const ledger = await repository.readDocument();
+      if (selectedMarket && claimed.length === CLAIM_SIZE) {
+        const selection = selectedJobs!;
+        const collected = new Set(
+          ledger.jobs
+            .filter((job) => job.state === "queued" && selection.has(job.id))
+            .filter((job) => job.request.config.source === source && job.request.config.window === window)
+            .map((job) => job.id),
+        );
+        while (collected.size > 0 && !stopped) {
+          const more = await repository.claimBatch(realm, CLAIM_SIZE, collected);
+          if (more.length === 0) break;
+          for (const job of more) {
+            jobs.push(job);
+            collected.delete(job.id);
+          }
+        }
+      }
+      if (stopped) return "leave";
+
+      const now = Date.now();
+      const jobsById = new Map(ledger.jobs.map((job) => [job.id, job]));
+      const reused = new Map<string, PriceEstimate>();
+      for (const job of jobs) {
+        const estimate = reusableEstimate(ledger, jobsById, job, now);
+        if (estimate !== undefined) reused.set(job.id, estimate);
+      }
+      const outcome = await price(
+        jobs.filter((job) => !reused.has(job.id)),
+        abort.signal,
+      );
+      for (const [jobId, estimate] of reused) outcome.results.set(jobId, estimate);
+      if (stopped) return "leave";
+
+      for (const job of jobs) await guardedSettle(job, await settlementFor(job, outcome), abort.signal);
+      if (selectedMarket && outcome.failureText !== undefined) {
+        await cancelQueuedSelection();
+        return "end";
+      }
+      return "next";
+    } catch (failure) {
+      if (stopped) return "leave";
+      const settlement: Settlement = { state: "failed", error: failureMessage(failure) };
+      for (const job of jobs) await guardedSettle(job, settlement, abort.signal);
+      if (!selectedMarket) return "next";
+      await cancelQueuedSelection();
+      return "end";
+    }
+  }
+
+  async function pass(realm: RealmKey): Promise<void> {
+    do {
+      rerun = false;
+      while (!stopped) {
+        const outcome = await batch(realm);
+        if (outcome === "end") return;
+        if (outcome === "leave") break;
+      }
+    } while (rerun && !stopped);
+  }
+
+  return {
+    wake(realm, jobIds) {
+      if (stopped) return Promise.resolve();
+      const key = realmKey(realm);
+      if (owner !== undefined && owner !== key) return Promise.reject(new Error(WRONG_WORKER_REALM));
+      owner = key;
+      if (flight === undefined) {
+        selectedJobs = jobIds === undefined ? undefined : new Set(jobIds);
+        flight = pass(realm).finally(() => {
+          flight = undefined;
+        });
+        return flight;
+      }
+      if (selectedJobs !== undefined && jobIds !== undefined) for (const id of jobIds) selectedJobs.add(id);
+      rerun = true;
+      return flight;
+    },
+    cancel(jobIds) {
+      for (const id of jobIds) cancelledJobs.add(id);
+      return repository.cancel(jobIds);
+    },
+    stop() {
+      stopped = true;
+      batchAbort?.abort();
+    },
+  };
+}

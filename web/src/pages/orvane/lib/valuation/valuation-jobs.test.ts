@@ -1,0 +1,136 @@
+import { describe, expect, it } from "vitest";
+import { alert, demoEstimate, job, liveRealm, observation, sampleRealm } from "../../testing/ledger-fixtures";
+import { seededRepository } from "../../testing/seeded-repository";
+import type { PriceConfig, PriceRequest } from "../ledger/types";
+
+const realm = sampleRealm();
+const demo: PriceConfig = { source: "sample", window: "current-season" };
+
+async function withJobs(count = 1) {
+  const items = Array.from({ length: count }, (_, i) => observation({ hash: `h${i}`, name: `Item ${i}` }));
+  const seeded = await seededRepository(items);
+  const request = (i: number, jobId: string, config: PriceConfig = demo): PriceRequest => ({
+    ...job().request,
+    jobId,
+    itemId: seeded.items[i]!.id,
+    revision: 1,
+    config,
+  });
+  return { ...seeded, request };
+}
+
+describe("enqueue", () => {
+  it("answers an equal active job instead of adding one, in one call and across calls", async () => {
+    const { repository, request } = await withJobs();
+    const affix = { ...demo, affixSearch: { version: 1 as const, keys: ["b", "a"] } };
+    const first = await repository.enqueue([request(0, "j1", affix), request(0, "j2", { ...demo, affixSearch: { version: 1, keys: ["a", "b"] } })]);
+    expect(first.map((j) => j.id)).toEqual(["j1", "j1"]);
+    expect(first[0]?.request.config.affixSearch?.keys).toEqual(["a", "b"]);
+    const second = await repository.enqueue([request(0, "j3", affix), request(0, "j4", demo), request(0, "j5", { ...demo, window: "other" })]);
+    expect(second.map((j) => j.id)).toEqual(["j1", "j4", "j5"]);
+    await repository.cancel(["j1"]);
+    expect((await repository.enqueue([request(0, "j6", affix)]))[0]?.id).toBe("j6");
+    expect(first[0]).toMatchObject({ state: "queued", createdAt: expect.any(Number), snapshotId: "snap-1" });
+  });
+
+  it.each<[string, (request: (i: number, id: string) => PriceRequest) => PriceRequest[], string | RegExp]>([
+    ["an item at another revision", (r) => [r(0, "a"), { ...r(1, "b"), revision: 2 }], "Item revision is no longer priceable"],
+    ["an unknown item", (r) => [r(0, "a"), { ...r(1, "b"), itemId: "gone" }], "Item revision is no longer priceable"],
+    ["a used job id", (r) => [r(0, "a"), r(1, "a")], "Job ID already exists"],
+    ["another realm", (r) => [{ ...r(0, "a"), realm: liveRealm() }], "Wrong realm"],
+    ["an invalid request", (r) => [{ ...r(0, "a"), revision: 0 }], /revision/],
+  ])("enqueues nothing of a list with %s", async (_name, build, message) => {
+    const { repository, request } = await withJobs(2);
+    await expect(repository.enqueue(build(request))).rejects.toThrow(message);
+    expect(await repository.readJobs(realm)).toEqual([]);
+  });
+});
+
+describe("claimBatch", () => {
+  it("claims the jobs of the first job's source and window, in document order", async () => {
+    const { repository, request } = await withJobs(3);
+    const other = { source: "zarn-market-v1", window: "active-current-season" };
+    await repository.enqueue([request(0, "a1"), request(1, "b", other), request(2, "a2")]);
+    expect((await repository.claimBatch(realm)).map((j) => [j.id, j.state])).toEqual([["a1", "running"], ["a2", "running"]]);
+    expect((await repository.claimBatch(realm)).map((j) => j.id)).toEqual(["b"]);
+    expect(await repository.claimBatch(realm)).toEqual([]);
+  });
+
+  it("bounds a claim to 1..100 and honours a selection", async () => {
+    const { repository, request } = await withJobs(150);
+    await repository.enqueue(Array.from({ length: 150 }, (_, i) => request(i, `j${i}`)));
+    expect(await repository.claimBatch(realm, 100, [])).toEqual([]);
+    expect((await repository.claimBatch(realm, 0)).map((j) => j.id)).toEqual(["j0"]);
+    expect((await repository.claimBatch(realm, 5, ["j9", "j3", "j0"])).map((j) => j.id)).toEqual(["j3", "j9"]);
+    expect(await repository.claimBatch(realm, 500)).toHaveLength(100);
+    expect(await repository.claimBatch(realm)).toHaveLength(47);
+  });
+});
+
+describe("settle and cancel", () => {
+  async function running() {
+    const setup = await withJobs(2);
+    await setup.repository.enqueue([setup.request(0, "j1"), setup.request(1, "j2")]);
+    await setup.repository.claimBatch(realm);
+    return setup;
+  }
+
+  it("stores the state, the estimate as a valuation entry and a new alert once", async () => {
+    const { repository, items } = await running();
+    const raised = alert({ itemId: items[0]!.id, jobId: "j1" });
+    await repository.settle("j1", { state: "succeeded", estimate: demoEstimate(), alert: raised });
+    await repository.settle("j2", { state: "unpriced", error: "No estimate returned" });
+    const document = await repository.readDocument();
+    expect(document.jobs.map((j) => [j.state, j.error, j.estimate?.low])).toEqual([["succeeded", undefined, 0.12], ["unpriced", "No estimate returned", undefined]]);
+    expect(document.valuations).toEqual([{ jobId: "j1", itemId: items[0]!.id, revision: 1, estimate: demoEstimate() }]);
+    expect(document.alerts).toEqual([raised]);
+  });
+
+  it("adds no second alert of a stored id but still settles the job", async () => {
+    const { repository, items } = await running();
+    await repository.settle("j1", { state: "succeeded", estimate: demoEstimate(), alert: alert({ itemId: items[0]!.id, jobId: "j1" }) });
+    await repository.settle("j2", { state: "succeeded", estimate: demoEstimate(), alert: alert({ itemId: "whatever", jobId: "j1" }) });
+    const document = await repository.readDocument();
+    expect(document.alerts).toHaveLength(1);
+    expect(document.jobs[1]?.state).toBe("succeeded");
+  });
+
+  it.each([
+    ["another item", { itemId: "x", jobId: "j1" }],
+    ["another job", { jobId: "j2" }],
+    ["another revision", { jobId: "j1", revision: 2 }],
+  ])("fails the whole settlement for an alert of %s", async (_name, identity) => {
+    const { repository, items } = await running();
+    const raised = alert({ itemId: items[0]!.id, ...identity });
+    await expect(repository.settle("j1", { state: "succeeded", estimate: demoEstimate(), alert: raised })).rejects.toThrow("Alert identity mismatch");
+    const document = await repository.readDocument();
+    expect([document.jobs[0]?.state, document.valuations, document.alerts]).toEqual(["running", [], []]);
+  });
+
+  it("refuses an invalid estimate and leaves the job running", async () => {
+    const { repository } = await running();
+    await expect(repository.settle("j1", { state: "succeeded", estimate: { ...demoEstimate(), comparableUrls: ["relative"] } })).rejects.toThrow(/comparableUrls/);
+    expect((await repository.readJobs(realm))[0]?.state).toBe("running");
+  });
+
+  it("leaves a cancelled job cancelled and makes a job of a changed item stale", async () => {
+    const { repository, store } = await running();
+    await repository.cancel(["j1"]);
+    await repository.settle("j1", { state: "succeeded", estimate: demoEstimate() });
+    const key = (await repository.readDocument()).realmKey;
+    const stored = (await store.load(key))!;
+    (stored.document as { inventory: { items: { revision: number }[] } }).inventory.items[1]!.revision = 2;
+    await store.save(key, stored.revision, stored.document);
+    await repository.settle("j2", { state: "succeeded", estimate: demoEstimate() });
+    const document = await repository.readDocument();
+    expect(document.jobs.map((j) => [j.state, j.estimate])).toEqual([["cancelled", undefined], ["stale", undefined]]);
+    expect(document.valuations).toEqual([]);
+  });
+
+  it("cancels only active jobs", async () => {
+    const { repository } = await running();
+    await repository.settle("j1", { state: "failed", error: "x" });
+    await repository.cancel(["j1", "j2", "none"]);
+    expect((await repository.readJobs(realm)).map((j) => j.state)).toEqual(["failed", "cancelled"]);
+  });
+});

@@ -1,0 +1,93 @@
+import { estimateFigures } from "../ledger/ledger-compaction";
+import type { RepositoryContext } from "../ledger/repository-context";
+import { estimateSchema, parseRecord, requestSchema } from "../ledger/schema";
+import type { LedgerDocument, PriceRequest, Settlement, ValuationJob } from "../ledger/types";
+import { realmKey } from "../ledger/types";
+
+export const CLAIM_LIMIT_MAX = 100;
+
+export function isActiveJob(job: ValuationJob): boolean {
+  return job.state === "queued" || job.state === "running";
+}
+
+function priceableItem(ledger: LedgerDocument, itemId: string, revision: number) {
+  const item = ledger.inventory.items.find((candidate) => candidate.id === itemId);
+  return item && item.status === "present" && item.revision === revision ? item : undefined;
+}
+
+/** All or nothing: an equal active job answers a request instead of a new one. */
+export function enqueueJobs(
+  ledger: LedgerDocument,
+  context: RepositoryContext,
+  requests: readonly PriceRequest[],
+  now: number,
+): ValuationJob[] {
+  return requests.map((input) => {
+    const request = parseRecord(requestSchema, input);
+    if (realmKey(request.realm) !== context.key) throw new Error("Wrong realm");
+    if (!priceableItem(ledger, request.itemId, request.revision)) throw new Error("Item revision is no longer priceable");
+    const config = JSON.stringify(request.config);
+    const equal = ledger.jobs.find(
+      (job) =>
+        isActiveJob(job) &&
+        job.request.itemId === request.itemId &&
+        job.request.revision === request.revision &&
+        JSON.stringify(job.request.config) === config,
+    );
+    if (equal) return equal;
+    if (ledger.jobs.some((job) => job.id === request.jobId)) throw new Error("Job ID already exists");
+    const job: ValuationJob = {
+      id: request.jobId,
+      request,
+      state: "queued",
+      createdAt: now,
+      snapshotId: ledger.inventory.snapshotId,
+    };
+    ledger.jobs.push(job);
+    return job;
+  });
+}
+
+/** The first eligible job decides the source and window of the whole claim. */
+export function claimBatch(ledger: LedgerDocument, limit: number, selected: ReadonlySet<string> | undefined): ValuationJob[] {
+  const eligible = ledger.jobs.filter((job) => job.state === "queued" && (selected === undefined || selected.has(job.id)));
+  const first = eligible[0];
+  if (!first) return [];
+  const bound = Math.min(CLAIM_LIMIT_MAX, Math.max(1, Math.floor(limit)));
+  const { source, window } = first.request.config;
+  const claimed = eligible
+    .filter((job) => job.request.config.source === source && job.request.config.window === window)
+    .slice(0, bound);
+  for (const job of claimed) job.state = "running";
+  return claimed;
+}
+
+export function settleJob(ledger: LedgerDocument, jobId: string, settlement: Settlement): void {
+  const job = ledger.jobs.find((candidate) => candidate.id === jobId);
+  if (!job || job.state !== "running") return;
+  const item = priceableItem(ledger, job.request.itemId, job.request.revision);
+  if (!item) {
+    job.state = "stale";
+    return;
+  }
+  job.state = settlement.state;
+  if (settlement.error === undefined) delete job.error;
+  else job.error = settlement.error;
+  if (settlement.estimate !== undefined) {
+    const estimate = parseRecord(estimateSchema, settlement.estimate);
+    job.estimate = estimateFigures(estimate);
+    ledger.valuations.push({ jobId: job.id, itemId: item.id, revision: item.revision, estimate });
+  }
+  const alert = settlement.alert;
+  if (alert && !ledger.alerts.some((stored) => stored.id === alert.id)) {
+    if (alert.itemId !== item.id || alert.jobId !== job.id || alert.revision !== item.revision) {
+      throw new Error("Alert identity mismatch");
+    }
+    ledger.alerts.push(structuredClone(alert));
+  }
+}
+
+export function cancelJobs(ledger: LedgerDocument, jobIds: readonly string[]): void {
+  const ids = new Set(jobIds);
+  for (const job of ledger.jobs) if (ids.has(job.id) && isActiveJob(job)) job.state = "cancelled";
+}

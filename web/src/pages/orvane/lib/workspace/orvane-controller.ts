@@ -1,0 +1,114 @@
+import { defaultAffixSearch, supportsAffixSearch, validateAffixSearch } from "../rolls/affix-search";
+import { createFakePriceProvider } from "../valuation/demo-provider";
+import { createValuationWorker, type ValuationWorker } from "../valuation/job-runner";
+import { marketSearchUrl, marketWindow } from "../market/market-prices";
+import { reconcileSnapshot } from "../inventory/reconcile";
+import type { OrvaneRepository } from "../ledger/repository";
+import type { AffixSearch, InventoryItem, InventorySnapshot, PriceConfig, PriceProvider, RealmKey } from "../ledger/types";
+import { MARKET_PRICE_SOURCE, SAMPLE_PRICE_SOURCE, SAMPLE_PRICE_WINDOW } from "../ledger/types";
+
+export type OrvaneMode = "local" | "live";
+
+export const PRICING_DISABLED = "Live price checks are not enabled in this build";
+export const ONE_ITEM_PER_AFFIX_SEARCH = "Choose affixes for one item at a time";
+export const ITEM_GONE = "Item no longer exists";
+export const TOO_MANY_SEARCHES = "Select at most five different item searches per check";
+
+/** Distinct market searches one live check may send. */
+export const MAX_SEARCHES_PER_CHECK = 5;
+
+/** Called once the jobs of an operation are in the ledger, before the runner prices them. */
+export type OnQueued = () => Promise<void>;
+
+export interface OrvaneController {
+  initialize(onQueued?: OnQueued): Promise<void>;
+  importSnapshot(snapshot: InventorySnapshot): Promise<void>;
+  price(itemIds: readonly string[], onQueued?: OnQueued, affixSearch?: AffixSearch): Promise<void>;
+  cancel(jobIds: readonly string[]): Promise<void>;
+  stop(): void;
+}
+
+/**
+ * Ties one realm's repository and price provider to a job runner. Demonstration prices in local
+ * mode for a realm that is not live; market prices only in live mode for a live realm with a provider.
+ */
+export function createOrvaneController(
+  repository: OrvaneRepository,
+  realm: RealmKey,
+  provider?: PriceProvider,
+  mode: OrvaneMode = "local",
+): OrvaneController {
+  const sampleMode = mode === "local" && realm.origin !== "live";
+  const priceProvider = provider ?? createFakePriceProvider(repository);
+  const livePricing = mode === "live" && realm.origin === "live" && provider !== undefined;
+  const baseConfig: PriceConfig = sampleMode
+    ? { source: SAMPLE_PRICE_SOURCE, window: SAMPLE_PRICE_WINDOW }
+    : { source: MARKET_PRICE_SOURCE, window: marketWindow(realm) };
+  let worker: ValuationWorker = createValuationWorker({ repository, provider: priceProvider });
+
+  function profileOf(item: InventoryItem, affixSearch: AffixSearch | undefined): AffixSearch | undefined {
+    if (affixSearch !== undefined) return validateAffixSearch(item, affixSearch);
+    return supportsAffixSearch(item) ? defaultAffixSearch(item) : undefined;
+  }
+
+  return {
+    async initialize(onQueued) {
+      worker.stop();
+      // A start-up that is cleaned up and started again wakes only the runner it made itself.
+      const runner = createValuationWorker({ repository, provider: priceProvider });
+      worker = runner;
+      await repository.recover();
+      if (!sampleMode) {
+        // Live checks left by an earlier run are never sent again.
+        const leftover = (await repository.readJobs(realm)).filter((job) => job.state === "queued" || job.state === "running");
+        if (leftover.length > 0) await repository.cancel(leftover.map((job) => job.id));
+      }
+      await onQueued?.();
+      if (sampleMode) await runner.wake(realm);
+    },
+
+    async importSnapshot(snapshot) {
+      const inventory = await repository.readInventory(realm);
+      await repository.commitSnapshot(snapshot, reconcileSnapshot(inventory, snapshot));
+    },
+
+    async price(itemIds, onQueued, affixSearch) {
+      if (!sampleMode && !livePricing) throw new Error(PRICING_DISABLED);
+      if (affixSearch !== undefined && itemIds.length !== 1) throw new Error(ONE_ITEM_PER_AFFIX_SEARCH);
+      const inventory = await repository.readInventory(realm);
+      const items = [...new Set(itemIds)].map((id) => {
+        const item = inventory.items.find((candidate) => candidate.id === id && candidate.status === "present");
+        if (item === undefined) throw new Error(ITEM_GONE);
+        return item;
+      });
+      const profiles = items.map((item) => profileOf(item, affixSearch));
+      if (livePricing) {
+        const searches = new Set(items.map((item, index) => marketSearchUrl(item, realm, profiles[index])));
+        if (searches.size > MAX_SEARCHES_PER_CHECK) throw new Error(TOO_MANY_SEARCHES);
+        priceProvider.assertReady?.();
+      }
+      const jobs = await repository.enqueue(
+        items.map((item, index) => {
+          const profile = profiles[index];
+          return {
+            jobId: crypto.randomUUID(),
+            realm,
+            itemId: item.id,
+            revision: item.revision,
+            config: profile === undefined ? { ...baseConfig } : { ...baseConfig, affixSearch: profile },
+          };
+        }),
+      );
+      await onQueued?.();
+      await worker.wake(realm, livePricing ? jobs.map((job) => job.id) : undefined);
+    },
+
+    cancel(jobIds) {
+      return worker.cancel(jobIds);
+    },
+
+    stop() {
+      worker.stop();
+    },
+  };
+}

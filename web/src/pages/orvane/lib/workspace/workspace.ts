@@ -1,0 +1,106 @@
+import { SAMPLE_SNAPSHOTS } from "../../fixtures/session";
+import { ESTIMATE_TTL_MS, currentEstimate } from "../valuation/saved-estimates";
+import { evaluateThreshold } from "../valuation/thresholds";
+import type { AlertRecord, InventoryEvent, InventoryItem, LedgerDocument } from "../ledger/types";
+
+/** The longest delay a browser timer keeps; a longer one fires at once. */
+export const MAX_TIMER_DELAY_MS = 2_147_483_647;
+
+/** The items the workspace tracks: every item that is not absent. */
+export function trackedItems(document: LedgerDocument | undefined): InventoryItem[] {
+  return document?.inventory.items.filter((item) => item.status !== "absent") ?? [];
+}
+
+/** The document's item with this id and revision while it is present. */
+export function presentRevision(document: LedgerDocument, item: Pick<InventoryItem, "id" | "revision">): InventoryItem | undefined {
+  return document.inventory.items.find((candidate) => candidate.id === item.id && candidate.revision === item.revision && candidate.status === "present");
+}
+
+/** 1 + the index of the last built-in sample the ledger has seen, 0 before the first. */
+export function nextSampleIndex(document: LedgerDocument | undefined): number {
+  if (!document) return 0;
+  const seen = new Set([...document.snapshots.map((snapshot) => snapshot.id), document.inventory.snapshotId]);
+  let next = 0;
+  SAMPLE_SNAPSHOTS.forEach((sample, index) => {
+    if (seen.has((sample as { id: string }).id)) next = index + 1;
+  });
+  return next;
+}
+
+export interface SurfacedAlert {
+  item: InventoryItem;
+  alert: AlertRecord;
+}
+
+/**
+ * The alerts worth showing: of the current item revision, raised under the current threshold, whose
+ * estimate is still current and above it. One per item, in the order of its first such alert, with its last.
+ */
+export function surfacedAlerts(document: LedgerDocument | undefined): SurfacedAlert[] {
+  if (!document) return [];
+  const byItem = new Map<string, SurfacedAlert>();
+  for (const alert of document.alerts) {
+    const item = presentRevision(document, { id: alert.itemId, revision: alert.revision });
+    if (!item || alert.threshold.version !== document.threshold.version) continue;
+    const estimate = currentEstimate(document, item);
+    if (!estimate || evaluateThreshold(estimate, document.threshold) !== "alert") continue;
+    byItem.set(item.id, { item, alert });
+  }
+  return [...byItem.values()];
+}
+
+export interface WorkspaceMetrics {
+  trackedItems: number;
+  firstSeen: number;
+  priceChecks: number;
+  thresholdAlerts: number;
+}
+
+export function workspaceMetrics(document: LedgerDocument | undefined, alerts: readonly SurfacedAlert[]): WorkspaceMetrics {
+  const items = trackedItems(document);
+  const ids = new Set(items.map((item) => item.id));
+  const firstSeen = new Set(document?.history.filter((event) => event.type === "new" && ids.has(event.itemId)).map((event) => event.itemId));
+  return { trackedItems: items.length, firstSeen: firstSeen.size, priceChecks: document?.jobs.length ?? 0, thresholdAlerts: alerts.length };
+}
+
+/** Whole seconds left until `until`, counted up; 0 once it has passed. */
+export function secondsLeft(until: number, now: number): number {
+  return Math.max(0, Math.ceil((until - now) / 1000));
+}
+
+/**
+ * How long until the next saved estimate stops being current, plus 1 ms; undefined when none is
+ * current. Kept within the timer limit, so an estimate dated far ahead cannot make the timer spin.
+ */
+export function nextExpiryDelay(document: Pick<LedgerDocument, "valuations"> | undefined, now: number): number | undefined {
+  let earliest = Infinity;
+  for (const { estimate } of document?.valuations ?? []) {
+    const expiry = estimate.fetchedAt + ESTIMATE_TTL_MS;
+    if (expiry > now && expiry < earliest) earliest = expiry;
+  }
+  return earliest === Infinity ? undefined : Math.min(earliest + 1 - now, MAX_TIMER_DELAY_MS);
+}
+
+/** The selection without items that are no longer present; the same list when nothing is dropped. */
+export function keepPresent(selection: readonly string[], document: LedgerDocument): readonly string[] {
+  const present = new Set(document.inventory.items.filter((item) => item.status === "present").map((item) => item.id));
+  const kept = selection.filter((id) => present.has(id));
+  return kept.length === selection.length ? selection : kept;
+}
+
+export function toggleId(selection: readonly string[], id: string): readonly string[] {
+  return selection.includes(id) ? selection.filter((other) => other !== id) : [...selection, id];
+}
+
+/**
+ * A currency quantity in the web view's default locale (none given), always with digit grouping: a
+ * locale whose own numbers have none, such as the POSIX one, still groups by thousands.
+ */
+export function groupedQuantity(quantity: number, locales?: Intl.LocalesArgument): string {
+  return new Intl.NumberFormat(locales, { useGrouping: "always" }).format(quantity);
+}
+
+/** History events, newest first. */
+export function newestFirst(history: readonly InventoryEvent[]): InventoryEvent[] {
+  return [...history].reverse();
+}

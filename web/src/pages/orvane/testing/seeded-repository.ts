@@ -1,0 +1,17 @@
+/** A repository over a fresh memory store, with a first snapshot of the given items committed. */
+import { MemoryStore } from "../lib/ledger/memory-repository";
+import { reconcileSnapshot } from "../lib/inventory/reconcile";
+import { createRepository, emptyInventory } from "../lib/ledger/repository";
+import type { ItemObservation, RealmKey } from "../lib/ledger/types";
+import { realmKey } from "../lib/ledger/types";
+import { observation, sampleRealm, snapshot } from "./ledger-fixtures";
+
+export async function seededRepository(items: ItemObservation[] = [observation()], realm: RealmKey = sampleRealm()) {
+  const store = new MemoryStore();
+  const repository = createRepository(store, realm);
+  const first = snapshot({ id: "snap-1", realm, items });
+  await repository.commitSnapshot(first, reconcileSnapshot(emptyInventory(realm), first));
+  const document = await repository.readDocument();
+  const revision = async () => (await store.load(realmKey(realm)))?.revision ?? 0;
+  return { store, repository, document, items: document.inventory.items, revision };
+}
