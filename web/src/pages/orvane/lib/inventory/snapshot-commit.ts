@@ -1,3 +1,4 @@
+import { isActiveJob } from "../ledger/job-records";
 import { jsonCopy } from "../ledger/json-copy";
 import { retainSnapshots, shedAbsentRows, snapshotPins } from "../ledger/ledger-compaction";
 import { PROVISIONAL_ID_PREFIX } from "./reconcile";
@@ -5,7 +6,6 @@ import type { RepositoryContext } from "../ledger/repository-context";
 import { parseRecord, snapshotSchema } from "../ledger/schema";
 import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "../ledger/types";
 import { realmKey } from "../ledger/types";
-import { isActiveJob } from "../valuation/valuation-jobs";
 
 /** Snapshots older than this before the newest commit are dropped unless unresolved work cites them. */
 export const SNAPSHOT_RETENTION_MS = 30 * 86_400_000;

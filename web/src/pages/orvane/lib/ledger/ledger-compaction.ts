@@ -1,7 +1,7 @@
 import { itemFamily } from "../inventory/reconcile";
 import { isFresh } from "../valuation/saved-estimates";
-import type { InventorySnapshot, LedgerDocument, PriceEstimate } from "./types";
-import { isActiveJob } from "../valuation/valuation-jobs";
+import { estimateFigures, isActiveJob } from "./job-records";
+import type { InventorySnapshot, LedgerDocument } from "./types";
 
 /** Serialized size that the unpinned snapshots other than the newest may take together. */
 export const SNAPSHOT_BUDGET_BYTES = 2 * 1024 * 1024;
@@ -121,13 +121,6 @@ export function shedAbsentRows(ledger: LedgerDocument): void {
     for (const key of IDENTITY_RAW_FIELDS) if (Object.hasOwn(item.raw, key)) raw[key] = item.raw[key];
     item.raw = raw;
   }
-}
-
-/** An estimate's figures: everything but its market evidence. */
-export function estimateFigures(estimate: PriceEstimate): PriceEstimate {
-  if (estimate.market === undefined) return estimate;
-  const { market: _evidence, ...figures } = estimate;
-  return figures;
 }
 
 /**

@@ -16,7 +16,7 @@ import { isRecord, isText } from "../ledger/saved-record";
 import { estimateSchema, TEXT_MAX } from "../ledger/schema";
 import type { AffixSearch, Comparable, InventoryItem, MarketEvidence, PriceEstimate, PriceProvider, PriceRequest, RealmKey } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, MARKET_WINDOW_LADDER, MARKET_WINDOW_NON_LADDER, PartialPriceError, realmKey } from "../ledger/types";
-import { isActiveJob } from "../valuation/valuation-jobs";
+import { isActiveJob } from "../ledger/job-records";
 
 export { MARKET_PRICE_SOURCE, MARKET_WINDOW_LADDER as MARKET_PRICE_WINDOW } from "../ledger/types";
 

@@ -1,14 +1,10 @@
-import { estimateFigures } from "../ledger/ledger-compaction";
+import { estimateFigures, isActiveJob } from "../ledger/job-records";
 import type { RepositoryContext } from "../ledger/repository-context";
 import { estimateSchema, parseRecord, requestSchema } from "../ledger/schema";
 import type { LedgerDocument, PriceRequest, Settlement, ValuationJob } from "../ledger/types";
 import { realmKey } from "../ledger/types";
 
 export const CLAIM_LIMIT_MAX = 100;
-
-export function isActiveJob(job: ValuationJob): boolean {
-  return job.state === "queued" || job.state === "running";
-}
 
 function priceableItem(ledger: LedgerDocument, itemId: string, revision: number) {
   const item = ledger.inventory.items.find((candidate) => candidate.id === itemId);
