@@ -1,7 +1,9 @@
 import { afterAll, beforeAll, it, vi } from "vitest";
 import { inspectItemRolls } from "../src/pages/orvane/lib/rolls/item-rolls";
 import { compareMarketItems, selectMarketValuation } from "../src/pages/orvane/lib/market/market-comparison";
-import { acceptRows, asInventoryItem, estimateMarketPrice, seasonStart } from "../src/pages/orvane/lib/market/market-prices";
+import { estimateMarketPrice } from "../src/pages/orvane/lib/market/market-estimate";
+import { acceptRows, asInventoryItem } from "../src/pages/orvane/lib/market/market-page";
+import { seasonStart } from "../src/pages/orvane/lib/market/market-prices";
 import { item, sampleRealm } from "../src/pages/orvane/testing/ledger-fixtures";
 import { listingRow, MARKET_NOW, marketPage } from "../src/pages/orvane/testing/market-fixtures";
 import type { Comparable } from "../src/pages/orvane/lib/ledger/types";

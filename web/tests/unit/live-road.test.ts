@@ -10,7 +10,7 @@ import { listingLookupUrl, lookupPage, MARKET_LISTING_URL } from "../../src/page
 import type { ManualLane } from "../../src/pages/orvane/lib/connection/manual-core";
 import { createManualCore, Failure } from "../../src/pages/orvane/lib/connection/manual-core";
 import { createManualSignIn } from "../../src/pages/orvane/lib/connection/manual-sign-in";
-import { listingSchema, pageSchema } from "../../src/pages/orvane/lib/market/market-prices";
+import { listingSchema, pageSchema } from "../../src/pages/orvane/lib/market/market-page";
 import { MARKET_QUERY_PREFIX, nativeManualFetch } from "../../src/pages/orvane/lib/connection/native-manual";
 import { normalizeSharedStash, sharedStashUrl } from "../../src/pages/orvane/lib/inventory/snapshot-import";
 import type { Standin } from "./standin";

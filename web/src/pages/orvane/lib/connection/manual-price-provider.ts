@@ -1,8 +1,9 @@
 import { MarketSearchError } from "../rolls/affix-search";
 import type { ManualCore } from "./manual-core";
 import { Failure, ROUTINE_COOLDOWN_MS } from "./manual-core";
-import type { MarketSearch } from "../market/market-prices";
-import { createMarketPriceProvider, marketSearchUrl } from "../market/market-prices";
+import { marketSearchUrl } from "../market/market-prices";
+import type { MarketSearch } from "../market/market-provider";
+import { createMarketPriceProvider } from "../market/market-provider";
 import type { OrvaneRepository } from "../ledger/repository";
 import type { PriceProvider, PriceRequest, RealmKey } from "../ledger/types";
 import { PartialPriceError, realmKey } from "../ledger/types";

@@ -3,7 +3,8 @@
 import { parseStatKey } from "../../../../game/market/stat-key";
 import { affixSearchOptions, hasSearchAffix, inventorySkillerTree, isMagicGrandCharm, skillTreeLabel } from "../rolls/affix-search";
 import type { ItemRoll } from "../rolls/item-rolls";
-import { childModifierTexts, normalizeText } from "./market-prices";
+import { normalizeText } from "./market-prices";
+import { childModifierTexts } from "./market-variant";
 import { isRecord, isText } from "../ledger/saved-record";
 import type { AffixSearch, Comparable, InventoryItem, MarketComparison, MarketPriceSummary, MarketValuation } from "../ledger/types";
 

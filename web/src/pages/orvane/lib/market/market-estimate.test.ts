@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { z } from "zod";
 import { REASONS } from "./market-comparison";
-import { estimateMarketPrice, REASON_ASKS, REASON_BASE_ITEM, REASON_EXCLUDED, REASON_TRUNCATED } from "./market-prices";
+import { estimateMarketPrice, REASON_ASKS, REASON_BASE_ITEM, REASON_EXCLUDED, REASON_TRUNCATED } from "./market-estimate";
 import { item, sampleRealm } from "../../testing/ledger-fixtures";
 import { listingRow, MARKET_NOW, marketPage, uniqueObservation } from "../../testing/market-fixtures";
 import type { InventoryItem, ItemObservation } from "../ledger/types";

@@ -2,23 +2,10 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AFFIX_NOT_ON_ITEM, AFFIX_SEARCH_UNSUPPORTED, MarketSearchError, RESIST_KEY } from "../rolls/affix-search";
-import {
-  acceptRows,
-  asInventoryItem,
-  CURRENT_SEASON_ONLY,
-  differences,
-  listingSchema,
-  marketListingUrl,
-  marketSearchUrl,
-  marketWindow,
-  NON_LADDER_REALM_ONLY,
-  pageSchema,
-  parseAsk,
-  seasonStart,
-  variant,
-  type Listing,
-  type VariantRoll,
-} from "./market-prices";
+import { parseAsk } from "./market-ask";
+import { acceptRows, asInventoryItem, listingSchema, pageSchema, type Listing } from "./market-page";
+import { CURRENT_SEASON_ONLY, marketListingUrl, marketSearchUrl, marketWindow, NON_LADDER_REALM_ONLY, seasonStart } from "./market-prices";
+import { differences, variant, type VariantRoll } from "./market-variant";
 import { item, sampleRealm } from "../../testing/ledger-fixtures";
 import type { AffixSearch, InventoryItem, RealmKey } from "../ledger/types";
 

@@ -8,7 +8,7 @@ import {
   TOO_MANY_SEARCHES,
   WRONG_MARKET_REALM,
   type MarketSearch,
-} from "./market-prices";
+} from "./market-provider";
 import { job, sampleRealm } from "../../testing/ledger-fixtures";
 import { listingRow, MARKET_NOW, marketConfig, marketPage, uniqueObservation } from "../../testing/market-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MarketSearchError } from "../rolls/affix-search";
 import { createValuationWorker } from "../valuation/job-runner";
-import { createMarketPriceProvider, type MarketSearch } from "./market-prices";
+import { createMarketPriceProvider, type MarketSearch } from "./market-provider";
 import { prepareMarketEstimate } from "./prepare-market-estimate";
 import { createRepository } from "../ledger/repository";
 import { currentEstimate } from "../valuation/saved-estimates";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { skillTreeLabel } from "../rolls/affix-search";
 import { REASONS } from "./market-comparison";
-import { REASON_ASKS, REASON_BASE_ITEM } from "./market-prices";
+import { REASON_ASKS, REASON_BASE_ITEM } from "./market-estimate";
 import { prepareMarketEstimate, SKILLER_EVIDENCE_WARNING, SKILLER_TREE_WARNING } from "./prepare-market-estimate";
 import { demoEstimate, item, marketEstimate } from "../../testing/ledger-fixtures";
 import type { Comparable, InventoryItem, MarketComparison, PriceEstimate } from "../ledger/types";
