@@ -5,10 +5,10 @@ import {
   createMarketPriceProvider,
   INVALID_RESPONSE,
   MARKET_CHECK_CANCELLED,
-  TOO_MANY_SEARCHES,
   WRONG_MARKET_REALM,
   type MarketSearch,
 } from "./market-provider";
+import { TOO_MANY_SEARCHES } from "./search-limit";
 import { job, sampleRealm } from "../../testing/ledger-fixtures";
 import { listingRow, MARKET_NOW, marketConfig, marketPage, uniqueObservation } from "../../testing/market-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";

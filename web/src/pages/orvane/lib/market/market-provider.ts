@@ -4,6 +4,7 @@ import { MarketSearchError, supportsAffixSearch, validateAffixSearch } from "../
 import { estimateMarketPrice } from "./market-estimate";
 import { pageSchema, type MarketPage } from "./market-page";
 import { marketSearchUrl } from "./market-prices";
+import { MAX_SEARCHES_PER_CHECK, TOO_MANY_SEARCHES } from "./search-limit";
 import { isActiveJob } from "../ledger/job-records";
 import type { OrvaneRepository } from "../ledger/repository";
 import type { AffixSearch, InventoryItem, PriceEstimate, PriceProvider, PriceRequest, RealmKey } from "../ledger/types";
@@ -11,10 +12,8 @@ import { PartialPriceError, realmKey } from "../ledger/types";
 
 export const CACHE_MS = 10 * 60_000;
 const CACHE_PAGES_MAX = 20;
-const SEARCHES_MAX = 5;
 
 export const MARKET_CHECK_CANCELLED = "Market check cancelled";
-export const TOO_MANY_SEARCHES = "Select at most five different item searches per check";
 export const WRONG_MARKET_REALM = "Wrong market realm";
 export const REQUEST_FAILED = "requestFailed";
 export const INVALID_RESPONSE = "invalidResponse";
@@ -158,7 +157,7 @@ export function createMarketPriceProvider({ repository, search, clock = Date.now
       const failures = new Map<string, string>();
       const results = new Map<string, PriceEstimate>();
       const groups = [...(await prepare(requests, signal, failures))];
-      if (groups.length > SEARCHES_MAX) throw new Error(TOO_MANY_SEARCHES);
+      if (groups.length > MAX_SEARCHES_PER_CHECK) throw new Error(TOO_MANY_SEARCHES);
       for (const [index, [key, entries]] of groups.entries()) {
         try {
           await priceGroup(key, entries, signal, results, failures);

@@ -5,9 +5,9 @@ import {
   ITEM_GONE,
   ONE_ITEM_PER_AFFIX_SEARCH,
   PRICING_DISABLED,
-  TOO_MANY_SEARCHES,
   type OrvaneMode,
 } from "./orvane-controller";
+import { TOO_MANY_SEARCHES } from "../market/search-limit";
 import { reconcileSnapshot } from "../inventory/reconcile";
 import { createRepository, emptyInventory } from "../ledger/repository";
 import { demoEstimate, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";

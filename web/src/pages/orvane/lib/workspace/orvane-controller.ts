@@ -2,6 +2,7 @@ import { defaultAffixSearch, supportsAffixSearch, validateAffixSearch } from "..
 import { createFakePriceProvider } from "../valuation/demo-provider";
 import { createValuationWorker, type ValuationWorker } from "../valuation/job-runner";
 import { marketSearchUrl, marketWindow } from "../market/market-prices";
+import { MAX_SEARCHES_PER_CHECK, TOO_MANY_SEARCHES } from "../market/search-limit";
 import { reconcileSnapshot } from "../inventory/reconcile";
 import type { OrvaneRepository } from "../ledger/repository";
 import type { AffixSearch, InventoryItem, InventorySnapshot, PriceConfig, PriceProvider, RealmKey } from "../ledger/types";
@@ -12,10 +13,6 @@ export type OrvaneMode = "local" | "live";
 export const PRICING_DISABLED = "Live price checks are not enabled in this build";
 export const ONE_ITEM_PER_AFFIX_SEARCH = "Choose affixes for one item at a time";
 export const ITEM_GONE = "Item no longer exists";
-export const TOO_MANY_SEARCHES = "Select at most five different item searches per check";
-
-/** Distinct market searches one live check may send. */
-export const MAX_SEARCHES_PER_CHECK = 5;
 
 /** Called once the jobs of an operation are in the ledger, before the runner prices them. */
 export type OnQueued = () => Promise<void>;
