@@ -4,8 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { isInsideHost } from "../../host/host";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
 import type { QueuedListing } from "./lib/listings/listing-queue";
-import { createLiveConnection, type LiveConnection, type LiveView } from "./lib/connection/live-connection";
-import { INITIAL_VIEW } from "./lib/connection/manual-core";
+import { INITIAL_VIEW, type ManualView } from "./lib/connection/manual-core";
+import type { ManualIntegration } from "./lib/connection/manual-integration";
+import { createNativeManualIntegration } from "./lib/connection/native-manual";
 import { liveRealm } from "./testing/ledger-fixtures";
 import type { RealmKey } from "./lib/ledger/types";
 import { OrvaneApp } from "./OrvaneApp";
@@ -13,7 +14,7 @@ import type { OrvanePageProps } from "./OrvanePage";
 
 vi.mock("../../host/host", () => ({ isInsideHost: vi.fn(), invoke: vi.fn() }));
 vi.mock("../../lib/orvane-profile", () => ({ isOrvaneProfile: vi.fn(), ORVANE_STORAGE_NAMESPACE: "test" }));
-vi.mock("./lib/connection/live-connection", () => ({ createLiveConnection: vi.fn() }));
+vi.mock("./lib/connection/native-manual", () => ({ createNativeManualIntegration: vi.fn() }));
 
 /** Every page the root mounts, with its inputs at each render. */
 const pages: { mount: number; props: OrvanePageProps }[] = [];
@@ -35,7 +36,7 @@ const entry = (id: string, realm: RealmKey) => ({ id, realm }) as QueuedListing;
 /** A connection whose published state the test changes. */
 function fakeConnection() {
   const listeners = new Set<() => void>();
-  let view: LiveView = INITIAL_VIEW;
+  let view: ManualView = INITIAL_VIEW;
   const connection = {
     subscribe: vi.fn((listener: () => void) => {
       listeners.add(listener);
@@ -43,15 +44,15 @@ function fakeConnection() {
     }),
     getSnapshot: () => view,
     createPriceProvider: vi.fn(() => ({ price: vi.fn() })),
-    createListingProvider: vi.fn(() => ({}) as ReturnType<LiveConnection["createListingProvider"]>),
+    createListingProvider: vi.fn(() => ({}) as ReturnType<ManualIntegration["createListingProvider"]>),
     signOut: vi.fn(),
     signIn: vi.fn(),
     openSignIn: vi.fn(),
     finishSignIn: vi.fn(),
     select: vi.fn(),
     refresh: vi.fn(),
-  } satisfies LiveConnection;
-  const publish = (change: Partial<LiveView>) =>
+  } satisfies ManualIntegration;
+  const publish = (change: Partial<ManualView>) =>
     act(() => {
       view = { ...view, ...change };
       listeners.forEach((listener) => listener());
@@ -80,13 +81,13 @@ describe("OrvaneApp", () => {
     vi.mocked(isInsideHost).mockReturnValue(inside);
     vi.mocked(isOrvaneProfile).mockReturnValue(profile);
     render(<OrvaneApp />);
-    expect(createLiveConnection).not.toHaveBeenCalled();
+    expect(createNativeManualIntegration).not.toHaveBeenCalled();
     expect(last().props).toEqual({ mode: "local" });
   });
 
   it("follows the connection: local until a realm is chosen, then one live page per realm key", () => {
     const { connection, publish } = fakeConnection();
-    vi.mocked(createLiveConnection).mockReturnValue(connection);
+    vi.mocked(createNativeManualIntegration).mockReturnValue(connection);
     const { unmount } = render(<OrvaneApp />);
     expect(last().props).toMatchObject({ mode: "local", listingQueue: [], liveBusy: false, refreshVersion: 0 });
     expect(last().props.repository).toBeUndefined();
@@ -124,7 +125,7 @@ describe("OrvaneApp", () => {
 
   it("starts under strict mode with the connection it made", () => {
     const { connection, publish } = fakeConnection();
-    vi.mocked(createLiveConnection).mockReturnValue(connection);
+    vi.mocked(createNativeManualIntegration).mockReturnValue(connection);
     render(
       <StrictMode>
         <OrvaneApp />

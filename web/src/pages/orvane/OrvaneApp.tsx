@@ -2,7 +2,9 @@ import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 
 import { isInsideHost } from "../../host/host";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
 import { ManualConnection } from "./components/ManualConnection";
-import { createLiveConnection, type LiveConnection, type LiveView } from "./lib/connection/live-connection";
+import type { ManualView } from "./lib/connection/manual-core";
+import type { ManualIntegration } from "./lib/connection/manual-integration";
+import { createNativeManualIntegration } from "./lib/connection/native-manual";
 import { openOrvaneRepository } from "./lib/ledger/native-repository";
 import { realmKey } from "./lib/ledger/types";
 import { OrvanePage } from "./OrvanePage";
@@ -11,7 +13,7 @@ const LOCAL_PAGE_KEY = "local";
 const noSubscription = () => () => undefined;
 
 /** The live connection's state, read as an external store; null without a connection. */
-function useLiveView(connection: LiveConnection | null): LiveView | null {
+function useLiveView(connection: ManualIntegration | null): ManualView | null {
   const subscribe = useCallback((listener: () => void) => connection?.subscribe(listener) ?? noSubscription(), [connection]);
   const snapshot = useCallback(() => connection?.getSnapshot() ?? null, [connection]);
   return useSyncExternalStore(connection ? subscribe : noSubscription, snapshot);
@@ -23,7 +25,7 @@ function useLiveView(connection: LiveConnection | null): LiveView | null {
  */
 export function OrvaneApp() {
   // Decided once per mounted root: only the program's own build inside the host can go live.
-  const [connection] = useState(() => (isOrvaneProfile() && isInsideHost() ? createLiveConnection() : null));
+  const [connection] = useState(() => (isOrvaneProfile() && isInsideHost() ? createNativeManualIntegration() : null));
   const view = useLiveView(connection);
   const realm = view?.realm ?? null;
 
