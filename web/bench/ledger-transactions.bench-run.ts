@@ -1,5 +1,5 @@
 import { it } from "vitest";
-import { createFakePriceProvider } from "../src/pages/orvane/lib/valuation/demo-provider";
+import { createDemonstrationPriceProvider } from "../src/pages/orvane/lib/valuation/demo-provider";
 import { createValuationWorker } from "../src/pages/orvane/lib/valuation/job-runner";
 import { MemoryStore } from "../src/pages/orvane/lib/ledger/memory-repository";
 import { createRepository } from "../src/pages/orvane/lib/ledger/repository";
@@ -40,7 +40,7 @@ it(`times transactions and a demonstration batch of ${BATCH} jobs on the day-${D
 
   const present = (await repository.readInventory(benchRealm)).items.filter((item) => item.status === "present").slice(0, BATCH);
   await repository.enqueue(present.map((item, i) => ({ jobId: `batch-${i}`, realm: benchRealm, itemId: item.id, revision: item.revision, config: { source: "sample", window: "current-season" } })));
-  const worker = createValuationWorker({ repository, provider: createFakePriceProvider(repository) });
+  const worker = createValuationWorker({ repository, provider: createDemonstrationPriceProvider(repository) });
   const batch = await measure(() => worker.wake(benchRealm));
 
   console.log(

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createFakePriceProvider, DEMO_REASON } from "./demo-provider";
+import { createDemonstrationPriceProvider, DEMO_REASON } from "./demo-provider";
 import { demoEstimate, job, marketEstimate, observation } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
 import { evaluateThreshold } from "./thresholds";
@@ -7,7 +7,7 @@ import type { PriceEstimate, PriceRequest, Threshold } from "../ledger/types";
 
 const threshold = (value = 0.1, currency: Threshold["currency"] = "HR"): Threshold => ({ value, currency, version: 1 });
 
-describe("createFakePriceProvider", () => {
+describe("createDemonstrationPriceProvider", () => {
   beforeEach(() => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(50_000);
@@ -28,7 +28,7 @@ describe("createFakePriceProvider", () => {
       itemId,
       config: { source: "sample", window: i === 1 ? "other-window" : "current-season" },
     }));
-    return { repository, result: await createFakePriceProvider(repository).price(requests, new AbortController().signal) };
+    return { repository, result: await createDemonstrationPriceProvider(repository).price(requests, new AbortController().signal) };
   }
 
   it("gives the same estimates for the same inputs every time", async () => {
@@ -64,12 +64,12 @@ describe("createFakePriceProvider", () => {
     const { repository } = await seededRepository();
     const abort = new AbortController();
     abort.abort();
-    await expect(createFakePriceProvider(repository).price([job().request], abort.signal)).rejects.toThrow("Cancelled");
+    await expect(createDemonstrationPriceProvider(repository).price([job().request], abort.signal)).rejects.toThrow("Cancelled");
   });
 
   it("passes a failed read on unchanged", async () => {
     const failing = { readDocument: () => Promise.reject(new Error("Wrong realm key")) };
-    await expect(createFakePriceProvider(failing).price([], new AbortController().signal)).rejects.toThrow("Wrong realm key");
+    await expect(createDemonstrationPriceProvider(failing).price([], new AbortController().signal)).rejects.toThrow("Wrong realm key");
   });
 });
 

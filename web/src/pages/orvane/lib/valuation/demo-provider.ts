@@ -35,7 +35,7 @@ function demoEstimate(item: InventoryItem | undefined, window: string, fetchedAt
 }
 
 /** The local-mode provider: answers every request at once, never partially. */
-export function createFakePriceProvider(repository: Pick<OrvaneRepository, "readDocument">): PriceProvider {
+export function createDemonstrationPriceProvider(repository: Pick<OrvaneRepository, "readDocument">): PriceProvider {
   return {
     async price(requests, signal) {
       const ledger = await repository.readDocument();

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createFakePriceProvider } from "./demo-provider";
+import { createDemonstrationPriceProvider } from "./demo-provider";
 import { createValuationWorker } from "./job-runner";
 import { currentEstimate, ESTIMATE_TTL_MS, latestEstimate } from "./saved-estimates";
 import { demoEstimate, job, liveRealm, marketEstimate, observation, sampleRealm } from "../../testing/ledger-fixtures";
@@ -57,7 +57,7 @@ describe("the valuation job runner", () => {
     const items = [observation(), observation({ hash: "belt", name: "Belt", baseCode: "lbt" }), observation({ hash: "rare", name: "Rare", attributes: { quality: "rare", modifiers: [] } })];
     const { repository, items: stored } = await seededRepository(items);
     await repository.enqueue(stored.map((item, i) => ({ ...job().request, jobId: `j${i}`, itemId: item.id, config: demo })));
-    await createValuationWorker({ repository, provider: createFakePriceProvider(repository) }).wake(realm);
+    await createValuationWorker({ repository, provider: createDemonstrationPriceProvider(repository) }).wake(realm);
     const document = await repository.readDocument();
     expect(document.jobs.map((j) => [j.state, j.estimate?.low])).toEqual([["succeeded", 0.12], ["succeeded", 0.03], ["succeeded", 0.25]]);
     expect(document.valuations.map((v) => v.jobId)).toEqual(["j0", "j1", "j2"]);

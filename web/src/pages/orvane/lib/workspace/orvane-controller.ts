@@ -1,5 +1,5 @@
 import { defaultAffixSearch, supportsAffixSearch, validateAffixSearch } from "../rolls/affix-search";
-import { createFakePriceProvider } from "../valuation/demo-provider";
+import { createDemonstrationPriceProvider } from "../valuation/demo-provider";
 import { createValuationWorker, type ValuationWorker } from "../valuation/job-runner";
 import { marketSearchUrl, marketWindow } from "../market/market-prices";
 import { MAX_SEARCHES_PER_CHECK, TOO_MANY_SEARCHES } from "../market/search-limit";
@@ -36,7 +36,7 @@ export function createOrvaneController(
   mode: OrvaneMode = "local",
 ): OrvaneController {
   const sampleMode = mode === "local" && realm.origin !== "live";
-  const priceProvider = provider ?? createFakePriceProvider(repository);
+  const priceProvider = provider ?? createDemonstrationPriceProvider(repository);
   const livePricing = mode === "live" && realm.origin === "live" && provider !== undefined;
   const baseConfig: PriceConfig = sampleMode
     ? { source: SAMPLE_PRICE_SOURCE, window: SAMPLE_PRICE_WINDOW }
