@@ -6,9 +6,7 @@ import { faultRoad, lostAnswerRoad } from "./fault-road";
 import { report, screenshot } from "./host-tools";
 import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
-
-/** One step of a road: a name for the report and what it does; the first failure ends the road. */
-export type Step = [name: string, run: () => Promise<void>];
+import type { Step } from "./step";
 
 const ROADS: Record<string, () => Step[]> = {
   local: localRoad,

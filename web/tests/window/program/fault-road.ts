@@ -4,7 +4,7 @@
  * whose answer never comes. None may write a listing twice or lose a receipt, and each shows the
  * page's own text.
  */
-import type { Step } from "./driver";
+import type { Step } from "./step";
 import { receivedCount, screenshot, standin } from "./host-tools";
 import {
   awaitLanes,

@@ -3,7 +3,7 @@
  * check against the stand-in's listings, the saved result, a listing queued, created, seen in the
  * listings and withdrawn again. The lanes' 30-second cooldowns pace the listing steps.
  */
-import type { Step } from "./driver";
+import type { Step } from "./step";
 import { duplicates, received, receivedCount, screenshot, standin } from "./host-tools";
 import { choose, dialog, enabledButton, named, pause, press, row, shown, textOf, type, waitFor } from "./page";
 

@@ -3,7 +3,7 @@
  * demonstration prices, refused snapshot files; after a restart on the same data folder, the ledger
  * and the sample count again, and a snapshot file imported into a ledger of its own.
  */
-import type { Step } from "./driver";
+import type { Step } from "./step";
 import { screenshot } from "./host-tools";
 import { chooseFile, disabledButton, enabledButton, metric, named, press, row, shown, textOf, waitFor } from "./page";
 
