@@ -1,6 +1,6 @@
 /** Market pages and price requests for the valuation's tests; each call gives a fresh copy. */
 import type { ItemObservation, PriceConfig, RealmKey } from "../lib/ledger/types";
-import { MARKET_PRICE_SOURCE, MARKET_WINDOW_LADDER } from "../lib/ledger/types";
+import { MARKET_PRICE_SOURCE, MARKET_PRICE_WINDOW } from "../lib/ledger/types";
 import { observation, sampleRealm } from "./ledger-fixtures";
 
 /** A time inside season 14, after every listing of these fixtures was last updated. */
@@ -8,7 +8,7 @@ export const MARKET_NOW = Date.parse("2026-11-15T12:00:00.000Z");
 
 export const marketConfig = (overrides: Partial<PriceConfig> = {}): PriceConfig => ({
   source: MARKET_PRICE_SOURCE,
-  window: MARKET_WINDOW_LADDER,
+  window: MARKET_PRICE_WINDOW,
   ...overrides,
 });
 

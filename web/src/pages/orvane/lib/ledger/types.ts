@@ -64,7 +64,7 @@ export interface ReconcileResult {
 export const SAMPLE_PRICE_SOURCE = "sample";
 export const SAMPLE_PRICE_WINDOW = "current-season";
 export const MARKET_PRICE_SOURCE = "zarn-market-v1";
-export const MARKET_WINDOW_LADDER = "active-current-season";
+export const MARKET_PRICE_WINDOW = "active-current-season";
 export const MARKET_WINDOW_NON_LADDER = "active-non-ladder";
 
 /** The key text of a realm: compact JSON of its five fields, and origin only when it is present. */

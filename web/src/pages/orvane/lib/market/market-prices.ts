@@ -3,9 +3,8 @@ import { BUILD_SETTINGS } from "../../../../build-settings";
 import { getCurrentSeason } from "../../../../lib/seasons";
 import { addAffixSearchParams, inventorySkillerTree, supportsAffixSearch, validateAffixSearch } from "../rolls/affix-search";
 import type { AffixSearch, InventoryItem, RealmKey } from "../ledger/types";
-import { MARKET_WINDOW_LADDER, MARKET_WINDOW_NON_LADDER } from "../ledger/types";
+import { MARKET_PRICE_WINDOW, MARKET_WINDOW_NON_LADDER } from "../ledger/types";
 
-export { MARKET_PRICE_SOURCE, MARKET_WINDOW_LADDER as MARKET_PRICE_WINDOW } from "../ledger/types";
 
 /** The search's "$limit", and the number of page rows that are read. */
 export const PAGE_SIZE = 50;
@@ -32,7 +31,7 @@ export function isNamedItem(item: Pick<InventoryItem, "attributes" | "raw">): bo
 }
 
 export function marketWindow(realm: RealmKey): string {
-  return realm.ladder ? MARKET_WINDOW_LADDER : MARKET_WINDOW_NON_LADDER;
+  return realm.ladder ? MARKET_PRICE_WINDOW : MARKET_WINDOW_NON_LADDER;
 }
 
 const withoutSeasonMark = (id: string) => (id.startsWith("s") ? id.slice(1) : id);
