@@ -55,7 +55,7 @@ function bind(initial: Inputs, strict = false) {
   });
 }
 
-const jobStates = (binding: OrvaneBinding) => binding.document?.jobs.map((job) => job.state);
+const jobStates = (binding: OrvaneBinding) => binding.ledger?.jobs.map((job) => job.state);
 
 describe("useOrvane", () => {
   it("starts twice under strict mode and still prices the jobs left from a previous run", async () => {
@@ -71,7 +71,7 @@ describe("useOrvane", () => {
     const { repository, realm, itemId } = await seeded();
     const gated = gatedProvider();
     const { result } = bind({ repository, realm, provider: gated.provider });
-    await waitFor(() => expect(result.current.document).toBeDefined());
+    await waitFor(() => expect(result.current.ledger).toBeDefined());
     let answer: Promise<boolean> = Promise.resolve(false);
     act(() => {
       const { controller, reload } = result.current;
@@ -92,7 +92,7 @@ describe("useOrvane", () => {
     const first = await seeded();
     const gated = gatedProvider();
     const { result, rerender } = bind({ repository: first.repository, realm: first.realm, provider: gated.provider });
-    await waitFor(() => expect(result.current.document).toBeDefined());
+    await waitFor(() => expect(result.current.ledger).toBeDefined());
     const stale = result.current;
     let checking: Promise<boolean> = Promise.resolve(true);
     act(() => {
@@ -103,7 +103,7 @@ describe("useOrvane", () => {
     const otherRealm = { ...sampleRealm(), account: "other" };
     const second = await seeded(otherRealm);
     rerender({ repository: second.repository, realm: otherRealm });
-    await waitFor(() => expect(result.current.document?.realm.account).toBe("other"));
+    await waitFor(() => expect(result.current.ledger?.realm.account).toBe("other"));
     expect(result.current.controller).not.toBe(stale.controller);
 
     const action = vi.fn(async () => undefined);
@@ -114,8 +114,8 @@ describe("useOrvane", () => {
       await stale.reload();
     });
     expect(action).not.toHaveBeenCalled();
-    expect(result.current.document?.realm.account).toBe("other");
-    expect(result.current.document?.jobs).toEqual([]);
+    expect(result.current.ledger?.realm.account).toBe("other");
+    expect(result.current.ledger?.jobs).toEqual([]);
     expect(result.current.busy).toBe(false);
     expect(result.current.error).toBe("");
   });
@@ -128,7 +128,7 @@ describe("useOrvane", () => {
       readDocument: () => (readable ? repository.readDocument() : Promise.reject(new Error("Orvane store lock failed"))),
     };
     const { result } = bind({ repository: flaky, realm });
-    await waitFor(() => expect(result.current.document).toBeDefined());
+    await waitFor(() => expect(result.current.ledger).toBeDefined());
     const saved = vi.fn(async () => {
       readable = false;
     });
