@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStore } from "./lib/ledger/memory-repository";
 import { createRepository } from "./lib/ledger/repository";
@@ -30,10 +30,7 @@ async function show(props: OrvanePageProps) {
 const tab = (name: string) => within(screen.getByRole("navigation", { name: "Orvane views" })).queryByRole("button", { name });
 
 beforeEach(() => vi.useFakeTimers({ now: NOW, shouldAdvanceTime: true }));
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+afterEach(() => vi.useRealTimers());
 
 describe("OrvanePage", () => {
   it("surfaces a fresh alert until its estimate ages out, without any action", async () => {

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyDocument } from "../lib/ledger/repository";
 import { attempt, demoEstimate, item, marketEstimate, sampleRealm } from "../testing/ledger-fixtures";
@@ -21,10 +21,7 @@ const NOW = 10_000_000;
 beforeEach(() => {
   vi.useFakeTimers({ now: NOW, toFake: ["Date"] });
 });
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+afterEach(() => vi.useRealTimers());
 
 const row = (id: string, overrides: Partial<InventoryItem> = {}) => item({ id, hash: id, name: `Item ${id}`, ...overrides });
 const job = (itemId: string, state: ValuationJob["state"], error?: string): ValuationJob => ({

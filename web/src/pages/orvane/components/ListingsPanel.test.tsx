@@ -1,13 +1,11 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
 import { fakeListingProvider } from "../testing/fake-listing-provider";
 import { deferred } from "../testing/deferred";
 import { action, attempt, fullDocument, item, liveRealm, saleUndo } from "../testing/ledger-fixtures";
 import type { ManualListingActionResult } from "../lib/connection/manual-core";
 import type { LedgerDocument, ListingAction, ListingIntent } from "../lib/ledger/types";
 import { ListingsPanel, type ListingsPanelProps } from "./ListingsPanel";
-
-afterEach(cleanup);
 
 const REALM = liveRealm();
 const EMPTY = "Confirmed listings created by the Orvane will appear here.";
