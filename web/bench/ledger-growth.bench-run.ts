@@ -10,14 +10,14 @@ it(`simulates ${DAYS} days of use and prints the ledger's size every ${PRINT_EVE
   simulateLedger(DAYS, (day, stored) => {
     if (day % PRINT_EVERY !== 0 && day !== DAYS) return undefined;
     // As the store hands it back: a copy, validated again.
-    const document = parseRecord(documentSchema, JSON.parse(JSON.stringify(stored)));
-    const bytes = Buffer.byteLength(JSON.stringify(document));
-    const snapshotBytes = Buffer.byteLength(JSON.stringify(document.snapshots));
+    const ledger = parseRecord(documentSchema, JSON.parse(JSON.stringify(stored)));
+    const bytes = Buffer.byteLength(JSON.stringify(ledger));
+    const snapshotBytes = Buffer.byteLength(JSON.stringify(ledger.snapshots));
     console.log(
       `day ${String(day).padStart(3)}: ${(bytes / 1024 / 1024).toFixed(2).padStart(7)} MiB ` +
-        `(${((bytes / HOST_LIMIT) * 100).toFixed(0).padStart(3)}% of 64 MiB; ${document.snapshots.length} snapshots of ${(snapshotBytes / 1024 / 1024).toFixed(2)} MiB, ` +
-        `${document.inventory.items.length} items, ${document.jobs.length} jobs, ${document.valuations.length} valuations, ${document.history.length} events)`,
+        `(${((bytes / HOST_LIMIT) * 100).toFixed(0).padStart(3)}% of 64 MiB; ${ledger.snapshots.length} snapshots of ${(snapshotBytes / 1024 / 1024).toFixed(2)} MiB, ` +
+        `${ledger.inventory.items.length} items, ${ledger.jobs.length} jobs, ${ledger.valuations.length} valuations, ${ledger.history.length} events)`,
     );
-    return document;
+    return ledger;
   });
 });

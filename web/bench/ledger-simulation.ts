@@ -67,11 +67,11 @@ export function marketEstimate(fetchedAt: number): PriceEstimate {
 
 /**
  * Runs the given number of days of use on a fresh ledger through the repository's own mutations,
- * calling `afterDay` at the end of each day, and answers the document of the last day.
+ * calling `afterDay` at the end of each day, and answers the ledger of the last day.
  */
-export function simulateLedger(days: number, afterDay: (day: number, document: LedgerDocument) => LedgerDocument | void = () => undefined): LedgerDocument {
+export function simulateLedger(days: number, afterDay: (day: number, ledger: LedgerDocument) => LedgerDocument | void = () => undefined): LedgerDocument {
   const context = { realm: benchRealm, key: realmKey(benchRealm) };
-  let document = emptyDocument(benchRealm);
+  let ledger = emptyDocument(benchRealm);
   let stash = Array.from({ length: STASH_ITEMS }, (_, i) => stashItem(i));
   let nextIndex = STASH_ITEMS;
   let snapshotCount = 0;
@@ -82,22 +82,22 @@ export function simulateLedger(days: number, afterDay: (day: number, document: L
       // Between reads a few items move and a few are sold and replaced.
       stash = stash.map((item, i) => ((i + day + refresh) % 50 === 0 ? stashItem(nextIndex++) : (i + refresh) % 30 === 0 ? stashItem(i, day + refresh) : item));
       const snapshot = stashSnapshot(`snapshot-${(snapshotCount += 1)}`, at, stash);
-      commitSnapshot(document, context, snapshot, reconcileSnapshot(document.inventory, snapshot));
+      commitSnapshot(ledger, context, snapshot, reconcileSnapshot(ledger.inventory, snapshot));
     }
     const now = day * DAY_MS - 1;
-    const present = document.inventory.items.filter((item) => item.status === "present");
+    const present = ledger.inventory.items.filter((item) => item.status === "present");
     const requests = Array.from({ length: CHECKS_PER_DAY }, (_, i) => {
       const item = present[(day * CHECKS_PER_DAY + i) % present.length]!;
       return { jobId: `job-${(jobCount += 1)}`, realm: benchRealm, itemId: item.id, revision: item.revision, config: { source: "zarn-market-v1", window: "active-current-season" } };
     });
-    const jobs = enqueueJobs(document, context, requests, now);
-    claimBatch(document, 100, new Set(jobs.map((job) => job.id)));
+    const jobs = enqueueJobs(ledger, context, requests, now);
+    claimBatch(ledger, 100, new Set(jobs.map((job) => job.id)));
     // Each settlement is a transaction of its own, and every transaction keeps the evidence once.
     for (const job of jobs) {
-      settleJob(document, job.id, { state: "succeeded", estimate: marketEstimate(now) });
-      keepEvidenceOnce(document, now);
+      settleJob(ledger, job.id, { state: "succeeded", estimate: marketEstimate(now) });
+      keepEvidenceOnce(ledger, now);
     }
-    document = afterDay(day, document) ?? document;
+    ledger = afterDay(day, ledger) ?? ledger;
   }
-  return document;
+  return ledger;
 }

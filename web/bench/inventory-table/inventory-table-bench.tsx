@@ -90,7 +90,7 @@ for (let run = 0; run < RUNS; run += 1) {
   const visibleItems = filterInventory(ledgerCopy, DEFAULT_INVENTORY_FILTERS, []);
   filterTimes.push(performance.now() - started);
   flushSync(() => {
-    root.render(<InventoryTable document={ledgerCopy} visibleItems={visibleItems} selected={[]} onSelect={() => undefined} onPriceCheck={() => undefined} onInspectPrice={() => undefined} />);
+    root.render(<InventoryTable ledger={ledgerCopy} visibleItems={visibleItems} selected={[]} onSelect={() => undefined} onPriceCheck={() => undefined} onInspectPrice={() => undefined} />);
   });
   times.push(performance.now() - started);
   root.unmount();
@@ -109,7 +109,7 @@ const kept = structuredClone(base);
 const keptRoot = createRoot(container);
 const keptItems = filterInventory(kept, DEFAULT_INVENTORY_FILTERS, []);
 const table = (selected: string[]) => (
-  <InventoryTable document={kept} visibleItems={keptItems} selected={selected} onSelect={() => undefined} onPriceCheck={() => undefined} onInspectPrice={() => undefined} />
+  <InventoryTable ledger={kept} visibleItems={keptItems} selected={selected} onSelect={() => undefined} onPriceCheck={() => undefined} onInspectPrice={() => undefined} />
 );
 flushSync(() => keptRoot.render(table([])));
 const rerenderTimes: number[] = [];

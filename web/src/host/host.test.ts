@@ -1,5 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 
+// The module under test, not the stand-in every other test gets.
+vi.unmock("./host");
+
 interface Call {
   id: string;
   cmd: string;

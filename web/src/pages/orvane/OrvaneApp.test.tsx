@@ -1,4 +1,4 @@
-import { act, cleanup, render } from "@testing-library/react";
+import { act, render } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { isInsideHost } from "../../host/host";
@@ -12,7 +12,6 @@ import type { RealmKey } from "./lib/ledger/types";
 import { OrvaneApp } from "./OrvaneApp";
 import type { OrvanePageProps } from "./OrvanePage";
 
-vi.mock("../../host/host", () => ({ isInsideHost: vi.fn(), invoke: vi.fn() }));
 vi.mock("../../lib/orvane-profile", () => ({ isOrvaneProfile: vi.fn(), ORVANE_STORAGE_NAMESPACE: "test" }));
 vi.mock("./lib/connection/native-manual", () => ({ createNativeManualIntegration: vi.fn() }));
 
@@ -68,10 +67,7 @@ beforeEach(() => {
   vi.mocked(isOrvaneProfile).mockReturnValue(true);
   vi.mocked(isInsideHost).mockReturnValue(true);
 });
-afterEach(() => {
-  cleanup();
-  vi.clearAllMocks();
-});
+afterEach(() => vi.clearAllMocks());
 
 describe("OrvaneApp", () => {
   it.each([

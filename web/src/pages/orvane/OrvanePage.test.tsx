@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStore } from "./lib/ledger/memory-repository";
 import { createRepository } from "./lib/ledger/repository";
@@ -12,11 +12,11 @@ vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));
 
 const NOW = 50_000_000;
 
-async function ledger(realm: RealmKey, change: (document: LedgerDocument) => void = () => undefined) {
+async function ledgerStore(realm: RealmKey, change: (ledger: LedgerDocument) => void = () => undefined) {
   const store = new MemoryStore();
-  const document = fullDocument(realm);
-  change(document);
-  await store.save(realmKey(realm), 0, document);
+  const ledger = fullDocument(realm);
+  change(ledger);
+  await store.save(realmKey(realm), 0, ledger);
   return { store, repository: createRepository(store, realm) };
 }
 
@@ -30,14 +30,11 @@ async function show(props: OrvanePageProps) {
 const tab = (name: string) => within(screen.getByRole("navigation", { name: "Orvane views" })).queryByRole("button", { name });
 
 beforeEach(() => vi.useFakeTimers({ now: NOW, shouldAdvanceTime: true }));
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+afterEach(() => vi.useRealTimers());
 
 describe("OrvanePage", () => {
   it("surfaces a fresh alert until its estimate ages out, without any action", async () => {
-    const { repository } = await ledger(sampleRealm(), (d) => {
+    const { repository } = await ledgerStore(sampleRealm(), (d) => {
       d.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: demoEstimate({ fetchedAt: NOW - 599_000 }) }];
       d.alerts = [alert(), alert({ id: "alert-2" })];
     });
@@ -49,7 +46,7 @@ describe("OrvanePage", () => {
   });
 
   it("shows the market countdown in the selection bar, and below the realm line on other tabs", async () => {
-    const { repository } = await ledger(sampleRealm());
+    const { repository } = await ledgerStore(sampleRealm());
     await show({ repository, marketCooldownUntil: NOW + 2_500 });
     const bar = screen.getByText("Market checks available in 3 seconds.");
     expect(bar.className).toBe("ov-selection-cooldown");
@@ -64,7 +61,7 @@ describe("OrvanePage", () => {
 
   it("offers the listings tab only with a listing provider and falls back when it goes", async () => {
     const realm = liveRealm();
-    const { repository } = await ledger(realm);
+    const { repository } = await ledgerStore(realm);
     const { provider: listingProvider } = fakeListingProvider();
     const props = { repository, realm, mode: "live" as const };
     const { rerender } = await show({ ...props, listingProvider });
@@ -78,7 +75,7 @@ describe("OrvanePage", () => {
 
   it("lists attempts after an empty history, showing an unsaved receipt and its actions", async () => {
     const realm = liveRealm();
-    const { repository } = await ledger(realm, (d) => {
+    const { repository } = await ledgerStore(realm, (d) => {
       d.history = [];
       d.attempts = [attempt({ realm, state: "submitting" }), attempt({ id: "draft", realm, state: "preview", submission: undefined, price: "3 HR" })];
     });
@@ -104,16 +101,16 @@ describe("OrvanePage", () => {
   });
 
   it("drops items that became absent from the selection when the document reloads", async () => {
-    const { store, repository } = await ledger(sampleRealm(), (d) => {
+    const { store, repository } = await ledgerStore(sampleRealm(), (d) => {
       d.inventory.items.push(item({ id: "item-2", hash: "hash-2", name: "Ring" }));
     });
     const { rerender } = await show({ repository, refreshVersion: 0 });
     fireEvent.click(screen.getByRole("button", { name: "Select visible" }));
     expect(screen.getByText("2 selected")).toBeTruthy();
     const stored = (await store.load(realmKey(sampleRealm())))!;
-    const document = stored.document as LedgerDocument;
-    document.inventory.items[1]!.status = "absent";
-    await store.save(realmKey(sampleRealm()), stored.revision, document);
+    const ledger = stored.document as LedgerDocument;
+    ledger.inventory.items[1]!.status = "absent";
+    await store.save(realmKey(sampleRealm()), stored.revision, ledger);
     rerender(<OrvanePage repository={repository} refreshVersion={1} />);
     await screen.findByText("1 selected");
   });

@@ -103,7 +103,7 @@ export function OrvanePage({
   const ownerKey = realmKey(owner);
   // Made again only when the given repository or the owner changes: a new one starts a new controller.
   const repository = useMemo(() => givenRepository ?? openOrvaneRepository(owner), [givenRepository, ownerKey]);
-  const { document, error, busy, controller, run, reload } = useOrvane(repository, owner, provider, mode);
+  const { ledger, error, busy, controller, run, reload } = useOrvane(repository, owner, provider, mode);
   const local = mode === "local";
   const canPrice = local || provider !== undefined;
   const demo = ownerKey === realmKey(demoRealm);
@@ -119,16 +119,16 @@ export function OrvanePage({
   const fileInput = useRef<HTMLInputElement>(null);
 
   const marketClock = useCountdownClock(marketCooldownUntil);
-  useExpiryClock(document);
+  useExpiryClock(ledger);
   const cooldownSeconds = secondsLeft(marketCooldownUntil, marketClock);
   const pricingBlocked = busy || liveBusy || cooldownSeconds > 0;
 
-  const items = useMemo(() => trackedItems(document), [document]);
-  const visibleItems = useMemo(() => (document ? filterInventory(document, filters, selection) : []), [document, filters, selection]);
-  const options = useMemo(() => (document ? inventoryFilterOptions(document) : { qualities: [], locations: [] }), [document]);
-  const alerts = surfacedAlerts(document);
-  const metrics = workspaceMetrics(document, alerts);
-  const next = nextSampleIndex(document);
+  const items = useMemo(() => trackedItems(ledger), [ledger]);
+  const visibleItems = useMemo(() => (ledger ? filterInventory(ledger, filters, selection) : []), [ledger, filters, selection]);
+  const options = useMemo(() => (ledger ? inventoryFilterOptions(ledger) : { qualities: [], locations: [] }), [ledger]);
+  const alerts = surfacedAlerts(ledger);
+  const metrics = workspaceMetrics(ledger, alerts);
+  const next = nextSampleIndex(ledger);
   const currentQueue = useMemo(() => listingQueue.filter((entry) => realmKey(entry.realm) === ownerKey), [listingQueue, ownerKey]);
 
   useEffect(() => {
@@ -141,8 +141,8 @@ export function OrvanePage({
   useEffect(() => setListing(undefined), [ownerKey, listingProvider]);
 
   useEffect(() => {
-    if (document) setSelection((ids) => keepPresent(ids, document));
-  }, [document]);
+    if (ledger) setSelection((ids) => keepPresent(ids, ledger));
+  }, [ledger]);
 
   useEffect(() => {
     if (!listingProvider && tab === "listings") setTab("inventory");
@@ -157,7 +157,7 @@ export function OrvanePage({
     !busy && !liveBusy && !pricePending.current && Date.now() >= marketCooldownUntil && current !== undefined;
 
   function submitCheck(ids: readonly string[], affixSearch?: AffixSearch) {
-    if (!mayPrice(document)) return;
+    if (!mayPrice(ledger)) return;
     pricePending.current = true;
     void run(() => controller.price(ids, async () => void (await reload()), affixSearch)).finally(() => {
       pricePending.current = false;
@@ -172,20 +172,20 @@ export function OrvanePage({
 
   /** A row's price or refine action: an affix search is chosen first for items that support one. */
   function priceRow(item: InventoryItem) {
-    if (!mayPrice(document) || !presentRevision(document, item)) return;
+    if (!mayPrice(ledger) || !presentRevision(ledger, item)) return;
     if (!supportsAffixSearch(item)) return submitCheck([item.id]);
-    openAffixReview(item, latestEstimate(document, item));
+    openAffixReview(item, latestEstimate(ledger, item));
   }
 
   /** Refining a saved check applies the row's guards, then opens the affix search with the check's affixes. */
   function refineSavedCheck(check: SavedCheck, item: InventoryItem) {
-    if (!mayPrice(document)) return;
+    if (!mayPrice(ledger)) return;
     openAffixReview(item, check.estimate);
     setPriceResult(undefined);
   }
 
   function submitAffixSearch(review: AffixReview, search: AffixSearch) {
-    if (review.ownerKey !== ownerKey || !mayPrice(document)) return;
+    if (review.ownerKey !== ownerKey || !mayPrice(ledger)) return;
     setAffixReview(undefined);
     submitCheck([review.item.id], search);
   }
@@ -218,13 +218,13 @@ export function OrvanePage({
   const unselectedVisible = visibleItems.filter((item) => item.status === "present" && !selectedIds.has(item.id));
   const inventoryTab = tab === "inventory";
   const tabs: Tab[] = listingProvider ? ["inventory", "checks", "listings", "history"] : ["inventory", "checks", "history"];
-  const balances = document?.inventory.currency.filter((balance) => balance.quantity > 0) ?? [];
-  const observedAt = document?.inventory.observedAt ?? 0;
-  const review = affixReview?.ownerKey === ownerKey && canPrice && document ? presentRevision(document, affixReview.item) : undefined;
-  const draftEstimate = draftItem && document ? currentEstimate(document, draftItem) : undefined;
+  const balances = ledger?.inventory.currency.filter((balance) => balance.quantity > 0) ?? [];
+  const observedAt = ledger?.inventory.observedAt ?? 0;
+  const review = affixReview?.ownerKey === ownerKey && canPrice && ledger ? presentRevision(ledger, affixReview.item) : undefined;
+  const draftEstimate = draftItem && ledger ? currentEstimate(ledger, draftItem) : undefined;
   const shownCheck = priceResult?.ownerKey === ownerKey ? priceResult : undefined;
-  const checkedItem = shownCheck && document ? presentRevision(document, { id: shownCheck.itemId, revision: shownCheck.revision }) : undefined;
-  const listingOpen = listing?.ownerKey === ownerKey && listing.provider === listingProvider && document !== undefined;
+  const checkedItem = shownCheck && ledger ? presentRevision(ledger, { id: shownCheck.itemId, revision: shownCheck.revision }) : undefined;
+  const listingOpen = listing?.ownerKey === ownerKey && listing.provider === listingProvider && ledger !== undefined;
 
   return (
     <main className="orvane-app">
@@ -251,7 +251,7 @@ export function OrvanePage({
           {local && (
             <div className="ov-import-actions">
               {demo && (
-                <button type="button" onClick={loadSample} disabled={busy || !document || next >= SAMPLE_SNAPSHOTS.length}>
+                <button type="button" onClick={loadSample} disabled={busy || !ledger || next >= SAMPLE_SNAPSHOTS.length}>
                   {sampleLabel(next)}
                 </button>
               )}
@@ -296,11 +296,11 @@ export function OrvanePage({
             {t("orvane:market.cooldown", { seconds: cooldownSeconds })}
           </p>
         )}
-        {document && (
+        {ledger && (
           <details className="ov-source-status">
             <summary>{t("orvane:sourceFreshness")}</summary>
-            {document.inventory.sources.map((source) => {
-              const watermark = document.inventory.sourceWatermarks[source.id];
+            {ledger.inventory.sources.map((source) => {
+              const watermark = ledger.inventory.sourceWatermarks[source.id];
               return (
                 <p key={source.id}>
                   {source.id} · {t(`orvane:sourceStatus.${source.status}`)} ·{" "}
@@ -393,9 +393,9 @@ export function OrvanePage({
                   </button>
                 )}
               </InventoryControls>
-              {document && (
+              {ledger && (
                 <InventoryTable
-                  document={document}
+                  ledger={ledger}
                   visibleItems={visibleItems}
                   selected={selection}
                   onSelect={(id) => setSelection((ids) => toggleId(ids, id))}
@@ -413,19 +413,19 @@ export function OrvanePage({
               </div>
             </>
           )}
-          {tab === "listings" && document && listingProvider && (
-            <ListingsPanel document={document} provider={listingProvider} busy={busy || liveBusy} onUpdated={reload} />
+          {tab === "listings" && ledger && listingProvider && (
+            <ListingsPanel ledger={ledger} provider={listingProvider} busy={busy || liveBusy} onUpdated={reload} />
           )}
-          {tab === "checks" && document && (
+          {tab === "checks" && ledger && (
             <WorkspaceChecks
-              document={document}
+              ledger={ledger}
               onView={(job, name, estimate) => setPriceResult({ ownerKey, name, estimate, itemId: job.request.itemId, revision: job.request.revision })}
               onCancel={(job) => void run(() => controller.cancel([job.id]))}
             />
           )}
-          {tab === "history" && document && (
+          {tab === "history" && ledger && (
             <WorkspaceHistory
-              document={document}
+              ledger={ledger}
               listingProvider={listingProvider}
               busy={busy || liveBusy}
               onSaveReceipt={(attempt) => listingProvider && void run(() => listingProvider.saveReceipt(attempt.id))}
@@ -446,7 +446,7 @@ export function OrvanePage({
             </div>
           </section>
         )}
-        <ThresholdSettings threshold={document?.threshold} busy={busy} onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))} />
+        <ThresholdSettings threshold={ledger?.threshold} busy={busy} onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))} />
         {review && affixReview && (
           <AffixSearchDialog
             key={`${ownerKey}\u0000${review.id}\u0000${review.revision}`}
@@ -487,16 +487,16 @@ export function OrvanePage({
             onClose={() => setDraftItem(undefined)}
           />
         )}
-        {listingOpen && listingProvider && document && (
+        {listingOpen && listingProvider && ledger && (
           <CreateListingDialog
             key={`${ownerKey}\u0000${listing.item.id}\u0000${listing.item.revision}`}
             item={listing.item}
             realm={owner}
             estimate={listing.estimate}
             provider={listingProvider}
-            attempts={document.attempts}
-            listingActions={document.listingActions}
-            listingSaleUndos={document.listingSaleUndos}
+            attempts={ledger.attempts}
+            listingActions={ledger.listingActions}
+            listingSaleUndos={ledger.listingSaleUndos}
             queued={currentQueue.some((entry) => entry.input.itemId === listing.item.id && OPEN_QUEUE_STATES.has(entry.state))}
             onChanged={reload}
             onClose={() => setListing(undefined)}

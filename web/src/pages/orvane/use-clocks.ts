@@ -27,9 +27,9 @@ export function useCountdownClock(until: number): number {
  * A time that moves on just after the next saved estimate stops being current, so that a re-render
  * lets it age out. It only re-renders: nothing is requested.
  */
-export function useExpiryClock(document: LedgerDocument | undefined): number {
+export function useExpiryClock(ledger: LedgerDocument | undefined): number {
   const [clock, setClock] = useState(() => Date.now());
-  const valuations = document?.valuations;
+  const valuations = ledger?.valuations;
   useEffect(() => {
     const delay = nextExpiryDelay(valuations && { valuations }, Date.now());
     if (delay === undefined) return;

@@ -1,10 +1,8 @@
-import { act, cleanup, renderHook } from "@testing-library/react";
+import { act, renderHook } from "@testing-library/react";
 import { StrictMode } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { deferred } from "./testing/deferred";
 import { useGuardedOperations } from "./use-guarded-operations";
-
-afterEach(cleanup);
 
 const options = { fallback: "listing.error" } as const;
 

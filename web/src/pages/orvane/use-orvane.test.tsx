@@ -1,4 +1,4 @@
-import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
+import { act, renderHook, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStore } from "./lib/ledger/memory-repository";
@@ -16,10 +16,7 @@ const NOW = Date.UTC(2026, 11, 1);
 beforeEach(() => {
   vi.useFakeTimers({ shouldAdvanceTime: true, now: NOW });
 });
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+afterEach(() => vi.useRealTimers());
 
 async function seeded(realm: RealmKey = sampleRealm()) {
   const repository = createRepository(new MemoryStore(), realm);
@@ -55,7 +52,7 @@ function bind(initial: Inputs, strict = false) {
   });
 }
 
-const jobStates = (binding: OrvaneBinding) => binding.document?.jobs.map((job) => job.state);
+const jobStates = (binding: OrvaneBinding) => binding.ledger?.jobs.map((job) => job.state);
 
 describe("useOrvane", () => {
   it("starts twice under strict mode and still prices the jobs left from a previous run", async () => {
@@ -71,7 +68,7 @@ describe("useOrvane", () => {
     const { repository, realm, itemId } = await seeded();
     const gated = gatedProvider();
     const { result } = bind({ repository, realm, provider: gated.provider });
-    await waitFor(() => expect(result.current.document).toBeDefined());
+    await waitFor(() => expect(result.current.ledger).toBeDefined());
     let answer: Promise<boolean> = Promise.resolve(false);
     act(() => {
       const { controller, reload } = result.current;
@@ -92,7 +89,7 @@ describe("useOrvane", () => {
     const first = await seeded();
     const gated = gatedProvider();
     const { result, rerender } = bind({ repository: first.repository, realm: first.realm, provider: gated.provider });
-    await waitFor(() => expect(result.current.document).toBeDefined());
+    await waitFor(() => expect(result.current.ledger).toBeDefined());
     const stale = result.current;
     let checking: Promise<boolean> = Promise.resolve(true);
     act(() => {
@@ -103,7 +100,7 @@ describe("useOrvane", () => {
     const otherRealm = { ...sampleRealm(), account: "other" };
     const second = await seeded(otherRealm);
     rerender({ repository: second.repository, realm: otherRealm });
-    await waitFor(() => expect(result.current.document?.realm.account).toBe("other"));
+    await waitFor(() => expect(result.current.ledger?.realm.account).toBe("other"));
     expect(result.current.controller).not.toBe(stale.controller);
 
     const action = vi.fn(async () => undefined);
@@ -114,8 +111,8 @@ describe("useOrvane", () => {
       await stale.reload();
     });
     expect(action).not.toHaveBeenCalled();
-    expect(result.current.document?.realm.account).toBe("other");
-    expect(result.current.document?.jobs).toEqual([]);
+    expect(result.current.ledger?.realm.account).toBe("other");
+    expect(result.current.ledger?.jobs).toEqual([]);
     expect(result.current.busy).toBe(false);
     expect(result.current.error).toBe("");
   });
@@ -128,7 +125,7 @@ describe("useOrvane", () => {
       readDocument: () => (readable ? repository.readDocument() : Promise.reject(new Error("Orvane store lock failed"))),
     };
     const { result } = bind({ repository: flaky, realm });
-    await waitFor(() => expect(result.current.document).toBeDefined());
+    await waitFor(() => expect(result.current.ledger).toBeDefined());
     const saved = vi.fn(async () => {
       readable = false;
     });

@@ -6,17 +6,17 @@ import type { LedgerDocument, PriceProvider, RealmKey } from "./lib/ledger/types
 /** What the page shows of one controller; a record of another controller is never written. */
 interface ViewRecord {
   owner: OrvaneController;
-  document?: LedgerDocument;
+  ledger?: LedgerDocument;
   error: string;
   pending: number;
 }
 
 export interface OrvaneBinding {
-  document?: LedgerDocument;
+  ledger?: LedgerDocument;
   error: string;
   busy: boolean;
   controller: OrvaneController;
-  /** Runs a page operation and reloads the document after it; answers whether the operation succeeded. */
+  /** Runs a page operation and reloads the ledger after it; answers whether the operation succeeded. */
   run(action: () => Promise<unknown>): Promise<boolean>;
   reload(): Promise<LedgerDocument>;
 }
@@ -47,8 +47,8 @@ export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provide
     let current = true;
     active.current = controller;
     setView({ owner: controller, error: "", pending: 0 });
-    const store = (document: LedgerDocument) => {
-      if (current) update((record) => ({ ...record, document }));
+    const store = (ledger: LedgerDocument) => {
+      if (current) update((record) => ({ ...record, ledger }));
     };
     controller
       .initialize(async () => {
@@ -69,9 +69,9 @@ export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provide
 
   const reload = useCallback(async () => {
     try {
-      const document = await repository.readDocument();
-      update((record) => ({ ...record, document }));
-      return document;
+      const ledger = await repository.readDocument();
+      update((record) => ({ ...record, ledger }));
+      return ledger;
     } catch (failure) {
       update((record) => ({ ...record, error: errorText(failure) }));
       throw failure;
@@ -102,7 +102,7 @@ export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provide
 
   const own = view.owner === controller;
   return {
-    document: own ? view.document : undefined,
+    ledger: own ? view.ledger : undefined,
     error: own ? view.error : "",
     busy: own && view.pending > 0,
     controller,

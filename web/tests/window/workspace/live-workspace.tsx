@@ -30,7 +30,7 @@ const OBSERVED = ITEMS.map(({ hash, name, baseCode, location, attributes }) => o
 
 /** The ledger: a fresh market check of the first item, a confirmed listing of the second, a large balance. */
 function liveDocument(now: number): LedgerDocument {
-  const document = fullDocument(realm);
+  const ledger = fullDocument(realm);
   const estimate = { ...marketEstimate(), fetchedAt: now };
   const listed = attempt({
     id: "attempt-2",
@@ -42,9 +42,9 @@ function liveDocument(now: number): LedgerDocument {
     submission: { ...attempt().submission!, hash: "hash-2", hashes: ["hash-2"], fingerprint: fingerprint(OBSERVED[1]!), itemName: "Stone of Jordan", location: "Shared 2 · 3,1" },
   });
   return {
-    ...document,
+    ...ledger,
     inventory: {
-      ...document.inventory,
+      ...ledger.inventory,
       observedAt: now,
       sources: [{ id: "shared:1", status: "fresh", observedAt: now }],
       sourceWatermarks: { "shared:1": now },
@@ -60,7 +60,7 @@ function liveDocument(now: number): LedgerDocument {
     attempts: [listed],
     listingActions: [],
     listingSaleUndos: [],
-    snapshots: document.snapshots.map((stored) => ({ ...stored, items: OBSERVED })),
+    snapshots: ledger.snapshots.map((stored) => ({ ...stored, items: OBSERVED })),
     history: ITEMS.map(({ id }) => ({ type: "baseline" as const, itemId: id, at: 1000, detail: "" })),
   };
 }

@@ -1,11 +1,9 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
 import { affixSearchOptions, defaultAffixSearch } from "../lib/rolls/affix-search";
 import { item } from "../testing/ledger-fixtures";
 import type { InventoryItem } from "../lib/ledger/types";
 import { AffixSearchDialog, type AffixSearchDialogProps } from "./AffixSearchDialog";
-
-afterEach(cleanup);
 
 const BASE_ONLY = "No affixes selected: search this exact base and quality only.";
 const NO_OPTIONS = "No supported affixes are available in this saved item.";

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke, isInsideHost } from "../../../host/host";
 import { summarizeCorruptionMarket } from "../lib/corruption/corruption-market";
@@ -14,7 +14,6 @@ import {
 import type { InventoryItem, MarketValuation, PriceEstimate } from "../lib/ledger/types";
 import { CorruptionAnalysis } from "./CorruptionAnalysis";
 
-vi.mock("../../../host/host", () => ({ isInsideHost: vi.fn(), invoke: vi.fn() }));
 vi.mock("../lib/corruption/corruption-market", async (importOriginal) => {
   const actual = await importOriginal<typeof import("../lib/corruption/corruption-market")>();
   return { ...actual, summarizeCorruptionMarket: vi.fn(actual.summarizeCorruptionMarket) };
@@ -31,7 +30,6 @@ beforeEach(() => {
   vi.mocked(invoke).mockResolvedValue(null);
 });
 afterEach(() => {
-  cleanup();
   vi.useRealTimers();
   vi.clearAllMocks();
 });

@@ -1,11 +1,9 @@
-import { cleanup, render, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { render, screen, within } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
 import { corruptionOption } from "../../../game/market/corruption-options";
 import type { CorruptionCurrencySummary, CorruptionMarketCohort, CorruptionMarketTarget } from "../lib/corruption/corruption-market";
 import type { CorruptionTargets as TargetGuidance } from "../lib/corruption/corruption-targets";
 import { CorruptionTargets } from "./CorruptionTargets";
-
-afterEach(cleanup);
 
 const cohort = (count: number, median: number, reasons: CorruptionMarketCohort["reasons"] = []): CorruptionMarketCohort => ({
   count,

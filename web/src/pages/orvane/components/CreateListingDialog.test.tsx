@@ -1,13 +1,11 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { ManualListingResult, QueuedListing } from "../lib/listings/listing-queue";
 import { deferred, type Deferred } from "../testing/deferred";
 import { attempt, item, liveRealm, marketEstimate } from "../testing/ledger-fixtures";
 import type { ListingIntent, PriceEstimate } from "../lib/ledger/types";
 import { CreateListingDialog, type CreateListingDialogProps } from "./CreateListingDialog";
-
-afterEach(cleanup);
 
 const TITLE = "Review market listing";
 const UNCERTAIN_HELP = "The request may have created a listing. Check its status or inspect Zarn Trade before taking further action. Nothing will be submitted again automatically.";

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyDocument } from "../lib/ledger/repository";
 import { attempt, demoEstimate, item, marketEstimate, sampleRealm } from "../testing/ledger-fixtures";
@@ -21,10 +21,7 @@ const NOW = 10_000_000;
 beforeEach(() => {
   vi.useFakeTimers({ now: NOW, toFake: ["Date"] });
 });
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+afterEach(() => vi.useRealTimers());
 
 const row = (id: string, overrides: Partial<InventoryItem> = {}) => item({ id, hash: id, name: `Item ${id}`, ...overrides });
 const job = (itemId: string, state: ValuationJob["state"], error?: string): ValuationJob => ({
@@ -36,17 +33,17 @@ const job = (itemId: string, state: ValuationJob["state"], error?: string): Valu
   ...(error === undefined ? {} : { error }),
 });
 
-function ledger(items: InventoryItem[], jobs: ValuationJob[] = [], valuations: [string, PriceEstimate][] = []): LedgerDocument {
-  const document = emptyDocument(sampleRealm());
-  document.inventory.items = items;
-  document.inventory.sources = [{ id: "shared:1", status: "fresh", observedAt: 1 }];
-  document.jobs = jobs;
-  document.valuations = valuations.map(([itemId, estimate], index) => ({ jobId: `v${index}`, itemId, revision: 1, estimate }));
-  return document;
+function ledgerWith(items: InventoryItem[], jobs: ValuationJob[] = [], valuations: [string, PriceEstimate][] = []): LedgerDocument {
+  const ledger = emptyDocument(sampleRealm());
+  ledger.inventory.items = items;
+  ledger.inventory.sources = [{ id: "shared:1", status: "fresh", observedAt: 1 }];
+  ledger.jobs = jobs;
+  ledger.valuations = valuations.map(([itemId, estimate], index) => ({ jobId: `v${index}`, itemId, revision: 1, estimate }));
+  return ledger;
 }
 
-function show(document: LedgerDocument, props: Partial<InventoryTableProps> = {}) {
-  render(<InventoryTable document={document} visibleItems={document.inventory.items} selected={[]} onSelect={vi.fn()} onInspectPrice={vi.fn()} {...props} />);
+function show(ledger: LedgerDocument, props: Partial<InventoryTableProps> = {}) {
+  render(<InventoryTable ledger={ledger} visibleItems={ledger.inventory.items} selected={[]} onSelect={vi.fn()} onInspectPrice={vi.fn()} {...props} />);
 }
 
 const cells = (name: string) => within(screen.getByText(name).closest("tr")!);
@@ -64,7 +61,7 @@ describe("InventoryTable state badges", () => {
     ["succeeded demonstration check", row("a"), job("a", "succeeded"), fresh(), "ov-badge success", "Checked", undefined],
     ["never checked", row("a"), undefined, undefined, "ov-badge", "Not priced", undefined],
   ])("%s", (_name, it, latest, estimate, className, text, errorLine) => {
-    show(ledger([it], latest ? [latest] : [], estimate ? [["a", estimate]] : []));
+    show(ledgerWith([it], latest ? [latest] : [], estimate ? [["a", estimate]] : []));
     const badge = badgeOf("Item a");
     expect([badge.className, badge.textContent]).toEqual([className, text]);
     if (errorLine) expect(cells("Item a").getByText(errorLine)).toBeDefined();
@@ -73,7 +70,7 @@ describe("InventoryTable state badges", () => {
 
 describe("InventoryTable notes and actions", () => {
   it("marks an old saved result and a closest-listing estimate", () => {
-    show(ledger([row("a")], [job("a", "succeeded")], [["a", marketEstimate()]]));
+    show(ledgerWith([row("a")], [job("a", "succeeded")], [["a", marketEstimate()]]));
     const row_ = cells("Item a");
     expect(row_.getByText("1.00 HR").className).toBe("ov-price");
     expect(row_.getByText("Active asking prices")).toBeDefined();
@@ -84,17 +81,17 @@ describe("InventoryTable notes and actions", () => {
   it("offers refine for a checked rare item and only the saved check for a checked unique one", () => {
     const onPriceCheck = vi.fn();
     const estimate = demoEstimate({ fetchedAt: NOW - 1000 });
-    const document = ledger(
+    const ledger = ledgerWith(
       [row("r", { attributes: { quality: "rare", modifiers: [] } }), row("u"), row("n")],
       [],
       [["r", estimate], ["u", estimate]],
     );
-    show(document, { onPriceCheck });
+    show(ledger, { onPriceCheck });
     expect(cells("Item r").getByRole("button", { name: "Refine search for Item r" }).textContent).toBe("Refine search");
     expect(cells("Item u").queryByRole("button", { name: /Refine|Price check/ })).toBeNull();
     expect(cells("Item u").getByRole("button", { name: "View saved price check for Item u" })).toBeDefined();
     fireEvent.click(cells("Item n").getByRole("button", { name: "Price check Item n" }));
-    expect(onPriceCheck).toHaveBeenCalledWith(document.inventory.items[2]);
+    expect(onPriceCheck).toHaveBeenCalledWith(ledger.inventory.items[2]);
   });
 
   it.each([
@@ -103,12 +100,12 @@ describe("InventoryTable notes and actions", () => {
     ["while its job is queued", row("a"), job("a", "queued"), false],
     ["while its job runs", row("a"), job("a", "running"), false],
   ])("disables the price action %s", (_name, it, latest, busy) => {
-    show(ledger([it], latest ? [latest] : []), { onPriceCheck: vi.fn(), priceCheckBusy: busy });
+    show(ledgerWith([it], latest ? [latest] : []), { onPriceCheck: vi.fn(), priceCheckBusy: busy });
     expect((cells("Item a").getByRole("button", { name: "Price check Item a" }) as HTMLButtonElement).disabled).toBe(true);
   });
 
   it("enables the local draft only with a current priced estimate of a present item", () => {
-    const document = ledger(
+    const ledger = ledgerWith(
       [row("now"), row("old"), row("unpriced"), row("odd", { status: "ambiguous" })],
       [],
       [
@@ -118,20 +115,20 @@ describe("InventoryTable notes and actions", () => {
         ["odd", demoEstimate({ fetchedAt: NOW - 1000 })],
       ],
     );
-    show(document, { onReview: vi.fn() });
+    show(ledger, { onReview: vi.fn() });
     const enabled = ["now", "old", "unpriced", "odd"].map((id) => !(cells(`Item ${id}`).getByRole("button", { name: "Review listing" }) as HTMLButtonElement).disabled);
     expect(enabled).toEqual([true, false, false, false]);
   });
 
   it("offers managing a confirmed listing and the listing dialog for a saved check", () => {
-    const document = ledger([row("a"), row("b")], [], [["a", demoEstimate()]]);
-    document.attempts = [attempt({ itemId: "a", state: "confirmed", listingId: "L1" }), attempt({ id: "draft", itemId: "b", state: "confirmed", listingId: "L2", submission: undefined })];
+    const ledger = ledgerWith([row("a"), row("b")], [], [["a", demoEstimate()]]);
+    ledger.attempts = [attempt({ itemId: "a", state: "confirmed", listingId: "L1" }), attempt({ id: "draft", itemId: "b", state: "confirmed", listingId: "L2", submission: undefined })];
     const onCreate = vi.fn();
-    show(document, { onManageListing: vi.fn(), onCreate });
+    show(ledger, { onManageListing: vi.fn(), onCreate });
     expect(cells("Item a").getByRole("button", { name: "Manage listing" })).toBeDefined();
     expect(cells("Item b").queryByRole("button", { name: "Manage listing" })).toBeNull();
     fireEvent.click(cells("Item a").getByRole("button", { name: "Review listing" }));
-    expect(onCreate).toHaveBeenCalledWith(document.inventory.items[0], document.valuations[0]!.estimate);
+    expect(onCreate).toHaveBeenCalledWith(ledger.inventory.items[0], ledger.valuations[0]!.estimate);
     expect(cells("Item b").queryByRole("button", { name: "Review listing" })).toBeNull();
   });
 
@@ -139,16 +136,16 @@ describe("InventoryTable notes and actions", () => {
     ["no items at all", [], "Load a sample stash or import a normalized snapshot to begin."],
     ["items hidden by the filters", [row("a")], "No items match these filters. Change the search or clear filters to see more items."],
   ])("says so when it has no rows: %s", (_name, items, text) => {
-    render(<InventoryTable document={ledger(items)} visibleItems={[]} selected={[]} onSelect={vi.fn()} onInspectPrice={vi.fn()} />);
+    render(<InventoryTable ledger={ledgerWith(items)} visibleItems={[]} selected={[]} onSelect={vi.fn()} onInspectPrice={vi.fn()} />);
     expect(screen.getByText(text).className).toBe("ov-empty");
   });
 });
 
 describe("InventoryTable on a render of the page", () => {
   it("renders again only the rows that changed and calls the handlers it was last given", () => {
-    const document = ledger([row("a"), row("b"), row("c")]);
+    const ledger = ledgerWith([row("a"), row("b"), row("c")]);
     const [firstSelect, nextSelect] = [vi.fn(), vi.fn()];
-    const props = { document, visibleItems: document.inventory.items, onInspectPrice: vi.fn() };
+    const props = { ledger, visibleItems: ledger.inventory.items, onInspectPrice: vi.fn() };
     const { rerender } = render(<InventoryTable {...props} selected={[]} onSelect={firstSelect} />);
     inspected.rows = [];
     rerender(<InventoryTable {...props} selected={["b"]} onSelect={nextSelect} />);
@@ -158,8 +155,8 @@ describe("InventoryTable on a render of the page", () => {
   });
 
   it("shows a saved estimate as older once ten minutes have passed", () => {
-    const document = ledger([row("a")], [job("a", "succeeded")], [["a", demoEstimate({ fetchedAt: NOW - 1000 })]]);
-    const props = { document, visibleItems: document.inventory.items, selected: [], onSelect: vi.fn(), onInspectPrice: vi.fn(), onReview: vi.fn() };
+    const ledger = ledgerWith([row("a")], [job("a", "succeeded")], [["a", demoEstimate({ fetchedAt: NOW - 1000 })]]);
+    const props = { ledger, visibleItems: ledger.inventory.items, selected: [], onSelect: vi.fn(), onInspectPrice: vi.fn(), onReview: vi.fn() };
     const { rerender } = render(<InventoryTable {...props} />);
     const draft = () => (cells("Item a").getByRole("button", { name: "Review listing" }) as HTMLButtonElement).disabled;
     expect([cells("Item a").queryByText("Saved result · check again for current asks"), draft()]).toEqual([null, false]);

@@ -9,7 +9,7 @@ import { ItemInspection } from "./ItemInspection";
 import { priceLabel } from "./ValuationDetails";
 
 export interface InventoryTableProps {
-  document: LedgerDocument;
+  ledger: LedgerDocument;
   visibleItems: readonly InventoryItem[];
   selected: readonly string[];
   onSelect(id: string): void;
@@ -163,19 +163,19 @@ function useRowActions(props: InventoryTableProps): RowActions {
 
 /** The inventory's rows: item, location, saved price, check state and the row's actions. */
 export function InventoryTable(props: InventoryTableProps) {
-  const { document, visibleItems, priceCheckBusy = false } = props;
+  const { ledger, visibleItems, priceCheckBusy = false } = props;
   const actions = useRowActions(props);
   const texts = sharedTexts();
   const { text } = texts;
 
   if (visibleItems.length === 0) {
-    const anyItem = document.inventory.items.some((item) => item.status !== "absent");
+    const anyItem = ledger.inventory.items.some((item) => item.status !== "absent");
     return <p className="ov-empty">{anyItem ? text("orvane:inventory.noMatchingItems") : text("orvane:noItems")}</p>;
   }
 
   const selected = new Set(props.selected);
   const now = Date.now();
-  const seasonId = document.realm.seasonId;
+  const seasonId = ledger.realm.seasonId;
   const lastSuccess = new Map<number | undefined, string>();
   const lastSuccessOf = (time: number | undefined) => {
     let shown = lastSuccess.get(time);
@@ -204,7 +204,7 @@ export function InventoryTable(props: InventoryTableProps) {
         </thead>
         <tbody>
           {visibleItems.map((item) => {
-            const row = inventoryRow(document, item, now);
+            const row = inventoryRow(ledger, item, now);
             return (
               <ItemRow
                 key={item.id}

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { CLOSE_DELAY_MS, framePlacement } from "../lib/rolls/item-inspection";
 import { inspectItemRolls } from "../lib/rolls/item-rolls";
@@ -13,7 +13,6 @@ vi.mock("../lib/rolls/item-rolls", async (importOriginal) => {
 });
 
 afterEach(() => {
-  cleanup();
   vi.useRealTimers();
   vi.mocked(inspectItemRolls).mockClear();
 });

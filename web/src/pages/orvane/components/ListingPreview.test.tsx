@@ -1,11 +1,9 @@
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
 import { deferred } from "../testing/deferred";
 import { demoEstimate, item, sampleRealm } from "../testing/ledger-fixtures";
 import type { ListingIntent, PriceEstimate } from "../lib/ledger/types";
 import { ListingPreview } from "./ListingPreview";
-
-afterEach(cleanup);
 
 function show(estimate: PriceEstimate, onSave: (draft: ListingIntent) => Promise<boolean> = async () => true) {
   const onClose = vi.fn();

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ManualListingResult, QueuedListing } from "../lib/listings/listing-queue";
 import { deferred } from "../testing/deferred";
@@ -6,10 +6,7 @@ import { fakeListingProvider } from "../testing/fake-listing-provider";
 import { attempt, queuedListing } from "../testing/ledger-fixtures";
 import { ListingQueuePanel, type ListingQueuePanelProps } from "./ListingQueuePanel";
 
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+afterEach(() => vi.useRealTimers());
 
 const T0 = Date.UTC(2026, 10, 2, 9, 15);
 const UNCERTAIN_HELP = /The request may have created a listing/;

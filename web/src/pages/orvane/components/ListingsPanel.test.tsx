@@ -1,13 +1,11 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
 import { fakeListingProvider } from "../testing/fake-listing-provider";
 import { deferred } from "../testing/deferred";
 import { action, attempt, fullDocument, item, liveRealm, saleUndo } from "../testing/ledger-fixtures";
 import type { ManualListingActionResult } from "../lib/connection/manual-core";
 import type { LedgerDocument, ListingAction, ListingIntent } from "../lib/ledger/types";
 import { ListingsPanel, type ListingsPanelProps } from "./ListingsPanel";
-
-afterEach(cleanup);
 
 const REALM = liveRealm();
 const EMPTY = "Confirmed listings created by the Orvane will appear here.";
@@ -24,7 +22,7 @@ function ledger({ attempts = [listed()], actions = [] as ListingAction[], items 
 function show(props: Partial<ListingsPanelProps> = {}) {
   const fake = fakeListingProvider();
   const onUpdated = vi.fn(() => Promise.resolve());
-  const all: ListingsPanelProps = { document: ledger(), provider: fake.provider, busy: false, onUpdated, ...props };
+  const all: ListingsPanelProps = { ledger: ledger(), provider: fake.provider, busy: false, onUpdated, ...props };
   const view = render(<ListingsPanel {...all} />);
   const rerender = (next: Partial<ListingsPanelProps>) => view.rerender(<ListingsPanel {...all} {...next} />);
   return { ...fake, onUpdated, rerender };
@@ -39,7 +37,7 @@ const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)))
 describe("ListingsPanel", () => {
   it("lists only confirmed listings of the account view", () => {
     show({
-      document: ledger({
+      ledger: ledger({
         attempts: [
           attempt({ id: "draft", state: "preview" }),
           attempt({ id: "failed", state: "failed" }),
@@ -71,7 +69,7 @@ describe("ListingsPanel", () => {
     ["an absent item's", {}, [item({ status: "absent" })], ["Shako", "Shared 1 · 1,1", true]],
   ] as const)("names the item from %s", (_, saved, items, [name, location, absent]) => {
     const submission = { ...attempt().submission!, fingerprint: "no match", ...saved };
-    show({ document: ledger({ attempts: [listed({ submission })], items: [...items] }) });
+    show({ ledger: ledger({ attempts: [listed({ submission })], items: [...items] }) });
     expect(screen.getByRole("heading", { level: 3 }).textContent).toBe(name);
     expect(screen.getByText("Saved item details unavailable")).toBeTruthy();
     expect(screen.getByText(location)).toBeTruthy();
@@ -119,7 +117,7 @@ describe("ListingsPanel", () => {
 
   it("checks an uncertain withdrawal and offers the removal again when the listing is still there", async () => {
     const uncertain = action({ kind: "delete", state: "uncertain", error: "The removal request timed out" });
-    const { provider } = show({ document: ledger({ actions: [uncertain] }) });
+    const { provider } = show({ ledger: ledger({ actions: [uncertain] }) });
     const card = article();
     expect(within(card).getByText("Outcome uncertain").className).toBe("ov-badge review");
     expect(within(card).getByText("The removal request timed out").className).toBe("ov-comparison-warning");
@@ -148,7 +146,7 @@ describe("ListingsPanel", () => {
     // Undoing needs the sale in the saved ledger, not only the panel's answer.
     expect(buttonsOf(card)).toEqual([]);
 
-    rerender({ document: ledger({ actions: [sale] }) });
+    rerender({ ledger: ledger({ actions: [sale] }) });
     fireEvent.click(button("Undo sold"));
     const open = dialog()!;
     expect(within(open).getByRole("heading", { name: "Undo this local sale record?" })).toBeTruthy();
@@ -185,7 +183,7 @@ describe("ListingsPanel", () => {
 
   it("keeps the answer shown when the reload after it fails", async () => {
     const uncertain = action({ kind: "delete", state: "uncertain" });
-    const { provider } = show({ document: ledger({ actions: [uncertain] }), onUpdated: () => Promise.reject(new Error("store")) });
+    const { provider } = show({ ledger: ledger({ actions: [uncertain] }), onUpdated: () => Promise.reject(new Error("store")) });
     provider.checkAction.mockResolvedValueOnce({ ...uncertain, state: "confirmed", checkedAt: 4500 });
     await act(async () => fireEvent.click(button("Check listing status")));
     expect(screen.getByRole("alert").textContent).toBe("The result is shown here, but the latest saved view could not be loaded.");
@@ -205,7 +203,7 @@ describe("ListingsPanel", () => {
   it.each<[string, () => Partial<ListingsPanelProps>, boolean]>([
     ["another provider, answered", () => ({ provider: fakeListingProvider().provider }), true],
     ["another provider, failed", () => ({ provider: fakeListingProvider().provider }), false],
-    ["another realm, failed", () => ({ document: { ...ledger(), realm: { ...REALM, hardcore: true } } }), false],
+    ["another realm, failed", () => ({ ledger: { ...ledger(), realm: { ...REALM, hardcore: true } } }), false],
   ])("drops an operation's answer and error after a change to %s", async (_, change, answered) => {
     const { provider, rerender, onUpdated } = show();
     fireEvent.click(button("Delete listing"));

@@ -32,7 +32,7 @@ const CONFIRMATION_TEXTS: Record<ConfirmationKind, { title: string; help: string
 };
 
 export interface ListingsPanelProps {
-  document: LedgerDocument;
+  ledger: LedgerDocument;
   provider: ManualListingProvider;
   /** The page or the live connection is working: every action is refused. */
   busy: boolean;
@@ -46,9 +46,9 @@ interface Confirmation {
 }
 
 /** What the ledger saved about one attempt's item, where it was and what it asked. */
-function ListingDetails({ attempt, document }: { attempt: ListingIntent; document: LedgerDocument }) {
-  const inspected = useMemo(() => listingInspectionItem(document, attempt), [document, attempt]);
-  const current = document.inventory.items.find((item) => item.id === attempt.itemId);
+function ListingDetails({ attempt, ledger }: { attempt: ListingIntent; ledger: LedgerDocument }) {
+  const inspected = useMemo(() => listingInspectionItem(ledger, attempt), [ledger, attempt]);
+  const current = ledger.inventory.items.find((item) => item.id === attempt.itemId);
   const name = attempt.submission?.itemName ?? current?.name ?? text("unknownItem", { id: attempt.itemId });
   const location = attempt.submission?.location ?? current?.location ?? text("unknownLocation");
   return (
@@ -65,8 +65,8 @@ function ListingDetails({ attempt, document }: { attempt: ListingIntent; documen
 }
 
 /** The confirmed listings of the account view, with the latest outcome of each and the actions it allows. */
-export function ListingsPanel({ document, provider, busy, onUpdated }: ListingsPanelProps) {
-  const scopeKey = realmKey(document.realm);
+export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPanelProps) {
+  const scopeKey = realmKey(ledger.realm);
   const scope = [provider, scopeKey] as const;
   const operations = useGuardedOperations(scope);
   const [confirmation, setConfirmation] = useState<Scoped<Confirmation>>();
@@ -79,8 +79,8 @@ export function ListingsPanel({ document, provider, busy, onUpdated }: ListingsP
 
   const recent = inScope(results, scope);
   const localCorrections = inScope(corrections, scope);
-  const listings = listedAttempts(document, scopeKey).map((attempt) =>
-    managedListing(document, attempt, scopeKey, recent?.get(attempt.id), localCorrections, (id) => provider.getActionReceipt(id)),
+  const listings = listedAttempts(ledger, scopeKey).map((attempt) =>
+    managedListing(ledger, attempt, scopeKey, recent?.get(attempt.id), localCorrections, (id) => provider.getActionReceipt(id)),
   );
   const confirming = inScope(confirmation, scope);
   const confirmed = confirming && listings.find((listing) => listing.attempt.id === confirming.attemptId);
@@ -163,7 +163,7 @@ export function ListingsPanel({ document, provider, busy, onUpdated }: ListingsP
             return (
               <article key={attempt.id}>
                 <div className="ov-managed-heading">
-                  <ListingDetails attempt={attempt} document={document} />
+                  <ListingDetails attempt={attempt} ledger={ledger} />
                   <span className={cn("ov-badge", REVIEW_STATES.has(state) && "review")}>{text(`states.${state}`)}</span>
                 </div>
                 <MarketListingLink id={attempt.listingId!} />
@@ -194,7 +194,7 @@ export function ListingsPanel({ document, provider, busy, onUpdated }: ListingsP
           dismissDisabled={operations.working}
           onClose={dismiss}
         >
-          <ListingDetails attempt={confirmed.attempt} document={document} />
+          <ListingDetails attempt={confirmed.attempt} ledger={ledger} />
           <div className="ov-managed-actions">
             <button type="button" disabled={operations.working} onClick={dismiss}>
               {t("orvane:cancel")}

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { INITIAL_VIEW, type ManualView } from "../lib/connection/manual-core";
 import { liveRealm } from "../testing/ledger-fixtures";
@@ -21,10 +21,7 @@ const button = (name: string) => screen.getByRole("button", { name }) as HTMLBut
 const connected: Partial<ManualView> = { phase: "connected", username: "Trader", accounts: ["Main", "Alt"] };
 
 beforeEach(() => vi.useFakeTimers({ now: NOW }));
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+afterEach(() => vi.useRealTimers());
 
 describe("ManualConnection", () => {
   it("offers sign-in before a session, with every request count", () => {

@@ -1,11 +1,9 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BUILD_SETTINGS } from "../../../build-settings";
 import { invoke, isInsideHost } from "../../../host/host";
 import { i18n } from "../../../i18n";
 import { MarketListingLink, ZarnLink } from "./MarketListingLink";
-
-vi.mock("../../../host/host", () => ({ isInsideHost: vi.fn(), invoke: vi.fn() }));
 
 const LINK_ERROR = "The listing could not be opened in your browser.";
 const SITE = `https://${BUILD_SETTINGS.siteDomain}`;
@@ -17,10 +15,7 @@ beforeEach(() => {
   insideHost.mockReturnValue(false);
   invokeHost.mockResolvedValue(null);
 });
-afterEach(() => {
-  cleanup();
-  vi.clearAllMocks();
-});
+afterEach(() => vi.clearAllMocks());
 
 /** Clicks the link and reports whether its own navigation went ahead. */
 async function click(link: HTMLElement): Promise<boolean> {

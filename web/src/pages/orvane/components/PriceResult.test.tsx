@@ -6,8 +6,6 @@ import { demoEstimate } from "../testing/ledger-fixtures";
 import type { Comparable, MarketEvidence, MarketValuation, PriceEstimate } from "../lib/ledger/types";
 import { PriceResult, type PriceResultProps } from "./PriceResult";
 
-vi.mock("../../../host/host", () => ({ isInsideHost: vi.fn(), invoke: vi.fn() }));
-
 const insideHost = vi.mocked(isInsideHost);
 const invokeHost = vi.mocked(invoke);
 
@@ -15,10 +13,7 @@ beforeEach(() => {
   insideHost.mockReturnValue(false);
   invokeHost.mockResolvedValue(null);
 });
-afterEach(() => {
-  cleanup();
-  vi.clearAllMocks();
-});
+afterEach(() => vi.clearAllMocks());
 
 const TEXT = {
   notice: "Saved result · This evidence stays on your computer. Opening it makes no market request.",

@@ -1,9 +1,7 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
 import { asks } from "../testing/price-fixtures";
 import { PriceValueScale } from "./PriceValueScale";
-
-afterEach(cleanup);
 
 const chart = () => screen.queryByRole("group", { name: "Selected asking prices" });
 const points = (container: HTMLElement) => [...container.querySelectorAll<HTMLElement>(".ov-value-point")];

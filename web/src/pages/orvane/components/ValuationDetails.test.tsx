@@ -1,10 +1,8 @@
-import { cleanup, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { render, screen } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
 import { demoEstimate, marketEstimate } from "../testing/ledger-fixtures";
 import type { MarketPriceSummary, PriceEstimate } from "../lib/ledger/types";
 import { priceLabel, ValuationDetails } from "./ValuationDetails";
-
-afterEach(cleanup);
 
 function withPrices(prices: MarketPriceSummary[]): PriceEstimate {
   const estimate = marketEstimate();

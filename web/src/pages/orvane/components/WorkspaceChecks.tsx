@@ -3,7 +3,7 @@ import { priceCheckError, priceCheckStateLabel } from "../lib/workspace/price-ch
 import type { LedgerDocument, PriceEstimate, ValuationJob } from "../lib/ledger/types";
 
 export interface WorkspaceChecksProps {
-  document: LedgerDocument;
+  ledger: LedgerDocument;
   onView(job: ValuationJob, name: string, estimate: PriceEstimate): void;
   onCancel(job: ValuationJob): void;
 }
@@ -11,18 +11,18 @@ export interface WorkspaceChecksProps {
 const REASON_SEPARATOR = " · ";
 
 /** The saved estimate of a check: the ledger's valuation keeps the market evidence a settled job drops. */
-function jobEstimate(document: LedgerDocument, job: ValuationJob): PriceEstimate | undefined {
-  return document.valuations.find((valuation) => valuation.jobId === job.id)?.estimate ?? job.estimate;
+function jobEstimate(ledger: LedgerDocument, job: ValuationJob): PriceEstimate | undefined {
+  return ledger.valuations.find((valuation) => valuation.jobId === job.id)?.estimate ?? job.estimate;
 }
 
 /** Every price check of the ledger, oldest first. */
-export function WorkspaceChecks({ document, onView, onCancel }: WorkspaceChecksProps) {
-  if (document.jobs.length === 0) return <p className="ov-empty">{t("orvane:noChecks")}</p>;
+export function WorkspaceChecks({ ledger, onView, onCancel }: WorkspaceChecksProps) {
+  if (ledger.jobs.length === 0) return <p className="ov-empty">{t("orvane:noChecks")}</p>;
   return (
     <div className="ov-list">
-      {document.jobs.map((job) => {
-        const name = document.inventory.items.find((item) => item.id === job.request.itemId)?.name ?? "";
-        const estimate = jobEstimate(document, job);
+      {ledger.jobs.map((job) => {
+        const name = ledger.inventory.items.find((item) => item.id === job.request.itemId)?.name ?? "";
+        const estimate = jobEstimate(ledger, job);
         const line = job.error !== undefined ? priceCheckError(job.error) : estimate ? estimate.reasons.join(REASON_SEPARATOR) : job.request.config.window;
         return (
           <article key={job.id}>

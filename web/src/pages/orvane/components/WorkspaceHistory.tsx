@@ -5,7 +5,7 @@ import { newestFirst } from "../lib/workspace/workspace";
 import { MarketListingLink } from "./MarketListingLink";
 
 export interface WorkspaceHistoryProps {
-  document: LedgerDocument;
+  ledger: LedgerDocument;
   listingProvider?: ManualListingProvider;
   busy: boolean;
   onSaveReceipt(attempt: ListingIntent): void;
@@ -15,14 +15,14 @@ export interface WorkspaceHistoryProps {
 const SEPARATOR = " · ";
 
 /** The ledger's changes, newest first, then every listing attempt as saved or as its unsaved receipt. */
-export function WorkspaceHistory({ document, listingProvider, busy, onSaveReceipt, onCheck }: WorkspaceHistoryProps) {
-  const itemOf = (id: string) => document.inventory.items.find((item) => item.id === id);
+export function WorkspaceHistory({ ledger, listingProvider, busy, onSaveReceipt, onCheck }: WorkspaceHistoryProps) {
+  const itemOf = (id: string) => ledger.inventory.items.find((item) => item.id === id);
   return (
     <div className="ov-list">
-      {document.history.length === 0 ? (
+      {ledger.history.length === 0 ? (
         <p className="ov-empty">{t("orvane:noHistory")}</p>
       ) : (
-        newestFirst(document.history).map((event, index) => (
+        newestFirst(ledger.history).map((event, index) => (
           <article key={index}>
             <div>
               <strong>{itemOf(event.itemId)?.name ?? t("orvane:currency")}</strong>
@@ -33,7 +33,7 @@ export function WorkspaceHistory({ document, listingProvider, busy, onSaveReceip
           </article>
         ))
       )}
-      {document.attempts.map((attempt) => {
+      {ledger.attempts.map((attempt) => {
         const receipt = listingProvider?.getReceipt(attempt.id);
         const shown = receipt ?? attempt;
         const item = itemOf(attempt.itemId);

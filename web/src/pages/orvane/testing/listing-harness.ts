@@ -37,7 +37,7 @@ export interface HarnessOptions {
 export async function listingHarness({ realm = liveRealm(), rows = [stashRow()] }: HarnessOptions = {}) {
   const store = new MemoryStore();
   const key = realmKey(realm);
-  const ledger = createRepository(store, realm);
+  const realRepository = createRepository(store, realm);
   let now = NOW;
   const clock = () => now;
   let current = true;
@@ -47,22 +47,22 @@ export async function listingHarness({ realm = liveRealm(), rows = [stashRow()] 
   async function commitStash() {
     now += 1000;
     const snapshot = normalizeSharedStash(structuredClone(stash), realm, now);
-    await ledger.commitSnapshot(snapshot, reconcileSnapshot(await ledger.readInventory(realm), snapshot));
+    await realRepository.commitSnapshot(snapshot, reconcileSnapshot(await realRepository.readInventory(realm), snapshot));
   }
 
   /** Edits the stored ledger directly, as another writer would. */
-  async function mutate(edit: (document: LedgerDocument) => void) {
+  async function mutate(edit: (ledger: LedgerDocument) => void) {
     const stored = (await store.load(key))!;
-    const document = stored.document as LedgerDocument;
-    edit(document);
-    await store.save(key, stored.revision, document);
+    const ledger = stored.document as LedgerDocument;
+    edit(ledger);
+    await store.save(key, stored.revision, ledger);
   }
 
   await commitStash();
-  const item = (await ledger.readDocument()).inventory.items[0]!;
-  await mutate((document) => {
-    for (const priced of document.inventory.items) {
-      document.valuations.push({ jobId: `job-${priced.id}`, itemId: priced.id, revision: priced.revision, estimate: marketEstimate() });
+  const item = (await realRepository.readDocument()).inventory.items[0]!;
+  await mutate((ledger) => {
+    for (const priced of ledger.inventory.items) {
+      ledger.valuations.push({ jobId: `job-${priced.id}`, itemId: priced.id, revision: priced.revision, estimate: marketEstimate() });
     }
   });
 
@@ -78,7 +78,7 @@ export async function listingHarness({ realm = liveRealm(), rows = [stashRow()] 
     return { status: 201, data: { _id: "listing_1" } };
   });
   /** The real repository, with each operation replaceable by a test. */
-  const repository: OrvaneRepository = { ...ledger };
+  const repository: OrvaneRepository = { ...realRepository };
 
   const dependencies = (): ListingDependencies => ({
     realm,
@@ -93,7 +93,7 @@ export async function listingHarness({ realm = liveRealm(), rows = [stashRow()] 
   return {
     realm,
     store,
-    ledger,
+    realRepository,
     repository,
     item,
     bodies,
@@ -103,7 +103,7 @@ export async function listingHarness({ realm = liveRealm(), rows = [stashRow()] 
     post,
     dependencies,
     mutate,
-    read: () => ledger.readDocument(),
+    read: () => realRepository.readDocument(),
     setStash: (next: Partial<typeof stash>) => {
       stash = { ...stash, ...next };
     },

@@ -11,7 +11,7 @@ export async function seededRepository(items: ItemObservation[] = [observation()
   const repository = createRepository(store, realm);
   const first = snapshot({ id: "snap-1", realm, items });
   await repository.commitSnapshot(first, reconcileSnapshot(emptyInventory(realm), first));
-  const document = await repository.readDocument();
+  const ledger = await repository.readDocument();
   const revision = async () => (await store.load(realmKey(realm)))?.revision ?? 0;
-  return { store, repository, document, items: document.inventory.items, revision };
+  return { store, repository, ledger, items: ledger.inventory.items, revision };
 }

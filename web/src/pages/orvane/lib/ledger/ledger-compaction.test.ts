@@ -22,8 +22,8 @@ const figures = ({ market: _evidence, ...rest }: PriceEstimate) => rest;
 const fresh = (fetchedAt: number): PriceEstimate => ({ ...marketEstimate(), fetchedAt });
 
 /** Replaces the stored document, as a ledger written by an earlier version of the program would be. */
-async function storeDocument(seeded: Awaited<ReturnType<typeof seededRepository>>, change: (document: LedgerDocument) => void) {
-  const stored = structuredClone(seeded.document);
+async function storeDocument(seeded: Awaited<ReturnType<typeof seededRepository>>, change: (ledger: LedgerDocument) => void) {
+  const stored = structuredClone(seeded.ledger);
   change(stored);
   await seeded.store.save(stored.realmKey, await seeded.revision(), stored);
   return stored;
@@ -47,24 +47,24 @@ describe("snapshot retention by size", () => {
   const size = (s: InventorySnapshot) => utf8Length(JSON.stringify(s));
 
   it("drops the oldest unpinned snapshots once the next no longer fits, and keeps pinned ones and the newest", () => {
-    const document = emptyDocument(realm);
-    document.snapshots = [sized("pinned", 5000), sized("oldest", 1000), sized("older", 1000), sized("recent", 1000), sized("newest", 9000)];
-    document.jobs = [job({ id: "j", snapshotId: "pinned" })];
-    const [, oldest, older, recent] = document.snapshots;
+    const ledger = emptyDocument(realm);
+    ledger.snapshots = [sized("pinned", 5000), sized("oldest", 1000), sized("older", 1000), sized("recent", 1000), sized("newest", 9000)];
+    ledger.jobs = [job({ id: "j", snapshotId: "pinned" })];
+    const [, oldest, older, recent] = ledger.snapshots;
     // Newest first, recent and older fit; oldest would pass the budget by one byte.
-    retainSnapshots(document, snapshotPins(document), -Infinity, size(recent!) + size(older!) + size(oldest!) - 1);
-    expect(document.snapshots.map((s) => s.id)).toEqual(["pinned", "older", "recent", "newest"]);
+    retainSnapshots(ledger, snapshotPins(ledger), -Infinity, size(recent!) + size(older!) + size(oldest!) - 1);
+    expect(ledger.snapshots.map((s) => s.id)).toEqual(["pinned", "older", "recent", "newest"]);
   });
 
   it("keeps every snapshot while their total stays within the budget, and a lone newest one", () => {
-    const document = emptyDocument(realm);
-    document.snapshots = [sized("a", 10), sized("b", 10), sized("c", 10)];
-    const [a, b] = document.snapshots;
-    retainSnapshots(document, snapshotPins(document), -Infinity, size(a!) + size(b!));
-    expect(document.snapshots.map((s) => s.id)).toEqual(["a", "b", "c"]);
-    document.snapshots = [sized("lone", 10)];
-    retainSnapshots(document, snapshotPins(document), -Infinity, 0);
-    expect(document.snapshots.map((s) => s.id)).toEqual(["lone"]);
+    const ledger = emptyDocument(realm);
+    ledger.snapshots = [sized("a", 10), sized("b", 10), sized("c", 10)];
+    const [a, b] = ledger.snapshots;
+    retainSnapshots(ledger, snapshotPins(ledger), -Infinity, size(a!) + size(b!));
+    expect(ledger.snapshots.map((s) => s.id)).toEqual(["a", "b", "c"]);
+    ledger.snapshots = [sized("lone", 10)];
+    retainSnapshots(ledger, snapshotPins(ledger), -Infinity, 0);
+    expect(ledger.snapshots.map((s) => s.id)).toEqual(["lone"]);
   });
 
   const shako = observation({ hash: "shako" });
@@ -75,12 +75,12 @@ describe("snapshot retention by size", () => {
     ["past the budget", 0, -Infinity],
     ["past the age", SNAPSHOT_BUDGET_BYTES, 4000],
   ])("keeps of a snapshot %s that ambiguous items cite only their families, and one a listing reads whole", (_, budget, cutoff) => {
-    const document = emptyDocument(realm);
-    document.snapshots = [taken("cited", 1000), taken("listed", 2000), taken("old", 3000), taken("newest", 4000)];
-    document.inventory.items = [inventoryItem({ id: "open", status: "ambiguous", lastSnapshotId: "cited", identityEvidenceIds: ["cited", "listed"] })];
-    document.attempts = [attempt({ realm, itemId: "sold", state: "confirmed", listingId: "l-1", submission: { ...attempt().submission!, snapshotId: "listed" } })];
-    retainSnapshots(document, snapshotPins(document), cutoff, budget);
-    expect(document.snapshots.map((s) => [s.id, s.items.map((o) => o.hash)])).toEqual([
+    const ledger = emptyDocument(realm);
+    ledger.snapshots = [taken("cited", 1000), taken("listed", 2000), taken("old", 3000), taken("newest", 4000)];
+    ledger.inventory.items = [inventoryItem({ id: "open", status: "ambiguous", lastSnapshotId: "cited", identityEvidenceIds: ["cited", "listed"] })];
+    ledger.attempts = [attempt({ realm, itemId: "sold", state: "confirmed", listingId: "l-1", submission: { ...attempt().submission!, snapshotId: "listed" } })];
+    retainSnapshots(ledger, snapshotPins(ledger), cutoff, budget);
+    expect(ledger.snapshots.map((s) => [s.id, s.items.map((o) => o.hash)])).toEqual([
       ["cited", ["shako"]],
       ["listed", ["shako", "mesh"]],
       ["newest", ["shako", "mesh"]],
@@ -98,16 +98,16 @@ describe("market evidence kept once", () => {
     const item = seeded.items[0]!;
     const old = marketEstimate();
     const newest = { ...marketEstimate(), fetchedAt: 3000 };
-    const stored = await storeDocument(seeded, (document) => {
-      document.jobs = ["a", "b", "c"].map((id) => job({ id, state: "succeeded", estimate: id === "b" ? newest : old, request: { ...job().request, jobId: id, itemId: item.id } }));
-      document.valuations = [
+    const stored = await storeDocument(seeded, (ledger) => {
+      ledger.jobs = ["a", "b", "c"].map((id) => job({ id, state: "succeeded", estimate: id === "b" ? newest : old, request: { ...job().request, jobId: id, itemId: item.id } }));
+      ledger.valuations = [
         { jobId: "a", itemId: item.id, revision: 1, estimate: old },
         { jobId: "b", itemId: item.id, revision: 1, estimate: newest },
         { jobId: "c", itemId: item.id, revision: 2, estimate: old },
       ];
-      document.snapshots = [heavy("a", 1, 0.6), heavy("b", 2, 0.6), ...document.snapshots];
-      document.inventory.items.push(inventoryItem({ ...gone, id: "sold" }), inventoryItem({ ...gone, id: "listed" }));
-      document.attempts = [attempt({ realm, itemId: "listed" })];
+      ledger.snapshots = [heavy("a", 1, 0.6), heavy("b", 2, 0.6), ...ledger.snapshots];
+      ledger.inventory.items.push(inventoryItem({ ...gone, id: "sold" }), inventoryItem({ ...gone, id: "listed" }));
+      ledger.attempts = [attempt({ realm, itemId: "listed" })];
     });
     expect(await seeded.repository.readDocument()).toEqual(stored);
 
@@ -151,9 +151,9 @@ describe("market evidence kept once", () => {
 
     vi.setSystemTime(NOW + ESTIMATE_TTL_MS + 1000);
     await seeded.repository.setThreshold({ value: 1, currency: "HR" });
-    const document = await seeded.repository.readDocument();
-    expect(document.valuations.map((v) => [v.jobId, v.estimate.market !== undefined])).toEqual([["ab", false], ["c", false], ["ab-again", true]]);
-    expect(document.jobs.every((j) => j.estimate?.market === undefined)).toBe(true);
-    expect(latestEstimate(document, item)).toEqual(priced.get("ab"));
+    const ledger = await seeded.repository.readDocument();
+    expect(ledger.valuations.map((v) => [v.jobId, v.estimate.market !== undefined])).toEqual([["ab", false], ["c", false], ["ab-again", true]]);
+    expect(ledger.jobs.every((j) => j.estimate?.market === undefined)).toBe(true);
+    expect(latestEstimate(ledger, item)).toEqual(priced.get("ab"));
   });
 });

@@ -74,20 +74,20 @@ describe("reserveListing", () => {
     ["failed", { state: "failed" }, false],
     ["a draft", { state: "preview", submission: undefined }, false],
   ])("is blocked by an attempt of the item that is %s", async (_name, stored, blocks) => {
-    const { repository, store, item, document } = await live();
+    const { repository, store, item, ledger } = await live();
     const existing = { ...intentFor(item, { id: "old" }), ...stored };
     if (existing.submission === undefined) delete (existing as Partial<ListingIntent>).submission;
-    await store.save(document.realmKey, 1, { ...document, attempts: [existing] });
+    await store.save(ledger.realmKey, 1, { ...ledger, attempts: [existing] });
     const reserve = repository.reserveListing(intentFor(item));
     if (blocks) await expect(reserve).rejects.toThrow("This item already has a submitted or pending listing attempt");
     else await expect(reserve).resolves.toMatchObject({ id: "attempt-1" });
   });
 
   it("is blocked by an attempt of another item that shares an earlier hash, and refuses a known id", async () => {
-    const { repository, store, item, document } = await live([observation(), observation({ hash: "other", name: "Other" })]);
-    const aliasOwner = { ...intentFor(item, { id: "old", itemId: document.inventory.items[1]!.id }) };
+    const { repository, store, item, ledger } = await live([observation(), observation({ hash: "other", name: "Other" })]);
+    const aliasOwner = { ...intentFor(item, { id: "old", itemId: ledger.inventory.items[1]!.id }) };
     aliasOwner.submission = { ...aliasOwner.submission!, hash: "other", hashes: ["other", item.hash] };
-    await store.save(document.realmKey, 1, { ...document, attempts: [aliasOwner] });
+    await store.save(ledger.realmKey, 1, { ...ledger, attempts: [aliasOwner] });
     await expect(repository.reserveListing(intentFor(item))).rejects.toThrow("This item already has a submitted or pending listing attempt");
     await expect(repository.reserveListing(intentFor(item, { id: "old" }))).rejects.toThrow("Listing attempt already exists");
   });
@@ -116,9 +116,9 @@ describe("reserveListing", () => {
 describe("settleListing", () => {
   async function settledFrom(from: ListingIntent["state"], extra: Partial<ListingIntent> = {}) {
     const setup = await live();
-    const { store, document, item } = setup;
+    const { store, ledger, item } = setup;
     const stored = { ...intentFor(item), state: from, error: "before", checkedAt: 10, ...extra };
-    await store.save(document.realmKey, 1, { ...document, attempts: [stored] });
+    await store.save(ledger.realmKey, 1, { ...ledger, attempts: [stored] });
     return setup;
   }
 
@@ -220,9 +220,9 @@ describe("listing actions", () => {
     ["failed", { state: "confirmed" }, "Listing action is not awaiting a result"],
     ["failed", { state: "uncertain" }, "Listing action is not awaiting a result"],
   ])("settles a %s action with %j", async (from, settlement, expected) => {
-    const { repository, store, document } = await live();
+    const { repository, store, ledger } = await live();
     const stored = action({ listingId: "L1", state: from, error: "before", checkedAt: 1 });
-    await store.save(document.realmKey, 1, { ...document, listingActions: [stored] });
+    await store.save(ledger.realmKey, 1, { ...ledger, listingActions: [stored] });
     if (typeof expected === "string") {
       await expect(repository.settleListingAction("action-1", settlement)).rejects.toThrow(expected);
       return;
@@ -251,7 +251,7 @@ describe("undoListingSale", () => {
     ["an earlier sale", async (s) => {
       await s.confirmed();
       await s.acted("sold", "failed");
-      await s.store.save(s.document.realmKey, (await s.store.load(s.document.realmKey))!.revision, {
+      await s.store.save(s.ledger.realmKey, (await s.store.load(s.ledger.realmKey))!.revision, {
         ...(await s.repository.readDocument()),
         listingActions: [action({ listingId: "L1" }), action({ id: "later", listingId: "L1", state: "failed" })],
       });
@@ -291,7 +291,7 @@ describe("listing action state", () => {
     ["an uncorrected sale", { listingActions: [action()] }, true],
     ["a corrected sale", { listingActions: [action()], listingSaleUndos: [saleUndo()] }, false],
     ["a failed withdrawal after a confirmed one", { listingActions: [action({ kind: "delete" }), action({ id: "b", kind: "delete", state: "failed" })] }, true],
-  ])("lets a confirmed attempt with %s block: %s", (_name, document, blocks) => {
-    expect(blocksListingCreation(document, confirmedAttempt)).toBe(blocks);
+  ])("lets a confirmed attempt with %s block: %s", (_name, ledger, blocks) => {
+    expect(blocksListingCreation(ledger, confirmedAttempt)).toBe(blocks);
   });
 });

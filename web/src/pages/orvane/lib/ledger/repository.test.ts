@@ -51,8 +51,8 @@ describe("the repository's frame", () => {
     );
     const outcomes = await Promise.allSettled(calls);
     expect(outcomes.filter((o) => o.status === "rejected")).toHaveLength(1);
-    const document = await repository.readDocument();
-    expect(document.threshold).toEqual({ value: 19, currency: "HR", version: 20 });
+    const ledger = await repository.readDocument();
+    expect(ledger.threshold).toEqual({ value: 19, currency: "HR", version: 20 });
     expect(await revision()).toBe(20);
   });
 
@@ -89,10 +89,10 @@ describe("the repository's frame", () => {
   });
 
   it("refuses the save of a changed document holding a credential key", async () => {
-    const { store, repository, document } = await seededRepository();
+    const { store, repository, ledger } = await seededRepository();
     const before = await store.load(key);
     const next = snapshot({ id: "snap-2", observedAt: 2000, items: [observation({ raw: { apiKey: "x" } })] });
-    const result = reconcileSnapshot(document.inventory, next);
+    const result = reconcileSnapshot(ledger.inventory, next);
     await expect(repository.commitSnapshot(next, result)).rejects.toThrow("Snapshot contains credential fields");
     expect(await store.load(key)).toEqual(before);
   });
@@ -110,7 +110,7 @@ describe("the repository's frame", () => {
     expect(await revision()).toBe(before);
   });
 
-  it.each<[string, (document: Record<string, unknown>) => void, string | RegExp]>([
+  it.each<[string, (ledger: Record<string, unknown>) => void, string | RegExp]>([
     ["a credential key over an invalid field", (d) => Object.assign(d, { version: 2, extra: { cookieJar: 1 } }), "Snapshot contains credential fields"],
     ["an invalid document", (d) => Object.assign(d, { version: 2 }), /version/],
     ["another realm", (d) => Object.assign(d, { realm: { ...realm, account: "x" } }), "Wrong realm"],
@@ -119,9 +119,9 @@ describe("the repository's frame", () => {
     ["another key text", (d) => Object.assign(d, { realmKey: "other" }), "Wrong realm key"],
   ])("refuses to read or change a stored document with %s", async (_name, spoil, message) => {
     const store = new MemoryStore();
-    const document = emptyDocument(realm) as unknown as Record<string, unknown>;
-    spoil(document);
-    await store.save(key, 0, document);
+    const ledger = emptyDocument(realm) as unknown as Record<string, unknown>;
+    spoil(ledger);
+    await store.save(key, 0, ledger);
     const repository = createRepository(store, realm);
     await expect(repository.readDocument()).rejects.toThrow(message);
     await expect(repository.recover()).rejects.toThrow(message);
@@ -151,16 +151,16 @@ describe("the repository's frame", () => {
   it("recovers running jobs and submitting listing records", async () => {
     const store = new MemoryStore();
     const live = liveRealm();
-    const document = emptyDocument(live);
-    document.jobs = [job({ state: "running", request: { ...job().request, realm: live } }), job({ id: "j2", state: "succeeded" })];
-    document.attempts = [attempt(), attempt({ id: "a2", state: "confirmed", listingId: "l" })];
-    document.listingActions = [action({ state: "submitting" }), action({ id: "b2", state: "failed" })];
-    await store.save(realmKey(live), 0, document);
+    const ledger = emptyDocument(live);
+    ledger.jobs = [job({ state: "running", request: { ...job().request, realm: live } }), job({ id: "j2", state: "succeeded" })];
+    ledger.attempts = [attempt(), attempt({ id: "a2", state: "confirmed", listingId: "l" })];
+    ledger.listingActions = [action({ state: "submitting" }), action({ id: "b2", state: "failed" })];
+    await store.save(realmKey(live), 0, ledger);
     const repository = createRepository(store, live);
     await repository.recover();
     const after = await repository.readDocument();
     expect(after.jobs.map((j) => j.state)).toEqual(["queued", "succeeded"]);
-    expect(after.jobs[0]).toEqual({ ...document.jobs[0], state: "queued" });
+    expect(after.jobs[0]).toEqual({ ...ledger.jobs[0], state: "queued" });
     expect(after.attempts.map((a) => [a.state, a.error])).toEqual([["uncertain", LISTING_RECOVERED_ERROR], ["confirmed", undefined]]);
     expect(after.listingActions?.map((a) => [a.state, a.error])).toEqual([["uncertain", ACTION_RECOVERED_ERROR], ["failed", undefined]]);
   });

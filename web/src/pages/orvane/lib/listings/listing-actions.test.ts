@@ -51,12 +51,12 @@ async function actionHarness({
   actions = [] as ListingAction[],
 }: { realm?: RealmKey; attempts?: ListingIntent[]; actions?: ListingAction[] } = {}) {
   const store = new MemoryStore();
-  const document = emptyDocument(realm);
-  document.attempts = attempts;
-  if (actions.length > 0) document.listingActions = actions;
-  await store.save(realmKey(realm), 0, document);
-  const ledger = createRepository(store, realm);
-  const repository: OrvaneRepository = { ...ledger, readDocument: vi.fn(ledger.readDocument) };
+  const ledger = emptyDocument(realm);
+  ledger.attempts = attempts;
+  if (actions.length > 0) ledger.listingActions = actions;
+  await store.save(realmKey(realm), 0, ledger);
+  const realRepository = createRepository(store, realm);
+  const repository: OrvaneRepository = { ...realRepository, readDocument: vi.fn(realRepository.readDocument) };
   let now = 10_000;
   let current = true;
   const lookup = vi.fn<ListingActionDependencies["lookup"]>(async () => ({ status: 200, data: marketRow() }));
@@ -70,12 +70,12 @@ async function actionHarness({
     remove,
   };
   return {
-    ledger,
+    realRepository,
     repository,
     lookup,
     remove,
     service: () => createListingActionService(dependencies),
-    actions: async () => (await ledger.readDocument()).listingActions ?? [],
+    actions: async () => (await realRepository.readDocument()).listingActions ?? [],
     setCurrent: (value: boolean) => {
       current = value;
     },
@@ -223,7 +223,7 @@ describe("withdrawing or marking as sold", () => {
   it("saves a failed action and sends nothing when the session changes after the reservation", async () => {
     const h = await actionHarness();
     h.repository.reserveListingAction = async (action, isCurrent) => {
-      const reserved = await h.ledger.reserveListingAction(action, isCurrent);
+      const reserved = await h.realRepository.reserveListingAction(action, isCurrent);
       h.setCurrent(false);
       return reserved;
     };
@@ -253,7 +253,7 @@ describe("withdrawing or marking as sold", () => {
     expect(settle).toHaveBeenCalledTimes(2);
     expect(await h.actions()).toMatchObject([{ state: "submitting" }]);
     // Saving the receipt later settles the reserved action without a second DELETE.
-    expect(await h.ledger.settleListingAction(receipt.id, { state: "confirmed", checkedAt: receipt.checkedAt! })).toEqual(receipt);
+    expect(await h.realRepository.settleListingAction(receipt.id, { state: "confirmed", checkedAt: receipt.checkedAt! })).toEqual(receipt);
     expect(h.remove).toHaveBeenCalledTimes(1);
 
     const uncertain = await actionHarness();
@@ -275,20 +275,20 @@ describe("withdrawing or marking as sold", () => {
   it("lets the item be listed again after a withdrawal, and after a sale only once it is undone", async () => {
     const withdrawn = await actionHarness();
     await withdrawn.service().manage("attempt-1", "delete");
-    const withdrawnDocument = await withdrawn.ledger.readDocument();
-    expect(blocksListingCreation(withdrawnDocument, withdrawnDocument.attempts[0]!)).toBe(false);
+    const withdrawnLedger = await withdrawn.realRepository.readDocument();
+    expect(blocksListingCreation(withdrawnLedger, withdrawnLedger.attempts[0]!)).toBe(false);
     const deleteAction = (await withdrawn.actions())[0]!;
-    await expect(withdrawn.ledger.undoListingSale(deleteAction.id, 1)).rejects.toThrow("A confirmed sold receipt is required");
+    await expect(withdrawn.realRepository.undoListingSale(deleteAction.id, 1)).rejects.toThrow("A confirmed sold receipt is required");
 
     const sold = await actionHarness();
     const sale = await sold.service().manage("attempt-1", "sold");
-    let document = await sold.ledger.readDocument();
-    expect(blocksListingCreation(document, document.attempts[0]!)).toBe(true);
-    const undo = await sold.ledger.undoListingSale(sale.id, 20_000);
-    expect(await sold.ledger.undoListingSale(sale.id, 30_000)).toEqual(undo);
-    document = await sold.ledger.readDocument();
-    expect(document.listingSaleUndos).toEqual([undo]);
-    expect(blocksListingCreation(document, document.attempts[0]!)).toBe(false);
+    let ledger = await sold.realRepository.readDocument();
+    expect(blocksListingCreation(ledger, ledger.attempts[0]!)).toBe(true);
+    const undo = await sold.realRepository.undoListingSale(sale.id, 20_000);
+    expect(await sold.realRepository.undoListingSale(sale.id, 30_000)).toEqual(undo);
+    ledger = await sold.realRepository.readDocument();
+    expect(ledger.listingSaleUndos).toEqual([undo]);
+    expect(blocksListingCreation(ledger, ledger.attempts[0]!)).toBe(false);
     await expect(sold.service().manage("attempt-1", "delete")).rejects.toThrow(ACTION_PENDING_MESSAGE);
   });
 });

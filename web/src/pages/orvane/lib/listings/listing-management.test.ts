@@ -11,7 +11,7 @@ const OTHER_REALM = { ...REALM, hardcore: true };
 
 const confirmed = attempt({ state: "confirmed", listingId: "listing_1" });
 
-function document(actions: ListingAction[] = [], undos: ListingSaleUndo[] = [], attempts = [confirmed]): LedgerDocument {
+function ledger(actions: ListingAction[] = [], undos: ListingSaleUndo[] = [], attempts = [confirmed]): LedgerDocument {
   return { ...fullDocument(REALM), attempts, listingActions: actions, listingSaleUndos: undos };
 }
 
@@ -26,7 +26,7 @@ describe("listedAttempts", () => {
       attempt({ id: "other-realm", state: "confirmed", listingId: "listing_2", realm: OTHER_REALM }),
       attempt({ id: "new", state: "confirmed", listingId: "listing_3" }),
     ];
-    expect(listedAttempts(document([], [], attempts), KEY).map((listed) => listed.id)).toEqual(["new", "old"]);
+    expect(listedAttempts(ledger([], [], attempts), KEY).map((listed) => listed.id)).toEqual(["new", "old"]);
   });
 });
 
@@ -37,7 +37,7 @@ describe("managedListing", () => {
     options: { undos?: ListingSaleUndo[]; local?: ListingSaleUndo; receipt?: ManualListingActionResult } = {},
   ) =>
     managedListing(
-      document(saved, options.undos),
+      ledger(saved, options.undos),
       confirmed,
       KEY,
       recent,

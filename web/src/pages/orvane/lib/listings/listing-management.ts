@@ -10,8 +10,8 @@ export type ManagementDisplayState = "active" | "submitting" | "uncertain" | "fa
 export type ManagementButtons = "save" | "check" | "undo" | "manage" | "none";
 
 /** Confirmed attempts of the realm with a listing id, newest first. */
-export function listedAttempts(document: LedgerDocument, scopeKey: string): ListingIntent[] {
-  return document.attempts
+export function listedAttempts(ledger: LedgerDocument, scopeKey: string): ListingIntent[] {
+  return ledger.attempts
     .filter((attempt) => attempt.state === "confirmed" && attempt.listingId !== undefined && realmKey(attempt.realm) === scopeKey)
     .reverse();
 }
@@ -32,12 +32,12 @@ function recentActionWins(saved: ListingAction | undefined, recent: ListingActio
  * is newer, replaced by the provider's unsaved receipt of that action while one waits in memory.
  */
 function shownAction(
-  document: LedgerDocument,
+  ledger: LedgerDocument,
   attemptId: string,
   recent: ManualListingActionResult | undefined,
   unsavedReceipt: (actionId: string) => ManualListingActionResult | undefined,
 ): ManualListingActionResult | undefined {
-  const saved = latestListingAction(document, attemptId);
+  const saved = latestListingAction(ledger, attemptId);
   const used = recentActionWins(saved, recent) ? recent : saved;
   if (used === undefined) return undefined;
   const receipt = unsavedReceipt(used.id);
@@ -46,12 +46,12 @@ function shownAction(
 
 /** The saved correction of the shown sale, else the panel's own one when it fits the same sale. */
 function saleCorrection(
-  document: LedgerDocument,
+  ledger: LedgerDocument,
   shown: ListingAction | undefined,
   local: ListingSaleUndo | undefined,
 ): ListingSaleUndo | undefined {
   if (shown === undefined) return undefined;
-  const saved = saleUndoFor(document, shown);
+  const saved = saleUndoFor(ledger, shown);
   if (saved !== undefined || local === undefined) return saved;
   return saleUndoFor({ listingSaleUndos: [local] }, shown);
 }
@@ -71,7 +71,7 @@ function managementDisplayState(
 
 /** The shown action and the saved latest one are the same confirmed sale of this listing, not yet corrected. */
 function canUndoSale(
-  document: LedgerDocument,
+  ledger: LedgerDocument,
   attempt: ListingIntent,
   shown: ManualListingActionResult | undefined,
   correction: ListingSaleUndo | undefined,
@@ -84,7 +84,7 @@ function canUndoSale(
     action.listingId === attempt.listingId &&
     realmKey(action.realm) === scopeKey;
   if (!confirmedSale(shown) || shown.unsaved === true || correction !== undefined) return false;
-  const saved = latestListingAction(document, attempt.id);
+  const saved = latestListingAction(ledger, attempt.id);
   return confirmedSale(saved) && saved.id === shown.id;
 }
 
@@ -121,16 +121,16 @@ export interface ManagedListing {
 }
 
 export function managedListing(
-  document: LedgerDocument,
+  ledger: LedgerDocument,
   attempt: ListingIntent,
   scopeKey: string,
   recent: ManualListingActionResult | undefined,
   localCorrections: ReadonlyMap<string, ListingSaleUndo> | undefined,
   unsavedReceipt: (actionId: string) => ManualListingActionResult | undefined,
 ): ManagedListing {
-  const shown = shownAction(document, attempt.id, recent, unsavedReceipt);
-  const correction = saleCorrection(document, shown, shown ? localCorrections?.get(shown.id) : undefined);
-  const undoable = canUndoSale(document, attempt, shown, correction, scopeKey);
+  const shown = shownAction(ledger, attempt.id, recent, unsavedReceipt);
+  const correction = saleCorrection(ledger, shown, shown ? localCorrections?.get(shown.id) : undefined);
+  const undoable = canUndoSale(ledger, attempt, shown, correction, scopeKey);
   return {
     attempt,
     shown,

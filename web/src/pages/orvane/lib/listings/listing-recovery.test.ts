@@ -157,7 +157,7 @@ describe("checking an attempt's status", () => {
     { name: "an attempt of another realm", edit: (a) => void (a.realm = { ...liveRealm(), account: "other" }), error: ATTEMPT_NOT_FOUND_MESSAGE },
   ])("sends nothing for $name", async ({ edit, id, error }) => {
     const { harness, attempt } = await uncertainAttempt();
-    if (edit) await harness.mutate((document) => edit(document.attempts[0]!));
+    if (edit) await harness.mutate((ledger) => edit(ledger.attempts[0]!));
     const checking = check(harness, id ?? attempt.id);
     if (error === undefined) expect(await checking).toMatchObject({ state: "confirmed", listingId: "l1" });
     else await expect(checking).rejects.toThrow(error);
@@ -175,9 +175,9 @@ describe("checking an attempt's status", () => {
 describe("listingInspectionItem", () => {
   it("takes the item of the submission's snapshot, with the attempt's identity and quantity", async () => {
     const { harness, attempt } = await uncertainAttempt();
-    const document = await harness.read();
-    const snapshot = document.snapshots.find((candidate) => candidate.id === attempt.submission!.snapshotId)!;
-    const shown = listingInspectionItem(document, { ...attempt, itemId: "listed", revision: 7 });
+    const ledger = await harness.read();
+    const snapshot = ledger.snapshots.find((candidate) => candidate.id === attempt.submission!.snapshotId)!;
+    const shown = listingInspectionItem(ledger, { ...attempt, itemId: "listed", revision: 7 });
     expect(shown).toMatchObject({
       ...snapshot.items[0],
       id: "listed",
@@ -194,18 +194,18 @@ describe("listingInspectionItem", () => {
 
   it("falls back to the current item only while its rolls or revision match", async () => {
     const { harness, attempt } = await uncertainAttempt();
-    const document = await harness.read();
-    document.snapshots = [];
-    const current = document.inventory.items[0]!;
-    expect(listingInspectionItem(document, attempt)).toEqual(current);
+    const ledger = await harness.read();
+    ledger.snapshots = [];
+    const current = ledger.inventory.items[0]!;
+    expect(listingInspectionItem(ledger, attempt)).toEqual(current);
 
     const { submission: _none, ...unsent } = attempt;
-    expect(listingInspectionItem(document, unsent)).toEqual(current);
-    expect(listingInspectionItem(document, { ...unsent, revision: 2 })).toBeUndefined();
+    expect(listingInspectionItem(ledger, unsent)).toEqual(current);
+    expect(listingInspectionItem(ledger, { ...unsent, revision: 2 })).toBeUndefined();
 
     current.attributes.modifiers = [{ name: "item_allskills", values: [1] }];
     expect(fingerprint(current)).not.toBe(attempt.submission!.fingerprint);
-    expect(listingInspectionItem(document, attempt)).toBeUndefined();
-    expect(listingInspectionItem(document, { ...attempt, realm: { ...liveRealm(), account: "other" } })).toBeUndefined();
+    expect(listingInspectionItem(ledger, attempt)).toBeUndefined();
+    expect(listingInspectionItem(ledger, { ...attempt, realm: { ...liveRealm(), account: "other" } })).toBeUndefined();
   });
 });

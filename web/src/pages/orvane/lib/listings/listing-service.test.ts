@@ -65,12 +65,12 @@ describe("creating a listing", () => {
     expect(body.bumped_at).toBe(new Date(saved.createdAt).toISOString());
     expect(body.bumped_at).toHaveLength(24);
 
-    const document = await harness.read();
+    const ledger = await harness.read();
     expect(saved.submission).toMatchObject({
       hash: "hash-1",
       hashes: ["hash-1"],
       quantity: 1,
-      snapshotId: document.inventory.snapshotId,
+      snapshotId: ledger.inventory.snapshotId,
       itemName: "Harlequin Crest",
       location: "Shared 1 · 1,1",
       hrPrice: 1.5,
@@ -101,8 +101,8 @@ describe("creating a listing", () => {
 
   it("looks up every distinct hash of the item, the current one first", async () => {
     const harness = await listingHarness();
-    await harness.mutate((document) => {
-      document.inventory.items[0]!.aliases = ["old-1", "hash-1", "old-2", "old-1"];
+    await harness.mutate((ledger) => {
+      ledger.inventory.items[0]!.aliases = ["old-1", "hash-1", "old-2", "old-1"];
     });
     const saved = await create(harness);
     const pairs = [...new URL(harness.urls[0]!).searchParams].filter(([key]) => key.startsWith("item.hash"));
@@ -211,13 +211,13 @@ describe("refusals before the reservation", () => {
     { name: "another revision", input: { revision: 2 }, error: REVISION_CHANGED_MESSAGE },
     {
       name: "no saved market check",
-      setup: (h) => h.mutate((document) => void (document.valuations = [])),
+      setup: (h) => h.mutate((ledger) => void (ledger.valuations = [])),
       error: PRICE_CHECK_REQUIRED_MESSAGE,
     },
     {
       name: "an uncertain attempt of the item",
       setup: (h) =>
-        h.mutate((document) => void document.attempts.push(attemptFixture({ itemId: h.item.id, state: "uncertain", realm: h.realm }))),
+        h.mutate((ledger) => void ledger.attempts.push(attemptFixture({ itemId: h.item.id, state: "uncertain", realm: h.realm }))),
       error: BLOCKED_MESSAGE,
     },
     { name: "a refresh that commits nothing", setup: (h) => void h.refresh.mockResolvedValue(undefined), error: NOT_FRESH_MESSAGE },
@@ -225,9 +225,9 @@ describe("refusals before the reservation", () => {
       name: "a refresh whose snapshot does not observe the item",
       setup: (h) =>
         void h.refresh.mockImplementation(() =>
-          h.mutate((document) => {
-            document.inventory.snapshotId = "snap-new";
-            document.inventory.sources[0]!.observedAt = h.now() + 1;
+          h.mutate((ledger) => {
+            ledger.inventory.snapshotId = "snap-new";
+            ledger.inventory.sources[0]!.observedAt = h.now() + 1;
           }),
         ),
       error: NOT_FRESH_MESSAGE,
@@ -236,10 +236,10 @@ describe("refusals before the reservation", () => {
       name: "a refresh whose item source is stale",
       setup: (h) =>
         void h.refresh.mockImplementation(() =>
-          h.mutate((document) => {
-            document.inventory.snapshotId = "snap-new";
-            document.inventory.items[0]!.lastSnapshotId = "snap-new";
-            document.inventory.sources[0]!.status = "stale";
+          h.mutate((ledger) => {
+            ledger.inventory.snapshotId = "snap-new";
+            ledger.inventory.items[0]!.lastSnapshotId = "snap-new";
+            ledger.inventory.sources[0]!.status = "stale";
           }),
         ),
       error: NOT_FRESH_MESSAGE,
@@ -256,7 +256,7 @@ describe("refusals before the reservation", () => {
     {
       name: "more than 20 hashes",
       setup: (h) =>
-        h.mutate((document) => void (document.inventory.items[0]!.aliases = Array.from({ length: 20 }, (_, i) => `old-${i}`))),
+        h.mutate((ledger) => void (ledger.inventory.items[0]!.aliases = Array.from({ length: 20 }, (_, i) => `old-${i}`))),
       error: LOOKUP_HASHES_MESSAGE,
     },
     {
@@ -291,9 +291,9 @@ describe("refusals before the reservation", () => {
       name: "a new snapshot after the lookup",
       setup: (h) =>
         void h.lookup.mockImplementation(async () => {
-          await h.mutate((document) => {
-            document.inventory.snapshotId = "snap-later";
-            document.inventory.items[0]!.lastSnapshotId = "snap-later";
+          await h.mutate((ledger) => {
+            ledger.inventory.snapshotId = "snap-later";
+            ledger.inventory.items[0]!.lastSnapshotId = "snap-later";
           });
           return { total: 0, limit: 10, skip: 0, data: [] };
         }),
@@ -311,7 +311,7 @@ describe("refusals before the reservation", () => {
       setup: (h) =>
         void (h.repository.reserveListing = (attempt) => {
           h.setCurrent(false);
-          return h.ledger.reserveListing(attempt, h.dependencies().isCurrent);
+          return h.realRepository.reserveListing(attempt, h.dependencies().isCurrent);
         }),
       error: "Operation cancelled",
       looked: true,
@@ -344,7 +344,7 @@ describe("between the reservation and the dispatch", () => {
   /** Runs `change` right after the reservation is saved. */
   const afterReservation = (harness: ListingHarness, change: () => unknown) => {
     harness.repository.reserveListing = async (attempt, isCurrent) => {
-      const reserved = await harness.ledger.reserveListing(attempt, isCurrent);
+      const reserved = await harness.realRepository.reserveListing(attempt, isCurrent);
       await change();
       return reserved;
     };
@@ -354,17 +354,17 @@ describe("between the reservation and the dispatch", () => {
     {
       name: "the item's rolls change",
       change: (h: ListingHarness) =>
-        h.mutate((document) => void (document.inventory.items[0]!.attributes.modifiers[0]!.values = [3])),
+        h.mutate((ledger) => void (ledger.inventory.items[0]!.attributes.modifiers[0]!.values = [3])),
       error: ITEM_CHANGED_MESSAGE,
     },
     {
       name: "the quantity changes",
-      change: (h: ListingHarness) => h.mutate((document) => void (document.inventory.items[0]!.quantity = 2)),
+      change: (h: ListingHarness) => h.mutate((ledger) => void (ledger.inventory.items[0]!.quantity = 2)),
       error: ITEM_CHANGED_MESSAGE,
     },
     {
       name: "a newer snapshot lands",
-      change: (h: ListingHarness) => h.mutate((document) => void (document.inventory.snapshotId = "snap-later")),
+      change: (h: ListingHarness) => h.mutate((ledger) => void (ledger.inventory.snapshotId = "snap-later")),
       error: SNAPSHOT_CHANGED_MESSAGE,
     },
     { name: "the session changes", change: (h: ListingHarness) => h.setCurrent(false), error: SESSION_CHANGED_MESSAGE },
@@ -398,7 +398,7 @@ describe("between the reservation and the dispatch", () => {
 
 describe("saving the outcome", () => {
   const failingSaves = (harness: ListingHarness, failures: number) => {
-    const settle = harness.ledger.settleListing;
+    const settle = harness.realRepository.settleListing;
     const spy = vi.fn((...args: Parameters<typeof settle>) =>
       spy.mock.calls.length <= failures ? Promise.reject(new Error("disk full")) : settle(...args),
     );

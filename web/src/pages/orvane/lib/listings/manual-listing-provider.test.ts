@@ -69,8 +69,8 @@ describe("listing provider", () => {
 
   it("refuses to queue an item without a saved market check", async () => {
     const s = await setup();
-    await s.h.mutate((document) => {
-      document.valuations = [];
+    await s.h.mutate((ledger) => {
+      ledger.valuations = [];
     });
     await expect(s.provider().enqueue(s.input)).rejects.toThrow(PRICE_CHECK_REQUIRED_MESSAGE);
     expect(s.core.view().listingQueue).toEqual([]);

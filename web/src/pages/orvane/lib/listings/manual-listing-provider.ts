@@ -249,18 +249,18 @@ export function createManualListingProvider(
     async enqueue(raw) {
       const input = parseListingInput(raw);
       connected();
-      const document = await repository.readDocument();
+      const ledger = await repository.readDocument();
       connected();
-      const item = document.inventory.items.find((candidate) => candidate.id === input.itemId);
-      if (document.realmKey !== ownerKey || item === undefined || item.status !== "present" || item.revision !== input.revision) {
+      const item = ledger.inventory.items.find((candidate) => candidate.id === input.itemId);
+      if (ledger.realmKey !== ownerKey || item === undefined || item.status !== "present" || item.revision !== input.revision) {
         throw new Error(ITEM_UNAVAILABLE);
       }
-      const priced = document.valuations.some(
+      const priced = ledger.valuations.some(
         (entry) =>
           entry.itemId === item.id && entry.revision === item.revision && entry.estimate.source === MARKET_PRICE_SOURCE && entry.estimate.market !== undefined,
       );
       if (!priced) throw new Error(PRICE_CHECK_REQUIRED_MESSAGE);
-      if (document.attempts.some((attempt) => attempt.itemId === item.id && blocksListingCreation(document, attempt))) {
+      if (ledger.attempts.some((attempt) => attempt.itemId === item.id && blocksListingCreation(ledger, attempt))) {
         throw new Error(BLOCKED_MESSAGE);
       }
       return core.queue.add(

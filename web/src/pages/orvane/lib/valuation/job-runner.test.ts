@@ -58,10 +58,10 @@ describe("the valuation job runner", () => {
     const { repository, items: stored } = await seededRepository(items);
     await repository.enqueue(stored.map((item, i) => ({ ...job().request, jobId: `j${i}`, itemId: item.id, config: demo })));
     await createValuationWorker({ repository, provider: createDemonstrationPriceProvider(repository) }).wake(realm);
-    const document = await repository.readDocument();
-    expect(document.jobs.map((j) => [j.state, j.estimate?.low])).toEqual([["succeeded", 0.12], ["succeeded", 0.03], ["succeeded", 0.25]]);
-    expect(document.valuations.map((v) => v.jobId)).toEqual(["j0", "j1", "j2"]);
-    expect(document.alerts).toEqual([
+    const ledger = await repository.readDocument();
+    expect(ledger.jobs.map((j) => [j.state, j.estimate?.low])).toEqual([["succeeded", 0.12], ["succeeded", 0.03], ["succeeded", 0.25]]);
+    expect(ledger.valuations.map((v) => v.jobId)).toEqual(["j0", "j1", "j2"]);
+    expect(ledger.alerts).toEqual([
       {
         id: JSON.stringify([realmKey(realm), stored[0]!.id, 1, "sample", "current-season", 1_000_000, 1]),
         itemId: stored[0]!.id,
@@ -98,10 +98,10 @@ describe("the valuation job runner", () => {
     await enqueue([0], demo, "second");
     await worker.wake(realm);
     expect(run.calls).toHaveLength(1);
-    const document = await repository.readDocument();
-    expect(document.jobs[1]?.estimate?.fetchedAt).toBe(1_000_000);
-    expect(document.valuations).toHaveLength(2);
-    expect(document.alerts).toHaveLength(1);
+    const ledger = await repository.readDocument();
+    expect(ledger.jobs[1]?.estimate?.fetchedAt).toBe(1_000_000);
+    expect(ledger.valuations).toHaveLength(2);
+    expect(ledger.alerts).toHaveLength(1);
     vi.setSystemTime(1_000_000 + ESTIMATE_TTL_MS);
     await enqueue([0], demo, "third");
     await worker.wake(realm);
@@ -180,12 +180,12 @@ describe("the valuation job runner", () => {
   });
 
   it("makes a job stale whose item changed while it was priced", async () => {
-    const { repository, store, enqueue, states, document } = await setup(1);
+    const { repository, store, enqueue, states, ledger } = await setup(1);
     await enqueue([0]);
     const run = scripted(async (requests) => {
-      const stored = (await store.load(document.realmKey))!;
-      (stored.document as typeof document).inventory.items[0]!.revision = 2;
-      await store.save(document.realmKey, stored.revision, stored.document);
+      const stored = (await store.load(ledger.realmKey))!;
+      (stored.document as typeof ledger).inventory.items[0]!.revision = 2;
+      await store.save(ledger.realmKey, stored.revision, stored.document);
       return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
     });
     await createValuationWorker({ repository, provider: run.provider }).wake(realm);
@@ -300,18 +300,18 @@ describe("the valuation job runner", () => {
 
 describe("saved estimates", () => {
   it("finds the latest estimate of a revision and calls it current only while fresh and present", async () => {
-    const { document, items } = await setup(1);
+    const { ledger, items } = await setup(1);
     const item = items[0]!;
     const older = demoEstimate({ fetchedAt: 1 });
     const newer = demoEstimate({ fetchedAt: 1_000_000 - ESTIMATE_TTL_MS + 1 });
-    const withValuations = { ...document, valuations: [{ jobId: "a", itemId: item.id, revision: 1, estimate: older }, { jobId: "b", itemId: item.id, revision: 1, estimate: newer }, { jobId: "c", itemId: item.id, revision: 2, estimate: demoEstimate() }] };
+    const withValuations = { ...ledger, valuations: [{ jobId: "a", itemId: item.id, revision: 1, estimate: older }, { jobId: "b", itemId: item.id, revision: 1, estimate: newer }, { jobId: "c", itemId: item.id, revision: 2, estimate: demoEstimate() }] };
     expect(latestEstimate(withValuations, item)).toBe(newer);
     expect(currentEstimate(withValuations, item)).toBe(newer);
     vi.setSystemTime(1_000_001);
     expect(currentEstimate(withValuations, item)).toBeUndefined();
     expect(latestEstimate(withValuations, item)).toBe(newer);
     vi.setSystemTime(1_000_000);
-    const absent = { ...withValuations, inventory: { ...document.inventory, items: [{ ...item, status: "absent" as const }] } };
+    const absent = { ...withValuations, inventory: { ...ledger.inventory, items: [{ ...item, status: "absent" as const }] } };
     expect(currentEstimate(absent, item)).toBeUndefined();
     expect(currentEstimate(withValuations, { ...item, revision: 2 })).toBeUndefined();
     expect(latestEstimate({ valuations: [] }, item)).toBeUndefined();

@@ -80,19 +80,19 @@ describe("settle and cancel", () => {
     const raised = alert({ itemId: items[0]!.id, jobId: "j1" });
     await repository.settle("j1", { state: "succeeded", estimate: demoEstimate(), alert: raised });
     await repository.settle("j2", { state: "unpriced", error: "No estimate returned" });
-    const document = await repository.readDocument();
-    expect(document.jobs.map((j) => [j.state, j.error, j.estimate?.low])).toEqual([["succeeded", undefined, 0.12], ["unpriced", "No estimate returned", undefined]]);
-    expect(document.valuations).toEqual([{ jobId: "j1", itemId: items[0]!.id, revision: 1, estimate: demoEstimate() }]);
-    expect(document.alerts).toEqual([raised]);
+    const ledger = await repository.readDocument();
+    expect(ledger.jobs.map((j) => [j.state, j.error, j.estimate?.low])).toEqual([["succeeded", undefined, 0.12], ["unpriced", "No estimate returned", undefined]]);
+    expect(ledger.valuations).toEqual([{ jobId: "j1", itemId: items[0]!.id, revision: 1, estimate: demoEstimate() }]);
+    expect(ledger.alerts).toEqual([raised]);
   });
 
   it("adds no second alert of a stored id but still settles the job", async () => {
     const { repository, items } = await running();
     await repository.settle("j1", { state: "succeeded", estimate: demoEstimate(), alert: alert({ itemId: items[0]!.id, jobId: "j1" }) });
     await repository.settle("j2", { state: "succeeded", estimate: demoEstimate(), alert: alert({ itemId: "whatever", jobId: "j1" }) });
-    const document = await repository.readDocument();
-    expect(document.alerts).toHaveLength(1);
-    expect(document.jobs[1]?.state).toBe("succeeded");
+    const ledger = await repository.readDocument();
+    expect(ledger.alerts).toHaveLength(1);
+    expect(ledger.jobs[1]?.state).toBe("succeeded");
   });
 
   it.each([
@@ -103,8 +103,8 @@ describe("settle and cancel", () => {
     const { repository, items } = await running();
     const raised = alert({ itemId: items[0]!.id, ...identity });
     await expect(repository.settle("j1", { state: "succeeded", estimate: demoEstimate(), alert: raised })).rejects.toThrow("Alert identity mismatch");
-    const document = await repository.readDocument();
-    expect([document.jobs[0]?.state, document.valuations, document.alerts]).toEqual(["running", [], []]);
+    const ledger = await repository.readDocument();
+    expect([ledger.jobs[0]?.state, ledger.valuations, ledger.alerts]).toEqual(["running", [], []]);
   });
 
   it("refuses an invalid estimate and leaves the job running", async () => {
@@ -122,9 +122,9 @@ describe("settle and cancel", () => {
     (stored.document as { inventory: { items: { revision: number }[] } }).inventory.items[1]!.revision = 2;
     await store.save(key, stored.revision, stored.document);
     await repository.settle("j2", { state: "succeeded", estimate: demoEstimate() });
-    const document = await repository.readDocument();
-    expect(document.jobs.map((j) => [j.state, j.estimate])).toEqual([["cancelled", undefined], ["stale", undefined]]);
-    expect(document.valuations).toEqual([]);
+    const ledger = await repository.readDocument();
+    expect(ledger.jobs.map((j) => [j.state, j.estimate])).toEqual([["cancelled", undefined], ["stale", undefined]]);
+    expect(ledger.valuations).toEqual([]);
   });
 
   it("cancels only active jobs", async () => {

@@ -6,9 +6,9 @@ import type { InventoryItem, LedgerDocument, ValuationJob } from "../ledger/type
 
 const row = (id: string, overrides: Partial<InventoryItem> = {}) => item({ id, hash: id, ...overrides });
 
-function ledger(): LedgerDocument {
-  const document = emptyDocument(sampleRealm());
-  document.inventory.items = [
+function ledgerWith(): LedgerDocument {
+  const ledger = emptyDocument(sampleRealm());
+  ledger.inventory.items = [
     row("puzzle", { name: "Larzuk's Puzzleboxes", baseCode: "lpb", location: "Shared 1 · 1,1", attributes: { quality: "Unique ", modifiers: [] } }),
     row("ber", { name: "Ber Rune", baseCode: "r30", location: "Shared 10 · 1,1", attributes: { quality: "normal", modifiers: [] } }),
     row("totem", { name: "Sacred Totem", baseCode: "pa7", location: "Shared 1 · 5,5", attributes: { quality: "unique", modifiers: [] } }),
@@ -16,7 +16,7 @@ function ledger(): LedgerDocument {
     row("odd", { name: "Odd", baseCode: "xyz", location: "Page", raw: { base: "Grand Crown" }, status: "ambiguous", attributes: { quality: "magic", modifiers: [] } }),
     row("gone", { name: "Ber Rune", location: "Shared 3 · 1,1", status: "absent" }),
   ];
-  document.history = [{ type: "new", itemId: "totem", at: 1, detail: "" }];
+  ledger.history = [{ type: "new", itemId: "totem", at: 1, detail: "" }];
   const job = (itemId: string, revision: number, state: ValuationJob["state"]): ValuationJob => ({
     id: `${itemId}-${revision}-${state}`,
     request: { jobId: `${itemId}-${revision}-${state}`, realm: sampleRealm(), itemId, revision, config: { source: "sample", window: "current-season" } },
@@ -24,17 +24,17 @@ function ledger(): LedgerDocument {
     createdAt: 1,
     snapshotId: "",
   });
-  document.jobs = [job("ber", 1, "failed"), job("ber", 1, "succeeded"), job("totem", 0, "failed"), job("puzzle", 1, "failed")];
-  document.valuations = [
+  ledger.jobs = [job("ber", 1, "failed"), job("ber", 1, "succeeded"), job("totem", 0, "failed"), job("puzzle", 1, "failed")];
+  ledger.valuations = [
     { jobId: "a", itemId: "totem", revision: 1, estimate: demoEstimate({ confidence: "review" }) },
     { jobId: "b", itemId: "totem", revision: 1, estimate: demoEstimate() },
     { jobId: "c", itemId: "crown", revision: 1, estimate: demoEstimate({ confidence: "review" }) },
   ];
-  return document;
+  return ledger;
 }
 
 const ids = (filters: Partial<InventoryFilterState>, selected: string[] = []) =>
-  filterInventory(ledger(), { ...DEFAULT_INVENTORY_FILTERS, ...filters }, selected).map((i) => i.id);
+  filterInventory(ledgerWith(), { ...DEFAULT_INVENTORY_FILTERS, ...filters }, selected).map((i) => i.id);
 
 describe("filterInventory", () => {
   it.each<[string, Partial<InventoryFilterState>, string[]]>([
@@ -70,7 +70,7 @@ describe("filterInventory", () => {
 
 describe("inventoryFilterOptions", () => {
   it("lists distinct lower-case qualities and stash pages in numeric order, leaving absent items out", () => {
-    expect(inventoryFilterOptions(ledger())).toEqual({
+    expect(inventoryFilterOptions(ledgerWith())).toEqual({
       qualities: ["magic", "normal", "rare", "unique"],
       locations: ["Page", "Shared 1", "Shared 2", "Shared 10"],
     });
@@ -83,10 +83,10 @@ describe("ledgerIndex", () => {
     ["in reverse order", ["odd", "crown", "totem", "ber", "puzzle"]],
     ["never-checked items first", ["odd", "puzzle", "crown", "ber", "totem"]],
   ])("gives each revision its last valuation and job whatever order the rows ask in (%s)", (_name, order) => {
-    const document = ledger();
-    document.valuations.push({ jobId: "d", itemId: "totem", revision: 0, estimate: demoEstimate({ low: 9 }) });
-    const index = ledgerIndex(document);
-    const byId = new Map(document.inventory.items.map((entry) => [entry.id, entry]));
+    const ledger = ledgerWith();
+    ledger.valuations.push({ jobId: "d", itemId: "totem", revision: 0, estimate: demoEstimate({ low: 9 }) });
+    const index = ledgerIndex(ledger);
+    const byId = new Map(ledger.inventory.items.map((entry) => [entry.id, entry]));
     const seen = order.map((id) => [id, savedEstimateOf(index, byId.get(id)!)?.confidence, latestJobOf(index, byId.get(id)!)?.state]);
     expect(seen.sort()).toEqual([
       ["ber", undefined, "succeeded"],

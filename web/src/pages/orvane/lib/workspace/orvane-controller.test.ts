@@ -64,8 +64,8 @@ async function setup(items: ItemObservation[], realm: RealmKey = sampleRealm(), 
   const repository = createRepository(new MemoryStore(), realm);
   const first = snapshot({ realm, items });
   await repository.commitSnapshot(first, reconcileSnapshot(emptyInventory(realm), first));
-  const document = await repository.readDocument();
-  const ids = new Map(document.inventory.items.map((item) => [item.hash, item.id]));
+  const ledger = await repository.readDocument();
+  const ids = new Map(ledger.inventory.items.map((item) => [item.hash, item.id]));
   const controller = createOrvaneController(repository, realm, provider, mode);
   return { repository, controller, id: (hash: string) => ids.get(hash)! };
 }
@@ -206,8 +206,8 @@ describe("snapshot import", () => {
     const { repository, controller } = await setup([unique("a")]);
     const next = snapshot({ id: "snap-2", observedAt: 2000, sources: [{ id: "shared:1", status: "fresh", observedAt: 2000 }], items: [unique("a"), unique("b")] });
     await controller.importSnapshot(next);
-    const document = await repository.readDocument();
-    expect(document.inventory.snapshotId).toBe("snap-2");
-    expect(document.history.map((event) => event.type)).toEqual(["baseline", "new"]);
+    const ledger = await repository.readDocument();
+    expect(ledger.inventory.snapshotId).toBe("snap-2");
+    expect(ledger.history.map((event) => event.type)).toEqual(["baseline", "new"]);
   });
 });

@@ -6,11 +6,11 @@ import { groupedQuantity, keepPresent, MAX_TIMER_DELAY_MS, nextExpiryDelay, next
 const NOW = 10_000_000;
 
 /** One present item with a fresh, sure estimate of 0.12 HR and one alert under the current threshold. */
-function alerted(change: (document: LedgerDocument) => void = () => undefined): LedgerDocument {
-  const document = fullDocument();
-  document.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: demoEstimate({ fetchedAt: NOW - 1000 }) }];
-  change(document);
-  return document;
+function alerted(change: (ledger: LedgerDocument) => void = () => undefined): LedgerDocument {
+  const ledger = fullDocument();
+  ledger.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: demoEstimate({ fetchedAt: NOW - 1000 }) }];
+  change(ledger);
+  return ledger;
 }
 
 beforeEach(() => {
@@ -24,7 +24,7 @@ describe("surfacedAlerts", () => {
     expect(surfacedAlerts(alerted()).map(({ item }) => item.id)).toEqual(["item-1"]);
   });
 
-  it.each<[string, (document: LedgerDocument) => void]>([
+  it.each<[string, (ledger: LedgerDocument) => void]>([
     ["the item revision is gone", (d) => (d.alerts = [alert({ revision: 2 })])],
     ["the item is absent", (d) => (d.inventory.items = [item({ status: "absent" })])],
     ["the threshold was changed since", (d) => (d.threshold = { value: 0.1, currency: "HR", version: 2 })],
@@ -37,12 +37,12 @@ describe("surfacedAlerts", () => {
   });
 
   it("shows one alert per item, in the order of first alerts, with the last one", () => {
-    const document = alerted((d) => {
+    const ledger = alerted((d) => {
       d.inventory.items.push(item({ id: "item-2", hash: "hash-2" }));
       d.valuations.push({ jobId: "job-2", itemId: "item-2", revision: 1, estimate: demoEstimate({ fetchedAt: NOW }) });
       d.alerts = [alert({ id: "a" }), alert({ id: "b", itemId: "item-2" }), alert({ id: "c" })];
     });
-    expect(surfacedAlerts(document).map(({ item, alert }) => [item.id, alert.id])).toEqual([
+    expect(surfacedAlerts(ledger).map(({ item, alert }) => [item.id, alert.id])).toEqual([
       ["item-1", "c"],
       ["item-2", "b"],
     ]);
@@ -51,7 +51,7 @@ describe("surfacedAlerts", () => {
 
 describe("workspaceMetrics", () => {
   it("counts items that are not absent, distinct first sightings among them, jobs and surfaced alerts", () => {
-    const document = alerted((d) => {
+    const ledger = alerted((d) => {
       d.inventory.items.push(item({ id: "gone", status: "absent" }), item({ id: "unsure", status: "ambiguous" }));
       d.history = [
         { type: "new", itemId: "item-1", at: 1, detail: "" },
@@ -60,7 +60,7 @@ describe("workspaceMetrics", () => {
         { type: "moved", itemId: "unsure", at: 1, detail: "" },
       ];
     });
-    expect(workspaceMetrics(document, surfacedAlerts(document))).toEqual({ trackedItems: 2, firstSeen: 1, priceChecks: 1, thresholdAlerts: 1 });
+    expect(workspaceMetrics(ledger, surfacedAlerts(ledger))).toEqual({ trackedItems: 2, firstSeen: 1, priceChecks: 1, thresholdAlerts: 1 });
     expect(workspaceMetrics(undefined, [])).toEqual({ trackedItems: 0, firstSeen: 0, priceChecks: 0, thresholdAlerts: 0 });
   });
 });
@@ -71,19 +71,19 @@ describe("nextExpiryDelay", () => {
     ["the earliest expiry in the future, plus 1 ms", [NOW - 100_000, NOW - 500_000, NOW - 700_000], 100_001],
     ["an estimate dated far ahead within the timer limit", [NOW + 40 * 86_400_000], MAX_TIMER_DELAY_MS],
   ])("answers %s", (_name, fetched, delay) => {
-    const document = fullDocument();
-    document.valuations = fetched.map((fetchedAt, index) => ({ jobId: `job-${index}`, itemId: "item-1", revision: 1, estimate: demoEstimate({ fetchedAt }) }));
-    expect(nextExpiryDelay(document, NOW)).toBe(delay);
+    const ledger = fullDocument();
+    ledger.valuations = fetched.map((fetchedAt, index) => ({ jobId: `job-${index}`, itemId: "item-1", revision: 1, estimate: demoEstimate({ fetchedAt }) }));
+    expect(nextExpiryDelay(ledger, NOW)).toBe(delay);
   });
 });
 
 describe("keepPresent", () => {
   it("drops ids that are not present and keeps the same list when nothing is dropped", () => {
-    const document = fullDocument();
-    document.inventory.items.push(item({ id: "gone", status: "absent" }), item({ id: "unsure", status: "ambiguous" }));
+    const ledger = fullDocument();
+    ledger.inventory.items.push(item({ id: "gone", status: "absent" }), item({ id: "unsure", status: "ambiguous" }));
     const selection = ["item-1"];
-    expect(keepPresent(selection, document)).toBe(selection);
-    expect(keepPresent(["gone", "item-1", "unsure", "never"], document)).toEqual(["item-1"]);
+    expect(keepPresent(selection, ledger)).toBe(selection);
+    expect(keepPresent(["gone", "item-1", "unsure", "never"], ledger)).toEqual(["item-1"]);
   });
 });
 
@@ -93,10 +93,10 @@ describe("nextSampleIndex", () => {
     ["the second among the stored snapshots", ["sample-1", "sample-2"], "sample-2", 2],
     ["the inventory's snapshot alone", [], "sample-3", 3],
   ])("finds %s", (_name, stored, current, next) => {
-    const document = fullDocument();
-    document.snapshots = stored.map((id) => ({ ...document.snapshots[0]!, id }));
-    document.inventory.snapshotId = current;
-    expect(nextSampleIndex(document)).toBe(next);
+    const ledger = fullDocument();
+    ledger.snapshots = stored.map((id) => ({ ...ledger.snapshots[0]!, id }));
+    ledger.inventory.snapshotId = current;
+    expect(nextSampleIndex(ledger)).toBe(next);
   });
 });
 

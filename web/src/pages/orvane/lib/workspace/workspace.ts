@@ -7,19 +7,19 @@ import type { AlertRecord, InventoryEvent, InventoryItem, LedgerDocument } from 
 export const MAX_TIMER_DELAY_MS = 2_147_483_647;
 
 /** The items the workspace tracks: every item that is not absent. */
-export function trackedItems(document: LedgerDocument | undefined): InventoryItem[] {
-  return document?.inventory.items.filter((item) => item.status !== "absent") ?? [];
+export function trackedItems(ledger: LedgerDocument | undefined): InventoryItem[] {
+  return ledger?.inventory.items.filter((item) => item.status !== "absent") ?? [];
 }
 
-/** The document's item with this id and revision while it is present. */
-export function presentRevision(document: LedgerDocument, item: Pick<InventoryItem, "id" | "revision">): InventoryItem | undefined {
-  return document.inventory.items.find((candidate) => candidate.id === item.id && candidate.revision === item.revision && candidate.status === "present");
+/** The ledger's item with this id and revision while it is present. */
+export function presentRevision(ledger: LedgerDocument, item: Pick<InventoryItem, "id" | "revision">): InventoryItem | undefined {
+  return ledger.inventory.items.find((candidate) => candidate.id === item.id && candidate.revision === item.revision && candidate.status === "present");
 }
 
 /** 1 + the index of the last built-in sample the ledger has seen, 0 before the first. */
-export function nextSampleIndex(document: LedgerDocument | undefined): number {
-  if (!document) return 0;
-  const seen = new Set([...document.snapshots.map((snapshot) => snapshot.id), document.inventory.snapshotId]);
+export function nextSampleIndex(ledger: LedgerDocument | undefined): number {
+  if (!ledger) return 0;
+  const seen = new Set([...ledger.snapshots.map((snapshot) => snapshot.id), ledger.inventory.snapshotId]);
   let next = 0;
   SAMPLE_SNAPSHOTS.forEach((sample, index) => {
     if (seen.has((sample as { id: string }).id)) next = index + 1;
@@ -36,14 +36,14 @@ export interface SurfacedAlert {
  * The alerts worth showing: of the current item revision, raised under the current threshold, whose
  * estimate is still current and above it. One per item, in the order of its first such alert, with its last.
  */
-export function surfacedAlerts(document: LedgerDocument | undefined): SurfacedAlert[] {
-  if (!document) return [];
+export function surfacedAlerts(ledger: LedgerDocument | undefined): SurfacedAlert[] {
+  if (!ledger) return [];
   const byItem = new Map<string, SurfacedAlert>();
-  for (const alert of document.alerts) {
-    const item = presentRevision(document, { id: alert.itemId, revision: alert.revision });
-    if (!item || alert.threshold.version !== document.threshold.version) continue;
-    const estimate = currentEstimate(document, item);
-    if (!estimate || evaluateThreshold(estimate, document.threshold) !== "alert") continue;
+  for (const alert of ledger.alerts) {
+    const item = presentRevision(ledger, { id: alert.itemId, revision: alert.revision });
+    if (!item || alert.threshold.version !== ledger.threshold.version) continue;
+    const estimate = currentEstimate(ledger, item);
+    if (!estimate || evaluateThreshold(estimate, ledger.threshold) !== "alert") continue;
     byItem.set(item.id, { item, alert });
   }
   return [...byItem.values()];
@@ -56,11 +56,11 @@ export interface WorkspaceMetrics {
   thresholdAlerts: number;
 }
 
-export function workspaceMetrics(document: LedgerDocument | undefined, alerts: readonly SurfacedAlert[]): WorkspaceMetrics {
-  const items = trackedItems(document);
+export function workspaceMetrics(ledger: LedgerDocument | undefined, alerts: readonly SurfacedAlert[]): WorkspaceMetrics {
+  const items = trackedItems(ledger);
   const ids = new Set(items.map((item) => item.id));
-  const firstSeen = new Set(document?.history.filter((event) => event.type === "new" && ids.has(event.itemId)).map((event) => event.itemId));
-  return { trackedItems: items.length, firstSeen: firstSeen.size, priceChecks: document?.jobs.length ?? 0, thresholdAlerts: alerts.length };
+  const firstSeen = new Set(ledger?.history.filter((event) => event.type === "new" && ids.has(event.itemId)).map((event) => event.itemId));
+  return { trackedItems: items.length, firstSeen: firstSeen.size, priceChecks: ledger?.jobs.length ?? 0, thresholdAlerts: alerts.length };
 }
 
 /** Whole seconds left until `until`, counted up; 0 once it has passed. */
@@ -72,9 +72,9 @@ export function secondsLeft(until: number, now: number): number {
  * How long until the next saved estimate stops being current, plus 1 ms; undefined when none is
  * current. Kept within the timer limit, so an estimate dated far ahead cannot make the timer spin.
  */
-export function nextExpiryDelay(document: Pick<LedgerDocument, "valuations"> | undefined, now: number): number | undefined {
+export function nextExpiryDelay(ledger: Pick<LedgerDocument, "valuations"> | undefined, now: number): number | undefined {
   let earliest = Infinity;
-  for (const { estimate } of document?.valuations ?? []) {
+  for (const { estimate } of ledger?.valuations ?? []) {
     const expiry = estimate.fetchedAt + ESTIMATE_TTL_MS;
     if (expiry > now && expiry < earliest) earliest = expiry;
   }
@@ -82,8 +82,8 @@ export function nextExpiryDelay(document: Pick<LedgerDocument, "valuations"> | u
 }
 
 /** The selection without items that are no longer present; the same list when nothing is dropped. */
-export function keepPresent(selection: readonly string[], document: LedgerDocument): readonly string[] {
-  const present = new Set(document.inventory.items.filter((item) => item.status === "present").map((item) => item.id));
+export function keepPresent(selection: readonly string[], ledger: LedgerDocument): readonly string[] {
+  const present = new Set(ledger.inventory.items.filter((item) => item.status === "present").map((item) => item.id));
   const kept = selection.filter((id) => present.has(id));
   return kept.length === selection.length ? selection : kept;
 }

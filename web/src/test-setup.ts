@@ -1,0 +1,8 @@
+import { cleanup } from "@testing-library/react";
+import { afterEach, vi } from "vitest";
+
+// No test may reach a native host; a test that wants an answer from it sets one on the mock.
+vi.mock("./host/host");
+
+// Without Vitest's globals Testing Library cannot unmount on its own.
+afterEach(cleanup);
