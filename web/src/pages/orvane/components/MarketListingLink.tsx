@@ -1,6 +1,7 @@
 import { useState, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { invoke, isInsideHost } from "../../../host/host";
+import { isInsideHost } from "../../../host/host";
+import { orvaneOpenAuth } from "../../../host/host-commands";
 import { marketListingUrl } from "../lib/market/market-prices";
 
 export interface ZarnLinkProps {
@@ -21,7 +22,7 @@ export function ZarnLink({ url, children, onOpenFailed }: ZarnLinkProps) {
     if (!isInsideHost()) return;
     event.preventDefault();
     // Any failure, thrown or rejected, shows the error line; the answer itself is not needed.
-    new Promise((resolve) => resolve(invoke("orvane_open_auth", { url }))).catch(() => (onOpenFailed ? onOpenFailed() : setFailed(true)));
+    new Promise((resolve) => resolve(orvaneOpenAuth(url))).catch(() => (onOpenFailed ? onOpenFailed() : setFailed(true)));
   }
 
   return (

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BUILD_SETTINGS } from "../../../../build-settings";
 import { MarketSearchError } from "../rolls/affix-search";
 import { ListingNotSentError } from "../listings/listing-errors";
-import type { HttpRequest, NativeResponse } from "./native-manual";
+import type { HttpRequest, NativeResponse } from "../../../../host/host-commands";
 import { createNativeManualIntegration, MARKET_QUERY_PREFIX, nativeManualFetch } from "./native-manual";
 
 interface Call {

@@ -1,5 +1,5 @@
 import { BUILD_SETTINGS } from "../../../../build-settings";
-import { invoke } from "../../../../host/host";
+import { orvaneHttpCancel, orvaneHttpRequest, orvaneOpenAuth, type HttpRequest } from "../../../../host/host-commands";
 import { MarketSearchError } from "../rolls/affix-search";
 import { ListingNotSentError } from "../listings/listing-errors";
 import type { ManualIntegration } from "./manual-integration";
@@ -7,22 +7,6 @@ import { createManualIntegration } from "./manual-integration";
 import type { ManualRequestInit, ManualResponse } from "./manual-response";
 import { manualResponse } from "./manual-response";
 import { openOrvaneRepository } from "../ledger/native-repository";
-
-/** The request record the host's gateway takes. */
-export interface HttpRequest {
-  id: string;
-  url: string;
-  method: string;
-  body: string | null;
-  bearer: string | null;
-}
-
-/** The host's answer; `body` is empty for every status outside 200..299, since the host reads no error body. */
-export interface NativeResponse {
-  status: number;
-  body: string;
-  retryAfter: string | null;
-}
 
 /** Every market search and own-listings lookup starts with this. */
 export const MARKET_QUERY_PREFIX = `https://${BUILD_SETTINGS.apiHost}/market/listing?`;
@@ -98,11 +82,11 @@ export function nativeManualFetch(url: string, init: ManualRequestInit = {}): Pr
     // An abort also drops an answer that has arrived but not been handed on yet.
     const onAbort = () => {
       settle(() => reject(new Error(REQUEST_ABORTED)));
-      invoke("orvane_http_cancel", { id: request.id }).catch(() => undefined);
+      orvaneHttpCancel(request.id).catch(() => undefined);
     };
     signal?.addEventListener("abort", onAbort, { once: true });
 
-    invoke<NativeResponse>("orvane_http_request", { request }).then(
+    orvaneHttpRequest(request).then(
       (answer) => {
         const headers: [string, string][] = answer.retryAfter === null ? [] : [["Retry-After", answer.retryAfter]];
         settle(() => resolve(manualResponse(answer.status, headers, answer.body)));
@@ -116,7 +100,7 @@ export function nativeManualFetch(url: string, init: ManualRequestInit = {}): Pr
 export function createNativeManualIntegration(): ManualIntegration {
   return createManualIntegration({
     fetch: nativeManualFetch,
-    open: (url) => invoke("orvane_open_auth", { url }).then(() => undefined),
+    open: (url) => orvaneOpenAuth(url).then(() => undefined),
     repository: openOrvaneRepository,
   });
 }

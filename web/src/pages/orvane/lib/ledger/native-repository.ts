@@ -1,4 +1,5 @@
-import { invoke, isInsideHost } from "../../../../host/host";
+import { isInsideHost } from "../../../../host/host";
+import { orvaneLoad, orvaneSave } from "../../../../host/host-commands";
 import { isOrvaneProfile } from "../../../../lib/orvane-profile";
 import { previewStore } from "./memory-repository";
 import type { DocumentStore, StoredDocument } from "./document-store";
@@ -9,11 +10,11 @@ import type { RealmKey } from "./types";
 /** The host's ledger store; a refusal reaches the caller as an Error with the host's own text, as the memory store's do. */
 export class NativeStore implements DocumentStore {
   async load(key: string): Promise<StoredDocument | undefined> {
-    return (await asStoreFailure(invoke<StoredDocument | null>("orvane_load", { key }))) ?? undefined;
+    return (await asStoreFailure(orvaneLoad(key))) ?? undefined;
   }
 
   save(key: string, expected: number, document: unknown): Promise<number> {
-    return asStoreFailure(invoke<number>("orvane_save", { key, expected, document }));
+    return asStoreFailure(orvaneSave(key, expected, document));
   }
 }
 

@@ -1,0 +1,48 @@
+// The host's five commands, each with its arguments and answer typed: the page's only caller of
+// `invoke`, so a command's name and shape are written once.
+import { invoke } from "./host";
+
+/** What the ledger store's load answers for a key that holds a document. */
+export interface HostStoredDocument {
+  revision: number;
+  document: unknown;
+}
+
+/** The request record the host's gateway takes. */
+export interface HttpRequest {
+  id: string;
+  url: string;
+  method: string;
+  body: string | null;
+  bearer: string | null;
+}
+
+/** The host's answer; `body` is empty for every status outside 200..299, since the host reads no error body. */
+export interface NativeResponse {
+  status: number;
+  body: string;
+  retryAfter: string | null;
+}
+
+/** The stored document under key, or null when the key holds none. */
+export function orvaneLoad(key: string): Promise<HostStoredDocument | null> {
+  return invoke<HostStoredDocument | null>("orvane_load", { key });
+}
+
+/** Saves document under key when the stored revision is expected; answers the new revision. */
+export function orvaneSave(key: string, expected: number, document: unknown): Promise<number> {
+  return invoke<number>("orvane_save", { key, expected, document });
+}
+
+export function orvaneHttpRequest(request: HttpRequest): Promise<NativeResponse> {
+  return invoke<NativeResponse>("orvane_http_request", { request });
+}
+
+export function orvaneHttpCancel(id: string): Promise<unknown> {
+  return invoke("orvane_http_cancel", { id });
+}
+
+/** Opens a page of Zarn's site in the system browser. */
+export function orvaneOpenAuth(url: string): Promise<unknown> {
+  return invoke("orvane_open_auth", { url });
+}
