@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup page host run run-standin test test-page test-browser test-host test-host-sanitized test-fuzz clean
+.PHONY: setup page host run run-standin test test-page lint-page test-browser test-host test-host-sanitized test-fuzz clean
 
 setup:
 	tools/setup.sh
@@ -29,6 +29,7 @@ run-standin: page
 
 test: setup
 	$(MAKE) test-page
+	$(MAKE) lint-page
 	$(MAKE) test-browser
 	$(MAKE) test-host
 	$(MAKE) test-host-sanitized
@@ -38,6 +39,12 @@ test: setup
 test-page:
 	cd web && npx tsc --noEmit
 	cd web && npx vitest run
+
+# The page's lint (ESLint with the React hooks rules), its formatting (Prettier) and import circles (madge).
+lint-page:
+	cd web && npm run --silent lint
+	cd web && npm run --silent format:check
+	cd web && npm run --silent check:cycles
 
 test-browser:
 	cd web && npm run build

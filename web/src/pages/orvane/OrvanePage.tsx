@@ -102,6 +102,7 @@ export function OrvanePage({
   const owner = realm ?? localRealm;
   const ownerKey = realmKey(owner);
   // Made again only when the given repository or the owner changes: a new one starts a new controller.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the key covers every field of the owner
   const repository = useMemo(() => givenRepository ?? openOrvaneRepository(owner), [givenRepository, ownerKey]);
   const { ledger, error, busy, controller, run, reload } = useOrvane(repository, owner, provider, mode);
   const local = mode === "local";

@@ -146,19 +146,21 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
 function useRowActions(props: InventoryTableProps): RowActions {
   const latest = useRef(props);
   latest.current = props;
-  const { onPriceCheck, onReview, onCreate, onManageListing } = props;
-  const offered = [onPriceCheck !== undefined, onReview !== undefined, onCreate !== undefined, onManageListing !== undefined] as const;
-  return useMemo(() => {
-    const [priceCheck, review, create, manageListing] = offered;
-    return {
+  const priceCheck = props.onPriceCheck !== undefined;
+  const review = props.onReview !== undefined;
+  const create = props.onCreate !== undefined;
+  const manageListing = props.onManageListing !== undefined;
+  return useMemo(
+    () => ({
       select: (id) => latest.current.onSelect(id),
       inspectPrice: (item, saved) => latest.current.onInspectPrice(item, saved),
       priceCheck: priceCheck ? (item) => latest.current.onPriceCheck?.(item) : undefined,
       review: review ? (item) => latest.current.onReview?.(item) : undefined,
       create: create ? (item, saved) => latest.current.onCreate?.(item, saved) : undefined,
       manageListing: manageListing ? () => latest.current.onManageListing?.() : undefined,
-    };
-  }, offered);
+    }),
+    [priceCheck, review, create, manageListing],
+  );
 }
 
 /** The inventory's rows: item, location, saved price, check state and the row's actions. */
