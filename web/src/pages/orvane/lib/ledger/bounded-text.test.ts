@@ -6,7 +6,7 @@ import { BROKER, createManualSignIn } from "../connection/manual-sign-in";
 import { normalizeSharedStash, parseSnapshot } from "../inventory/snapshot-import";
 import { parseListingInput } from "../listings/listing-input";
 import { listingSchema as marketRowSchema } from "../market/market-page";
-import { boundedText } from "./bounded-text";
+import { boundedText, cutText } from "./bounded-text";
 import { affixSearchSchema, estimateSchema, listingSchema, realmSchema } from "./schema";
 import type { MarketEvidence } from "./types";
 import { attempt, liveRealm, marketEstimate, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
@@ -109,5 +109,19 @@ describe("text limits in UTF-16 code units", () => {
       { origin: "string", code: "too_small", minimum: 1, inclusive: true, path: [], message: "Too small: expected string to have >=1 characters" },
     ]);
     expect(refusal(boundedText(0, 4), "")).toBeUndefined();
+  });
+});
+
+describe("cutting a text to a number of code units", () => {
+  it.each([
+    ["a text within the limit stays whole", "ab", 4, "ab"],
+    ["ASCII is cut at the limit", "abcdef", 4, "abcd"],
+    ["a pair that ends at the limit is kept", `ab${ASTRAL}c`, 4, `ab${ASTRAL}`],
+    ["a pair the limit would split is left out", `abc${ASTRAL}`, 4, "abc"],
+    ["astral characters only", ASTRAL.repeat(3), 5, ASTRAL.repeat(2)],
+  ])("%s", (_case, text, max, cut) => {
+    expect(cutText(text, max)).toBe(cut);
+    // A lone surrogate would make the saved ledger unreadable to the host's JSON reader.
+    expect(JSON.stringify(cutText(text, max))).not.toMatch(/\\ud[89a-f]/i);
   });
 });

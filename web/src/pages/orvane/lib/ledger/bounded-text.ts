@@ -37,3 +37,14 @@ export function boundedText(min: number, max: number) {
   // No length is below 0, so a text that may be empty carries only its maximum.
   return min > 0 ? text.check(unitBound({ code: "too_small", minimum: min }), upper) : text.check(upper);
 }
+
+/**
+ * The first `max` code units of a text, one fewer where the cut would split a surrogate pair: a lone
+ * half is no text the ledger can store.
+ */
+export function cutText(text: string, max: number): string {
+  const cut = text.slice(0, max);
+  const last = cut.charCodeAt(cut.length - 1);
+  const splitsPair = cut.length < text.length && last >= 0xd800 && last <= 0xdbff;
+  return splitsPair ? cut.slice(0, -1) : cut;
+}
