@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { BUILD_SETTINGS } from "../../../../build-settings";
 import { rejectCredentials } from "../ledger/credentials";
+import { boundedText } from "../ledger/bounded-text";
 import { isRecord } from "../ledger/json-record";
 import { parseRecord, snapshotSchema, SNAPSHOT_ITEMS_MAX, TEXT_MAX } from "../ledger/schema";
 import type { CurrencyBalance, InventorySnapshot, ItemObservation, RealmKey, SourceRead } from "../ledger/types";
@@ -66,7 +67,7 @@ export function sharedStashUrl(realm: RealmKey): string {
 
 // The stash service's answer, in the fields that are read; every other member passes through.
 
-const text = z.string().min(1).max(TEXT_MAX);
+const text = boundedText(1, TEXT_MAX);
 const wholeNumber = z.number().int().min(0);
 
 const stashModifierSchema = z.looseObject({

@@ -6,6 +6,7 @@ import type { ItemRoll } from "../rolls/item-rolls";
 import { normalizeText } from "./market-prices";
 import { childModifierTexts } from "./market-variant";
 import { isRecord, isText } from "../ledger/saved-record";
+import { cutText } from "../ledger/bounded-text";
 import type { AffixSearch, Comparable, InventoryItem, MarketComparison, MarketPriceSummary, MarketValuation } from "../ledger/types";
 
 export const RESISTS = ["fireresist", "coldresist", "lightresist", "poisonresist"] as const;
@@ -52,7 +53,7 @@ type Difference = MarketComparison["differences"][number];
 type Impact = Difference["impact"];
 type Roll = ItemRoll;
 
-const cut = (text: string) => text.slice(0, TEXT_CUT);
+const cut = (text: string) => cutText(text, TEXT_CUT);
 
 /** Absent and null read "Unknown"; numbers in their shortest round-trip form. */
 function valueText(value: unknown): string {
