@@ -36,13 +36,15 @@ apt_install "${APT_PACKAGES[@]}"
 if ! node_suitable; then
   apt_install nodejs npm
   echo "setup: installing Node.js $NODE_VERSION and npm $NPM_VERSION into $NODE_PREFIX"
-  npm install --global --prefix "$NODE_PREFIX" --no-audit --no-fund \
-    "node-linux-$(node -p process.arch)@$NODE_VERSION" "npm@$NPM_VERSION"
+  npm install --global --prefix "$NODE_PREFIX" --no-audit --no-fund "node-linux-$(node -p process.arch)@$NODE_VERSION"
   hash -r
   if ! node_suitable; then
     echo "setup: Node.js 20.19 or newer is required; the one installed is $NODE_PREFIX/bin/node, which PATH must name before $(command -v node)" >&2
     exit 1
   fi
+  # Only now: npm refuses to install an npm whose engines the running Node.js does not meet.
+  npm install --global --prefix "$NODE_PREFIX" --no-audit --no-fund "npm@$NPM_VERSION"
+  hash -r
 fi
 
 # npm ci only when the lock file changed since the last install.
