@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "framework/gtk/bridge_scripts.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
@@ -23,6 +25,8 @@ constexpr std::size_t kLaunchKeyBytes = 16;
 constexpr std::string_view kBytesKind = "bytes";
 constexpr const char* kForeignCallText = "the call did not come from the application's page";
 constexpr const char* kAssetNotFound = "asset not found";
+// The log domain of GSettings' dconf back end.
+constexpr const char* kDconfLogDomain = "dconf";
 
 using ReplyPtr = UniqueHandle<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 using GText = UniqueHandle<gchar, g_free>;
@@ -44,6 +48,24 @@ std::string element_text(JSCValue* array, guint index) {
   if (!element || !jsc_value_is_string(element.get())) return {};
   GText text(jsc_value_to_string(element.get()));
   return text ? std::string(text.get()) : std::string();
+}
+
+/**
+ * GLib's default log writer, less dconf's warnings: GTK's file chooser saves its view settings through
+ * GSettings, and without a session bus dconf warns at every save that it cannot. The program keeps
+ * nothing there. The memory back end is not chosen instead: the system browser would inherit it and
+ * lose the user's own settings, its proxy among them.
+ */
+GLogWriterOutput write_log(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+  if ((level & G_LOG_LEVEL_WARNING) != 0) {
+    for (gsize i = 0; i < count; ++i) {
+      if (std::string_view(fields[i].key) == "GLIB_DOMAIN" && fields[i].length < 0 &&
+          std::string_view(static_cast<const char*>(fields[i].value)) == kDconfLogDomain) {
+        return G_LOG_WRITER_HANDLED;
+      }
+    }
+  }
+  return g_log_writer_default(level, fields, count, data);
 }
 
 class GtkPlatform;
@@ -248,6 +270,8 @@ class GtkPlatform final : public Platform {
 }  // namespace
 
 Result<std::unique_ptr<Platform>> make_platform(PlatformHooks hooks) {
+  static std::once_flag log_writer;
+  std::call_once(log_writer, [] { g_log_set_writer_func(write_log, nullptr, nullptr); });
   if (!gtk_init_check(nullptr, nullptr)) return Failure{"cannot open a display"};
   return std::unique_ptr<Platform>(std::make_unique<GtkPlatform>(std::move(hooks)));
 }

@@ -76,6 +76,11 @@ const OPEN_QUEUE_STATES: ReadonlySet<string> = new Set(["queued", "submitting"])
 
 const NO_TIME = "—";
 const SNAPSHOT_FILE_TYPES = ".json,application/json";
+/**
+ * How long a shown error stays off the screen before an import reads its file: without the pause the
+ * same refusal again would replace the old banner within a frame, and the import would seem not to run.
+ */
+const ERROR_GAP_MS = 250;
 
 function sampleLabel(next: number): string {
   if (next >= SAMPLE_SNAPSHOTS.length) return t("orvane:sampleComplete");
@@ -205,7 +210,9 @@ export function OrvanePage({
   function importFile(file: File | undefined) {
     if (fileInput.current) fileInput.current.value = "";
     if (!file) return;
+    const errorShown = error !== "";
     void run(async () => {
+      if (errorShown) await new Promise((resolve) => setTimeout(resolve, ERROR_GAP_MS));
       const imported = await importSnapshotFile(file, openOrvaneRepository);
       storeLocalRealm(imported);
       setLocalRealm(imported);
