@@ -16,7 +16,7 @@
 #include "json/writer.hpp"
 #include "store/open_store.hpp"
 #include "store/sql_batch.hpp"
-#include "store/store_commands.hpp"
+#include "modules/commands/store_commands.hpp"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "framework/system_browser.hpp"
-#include "modules/orvane_commands.hpp"
-#include "modules/orvane_http/orvane_http_cancel.hpp"
+#include "modules/commands/orvane_commands.hpp"
+#include "modules/commands/orvane_http_cancel.hpp"
+#include "modules/commands/store_commands.hpp"
 #include "modules/orvane_http/rules/request_reader.hpp"
 #include "store/orvane_store.hpp"
-#include "store/store_commands.hpp"
 #include "window_label.hpp"
 
 namespace orvane {

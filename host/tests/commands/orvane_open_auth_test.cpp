@@ -1,4 +1,4 @@
-#include "modules/orvane_commands.hpp"
+#include "modules/commands/orvane_commands.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "framework/system_browser.hpp"
-#include "modules/orvane_commands.hpp"
+#include "modules/commands/orvane_commands.hpp"
 
 namespace orvane::commands {
 namespace {

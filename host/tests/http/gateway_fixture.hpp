@@ -8,7 +8,7 @@
 #include <string>
 
 #include "https_test_server.hpp"
-#include "modules/orvane_http/orvane_http_request.hpp"
+#include "modules/commands/orvane_http_request.hpp"
 #include "test_transport.hpp"
 
 namespace orvane::http::testing {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "modules/orvane_http/orvane_http_cancel.hpp"
+#include "modules/commands/orvane_http_cancel.hpp"
 #include "framework/async_runtime.hpp"
 
 namespace orvane::http {

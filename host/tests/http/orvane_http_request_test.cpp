@@ -1,4 +1,4 @@
-#include "modules/orvane_http/orvane_http_request.hpp"
+#include "modules/commands/orvane_http_request.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "gateway_fixture.hpp"
 #include "json/reader.hpp"
-#include "modules/orvane_http/orvane_http_cancel.hpp"
+#include "modules/commands/orvane_http_cancel.hpp"
 
 namespace orvane::http::testing {
 namespace {

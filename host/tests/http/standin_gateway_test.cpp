@@ -6,7 +6,7 @@
 
 #include "../http_rules/listing_body_samples.hpp"
 #include "https_test_server.hpp"
-#include "modules/orvane_http/orvane_http_request.hpp"
+#include "modules/commands/orvane_http_request.hpp"
 #include "standin_server.hpp"
 #include "test_transport.hpp"
 

@@ -1,4 +1,4 @@
-#include "modules/orvane_http/orvane_http_cancel.hpp"
+#include "modules/commands/orvane_http_cancel.hpp"
 
 #include "modules/orvane_http/gateway_texts.hpp"
 #include "window_label.hpp"

@@ -1,4 +1,4 @@
-#include "modules/orvane_http/orvane_http_request.hpp"
+#include "modules/commands/orvane_http_request.hpp"
 
 #include <memory>
 #include <string>
