@@ -131,7 +131,7 @@ TEST_F(Dispatch, UnknownNamesAreNotFoundByteForByte) {
   }
 }
 
-TEST_F(Dispatch, BodiesCheckTheWindowAfterTheArguments) {
+TEST_F(Dispatch, TheWindowIsCheckedAfterTheArgumentsAndBeforeTheBody) {
   EXPECT_EQ(call("orvane_load", R"({"key":"k","extra":1})", "Other").text, "Orvane window required");
   EXPECT_EQ(call("orvane_save", R"({"key":"k","expected":-1,"document":null})", "Other").text,
             "Orvane window required");
@@ -139,6 +139,11 @@ TEST_F(Dispatch, BodiesCheckTheWindowAfterTheArguments) {
   EXPECT_EQ(call("orvane_open_auth", R"({"url":"https://x"})", "Other").text, "Orvane window required");
   EXPECT_EQ(call("orvane_http_request", R"({"request":["id","https://x","GET",null,null]})", "Other").text,
             "NOT_DISPATCHED:Orvane window required");
+  // Before the checks of the body: an id or an address the body would refuse.
+  EXPECT_EQ(call("orvane_http_cancel", R"({"id":""})", "Other").text, "Orvane window required");
+  EXPECT_EQ(call("orvane_http_cancel", R"({"id":"x"})", "orvane").text, "Orvane window required");
+  EXPECT_EQ(call("orvane_open_auth", R"({"url":"https://zarn.example/"})", "Other").text, "Orvane window required");
+  EXPECT_EQ(call("orvane_open_auth", "{\"url\":\"javascript:alert(1)\"}", "Other").text, "Orvane window required");
 }
 
 TEST_F(Dispatch, StoreAnswersKeepTheirKeyOrderAndSavesFollowEachOther) {

@@ -32,7 +32,7 @@ class GatewayTest : public ::testing::Test {
   }
 
   ManualResult send(const HttpRequest& page_request, const LoopbackClients& clients) {
-    return orvane_http_request("Orvane", requests_, page_request, start_, admit_api_host,
+    return orvane_http_request(requests_, page_request, start_, admit_api_host,
                                [&](std::chrono::milliseconds timeout) { return clients.build(timeout); });
   }
   ManualResult send(const HttpRequest& page_request) { return send(page_request, *http2_); }

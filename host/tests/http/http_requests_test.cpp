@@ -77,8 +77,8 @@ TEST(HttpRequests, CancelBeforeStartRefusesOnceAndUsesTheIdUp) {
   HttpRequests requests;
   GatedTasks tasks;
   tasks.release();
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);  // remembered once
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));  // remembered once
   const RegistrationResult refused = register_manual_request(requests, "x", tasks.make(), start);
   ASSERT_NE(refusal(refused), nullptr);
   EXPECT_EQ(*refusal(refused), "Request aborted");
@@ -96,7 +96,7 @@ TEST(HttpRequests, ACancelledIdWinsOverTheActiveRequestAndCaseMatters) {
   GatedTasks tasks;
   RegistrationResult active = register_manual_request(requests, "a", tasks.make(), start);
   ASSERT_EQ(refusal(active), nullptr);
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "B"), std::nullopt);
+  EXPECT_TRUE(orvane_http_cancel(requests, "B"));
   EXPECT_EQ(*refusal(register_manual_request(requests, "b", tasks.make(), start)),
             "Manual request already running");
   EXPECT_EQ(*refusal(register_manual_request(requests, "B", tasks.make(), start)), "Request aborted");
@@ -113,7 +113,7 @@ TEST(HttpRequests, TheRingForgetsTheOldestOfSixtyFiveCancelledIds) {
   HttpRequests requests;
   GatedTasks tasks;
   tasks.release();
-  for (int i = 0; i < 65; ++i) ASSERT_EQ(orvane_http_cancel("Orvane", requests, "id" + std::to_string(i)), std::nullopt);
+  for (int i = 0; i < 65; ++i) ASSERT_TRUE(orvane_http_cancel(requests, "id" + std::to_string(i)));
   RegistrationResult first = register_manual_request(requests, "id0", tasks.make(), start);
   ASSERT_EQ(refusal(first), nullptr);
   std::get<RequestJoin>(first)();
@@ -128,8 +128,8 @@ TEST(HttpRequests, CancellingTheActiveRequestAbortsItAndKeepsTheSlotUntilFinish)
   GatedTasks tasks;
   RegistrationResult active = register_manual_request(requests, "x", tasks.make(), start);
   ASSERT_EQ(refusal(active), nullptr);
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);  // a second abort is harmless
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));  // a second abort is harmless
   EXPECT_EQ(std::get<RequestJoin>(active)(), std::nullopt);
   EXPECT_EQ(*refusal(register_manual_request(requests, "y", tasks.make(), start)),
             "Manual request already running");
@@ -141,7 +141,7 @@ TEST(HttpRequests, CancellingTheActiveRequestAbortsItAndKeepsTheSlotUntilFinish)
   std::get<RequestJoin>(again)();
   finish_manual_request(requests, "x");
   // A cancel after the end lands in the ring.
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));
   EXPECT_EQ(*refusal(register_manual_request(requests, "x", tasks.make(), start)), "Request aborted");
 }
 
@@ -154,22 +154,20 @@ TEST(HttpRequests, AbortAfterTheTaskEndedKeepsItsResult) {
   RegistrationResult active = register_manual_request(requests, "x", tasks.make(), start);
   ASSERT_EQ(refusal(active), nullptr);
   const auto result = std::get<RequestJoin>(active)();
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));
   ASSERT_TRUE(result);
   EXPECT_EQ(std::get<NativeResponse>(*result).status, 200);
   finish_manual_request(requests, "x");
 }
 
-TEST(HttpRequests, CancelChecksTheWindowBeforeTheId) {
+TEST(HttpRequests, CancelTakesIdsOfOneTo128Bytes) {
   framework::AsyncRuntime runtime(2, 1);
   const RequestTaskStarter start = start_on(runtime);
   HttpRequests requests;
   const std::string longest(kMaxRequestIdBytes, 'a');
-  EXPECT_EQ(orvane_http_cancel("Other", requests, ""), "Orvane window required");
-  EXPECT_EQ(orvane_http_cancel("orvane", requests, "x"), "Orvane window required");
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, ""), "Invalid request identifier");
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, longest + "a"), "Invalid request identifier");
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, longest), std::nullopt);
+  EXPECT_EQ(orvane_http_cancel(requests, "").error(), "Invalid request identifier");
+  EXPECT_EQ(orvane_http_cancel(requests, longest + "a").error(), "Invalid request identifier");
+  EXPECT_TRUE(orvane_http_cancel(requests, longest));
 }
 
 TEST(HttpRequests, AFailureWhileTheLockIsHeldBreaksTheRegistryForGood) {
@@ -180,7 +178,7 @@ TEST(HttpRequests, AFailureWhileTheLockIsHeldBreaksTheRegistryForGood) {
   const RequestTaskStarter failing = [](RequestTask) -> StartedRequestTask { throw std::runtime_error("no thread"); };
   EXPECT_EQ(*refusal(register_manual_request(requests, "x", tasks.make(), failing)), "Manual request failed");
   EXPECT_EQ(*refusal(register_manual_request(requests, "y", tasks.make(), start)), "Manual request failed");
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "y"), "Manual request failed");
+  EXPECT_EQ(orvane_http_cancel(requests, "y").error(), "Manual request failed");
   finish_manual_request(requests, "x");  // does nothing and does not fail
   EXPECT_EQ(tasks.runs, 0);
 }

@@ -22,7 +22,7 @@ class Standin : public ::testing::Test {
   ManualResult send(const std::string& path, const std::string& method = "GET",
                     std::optional<std::string> body = std::nullopt) {
     const HttpRequest request{"req-" + std::to_string(++sent_), api_url(path), method, std::move(body), token_};
-    return orvane_http_request("Orvane", requests_, request, start_, validate_manual_request,
+    return orvane_http_request(requests_, request, start_, validate_manual_request,
                                [&](std::chrono::milliseconds timeout) { return clients_.build(timeout); });
   }
   ManualResult create() { return send("/market/listing", "POST", sample_listing().dump()); }

@@ -6,7 +6,6 @@
 
 #include "modules/orvane_http/gateway_texts.hpp"
 #include "modules/orvane_http/transport/send_manual_request.hpp"
-#include "window_label.hpp"
 
 namespace orvane::http {
 namespace {
@@ -32,11 +31,8 @@ struct PreparedSend {
 
 }  // namespace
 
-ManualResult orvane_http_request(std::string_view window_label, HttpRequests& requests, const HttpRequest& request,
-                                 const RequestTaskStarter& start, const ManualRequestRule& rule,
-                                 const ManualClientBuilder& build_client) {
-  if (window_label != kWindowLabel) return not_dispatched(kWindowRequired);
-
+ManualResult orvane_http_request(HttpRequests& requests, const HttpRequest& request, const RequestTaskStarter& start,
+                                 const ManualRequestRule& rule, const ManualClientBuilder& build_client) {
   ValidationResult validated = rule(request);
   if (!validated) return not_dispatched(validated.error());
 
