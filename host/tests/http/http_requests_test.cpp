@@ -15,16 +15,15 @@
 namespace orvane::http {
 namespace {
 
-
 // A task that runs until it is released or aborted, and counts how often a task body ran.
 class GatedTasks {
  public:
   RequestTask make() {
-    return [this](std::stop_token stop) -> std::optional<ManualResult> {
+    return [this](std::stop_token stop) -> ManualResult {
       ++runs;
       std::unique_lock lock(mutex_);
       changed_.wait(lock, stop, [&] { return released_; });
-      if (!released_) return std::nullopt;
+      if (!released_) return Failure{"Request aborted"};
       return ManualResult(NativeResponse{200, "done", std::nullopt});
     };
   }
@@ -45,6 +44,9 @@ class GatedTasks {
 
 const std::string* refusal(const RegistrationResult& result) { return result ? nullptr : &result.error(); }
 
+// Waits for an admitted request's task to end, whatever it ended with.
+void wait_for_end(const RegistrationResult& admitted) { static_cast<void>(std::get<RequestJoin>(admitted)()); }
+
 TEST(HttpRequests, OneActiveRequestAtATimeAndRefusalsLeaveTheSlotAlone) {
   framework::AsyncRuntime runtime(2, 1);
   const RequestTaskStarter start = start_on(runtime);
@@ -60,7 +62,7 @@ TEST(HttpRequests, OneActiveRequestAtATimeAndRefusalsLeaveTheSlotAlone) {
   tasks.release();
   const auto result = std::get<RequestJoin>(first)();
   ASSERT_TRUE(result);
-  EXPECT_EQ(std::get<NativeResponse>(*result).body, "done");
+  EXPECT_EQ(result->body, "done");
   EXPECT_EQ(tasks.runs, 1);  // refused tasks never ran
 
   finish_manual_request(requests, "y");  // another id leaves the slot filled
@@ -68,7 +70,7 @@ TEST(HttpRequests, OneActiveRequestAtATimeAndRefusalsLeaveTheSlotAlone) {
   finish_manual_request(requests, "x");
   RegistrationResult next = register_manual_request(requests, "z", tasks.make(), start);
   EXPECT_EQ(refusal(next), nullptr);
-  std::get<RequestJoin>(next)();
+  wait_for_end(next);
 }
 
 TEST(HttpRequests, CancelBeforeStartRefusesOnceAndUsesTheIdUp) {
@@ -85,7 +87,7 @@ TEST(HttpRequests, CancelBeforeStartRefusesOnceAndUsesTheIdUp) {
   EXPECT_EQ(tasks.runs, 0);
   RegistrationResult admitted = register_manual_request(requests, "x", tasks.make(), start);
   ASSERT_EQ(refusal(admitted), nullptr);
-  std::get<RequestJoin>(admitted)();
+  wait_for_end(admitted);
   finish_manual_request(requests, "x");
 }
 
@@ -103,7 +105,7 @@ TEST(HttpRequests, ACancelledIdWinsOverTheActiveRequestAndCaseMatters) {
   EXPECT_EQ(*refusal(register_manual_request(requests, "B", tasks.make(), start)),
             "Manual request already running");
   tasks.release();
-  std::get<RequestJoin>(active)();
+  wait_for_end(active);
   finish_manual_request(requests, "a");
 }
 
@@ -116,7 +118,7 @@ TEST(HttpRequests, TheRingForgetsTheOldestOfSixtyFiveCancelledIds) {
   for (int i = 0; i < 65; ++i) ASSERT_TRUE(orvane_http_cancel(requests, "id" + std::to_string(i)));
   RegistrationResult first = register_manual_request(requests, "id0", tasks.make(), start);
   ASSERT_EQ(refusal(first), nullptr);
-  std::get<RequestJoin>(first)();
+  wait_for_end(first);
   finish_manual_request(requests, "id0");
   EXPECT_EQ(*refusal(register_manual_request(requests, "id1", tasks.make(), start)), "Request aborted");
 }
@@ -130,7 +132,7 @@ TEST(HttpRequests, CancellingTheActiveRequestAbortsItAndKeepsTheSlotUntilFinish)
   ASSERT_EQ(refusal(active), nullptr);
   EXPECT_TRUE(orvane_http_cancel(requests, "x"));
   EXPECT_TRUE(orvane_http_cancel(requests, "x"));  // a second abort is harmless
-  EXPECT_EQ(std::get<RequestJoin>(active)(), std::nullopt);
+  EXPECT_EQ(std::get<RequestJoin>(active)().error(), "Request aborted");
   EXPECT_EQ(*refusal(register_manual_request(requests, "y", tasks.make(), start)),
             "Manual request already running");
   finish_manual_request(requests, "x");
@@ -138,7 +140,7 @@ TEST(HttpRequests, CancellingTheActiveRequestAbortsItAndKeepsTheSlotUntilFinish)
   tasks.release();
   RegistrationResult again = register_manual_request(requests, "x", tasks.make(), start);
   ASSERT_EQ(refusal(again), nullptr);
-  std::get<RequestJoin>(again)();
+  wait_for_end(again);
   finish_manual_request(requests, "x");
   // A cancel after the end lands in the ring.
   EXPECT_TRUE(orvane_http_cancel(requests, "x"));
@@ -156,7 +158,7 @@ TEST(HttpRequests, AbortAfterTheTaskEndedKeepsItsResult) {
   const auto result = std::get<RequestJoin>(active)();
   EXPECT_TRUE(orvane_http_cancel(requests, "x"));
   ASSERT_TRUE(result);
-  EXPECT_EQ(std::get<NativeResponse>(*result).status, 200);
+  EXPECT_EQ(result->status, 200);
   finish_manual_request(requests, "x");
 }
 

@@ -14,15 +14,6 @@ ManualResult not_dispatched(std::string_view reason) {
   return Failure{std::string(kNotDispatchedPrefix) + std::string(reason)};
 }
 
-// Waits for the task; one that ended abnormally counts as aborted.
-std::optional<ManualResult> wait_for(const RequestJoin& join) {
-  try {
-    return join();
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
 // What the request task owns: its client and the request built for it.
 struct PreparedSend {
   HttpClient client;
@@ -52,10 +43,9 @@ ManualResult orvane_http_request(HttpRequests& requests, const HttpRequest& requ
   RegistrationResult registered = register_manual_request(requests, request.id, std::move(task), start);
   if (!registered) return not_dispatched(registered.error());
 
-  std::optional<ManualResult> result = wait_for(registered.value());
+  ManualResult result = registered.value()();
   finish_manual_request(requests, request.id);
-  if (!result) return Failure{std::string(kRequestAborted)};
-  return std::move(*result);
+  return result;
 }
 
 }  // namespace orvane::http

@@ -90,8 +90,8 @@ std::optional<CURLcode> run_transfer(CURLM* multi, CURL* easy, const std::stop_t
 
 }  // namespace
 
-std::optional<ManualResult> send_manual_request(HttpClient& client, OutgoingRequest request, std::size_t limit,
-                                                std::stop_token stop) {
+ManualResult send_manual_request(HttpClient& client, OutgoingRequest request, std::size_t limit,
+                                 std::stop_token stop) {
   const OutgoingRequest sent = std::move(request);  // keeps the header list alive for the transfer
   CURL* easy = client.native_handle();
   Exchange exchange{limit, {}, Stop::none, {}};
@@ -104,7 +104,7 @@ std::optional<ManualResult> send_manual_request(HttpClient& client, OutgoingRequ
   if (!multi) return ManualResult(Failure{std::string(kManualRequestFailed)});
 
   const std::optional<CURLcode> result = run_transfer(multi.get(), easy, stop);
-  if (!result) return std::nullopt;
+  if (!result) return ManualResult(Failure{std::string(kRequestAborted)});
   switch (exchange.stop) {
     case Stop::not_success:
       return ManualResult(NativeResponse{exchange.head.status(), {}, exchange.head.retry_after()});
