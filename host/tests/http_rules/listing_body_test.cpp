@@ -37,7 +37,7 @@ struct Case {
 void expect_outcomes(const std::vector<Case>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(validate_listing_body(c.body), c.accepted);
+    EXPECT_EQ(validate_listing_body(c.body).ok(), c.accepted);
   }
 }
 

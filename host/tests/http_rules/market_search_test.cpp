@@ -1,6 +1,8 @@
 // The market search rule: fixed pairs, the two shapes, modifier filters and the closed count.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "market_query_test_support.hpp"
 #include "modules/orvane_http/rules/market_modifier_filters.hpp"
 
@@ -185,7 +187,8 @@ TEST(MarketSearch, FiltersOfOtherQualitiesAndTheMagicGrandCharm) {
 
 TEST(MarketSearch, ModifierFiltersCountTheirPairs) {
   const auto consumed = [](std::initializer_list<std::pair<const std::string, std::string>> pairs) {
-    return validate_modifier_filters(QueryPairMap(pairs));
+    const auto filters = validate_modifier_filters(QueryPairMap(pairs));
+    return filters ? std::optional(*filters) : std::nullopt;
   };
   const std::string f0 = "item.modifiers[$all][0][$elemMatch]";
   const std::string f1 = "item.modifiers[$all][1][$elemMatch]";

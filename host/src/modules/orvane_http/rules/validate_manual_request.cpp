@@ -30,7 +30,7 @@ ValidationResult validate_manual_request(const HttpRequest& request) {
   }
   const Route* route = find_route(url->host, request.method, url->path);
   if (!route) return unsupported_request();
-  if (auto refusal = route_refusal(*route, request, *url)) return Failure{std::move(*refusal)};
+  if (auto admitted = route_admits(*route, request, *url); !admitted) return std::move(admitted).failure();
   return std::move(*url);
 }
 

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "modules/orvane_http/gateway_texts.hpp"
-#include "modules/orvane_http/rules/validate_manual_request.hpp"
 
 namespace orvane::http {
 namespace {
