@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "failure_texts.hpp"
 #include "json/value.hpp"
 #include "result.hpp"
 
@@ -14,7 +15,8 @@ namespace orvane::store {
 
 inline constexpr const char* kInvalidDocument = "Invalid Orvane document or realm";
 inline constexpr const char* kLedgerTooLarge = "Orvane ledger exceeds 64 MB; export history before continuing";
-inline constexpr const char* kStorageConflict = "Storage conflict: refresh and retry";
+// The page's own volatile store refuses with the same text.
+using failure_texts::kStorageConflict;
 inline constexpr std::size_t kMaxKeyBytes = 2500;
 inline constexpr std::size_t kMaxPayloadBytes = 64 * 1024 * 1024;
 
