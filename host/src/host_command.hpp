@@ -84,12 +84,13 @@ struct StateSlot<MayUse<T>> {
 template <typename... States, typename... Found>
 Result<> all_found(std::string_view command, const std::tuple<States...>& states, const std::tuple<Found*...>& found) {
   Result<> outcome = Done{};
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
+  const auto check_each = [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((outcome && StateSlot<States>::missing(std::get<I>(found))
           ? void(outcome = Failure{framework::state_not_managed(command, StateSlot<States>::field(std::get<I>(states)))})
           : void()),
      ...);
-  }(std::index_sequence_for<States...>{});
+  };
+  check_each(std::index_sequence_for<States...>{});
   return outcome;
 }
 

@@ -36,6 +36,8 @@ PermissionGroup ordinary_group(const GroupSource& source) {
 }
 
 const std::vector<GroupSource>& ordinary_groups() {
+  // Packed by hand: the formatter would spread the longer name lists one name a line.
+  // clang-format off
   static const std::vector<GroupSource> groups{
       {"app-exit", {"exit_app"}, {"allow-exit-app"}},
       {"clipboard-manager", {"clear", "read_image", "read_text", "write_html", "write_image", "write_text"}, {}},
@@ -107,6 +109,7 @@ const std::vector<GroupSource>& ordinary_groups() {
        {"check", "download", "download_and_install", "install"},
        {"allow-check", "allow-download", "allow-install", "allow-download-and-install"}},
   };
+  // clang-format on
   return groups;
 }
 

@@ -62,7 +62,9 @@ constexpr BodyRule kListingBody{check_listing, kMaxListingBodyBytes};
 constexpr std::string_view kCompanion = build_settings::kCompanionHost;
 constexpr std::string_view kApi = build_settings::kApiHost;
 
-// Host, method, path, then the query, body and bearer rules; the first row that fits decides.
+// Host, method, path, then the query, body and bearer rules; the first row that fits decides. One
+// route a row, its rules column under column, so the formatter leaves the table alone.
+// clang-format off
 constexpr Route kRoutes[] = {
     {kCompanion, kMethodPost,   {PathShape::kExact,     "/api/auth/oauth/start"}, kNoQuery,     kSignInStartBody, BearerRule::kAbsent},
     {kCompanion, kMethodGet,    {PathShape::kExact,     "/api/auth/oauth/me"},    kNoQuery,     kNoBody,          BearerRule::kAny},
@@ -73,6 +75,7 @@ constexpr Route kRoutes[] = {
     {kApi,       kMethodDelete, {PathShape::kListingId, "/market/listing/"},      kNoQuery,     kNoBody,          BearerRule::kUsable},
     {kApi,       kMethodPost,   {PathShape::kExact,     "/market/listing"},       kNoQuery,     kListingBody,     BearerRule::kUsable},
 };
+// clang-format on
 
 bool is_valid_listing_id(std::string_view id) {
   return !id.empty() && id.size() <= kMaxListingIdBytes && !has_invalid_code_char(id);
