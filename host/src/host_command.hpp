@@ -86,7 +86,8 @@ Result<> all_found(std::string_view command, const std::tuple<States...>& states
   Result<> outcome = Done{};
   const auto check_each = [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((outcome && StateSlot<States>::missing(std::get<I>(found))
-          ? void(outcome = Failure{framework::state_not_managed(command, StateSlot<States>::field(std::get<I>(states)))})
+          ? void(outcome =
+                     Failure{framework::state_not_managed(command, StateSlot<States>::field(std::get<I>(states)))})
           : void()),
      ...);
   };
@@ -168,7 +169,8 @@ HostCommand host_command(std::string_view name, FromWindow window, std::tuple<St
               auto held = std::apply([&](const auto&... arg) { return std::tuple{d::read_arg(reader, arg)...}; }, args);
               if (!reader.error().empty()) return call.responder.reject(reader.error());
               if (call.window_label != window.label) return call.responder.reject(window.refusal);
-              auto run_body = [&]<std::size_t... S, std::size_t... A>(std::index_sequence<S...>, std::index_sequence<A...>) {
+              auto run_body = [&]<std::size_t... S, std::size_t... A>(std::index_sequence<S...>,
+                                                                      std::index_sequence<A...>) {
                 return body(std::as_const(call), d::StateSlot<States>::hand(std::get<S>(found))...,
                             d::hand_arg<typename Args::Type>(std::get<A>(held))...);
               };

@@ -23,31 +23,28 @@ FromWindow program_window(std::string refusal = std::string(kWindowRequired)) {
 // The store's commands run on its own thread, in the order they came; a large document is read,
 // checked and written there while the window goes on.
 HostCommand load_command() {
-  return host_command<RunOnStateLane>(
-      kLoadCommand, program_window(), std::tuple{Needs<store::OrvaneStore>{"store"}},
-      std::tuple{Arg<std::string>{"key"}},
-      [](const framework::CommandCall&, store::OrvaneStore& ledger, const std::string& key) {
-        return store::orvane_load(ledger, key);
-      });
+  return host_command<RunOnStateLane>(kLoadCommand, program_window(), std::tuple{Needs<store::OrvaneStore>{"store"}},
+                                      std::tuple{Arg<std::string>{"key"}},
+                                      [](const framework::CommandCall&, store::OrvaneStore& ledger,
+                                         const std::string& key) { return store::orvane_load(ledger, key); });
 }
 
 HostCommand save_command() {
   return host_command<RunOnStateLane>(
       kSaveCommand, program_window(), std::tuple{Needs<store::OrvaneStore>{"store"}},
       std::tuple{Arg<std::string>{"key"}, Arg<std::int64_t>{"expected"}, Arg<json::Value>{"document"}},
-      [](const framework::CommandCall& call, store::OrvaneStore& ledger, const std::string& key,
-         std::int64_t expected, const json::Value& document) {
+      [](const framework::CommandCall& call, store::OrvaneStore& ledger, const std::string& key, std::int64_t expected,
+         const json::Value& document) {
         return store::orvane_save(ledger, key, expected, document, call.args_json.size());
       });
 }
 
 HostCommand http_cancel_command() {
-  return host_command<RunHere>(
-      kHttpCancelCommand, program_window(), std::tuple{Needs<http::HttpRequests>{"requests"}},
-      std::tuple{Arg<std::string>{"id"}},
-      [](const framework::CommandCall&, http::HttpRequests& requests, const std::string& id) {
-        return http::orvane_http_cancel(requests, id);
-      });
+  return host_command<RunHere>(kHttpCancelCommand, program_window(), std::tuple{Needs<http::HttpRequests>{"requests"}},
+                               std::tuple{Arg<std::string>{"id"}},
+                               [](const framework::CommandCall&, http::HttpRequests& requests, const std::string& id) {
+                                 return http::orvane_http_cancel(requests, id);
+                               });
 }
 
 HostCommand open_auth_command() {
@@ -55,10 +52,9 @@ HostCommand open_auth_command() {
       kOpenAuthCommand, program_window(), std::tuple{MayUse<framework::UrlOpener>{}},
       std::tuple{Arg<std::string>{"url"}},
       [](const framework::CommandCall& call, framework::UrlOpener* opener, std::string url) {
-        commands::orvane_open_auth(opener, std::move(url), call.app->runtime(),
-                                   [responder = call.responder](Result<> opened) {
-                                     answer(responder, std::move(opened));
-                                   });
+        commands::orvane_open_auth(
+            opener, std::move(url), call.app->runtime(),
+            [responder = call.responder](Result<> opened) { answer(responder, std::move(opened)); });
       });
 }
 

@@ -68,7 +68,8 @@ class Dispatch : public ::testing::Test {
 
 TEST_F(Dispatch, RefusesArgumentsItCannotTakeWithTheFrameworkTexts) {
   const std::vector<std::vector<std::string>> cases{
-      {"orvane_load", "{}", "invalid args `key` for command `orvane_load`: command orvane_load missing required key key"},
+      {"orvane_load", "{}",
+       "invalid args `key` for command `orvane_load`: command orvane_load missing required key key"},
       {"orvane_load", R"({"key":5})",
        "invalid args `key` for command `orvane_load`: invalid type: integer `5`, expected a string"},
       {"orvane_save", R"({"key":"k","expected":1.5,"document":{}})",
@@ -109,8 +110,9 @@ TEST_F(Dispatch, ArgumentTextTheReaderRefusesNamesTheFirstKeyWithTheReadersMessa
        "invalid args `key` for command `orvane_save`: trailing characters at line 1 column 40"},
       {"orvane_http_request", R"({"request":)" + deep + "}",
        "invalid args `request` for command `orvane_http_request`: recursion limit exceeded at line 1 column 138"},
-      {"orvane_open_auth", "", "invalid args `url` for command `orvane_open_auth`: EOF while parsing a value at line 1 "
-                               "column 0"},
+      {"orvane_open_auth", "",
+       "invalid args `url` for command `orvane_open_auth`: EOF while parsing a value at line 1 "
+       "column 0"},
   };
   for (const auto& c : cases) {
     const auto answer = call(c[0], c[1]);

@@ -24,6 +24,6 @@ inline constexpr std::size_t kMaxPayloadBytes = 64 * 1024 * 1024;
 // and answers the new revision, expected + 1. Any failure leaves the stored row as it was.
 // size_hint, the length of the text the document came in, sizes the buffer it is written into.
 Result<std::int64_t> save_document(sqlite3* connection, std::string_view key, std::int64_t expected,
-                                    const json::Value& document, std::size_t size_hint = 0);
+                                   const json::Value& document, std::size_t size_hint = 0);
 
 }  // namespace orvane::store

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "modules/commands/orvane_http_cancel.hpp"
 #include "framework/async_runtime.hpp"
+#include "modules/commands/orvane_http_cancel.hpp"
 
 namespace orvane::http {
 namespace {
@@ -99,11 +99,9 @@ TEST(HttpRequests, ACancelledIdWinsOverTheActiveRequestAndCaseMatters) {
   RegistrationResult active = register_manual_request(requests, "a", tasks.make(), start);
   ASSERT_EQ(refusal(active), nullptr);
   EXPECT_TRUE(orvane_http_cancel(requests, "B"));
-  EXPECT_EQ(*refusal(register_manual_request(requests, "b", tasks.make(), start)),
-            "Manual request already running");
+  EXPECT_EQ(*refusal(register_manual_request(requests, "b", tasks.make(), start)), "Manual request already running");
   EXPECT_EQ(*refusal(register_manual_request(requests, "B", tasks.make(), start)), "Request aborted");
-  EXPECT_EQ(*refusal(register_manual_request(requests, "B", tasks.make(), start)),
-            "Manual request already running");
+  EXPECT_EQ(*refusal(register_manual_request(requests, "B", tasks.make(), start)), "Manual request already running");
   tasks.release();
   wait_for_end(active);
   finish_manual_request(requests, "a");
@@ -133,8 +131,7 @@ TEST(HttpRequests, CancellingTheActiveRequestAbortsItAndKeepsTheSlotUntilFinish)
   EXPECT_TRUE(orvane_http_cancel(requests, "x"));
   EXPECT_TRUE(orvane_http_cancel(requests, "x"));  // a second abort is harmless
   EXPECT_EQ(std::get<RequestJoin>(active)().error(), "Request aborted");
-  EXPECT_EQ(*refusal(register_manual_request(requests, "y", tasks.make(), start)),
-            "Manual request already running");
+  EXPECT_EQ(*refusal(register_manual_request(requests, "y", tasks.make(), start)), "Manual request already running");
   finish_manual_request(requests, "x");
   // The active id was aborted, not remembered: the same id is admitted again.
   tasks.release();

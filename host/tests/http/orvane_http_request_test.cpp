@@ -82,7 +82,10 @@ TEST_F(ManualRequest, BodyAndBearerTurnIntoTheirHeadersOnlyWhenPresent) {
        "Host: api.zarn.example\r\nAccept: */*\r\nContent-Type: application/json\r\n"
        "Authorization: Bearer \r\nContent-Length: 0\r\n\r\n"},
       {"POST", {}, {}, "Host: api.zarn.example\r\nAccept: */*\r\nContent-Length: 0\r\n\r\n"},
-      {"DELETE", {}, "t\xC3\xA9\tk", "Host: api.zarn.example\r\nAccept: */*\r\nAuthorization: Bearer t\xC3\xA9\tk\r\n\r\n"},
+      {"DELETE",
+       {},
+       "t\xC3\xA9\tk",
+       "Host: api.zarn.example\r\nAccept: */*\r\nAuthorization: Bearer t\xC3\xA9\tk\r\n\r\n"},
   };
   LoopbackClients raw_http1(*server_, server_->raw_port());
   for (const Case& c : cases) {
@@ -97,9 +100,9 @@ TEST_F(ManualRequest, BodyAndBearerTurnIntoTheirHeadersOnlyWhenPresent) {
   const json::Value seen = echo(request("/echo", "POST", "{}", "tok"), *http2_);
   EXPECT_EQ(member(seen, "body"), "{}");
   EXPECT_EQ(seen_headers(seen), (std::map<std::string, std::string>{{"accept", "*/*"},
-                                                                   {"authorization", "Bearer tok"},
-                                                                   {"content-length", "2"},
-                                                                   {"content-type", "application/json"}}));
+                                                                    {"authorization", "Bearer tok"},
+                                                                    {"content-length", "2"},
+                                                                    {"content-type", "application/json"}}));
 }
 
 TEST_F(ManualRequest, RefusalsBeforeSendingCarryThePrefixAndSendNothing) {
@@ -110,18 +113,21 @@ TEST_F(ManualRequest, RefusalsBeforeSendingCarryThePrefixAndSendNothing) {
     EXPECT_EQ(error(send(request("/echo/refused", method))), "NOT_DISPATCHED:Unsupported manual request") << method;
   }
   for (const char* bearer : {"a\nb", "a\rb", "a\x01", "a\x7f"}) {
-    EXPECT_EQ(error(send(request("/echo/refused", "GET", {}, std::string(bearer)))), "NOT_DISPATCHED:Manual request failed");
+    EXPECT_EQ(error(send(request("/echo/refused", "GET", {}, std::string(bearer)))),
+              "NOT_DISPATCHED:Manual request failed");
   }
-  EXPECT_EQ(error(orvane_http_request(requests_, request("/echo/refused"), start_, admit_api_host,
-                                      [](std::chrono::milliseconds) { return ClientResult(Failure{"Manual request failed"}); })),
+  EXPECT_EQ(error(orvane_http_request(
+                requests_, request("/echo/refused"), start_, admit_api_host,
+                [](std::chrono::milliseconds) { return ClientResult(Failure{"Manual request failed"}); })),
             "NOT_DISPATCHED:Manual request failed");
   EXPECT_EQ(hits("/echo/refused"), 0);
 }
 
 TEST_F(ManualRequest, ARequestTheShippedAllowListAdmitsIsSent) {
   const HttpRequest stash = request("/game/stash/acct?account=acct&softcore=true&ladder=false");
-  const ManualResult result = orvane_http_request(requests_, stash, start_, validate_manual_request,
-                                                  [&](std::chrono::milliseconds timeout) { return http2_->build(timeout); });
+  const ManualResult result =
+      orvane_http_request(requests_, stash, start_, validate_manual_request,
+                          [&](std::chrono::milliseconds timeout) { return http2_->build(timeout); });
   EXPECT_EQ(response(result).status, 404);  // the test server has no stash, but it got the request
   EXPECT_EQ(hits("/game/stash/acct"), 1);
 }

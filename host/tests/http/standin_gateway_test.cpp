@@ -63,7 +63,8 @@ TEST_F(Standin, CreatedListingsAreFoundAndTheRecordCatchesADuplicateWrite) {
 
 TEST_F(Standin, NoHeaderBeyondTheAllowedOnesLeavesTheHost) {
   ASSERT_TRUE(std::holds_alternative<NativeResponse>(create()));
-  ASSERT_TRUE(std::holds_alternative<NativeResponse>(send("/game/stash/BrannocMain?account=BrannocMain&softcore=true&ladder=true")));
+  ASSERT_TRUE(std::holds_alternative<NativeResponse>(
+      send("/game/stash/BrannocMain?account=BrannocMain&softcore=true&ladder=true")));
   const std::set<std::string> allowed{"host", "accept", "authorization", "content-type", "content-length"};
   const nlohmann::json record = server_.control("GET", "/record");
   ASSERT_EQ(record.size(), 2u);
@@ -81,7 +82,8 @@ TEST_F(Standin, ScriptedFaultsReachThePageAsTheHostReportsThem) {
   fault({{"route", "stash"}, {"status", 429}, {"retryAfter", "7"}});
   fault({{"route", "read"}, {"status", 401}});
   fault({{"route", "lookup"}, {"status", 503}, {"times", 2}});
-  const auto stash = std::get<NativeResponse>(send("/game/stash/BrannocMain?account=BrannocMain&softcore=true&ladder=true"));
+  const auto stash =
+      std::get<NativeResponse>(send("/game/stash/BrannocMain?account=BrannocMain&softcore=true&ladder=true"));
   EXPECT_EQ(stash.status, 429);
   EXPECT_EQ(stash.retry_after, "7");
   EXPECT_EQ(stash.body, "");

@@ -34,8 +34,7 @@ ManualResult orvane_http_request(HttpRequests& requests, const HttpRequest& requ
   OutgoingRequestResult built_request = build_manual_request(client, request, std::move(validated).value());
   if (!built_request) return not_dispatched(built_request.error());
 
-  auto prepared = std::make_shared<PreparedSend>(
-      PreparedSend{std::move(client), std::move(built_request).value()});
+  auto prepared = std::make_shared<PreparedSend>(PreparedSend{std::move(client), std::move(built_request).value()});
   RequestTask task = [prepared](std::stop_token stop) {
     return send_manual_request(prepared->client, std::move(prepared->request), kMaxResponseBytes, stop);
   };

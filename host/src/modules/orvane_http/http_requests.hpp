@@ -44,8 +44,7 @@ class HttpRequests {
     RequestAbort abort;
   };
 
-  friend RegistrationResult register_manual_request(HttpRequests&, std::string, RequestTask,
-                                                    const RequestTaskStarter&);
+  friend RegistrationResult register_manual_request(HttpRequests&, std::string, RequestTask, const RequestTaskStarter&);
   friend void finish_manual_request(HttpRequests&, std::string_view);
   friend Result<> cancel_manual_request(HttpRequests&, std::string_view);
 

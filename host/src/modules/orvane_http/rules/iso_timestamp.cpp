@@ -28,20 +28,22 @@ bool is_leap_year(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || 
 
 unsigned days_in_month(unsigned year, unsigned month) {
   switch (month) {
-    case 2:
-      return is_leap_year(year) ? 29 : 28;
-    case 4: case 6: case 9: case 11:
-      return 30;
-    default:
-      return 31;
+    case 2: return is_leap_year(year) ? 29 : 28;
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
+    default: return 31;
   }
 }
 
 char expected_separator(std::size_t position, std::size_t length) {
   switch (position) {
-    case 4: case 7: return '-';
+    case 4:
+    case 7: return '-';
     case 10: return 'T';
-    case 13: case 16: return ':';
+    case 13:
+    case 16: return ':';
     default: break;
   }
   if (position == length - 1) return 'Z';

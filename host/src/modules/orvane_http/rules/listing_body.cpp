@@ -15,11 +15,11 @@ namespace orvane::http {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kBodyMembers = {"user_id", "type",  "is_hardcore", "is_ladder",
+constexpr std::array<std::string_view, 8> kBodyMembers = {"user_id",  "type",  "is_hardcore", "is_ladder",
                                                           "hr_price", "price", "bumped_at",   "item"};
 constexpr std::array<std::string_view, 11> kOptionalFlags = {
-    "is_identified", "is_socketed", "is_new",          "is_ear",      "is_starter", "is_simple",
-    "is_ethereal",   "is_personalized", "is_runeword", "corrupted",   "desecrated"};
+    "is_identified", "is_socketed",     "is_new",      "is_ear",    "is_starter", "is_simple",
+    "is_ethereal",   "is_personalized", "is_runeword", "corrupted", "desecrated"};
 constexpr std::array<std::string_view, 3> kOptionalCounts = {"item_level", "socket_count", "socketed_count"};
 constexpr double kMaxHrPrice = 1e9;
 constexpr std::size_t kMaxModifiers = 1000;

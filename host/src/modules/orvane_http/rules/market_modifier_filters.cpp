@@ -17,8 +17,8 @@ constexpr std::size_t kMaxAlternatives = 8;
 constexpr std::size_t kMaxModifierNameBytes = 100;
 constexpr std::size_t kMaxFilterValueBytes = 6;
 
-constexpr std::array<std::string_view, 5> kSlot0Names = {
-    "item_aura", "item_singleskill", "item_addskill_tab", "item_nonclassskill", "item_addclassskills"};
+constexpr std::array<std::string_view, 5> kSlot0Names = {"item_aura", "item_singleskill", "item_addskill_tab",
+                                                         "item_nonclassskill", "item_addclassskills"};
 constexpr std::array<std::string_view, 8> kSlot1Names = {
     "item_skillonhit",    "item_skillonkill",   "item_skilloncast",   "item_skillondeath",
     "item_skillonattack", "item_skillongethit", "item_charged_skill", "item_skillonlevelup"};

@@ -15,8 +15,9 @@ namespace orvane::http {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kQualityNames = {
-    "Set", "Rare", "Magic", "Normal", "Unique", "Crafted", "Superior", "Runeword", "Inferior", "Tempered", "Low Quality"};
+constexpr std::array<std::string_view, 11> kQualityNames = {"Set",      "Rare",     "Magic",      "Normal",
+                                                            "Unique",   "Crafted",  "Superior",   "Runeword",
+                                                            "Inferior", "Tempered", "Low Quality"};
 
 constexpr std::size_t kFixedPairs = 8;
 constexpr std::size_t kMaxBaseCodeBytes = 100;

@@ -25,7 +25,8 @@ ValidationResult validate_manual_request(const HttpRequest& request) {
   }
   auto url = url::parse_url(request.url);
   if (!url) return unsupported_request();
-  if (url->scheme != url::kHttpsScheme || !url->username.empty() || !url->password.empty() || url->port || url->fragment) {
+  if (url->scheme != url::kHttpsScheme || !url->username.empty() || !url->password.empty() || url->port ||
+      url->fragment) {
     return unsupported_request();
   }
   const Route* route = find_route(url->host, request.method, url->path);
