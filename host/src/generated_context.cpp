@@ -35,7 +35,7 @@ framework::Context generated_context() {
   context.default_icon.width = kIconSize;
   context.default_icon.height = kIconSize;
   context.default_icon.rgba.assign(orvane_icon_rgba, orvane_icon_rgba_end);
-  if (context.default_icon.rgba.size() != static_cast<std::size_t>(kIconSize * kIconSize * 4)) {
+  if (context.default_icon.rgba.size() != static_cast<std::size_t>(kIconSize) * kIconSize * 4) {
     throw std::runtime_error("the embedded window icon is not 16x16 RGBA");
   }
   auto table = framework::AssetTable::from_blob(std::span<const std::uint8_t>(

@@ -9,7 +9,7 @@
 namespace orvane::framework {
 namespace {
 
-constexpr std::size_t kDecodeChunk = 64 * 1024;
+constexpr std::size_t kDecodeChunk = std::size_t{64} * 1024;
 
 class Reader {
  public:

@@ -18,7 +18,7 @@ namespace orvane::framework {
 // How long a later launch waits for the running instance to take its hand-over.
 inline constexpr std::chrono::milliseconds kHandoverTimeout{3000};
 // Longest hand-over text the running instance reads.
-inline constexpr std::size_t kMaxHandoverBytes = 64 * 1024;
+inline constexpr std::size_t kMaxHandoverBytes = std::size_t{64} * 1024;
 
 struct Handover {
   std::string cwd;

@@ -18,7 +18,7 @@ inline constexpr const char* kLedgerTooLarge = "Orvane ledger exceeds 64 MB; exp
 // The page's own volatile store refuses with the same text.
 using failure_texts::kStorageConflict;
 inline constexpr std::size_t kMaxKeyBytes = 2500;
-inline constexpr std::size_t kMaxPayloadBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t kMaxPayloadBytes = std::size_t{64} * 1024 * 1024;
 
 // Stores the document under key when the stored revision equals expected (0: nothing stored yet)
 // and answers the new revision, expected + 1. Any failure leaves the stored row as it was.

@@ -9,7 +9,7 @@
 
 namespace orvane::http {
 
-inline constexpr std::size_t kMaxResponseBytes = 10 * 1024 * 1024;
+inline constexpr std::size_t kMaxResponseBytes = std::size_t{10} * 1024 * 1024;
 
 // The answer or a failure text; "Request aborted" when the stop token was triggered while the
 // exchange was under way (the exchange is then dropped with its connection).
