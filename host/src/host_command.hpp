@@ -157,7 +157,7 @@ template <typename Place, typename... States, typename... Args, typename Body>
 HostCommand host_command(std::string_view name, FromWindow window, std::tuple<States...> states,
                          std::tuple<Args...> args, Body body) {
   namespace d = host_command_detail;
-  return {name, [window, states, args, body](framework::CommandCall& call) {
+  return {name, [window = std::move(window), states, args, body](framework::CommandCall& call) {
             const std::tuple found{call.app->state<typename d::StateSlot<States>::State>()...};
             if (auto states_found = d::all_found(call.name, states, found); !states_found) {
               return call.responder.reject(std::move(states_found).failure().text);
@@ -186,7 +186,7 @@ HostCommand host_command(std::string_view name, FromWindow window, std::tuple<St
             if constexpr (std::is_same_v<Place, RunHere>) {
               work();
             } else if constexpr (std::is_same_v<Place, RunOnRuntime>) {
-              app->runtime().spawn([work = std::move(work)](std::stop_token) mutable { work(); });
+              app->runtime().spawn([work = std::move(work)](const std::stop_token&) mutable { work(); });
             } else {
               static_assert(std::is_same_v<Place, RunOnStateLane>);
               std::get<0>(found)->post(std::move(work));

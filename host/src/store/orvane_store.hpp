@@ -24,7 +24,7 @@ class OrvaneStore {
   // Queues work() behind the commands queued before it.
   template <typename Work>
   void post(Work&& work) {
-    lane_.submit([work = std::forward<Work>(work)](std::stop_token) mutable { work(); });
+    lane_.submit([work = std::forward<Work>(work)](const std::stop_token&) mutable { work(); });
   }
 
   // Runs body(connection) while holding the lock; body returns a Result. A poisoned lock answers

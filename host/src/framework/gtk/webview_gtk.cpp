@@ -207,7 +207,8 @@ class GtkPlatform final : public Platform {
     call.args_json = element_text(value, 3);
     call.window_label = record->label;
     call.webview_label = record->label;
-    call.responder = Responder([message, reply](bool ok, std::string text) { answer(*message, *reply, ok, text); });
+    call.responder =
+        Responder([message, reply](bool ok, const std::string& text) { answer(*message, *reply, ok, text); });
     record->platform->hooks_.on_command(std::move(call));
     return TRUE;
   }

@@ -31,11 +31,11 @@ ManualResult orvane_http_request(HttpRequests& requests, const HttpRequest& requ
   if (!built_client) return not_dispatched(built_client.error());
   auto& client = built_client.value();
 
-  OutgoingRequestResult built_request = build_manual_request(client, request, std::move(validated).value());
+  OutgoingRequestResult built_request = build_manual_request(client, request, validated.value());
   if (!built_request) return not_dispatched(built_request.error());
 
   auto prepared = std::make_shared<PreparedSend>(PreparedSend{std::move(client), std::move(built_request).value()});
-  RequestTask task = [prepared](std::stop_token stop) {
+  RequestTask task = [prepared](const std::stop_token& stop) {
     return send_manual_request(prepared->client, std::move(prepared->request), kMaxResponseBytes, stop);
   };
 

@@ -91,7 +91,8 @@ std::optional<CURLcode> run_transfer(CURLM* multi, CURL* easy, const std::stop_t
 
 }  // namespace
 
-ManualResult send_manual_request(HttpClient& client, OutgoingRequest request, std::size_t limit, std::stop_token stop) {
+ManualResult send_manual_request(HttpClient& client, OutgoingRequest request, std::size_t limit,
+                                 const std::stop_token& stop) {
   const OutgoingRequest sent = std::move(request);  // keeps the header list alive for the transfer
   CURL* easy = client.native_handle();
   Exchange exchange{limit, {}, Stop::none, {}};

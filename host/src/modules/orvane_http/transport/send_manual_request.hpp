@@ -13,6 +13,7 @@ inline constexpr std::size_t kMaxResponseBytes = std::size_t{10} * 1024 * 1024;
 
 // The answer or a failure text; "Request aborted" when the stop token was triggered while the
 // exchange was under way (the exchange is then dropped with its connection).
-ManualResult send_manual_request(HttpClient& client, OutgoingRequest request, std::size_t limit, std::stop_token stop);
+ManualResult send_manual_request(HttpClient& client, OutgoingRequest request, std::size_t limit,
+                                 const std::stop_token& stop);
 
 }  // namespace orvane::http
