@@ -293,8 +293,9 @@ std::vector<const PermissionDef*> expand_permission_set(const ManifestTable& tab
                                                         const std::string& set) {
   const auto found = table.find(group);
   if (found == table.end() || (set != kDefaultSet && !found->second.permission_sets.contains(set))) return {};
+  const std::string identifier = group + ":" + set;
   std::vector<const PermissionDef*> out;
-  for (const auto& entry : expand_permission(table, group + ":" + set)) out.push_back(entry.permission);
+  for (const auto& entry : expand_permission(table, identifier)) out.push_back(entry.permission);
   return out;
 }
 

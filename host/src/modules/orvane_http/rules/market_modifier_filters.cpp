@@ -95,8 +95,8 @@ Result<std::size_t> validate_modifier_filters(const QueryPairMap& pairs) {
 
     FilterIdentity identity{{names.begin(), names.end()}, std::nullopt};
     if (slot != SkillValueSlot::none) {
-      const std::string digit = slot == SkillValueSlot::slot0 ? "0" : "1";
-      const std::string* value = find_value(pairs, prefix + "[values." + digit + "]");
+      const std::string* value =
+          find_value(pairs, prefix + (slot == SkillValueSlot::slot0 ? "[values.0]" : "[values.1]"));
       if (!value || !is_filter_value(*value)) return refused();
       identity.value = *value;
       ++consumed;
