@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup page host run run-standin test test-page lint-page test-browser test-host test-host-sanitized test-fuzz clean
+.PHONY: setup page host run run-standin test test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz clean
 
 setup:
 	tools/setup.sh
@@ -31,6 +31,7 @@ test: setup
 	$(MAKE) test-page
 	$(MAKE) lint-page
 	$(MAKE) test-browser
+	$(MAKE) lint-host
 	$(MAKE) test-host
 	$(MAKE) test-host-sanitized
 	$(MAKE) test-fuzz
@@ -49,6 +50,17 @@ lint-page:
 test-browser:
 	cd web && npm run build
 	cd web && timeout 600 node tests/browser/run.mjs
+
+# The host's sources in the committed layout (.clang-format) and through the fault checks of src/
+# (.clang-tidy, from a compilation database of their own, every warning an error), with Debian 12's
+# LLVM 14 tools so that every machine judges alike. The configuration needs the page build.
+CLANG_FORMAT := clang-format-14
+CLANG_TIDY := clang-tidy-14
+RUN_CLANG_TIDY := run-clang-tidy-14
+lint-host: page
+	find host \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
+	cmake -S host -B $(BUILD)/host-lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(CMAKE_FLAGS)
+	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD)/host-lint -j $(JOBS) -quiet '/host/src/'
 
 # The program's own page and the window tests' pages are built first: the suites embed them (the
 # program's road tests read their driver script at run time).

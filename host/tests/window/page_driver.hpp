@@ -60,7 +60,8 @@ class PageDriverCommands {
       try {
         const auto args = nlohmann::json::parse(call.args_json);
         if (call.name == "test_standin") {
-          const auto answer = standin_.control(args.at("method"), args.at("path"), args.value("body", nlohmann::json()));
+          const auto answer =
+              standin_.control(args.at("method"), args.at("path"), args.value("body", nlohmann::json()));
           return call.responder.resolve_json(answer.dump());
         }
         call.responder.resolve_json(screenshot(args.at("name")));
@@ -91,7 +92,8 @@ class PageDriverCommands {
     close(pipe_fds[1]);
     std::string output;
     char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; spawned == 0 && (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+      output.append(buffer, static_cast<size_t>(n));
     close(pipe_fds[0]);
     if (spawned != 0) throw std::runtime_error("cannot start the screenshot tool");
     waitpid(pid, nullptr, 0);

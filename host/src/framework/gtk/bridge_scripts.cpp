@@ -4,11 +4,15 @@ namespace orvane::framework {
 
 std::string bridge_script(std::string_view launch_key) {
   return R"JS((() => {
-  const key = ")JS" + std::string(launch_key) + R"JS(";
-  const handler = window.webkit.messageHandlers.)JS" + std::string(kBridgeHandler) + R"JS(;
+  const key = ")JS" +
+         std::string(launch_key) + R"JS(";
+  const handler = window.webkit.messageHandlers.)JS" +
+         std::string(kBridgeHandler) + R"JS(;
   const answer = (id, ok, text) =>
-    window.dispatchEvent(new CustomEvent(")JS" + std::string(kAnswerEvent) + R"JS(", { detail: JSON.stringify([id, ok]) + "\n" + text }));
-  window.addEventListener(")JS" + std::string(kInvokeEvent) + R"JS(", (event) => {
+    window.dispatchEvent(new CustomEvent(")JS" +
+         std::string(kAnswerEvent) + R"JS(", { detail: JSON.stringify([id, ok]) + "\n" + text }));
+  window.addEventListener(")JS" +
+         std::string(kInvokeEvent) + R"JS(", (event) => {
     const detail = String(event.detail);
     const end = detail.indexOf("\n");
     if (end < 0) return;

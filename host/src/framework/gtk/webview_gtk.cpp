@@ -165,8 +165,8 @@ class GtkPlatform final : public Platform {
       if (auto made = create_private_dirs(*folder); !made) return made;
     }
     GObjectPtr<WebKitWebsiteDataManager> data(
-        webkit_website_data_manager_new("base-data-directory", hooks_.website_data_dir.c_str(),
-                                        "base-cache-directory", hooks_.website_cache_dir.c_str(), nullptr));
+        webkit_website_data_manager_new("base-data-directory", hooks_.website_data_dir.c_str(), "base-cache-directory",
+                                        hooks_.website_cache_dir.c_str(), nullptr));
     context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     const std::string scheme(kAssetScheme);
     webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), on_asset_request, this, nullptr);
@@ -178,17 +178,17 @@ class GtkPlatform final : public Platform {
 
   void add_scripts(WebKitUserContentManager* content) {
     const std::string world(kBridgeWorld);
-    webkit_user_content_manager_register_script_message_handler_with_reply(
-        content, std::string(kBridgeHandler).c_str(), world.c_str());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, std::string(kBridgeHandler).c_str(),
+                                                                           world.c_str());
     const std::string origin_pattern = std::string(kPageOrigin) + "/*";
     const gchar* allow[] = {origin_pattern.c_str(), nullptr};
     auto add = [&](const std::string& source, const char* in_world) {
       WebKitUserScript* script =
-          in_world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, in_world, allow,
-                                                      nullptr)
-                   : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+          in_world
+              ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, in_world, allow, nullptr)
+              : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
       webkit_user_content_manager_add_script(content, script);
       webkit_user_script_unref(script);
     };
@@ -229,7 +229,8 @@ class GtkPlatform final : public Platform {
     call.args_json = element_text(value, 3);
     call.window_label = record->label;
     call.webview_label = record->label;
-    call.responder = Responder([message, reply](bool ok, std::string text) { answer(*message, *reply, ok, text); });
+    call.responder =
+        Responder([message, reply](bool ok, const std::string& text) { answer(*message, *reply, ok, text); });
     record->platform->hooks_.on_command(std::move(call));
     return TRUE;
   }
