@@ -1,8 +1,8 @@
 import type { DocumentStore, StoredDocument } from "./document-store";
 import { isDeeplyFrozen } from "./frozen-document";
 import { jsonCopy } from "./json-copy";
+import { STORAGE_CONFLICT } from "../../../../host/failure-texts";
 
-export const STORAGE_CONFLICT = "Storage conflict: refresh and retry";
 
 interface Entry {
   revision: number;
