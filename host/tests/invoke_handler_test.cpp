@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/app.hpp"
 #include "framework/main_thread.hpp"
+#include "json/reader.hpp"
+#include "json/writer.hpp"
 #include "modules/orvane_http/http_requests.hpp"
 #include "store/open_store.hpp"
 #include "store/orvane_store.hpp"
@@ -158,4 +161,112 @@ TEST_F(Dispatch, StoreAnswersKeepTheirKeyOrderAndSavesFollowEachOther) {
   EXPECT_TRUE(loaded.ok);
   EXPECT_TRUE(loaded.text.starts_with(R"({"revision":2,"document":{)")) << loaded.text;
   EXPECT_EQ(call("orvane_save", R"({"key":"k","expected":-1,"document":{}})", "Other").text, "Orvane window required");
+}
+
+namespace {
+
+// A ledger document under key in the page's member order, with extra members before the closing brace.
+std::string page_ledger(std::string_view key, std::string_view extra = "") {
+  return std::string(R"({"version":1,"realmKey":")") + std::string(key) +
+         R"(","inventory":{},"jobs":[],"valuations":[],"alerts":[],"attempts":[],"snapshots":[],"history":[])" +
+         std::string(extra) + "}";
+}
+
+std::string save_args(std::string_view key, std::string_view expected, const std::string& document) {
+  return std::string(R"({"key":")") + std::string(key) + R"(","expected":)" + std::string(expected) +
+         R"(,"document":)" + document + "}";
+}
+
+}  // namespace
+
+// The save's first refusal for inputs with one fault or two, in the order the command checks them:
+// the arguments (the reader's faults first), the window, credential keys, the key and revision, the
+// shape, the stored revision. The answers were taken from the save that read the document into a
+// value first; an accepted document is stored as the reader and writer make it.
+TEST_F(Dispatch, SaveGivesTheFirstRefusalOfItsInput) {
+  const std::string credential = "Orvane document contains credential fields";
+  const std::string invalid = "Invalid Orvane document or realm";
+  const std::string conflict = "Storage conflict: refresh and retry";
+  const std::string long_key(2501, 'k');
+  const std::string deep_125 = std::string(125, '[') + std::string(125, ']');
+  struct Case {
+    std::string key;  // of the row the accepted document is stored under
+    std::string args;
+    std::string answer;
+  };
+  const std::vector<Case> cases{
+      {"a", save_args("a", "0", page_ledger("a", R"(,"threshold":{"value":0.1,"currency":"HR","version":1})")), "1"},
+      {"b",
+       " {\n \"key\" : \"b\" ,\t\"expected\":0,\r\n\"document\" : " + page_ledger("b", ", \"x\" : [ 1 , { } ]\n") +
+           " }\n",
+       "1"},
+      {"", save_args("c", "0", page_ledger("c", R"(,"history2":[{"entries":[{"sessionCookie":"x"}]}])")), credential},
+      {"", save_args("c", "0", R"({"accessToken":1})"), credential},
+      {"", save_args(long_key, "0", page_ledger(long_key, R"(,"Api-Key":1)")), credential},
+      {"", save_args("c", "-1", page_ledger("c", R"(,"token_of_absolution":1)")), credential},
+      {"", save_args("c", "7", page_ledger("c", R"(,"password":1)")), credential},
+      {"", save_args(long_key, "0", "[]"), invalid},
+      {"", save_args("c", "-1", page_ledger("c")), invalid},
+      {"", save_args("c", "0", R"({"version":1.0,"realmKey":"c"})"), invalid},
+      {"", save_args("c", "0", page_ledger("c", R"(,"version":1e0)")), invalid},
+      {"", save_args("c", "0", page_ledger("c", R"(,"version":"1")")), invalid},
+      {"", save_args("c", "0", page_ledger("c", R"(,"realmKey":"C")")), invalid},
+      {"", save_args("c", "0", page_ledger("c", R"(,"inventory":[])")), invalid},
+      {"", save_args("c", "0", page_ledger("c", R"(,"history":{})")), invalid},
+      {"", save_args("c", "0", "null"), invalid},
+      {"", save_args("c", "0", R"("c")"), invalid},
+      {"d", save_args("d", "0", R"({"version":2,"realmKey":"x",)" + page_ledger("d").substr(1)), "1"},
+      {"", save_args("c", "0", page_ledger("c", R"(,"version":2)")), invalid},
+      {"e", save_args("e", "0", page_ledger("\\u0065")), "1"},
+      {"f\"g", save_args("f\\\"g", "0", page_ledger("f\\u0022g")), "1"},
+      {"h", save_args("h", "0", page_ledger("h", R"(,"x":{"token":1},"x":2)")), "1"},
+      {"", save_args("c", "0", page_ledger("c", R"(,"x":2,"x":{"token":1})")), credential},
+      {"", save_args("c", "0", page_ledger("c", R"(,"\u0074oken":1)")), credential},
+      {"i", R"({"key":"i","expected":0,"document":{"secret":1},"document":)" + page_ledger("i") + "}", "1"},
+      {"", R"({"key":"c","expected":0,"document":)" + page_ledger("c") + R"(,"document":{"cookie":1}})", credential},
+      {"", R"({"key":"c","expected":0,"token":1})",
+       "invalid args `document` for command `orvane_save`: command orvane_save missing required key document"},
+      {"", R"({"key":"c","expected":"0","document":{"token":1}})",
+       "invalid args `expected` for command `orvane_save`: invalid type: string \"0\", expected i64"},
+      {"", save_args("c", "0", R"({"token":1,"x":[1,]})"),
+       "invalid args `key` for command `orvane_save`: trailing comma at line 1 column 54"},
+      {"", save_args("c", "0", "{\"token\":1,\n\n  \"x\": [1 2]}"),
+       "invalid args `key` for command `orvane_save`: expected `,` or `]` at line 3 column 11"},
+      {"", save_args("c", "0", "{\"x\":\"\xC3\x28\"}"),
+       "invalid args `key` for command `orvane_save`: invalid unicode code point at line 1 column 42"},
+      {"", save_args("c", "0", "{\"\xE2\x82\":1}"),
+       "invalid args `key` for command `orvane_save`: invalid unicode code point at line 1 column 38"},
+      {"", save_args("c", "0", R"({"n":1e400})"),
+       "invalid args `key` for command `orvane_save`: number out of range at line 1 column 41"},
+      {"", save_args("c", "0", R"({"s":"\ud800"})"),
+       "invalid args `key` for command `orvane_save`: invalid unicode code point at line 1 column 48"},
+      {"j", save_args("j", "0", page_ledger("j", R"(,"deep":)" + deep_125)), "1"},
+      {"", save_args("c", "0", page_ledger("c", R"(,"deep":[)" + deep_125 + "]")),
+       "invalid args `key` for command `orvane_save`: recursion limit exceeded at line 1 column 291"},
+      {"l",
+       save_args("l", "0",
+                 page_ledger("l", R"(,"n":[18446744073709551616,-0,1E2,1e+21,0.10,5e-324,-9223372036854775809,)"
+                                  R"(123456789012345678901234567890,1e-400,7,-7,2.5])")),
+       "1"},
+      {"m", save_args("m", "0", page_ledger("m", R"(,"s":"\"\\\/\b\f\n\r\t\u0001\u001f\u00e9\ud83d\ude00é")")), "1"},
+      {"n", save_args("n", "0", page_ledger("n", R"(,"a\"b":1,"a#":2,"a\\":3,"a":{"z":1,"é":2,"Z":3,"":4})")), "1"},
+      {"", save_args("c", "5", page_ledger("c")), conflict},
+      {"", save_args("a", "0", page_ledger("a")), conflict},
+  };
+  for (const auto& c : cases) {
+    const auto answer = call("orvane_save", c.args);
+    EXPECT_EQ(answer.text, c.answer) << c.args.substr(0, 300);
+    EXPECT_EQ(answer.ok, c.answer == "1") << c.args.substr(0, 300);
+    if (!answer.ok || c.key.empty()) continue;
+    // What the reader and the writer make of the document is what is stored.
+    const auto args = orvane::json::parse(c.args);
+    ASSERT_TRUE(args.ok()) << args.error;
+    const std::string stored = orvane::json::to_compact(*args.value.find("document"));
+    std::string load_args = R"({"key":)";
+    orvane::json::write_string(load_args, c.key);
+    load_args += "}";
+    EXPECT_EQ(call("orvane_load", load_args).text, R"({"revision":1,"document":)" + stored + "}") << c.args;
+  }
+  EXPECT_EQ(call("orvane_save", save_args("c", "0", page_ledger("c", R"(,"token":1)")), "Other").text,
+            "Orvane window required");
 }
