@@ -1,6 +1,10 @@
-// Times the ledger store's save and load of 1, 8 and 32 MiB documents beside a plain write of the
-// same bytes with fsync, so the store's cost over the raw write shows. Not a test: it prints figures.
-// Usage: orvane_store_benchmark [folder]   (default: the system's temporary folder)
+// Times the ledger store's whole save path (the page's arguments text read and the document saved)
+// and its load of 1, 8 and 32 MiB documents beside SQLite's own transaction of the same bytes and a
+// plain write with fsync, so the store's cost over each shows. Not a test: it prints figures.
+// Usage: orvane_store_benchmark [folder]            (default: the system's temporary folder)
+//        orvane_store_benchmark --save ARGS [folder]
+// The second form saves the arguments text in the file ARGS (as the page sends it, expected 0) once
+// into a new store and prints the time and the process's peak memory before and after.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "json/reader.hpp"
+#include "command_args.hpp"
+#include "framework/command.hpp"
 #include "json/writer.hpp"
 #include "modules/commands/store_commands.hpp"
 #include "store/open_store.hpp"
@@ -21,9 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using orvane::json::Array;
-using orvane::json::Object;
-using orvane::json::Value;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr int kRounds = 5;
@@ -38,33 +41,59 @@ double median(std::vector<double> samples) {
   return samples[samples.size() / 2];
 }
 
-// Appends one history entry of mixed numbers and texts; answers the bytes it adds to the compact text.
-std::size_t add_history_entry(Value& document) {
-  Array& history = document.as_object()["history"].as_array();
-  const std::uint64_t i = history.size();
-  Object entry;
-  entry["at"] = 1'700'000'000'000 + i;
-  entry["id"] = "3f2a9c4e-1b7d-4e8a-9c01-" + std::to_string(100'000'000'000 + i);
-  entry["kind"] = i % 3 == 0 ? "valuation" : "snapshot";
-  entry["low"] = 0.25 * static_cast<double>(i % 977);
-  entry["reasons"] = Array{"Comparable listings ask within 12% of each other", "Rolls match at 94%"};
-  Value value(std::move(entry));
-  const std::size_t bytes = orvane::json::to_compact(value).size() + 1;
-  history.push_back(std::move(value));
-  return bytes;
+std::string quoted(std::string_view text) {
+  std::string out;
+  orvane::json::write_string(out, text);
+  return out;
 }
 
-// A ledger-like document: history entries of mixed numbers and texts until the compact text
-// reaches the wanted size.
-Value make_document(std::size_t bytes) {
-  Object members;
-  members["version"] = 1;
-  members["realmKey"] = kKey;
-  members["inventory"] = Object();
-  for (const char* name : {"jobs", "valuations", "alerts", "attempts", "snapshots", "history"}) members[name] = Array();
-  Value document(std::move(members));
-  for (std::size_t size = 200; size < bytes;) size += add_history_entry(document);
-  return document;
+// One history entry of mixed numbers and texts, its members in the order the page writes them (not
+// the stored order), with an object inside.
+std::string history_entry(std::uint64_t i) {
+  return R"({"kind":")" + std::string(i % 3 == 0 ? "valuation" : "snapshot") + R"(","id":"3f2a9c4e-1b7d-4e8a-9c01-)" +
+         std::to_string(100'000'000'000 + i) + R"(","at":)" + std::to_string(1'700'000'000'000 + i) +
+         R"(,"estimate":{"status":"priced","low":)" + orvane::json::format_double(0.25 * static_cast<double>(i % 977)) +
+         R"(,"high":)" + std::to_string(i % 50 + 3) +
+         R"(,"currency":"HR","samples":20},"reasons":["Comparable listings ask within 12% of each other",)"
+         R"("Rolls match at 94%"]})";
+}
+
+// A ledger-like document as the page sends it: its members in the page's order and history entries
+// until it holds about the wanted bytes.
+class PageDocument {
+ public:
+  explicit PageDocument(std::size_t bytes) {
+    while (entries_.size() < bytes) add_entry();
+  }
+  void add_entry() {
+    if (count_ > 0) entries_.push_back(',');
+    entries_ += history_entry(count_++);
+  }
+  std::string arguments(std::int64_t expected) const {
+    return R"({"key":)" + quoted(kKey) + R"(,"expected":)" + std::to_string(expected) +
+           R"(,"document":{"version":1,"realmKey":)" + quoted(kKey) +
+           R"(,"realm":{"league":"season-1"},"inventory":{"items":[]},"threshold":{"value":0.1,"currency":"HR",)"
+           R"("version":1},"jobs":[],"valuations":[],"alerts":[],"attempts":[],"snapshots":[],"history":[)" +
+           entries_ + "]}}";
+  }
+
+ private:
+  std::string entries_;
+  std::uint64_t count_ = 0;
+};
+
+// The dispatcher's and the save command's work on the page's arguments text: the arguments read,
+// the document checked, written and stored.
+orvane::Result<std::string> save_from_arguments(orvane::store::OrvaneStore& store, std::string arguments) {
+  orvane::framework::CommandCall call;
+  call.name = "orvane_save";
+  call.args_json = std::move(arguments);
+  orvane::CommandArgs args(call);
+  const auto key = args.string("key");
+  const auto expected = args.int64("expected");
+  const orvane::json::Value* document = args.value("document");
+  if (!args.error().empty()) return orvane::Failure{args.error()};
+  return orvane::store::orvane_save(store, *key, *expected, *document, call.args_json.size());
 }
 
 // SQLite's own part of a save: one transaction that replaces the stored text with these bytes,
@@ -87,7 +116,7 @@ double replace_payload_alone(orvane::store::OrvaneStore& store, std::string_view
   return milliseconds_since(start);
 }
 
-double raw_write_with_fsync(const std::filesystem::path& file, const std::string& bytes) {
+double raw_write_with_fsync(const std::filesystem::path& file, std::string_view bytes) {
   const auto start = Clock::now();
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) std::exit(1);
@@ -101,10 +130,54 @@ double raw_write_with_fsync(const std::filesystem::path& file, const std::string
   return milliseconds_since(start);
 }
 
+// The stored document of the realm, as the load answers it, without the answer's head.
+std::string stored_document(orvane::store::OrvaneStore& store) {
+  const auto loaded = orvane::store::orvane_load(store, kKey);
+  if (!loaded) {
+    std::fprintf(stderr, "load failed: %s\n", loaded.error().c_str());
+    std::exit(1);
+  }
+  const std::size_t head = loaded->find(R"("document":)") + 11;
+  return loaded->substr(head, loaded->size() - head - 1);
+}
+
+// The process's peak resident memory so far, in MiB.
+double peak_memory_mib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+int save_file_once(orvane::store::OrvaneStore& store, const char* file) {
+  const double before = peak_memory_mib();
+  std::string arguments(std::filesystem::file_size(file), '\0');
+  std::ifstream(file, std::ios::binary).read(arguments.data(), static_cast<std::streamsize>(arguments.size()));
+  const std::size_t bytes = arguments.size();
+  const double read = peak_memory_mib();
+  const auto start = Clock::now();
+  const auto saved = save_from_arguments(store, std::move(arguments));
+  const double ms = milliseconds_since(start);
+  const double after = peak_memory_mib();
+  if (!saved) {
+    std::fprintf(stderr, "save failed: %s\n", saved.error().c_str());
+    return 1;
+  }
+  std::printf(
+      "%s: %zu bytes saved in %.1f ms; peak memory (VmHWM) %.1f MiB before reading, %.1f MiB with the "
+      "text read, %.1f MiB after the save: %.1f MiB for the save\n",
+      file, bytes, ms, before, read, after, after - read);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+  const bool save_file = argc > 2 && std::string_view(argv[1]) == "--save";
+  const int folder_arg = save_file ? 3 : 1;
+  const std::filesystem::path base =
+      argc > folder_arg ? std::filesystem::path(argv[folder_arg]) : std::filesystem::temp_directory_path();
   const std::filesystem::path folder = base / ("orvane-store-benchmark-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   auto opened = orvane::store::open_store((folder / "orvane.sqlite").string());
@@ -113,14 +186,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   orvane::store::OrvaneStore store(std::move(opened).value());
+  if (save_file) {
+    const int status = save_file_once(store, argv[2]);
+    std::filesystem::remove_all(folder);
+    return status;
+  }
 
   std::printf("median of %d rounds, milliseconds; folder %s\n", kRounds, folder.c_str());
-  std::printf("%8s %12s %10s %10s %10s %12s %14s %10s %10s %10s\n", "size", "payload B", "parse", "save", "load",
-              "sqlite", "write+fsync", "save/raw", "load/raw", "sqlite/raw");
+  std::printf("%8s %12s %10s %10s %10s %14s %12s %10s\n", "size", "payload B", "save", "load", "sqlite", "write+fsync",
+              "save/sqlite", "load/raw");
   std::int64_t revision = 0;
   for (std::size_t mib : {1, 8, 32}) {
-    Value document = make_document(mib * kMiB);
-    std::vector<double> parse_ms;
+    PageDocument document(mib * kMiB);
     std::vector<double> save_ms;
     std::vector<double> load_ms;
     std::vector<double> raw_ms;
@@ -129,15 +206,10 @@ int main(int argc, char** argv) {
     for (int round = 0; round < kRounds; ++round) {
       // Each round saves a changed document, one history entry longer, as the page's saves are:
       // saving the stored text again would let SQLite keep the pages it already holds.
-      add_history_entry(document);
-      const std::string text = orvane::json::to_compact(document);
-      payload_bytes = text.size();
+      document.add_entry();
+      std::string arguments = document.arguments(revision);
       auto start = Clock::now();
-      const auto parsed = orvane::json::parse(text);
-      parse_ms.push_back(milliseconds_since(start));
-
-      start = Clock::now();
-      const auto saved = orvane::store::orvane_save(store, kKey, revision, parsed.value, text.size());
+      const auto saved = save_from_arguments(store, std::move(arguments));
       save_ms.push_back(milliseconds_since(start));
       if (!saved) {
         std::fprintf(stderr, "save failed: %s\n", saved.error().c_str());
@@ -152,32 +224,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "load failed: %s\n", loaded.error().c_str());
         return 1;
       }
-      // {"revision":N,"document":…}: the document comes back as the writer wrote it.
-      if (loaded->size() != text.size() + 25 + std::to_string(revision).size()) {
-        std::fprintf(stderr, "load answered %zu bytes\n", loaded->size());
-        return 1;
-      }
+      const std::string payload = stored_document(store);
+      payload_bytes = payload.size();
       // A text of another length, so that SQLite rewrites the row as the next save does; no load
       // reads it before that save replaces it.
-      sql_ms.push_back(replace_payload_alone(store, text + ' '));
+      sql_ms.push_back(replace_payload_alone(store, payload + ' '));
       // The first write after the store's work can pay for what that work left to the disk; the
       // yardstick is the faster of two.
-      const double first_raw = raw_write_with_fsync(folder / "raw.json", text);
-      raw_ms.push_back(std::min(first_raw, raw_write_with_fsync(folder / "raw.json", text)));
+      const double first_raw = raw_write_with_fsync(folder / "raw.json", payload);
+      raw_ms.push_back(std::min(first_raw, raw_write_with_fsync(folder / "raw.json", payload)));
     }
     const double save = median(save_ms);
     const double raw = median(raw_ms);
     const double load = median(load_ms);
     const double sql = median(sql_ms);
-    std::printf("%5zu MiB %12zu %10.1f %10.1f %10.1f %12.1f %14.1f %9.1fx %9.1fx %9.1fx\n", mib, payload_bytes,
-                median(parse_ms), save, load, sql, raw, save / raw, load / raw, sql / raw);
+    std::printf("%5zu MiB %12zu %10.1f %10.1f %10.1f %14.1f %11.2fx %9.2fx\n", mib, payload_bytes, save, load, sql, raw,
+                save / sql, load / raw);
   }
-  std::printf("parse: reading the page's text into a value (the dispatcher's step, not part of save)\n");
-  std::printf("save: credential scan, shape check, compact writing, SQLite transaction with its commit\n");
+  std::printf("save: the whole path from the page's arguments text (members in the page's order): the arguments\n");
+  std::printf("      read, credential scan, shape check, compact writing, SQLite transaction with its commit\n");
   std::printf("load: SQLite read, one pass that checks the stored text is in compact form, writing the answer\n");
   std::printf("sqlite: SQLite alone replacing the stored text with bytes already written, in one transaction\n");
   std::printf("write+fsync: the same bytes to a plain file, the faster of two writes in a row\n");
-  std::printf("goals: save/raw at most 1.5x, load/raw at most 2x\n");
+  std::printf("goals: save/sqlite at most 1.3x at 8 and 32 MiB, load/raw at most 2x\n");
   std::filesystem::remove_all(folder);
   return 0;
 }
