@@ -21,6 +21,7 @@
 #include "framework/command.hpp"
 #include "json/writer.hpp"
 #include "modules/commands/store_commands.hpp"
+#include "store/credential_fields.hpp"
 #include "store/open_store.hpp"
 #include "store/sql_batch.hpp"
 
@@ -88,12 +89,14 @@ orvane::Result<std::string> save_from_arguments(orvane::store::OrvaneStore& stor
   orvane::framework::CommandCall call;
   call.name = "orvane_save";
   call.args_json = std::move(arguments);
-  orvane::CommandArgs args(call);
+  const auto t0 = Clock::now();
+  orvane::CommandArgs args(call, orvane::RewrittenArg{"document", orvane::store::is_credential_key});
+  std::fprintf(stderr, "read %.1f ms (%zu)\n", milliseconds_since(t0), call.args_json.size());
   const auto key = args.string("key");
   const auto expected = args.int64("expected");
-  const orvane::json::Value* document = args.value("document");
+  const orvane::json::CompactText* document = args.compact_text("document");
   if (!args.error().empty()) return orvane::Failure{args.error()};
-  return orvane::store::orvane_save(store, *key, *expected, *document, call.args_json.size());
+  return orvane::store::orvane_save(store, *key, *expected, *document);
 }
 
 // SQLite's own part of a save: one transaction that replaces the stored text with these bytes,

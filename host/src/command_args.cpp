@@ -13,9 +13,16 @@ constexpr std::string_view kExpectedInt64 = "i64";
 
 }  // namespace
 
-CommandArgs::CommandArgs(const framework::CommandCall& call) : command_(call.name), bytes_payload_(call.bytes_payload) {
+CommandArgs::CommandArgs(framework::CommandCall& call, std::optional<RewrittenArg> rewritten)
+    : command_(call.name), bytes_payload_(call.bytes_payload) {
   if (bytes_payload_) return;
-  auto parsed = json::parse(call.args_json);
+  json::ParseResult parsed;
+  if (rewritten) {
+    rewriter_.emplace(rewritten->mark);
+    parsed = json::parse_rewriting_member(call.args_json, rewritten->key, *rewriter_);
+  } else {
+    parsed = json::parse(call.args_json);
+  }
   if (!parsed.ok()) {
     unreadable_ = std::move(parsed.error);
     return;
@@ -41,6 +48,10 @@ const json::Value* CommandArgs::value(std::string_view key) {
   const json::Value* found = object_.find(key);
   if (!found) fail(key, framework::missing_key_reason(command_, key));
   return found;
+}
+
+const json::CompactText* CommandArgs::compact_text(std::string_view key) {
+  return value(key) ? &rewriter_->result() : nullptr;
 }
 
 std::optional<std::string> CommandArgs::string(std::string_view key) {

@@ -8,16 +8,26 @@
 #include <string_view>
 
 #include "framework/command.hpp"
+#include "json/compact_rewriter.hpp"
 #include "json/value.hpp"
 
 namespace orvane {
 
+// An argument taken as its text in the writer's compact form, rewritten over the call's own
+// arguments text as they are read: no value of it is built. mark tests its keys.
+struct RewrittenArg {
+  std::string_view key;
+  json::CompactRewriter::Mark mark = nullptr;
+};
+
 class CommandArgs {
  public:
-  explicit CommandArgs(const framework::CommandCall& call);
+  explicit CommandArgs(framework::CommandCall& call, std::optional<RewrittenArg> rewritten = std::nullopt);
 
   // The value under key; nullptr when it cannot be taken, with error() set.
   const json::Value* value(std::string_view key);
+  // The rewritten argument under key; nullptr when it cannot be taken, with error() set.
+  const json::CompactText* compact_text(std::string_view key);
   std::optional<std::string> string(std::string_view key);
   std::optional<std::int64_t> int64(std::string_view key);
 
@@ -30,6 +40,7 @@ class CommandArgs {
   std::string command_;
   bool bytes_payload_;
   json::Value object_;
+  std::optional<json::CompactRewriter> rewriter_;
   std::string unreadable_;  // the reader's message when the argument text could not be read
   std::string error_;
 };

@@ -17,6 +17,7 @@
 #include "framework/app.hpp"
 #include "framework/command.hpp"
 #include "framework/errors.hpp"
+#include "json/compact_rewriter.hpp"
 #include "json/value.hpp"
 #include "result.hpp"
 
@@ -48,6 +49,16 @@ struct Arg {
   using Type = T;
   std::string_view key;
   Result<T> (*read)(const json::Value&) = nullptr;
+};
+
+// An argument taken as its text in the writer's compact form (handed as a const reference), which
+// the arguments' reading rewrites in place instead of building a value: for a large document. mark
+// tests its keys (json::CompactText::marked). At most one per command.
+template <>
+struct Arg<json::CompactText> {
+  using Type = json::CompactText;
+  std::string_view key;
+  json::CompactRewriter::Mark mark = nullptr;
 };
 
 // Where the body runs: on the thread that dispatched the call, as a task of the run time, or on the
@@ -97,7 +108,20 @@ Result<> all_found(std::string_view command, const std::tuple<States...>& states
 
 // What the adapter keeps of a read argument until the body has run.
 template <typename T>
-using Held = std::conditional_t<std::is_same_v<T, json::Value>, const json::Value*, T>;
+inline constexpr bool kHeldByReference = std::is_same_v<T, json::Value> || std::is_same_v<T, json::CompactText>;
+template <typename T>
+using Held = std::conditional_t<kHeldByReference<T>, const T*, T>;
+
+// The argument the arguments' reading rewrites, if the command takes one.
+template <typename... Args>
+std::optional<RewrittenArg> rewritten_arg(const std::tuple<Args...>& args) {
+  std::optional<RewrittenArg> rewritten;
+  const auto note = [&]<typename T>(const Arg<T>& arg) {
+    if constexpr (std::is_same_v<T, json::CompactText>) rewritten = RewrittenArg{arg.key, arg.mark};
+  };
+  std::apply([&](const auto&... arg) { (note(arg), ...); }, args);
+  return rewritten;
+}
 
 template <typename T>
 std::optional<Held<T>> read_arg(CommandArgs& args, const Arg<T>& arg) {
@@ -108,6 +132,9 @@ std::optional<Held<T>> read_arg(CommandArgs& args, const Arg<T>& arg) {
   } else if constexpr (std::is_same_v<T, json::Value>) {
     const json::Value* value = args.value(arg.key);
     return value ? std::optional<Held<T>>(value) : std::nullopt;
+  } else if constexpr (std::is_same_v<T, json::CompactText>) {
+    const json::CompactText* text = args.compact_text(arg.key);
+    return text ? std::optional<Held<T>>(text) : std::nullopt;
   } else {
     const json::Value* value = args.value(arg.key);
     if (!value) return std::nullopt;
@@ -122,8 +149,8 @@ std::optional<Held<T>> read_arg(CommandArgs& args, const Arg<T>& arg) {
 
 template <typename T>
 decltype(auto) hand_arg(std::optional<Held<T>>& held) {
-  if constexpr (std::is_same_v<T, json::Value>) {
-    return static_cast<const json::Value&>(**held);
+  if constexpr (kHeldByReference<T>) {
+    return static_cast<const T&>(**held);
   } else {
     return static_cast<T&&>(*held);
   }
@@ -165,7 +192,7 @@ HostCommand host_command(std::string_view name, FromWindow window, std::tuple<St
 
             framework::App* app = call.app;
             auto work = [call = std::move(call), window, found, args, body]() mutable {
-              CommandArgs reader(call);
+              CommandArgs reader(call, d::rewritten_arg(args));
               auto held = std::apply([&](const auto&... arg) { return std::tuple{d::read_arg(reader, arg)...}; }, args);
               if (!reader.error().empty()) return call.responder.reject(reader.error());
               if (call.window_label != window.label) return call.responder.reject(window.refusal);

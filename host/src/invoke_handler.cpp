@@ -9,6 +9,7 @@
 #include "modules/commands/store_commands.hpp"
 #include "modules/orvane_http/gateway_texts.hpp"
 #include "modules/orvane_http/rules/request_reader.hpp"
+#include "store/credential_fields.hpp"
 #include "store/orvane_store.hpp"
 #include "window_label.hpp"
 
@@ -32,11 +33,10 @@ HostCommand load_command() {
 HostCommand save_command() {
   return host_command<RunOnStateLane>(
       kSaveCommand, program_window(), std::tuple{Needs<store::OrvaneStore>{"store"}},
-      std::tuple{Arg<std::string>{"key"}, Arg<std::int64_t>{"expected"}, Arg<json::Value>{"document"}},
-      [](const framework::CommandCall& call, store::OrvaneStore& ledger, const std::string& key, std::int64_t expected,
-         const json::Value& document) {
-        return store::orvane_save(ledger, key, expected, document, call.args_json.size());
-      });
+      std::tuple{Arg<std::string>{"key"}, Arg<std::int64_t>{"expected"},
+                 Arg<json::CompactText>{"document", store::is_credential_key}},
+      [](const framework::CommandCall&, store::OrvaneStore& ledger, const std::string& key, std::int64_t expected,
+         const json::CompactText& document) { return store::orvane_save(ledger, key, expected, document); });
 }
 
 HostCommand http_cancel_command() {

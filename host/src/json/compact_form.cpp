@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <string>
 
+#include "json/number_form.hpp"
+#include "json/plain_bytes.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "utf8/utf8.hpp"
@@ -20,18 +21,6 @@ int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;  // capitals are never written
-}
-
-// True when none of the eight bytes needs a look of its own in a string: no quote, backslash,
-// control character or byte of a multi-byte sequence. Exact, as every byte is below 0x80 when the
-// high bits are clear.
-bool plain_string_word(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v; };
-  const std::uint64_t flagged = word | has_zero_byte(word ^ (kOnes * '"')) | has_zero_byte(word ^ (kOnes * '\\')) |
-                                ((word - kOnes * 0x20) & ~word);
-  return (flagged & kHighBits) == 0;
 }
 
 class CompactScanner {
@@ -202,37 +191,6 @@ class CompactScanner {
     spelled_.clear();
     write_double(spelled_, number);
     return spelled_ == literal;
-  }
-
-  // Most stored fractions are short plain decimals, decided without converting them. With at most
-  // 15 significant digits a decimal reads as a double whose shortest round-trip digits are its
-  // own, so the writer lays out exactly those digits: no leading zero before them, no trailing
-  // zero after the point (bar the one of "5.0"), plain while the magnitude lies in its range.
-  // Nothing when the literal needs the full conversion.
-  static std::optional<bool> plain_decimal_is_written(std::string_view unsigned_literal) {
-    constexpr std::size_t kSureDigits = 15;
-    constexpr std::size_t kMaxLeadingFractionZeros = 4;  // 0.0000d still plain, 0.00000d not
-    constexpr std::size_t kMaxIntegerDigits = 16;
-    const std::size_t point = unsigned_literal.find('.');
-    if (point == std::string_view::npos || unsigned_literal.find('e') != std::string_view::npos) return std::nullopt;
-    const std::string_view whole = unsigned_literal.substr(0, point);
-    const std::string_view fraction = unsigned_literal.substr(point + 1);
-    if (fraction == "0") {  // "5.0", "0.0", "1200.0"
-      if (whole.size() > kMaxIntegerDigits) return false;
-      const std::size_t significant = whole.find_last_not_of('0') + 1;  // 0 for "0"
-      if (significant > kSureDigits) return std::nullopt;
-      return true;
-    }
-    if (fraction.back() == '0') return false;
-    if (whole != "0") {
-      if (whole.size() > kMaxIntegerDigits) return false;
-      if (whole.size() + fraction.size() > kSureDigits) return std::nullopt;
-      return true;
-    }
-    const std::size_t zeros = fraction.find_first_not_of('0');
-    if (zeros > kMaxLeadingFractionZeros) return false;
-    if (fraction.size() - zeros > kSureDigits) return std::nullopt;
-    return true;
   }
 
   std::string_view text_;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
+#include "json/number_form.hpp"
+#include "json/plain_bytes.hpp"
 #include "utf8/utf8.hpp"
 
 namespace orvane::json {
@@ -33,9 +36,38 @@ constexpr std::string_view kControlCharacter = "control character (\\u0000-\\u00
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Where a string's characters go: into a decoded text, or to the rewriter.
+struct DecodedText {
+  std::string& text;
+  void open() {}
+  void close() {}
+  void plain(std::string_view bytes) { text.append(bytes); }
+  void code_point(char32_t c) { utf8::append(text, c); }
+};
+
+struct RewrittenString {
+  CompactRewriter& rewriter;
+  void open() { rewriter.open_string(); }
+  void close() { rewriter.close_string(); }
+  void plain(std::string_view bytes) { rewriter.plain(bytes); }
+  void code_point(char32_t c) { rewriter.code_point(c); }
+};
+
+struct RewrittenKey {
+  CompactRewriter& rewriter;
+  void open() { rewriter.open_key(); }
+  void close() { rewriter.close_key(); }
+  void plain(std::string_view bytes) { rewriter.plain(bytes); }
+  void code_point(char32_t c) { rewriter.code_point(c); }
+};
+
+// The grammar and its faults are one for both ways of reading: into a value, or through the
+// rewriter for the one member that is rewritten.
 class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
+  Parser(std::string& text, std::string_view key, CompactRewriter& rewriter)
+      : text_(text), rewritten_text_(&text), rewritten_key_(key), rewriter_(&rewriter) {}
 
   ParseResult run() {
     ParseResult result;
@@ -53,8 +85,25 @@ class Parser {
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return text_[pos_]; }
 
+  // Lines are counted as they are read: the rewritten member's text no longer holds its own.
   void skip_blanks() {
-    while (!at_end() && is_blank(peek())) ++pos_;
+    while (!at_end() && is_blank(peek())) {
+      if (peek() == '\n') {
+        ++line_;
+        line_start_ = pos_ + 1;
+      }
+      ++pos_;
+    }
+  }
+
+  // For a fault at the end of a text that stops inside an escape.
+  void skip_to_end() {
+    for (; pos_ < text_.size(); ++pos_) {
+      if (text_[pos_] == '\n') {
+        ++line_;
+        line_start_ = pos_ + 1;
+      }
+    }
   }
 
   bool fail(std::string_view message) {
@@ -66,12 +115,9 @@ class Parser {
   // Lines and columns count from 1; at the end of the text the column is that of its last character.
   ParseResult failure() const {
     const std::size_t at = std::min(error_pos_, text_.size());
-    const std::size_t line = 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + at, '\n'));
-    const std::size_t last_break = text_.rfind('\n', at == 0 ? std::string_view::npos : at - 1);
-    const std::size_t line_start = (at == 0 || last_break == std::string_view::npos) ? 0 : last_break + 1;
-    const std::size_t column = at < text_.size() ? at - line_start + 1 : at - line_start;
+    const std::size_t column = at < text_.size() ? at - line_start_ + 1 : at - line_start_;
     ParseResult result;
-    result.error = error_ + " at line " + std::to_string(line) + " column " + std::to_string(column);
+    result.error = error_ + " at line " + std::to_string(line_) + " column " + std::to_string(column);
     return result;
   }
 
@@ -83,48 +129,127 @@ class Parser {
       case 'f': return parse_literal("false", out, Value(false));
       case '"': {
         std::string text;
-        if (!parse_string(text)) return false;
+        DecodedText sink{text};
+        if (!parse_string(sink)) return false;
         out = Value(std::move(text));
         return true;
       }
-      case '[': return parse_array(out, depth + 1);
-      case '{': return parse_object(out, depth + 1);
+      case '[': {
+        Array array;
+        return read_array(
+            depth + 1, [] {},
+            [&](int element_depth) {
+              Value element;
+              if (!parse_value(element, element_depth)) return false;
+              array.push_back(std::move(element));
+              return true;
+            },
+            [&] { out = Value(std::move(array)); });
+      }
+      case '{': {
+        Object object;
+        std::string key;
+        return read_object(
+            depth + 1, [] {},
+            [&] {
+              key.clear();
+              DecodedText sink{key};
+              return parse_string(sink);
+            },
+            [&](int member_depth) {
+              Value member;
+              if (member_depth == 1 && rewriter_ != nullptr && key == rewritten_key_) {
+                rewriter_->begin(*rewritten_text_, pos_);
+                if (!rewrite_value(member_depth)) return false;
+              } else if (!parse_value(member, member_depth)) {
+                return false;
+              }
+              object.insert_or_assign(std::move(key), std::move(member));
+              return true;
+            },
+            [&] { out = Value(std::move(object)); });
+      }
       default:
         if (peek() == '-' || is_digit(peek())) return parse_number(out);
         return fail(kExpectedValue);
     }
   }
 
-  bool parse_literal(std::string_view word, Value& out, Value value) {
+  bool rewrite_value(int depth) {
+    CompactRewriter& rewriter = *rewriter_;
+    if (at_end()) return fail(kEofValue);
+    switch (peek()) {
+      case 'n': return rewrite_literal("null");
+      case 't': return rewrite_literal("true");
+      case 'f': return rewrite_literal("false");
+      case '"': {
+        RewrittenString sink{rewriter};
+        return parse_string(sink);
+      }
+      case '[':
+        return read_array(
+            depth + 1, [&] { rewriter.open_array(); },
+            [&](int element_depth) {
+              rewriter.next_item();
+              return rewrite_value(element_depth);
+            },
+            [&] { rewriter.close_array(); });
+      case '{':
+        return read_object(
+            depth + 1, [&] { rewriter.open_object(); },
+            [&] {
+              rewriter.next_item();
+              RewrittenKey sink{rewriter};
+              return parse_string(sink);
+            },
+            [&](int member_depth) { return rewrite_value(member_depth); }, [&] { rewriter.close_object(); });
+      default:
+        if (peek() == '-' || is_digit(peek())) return rewrite_number();
+        return fail(kExpectedValue);
+    }
+  }
+
+  bool match_literal(std::string_view word) {
     for (char expected : word) {
       if (at_end()) return fail(kEofValue);
       if (peek() != expected) return fail(kExpectedIdent);
       ++pos_;
     }
+    return true;
+  }
+
+  bool parse_literal(std::string_view word, Value& out, Value value) {
+    if (!match_literal(word)) return false;
     out = std::move(value);
     return true;
   }
 
-  bool parse_array(Value& out, int depth) {
+  bool rewrite_literal(std::string_view word) {
+    if (!match_literal(word)) return false;
+    rewriter_->literal(word);
+    return true;
+  }
+
+  // open() once past the bracket, element(depth) for each element, close() once past the last.
+  template <typename Open, typename Element, typename Close>
+  bool read_array(int depth, Open&& open, Element&& element, Close&& close) {
     if (depth > kMaxNestingDepth) return fail(kRecursionLimit);
     ++pos_;
-    Array array;
+    open();
     skip_blanks();
     if (at_end()) return fail(kEofList);
     if (peek() == ']') {
       ++pos_;
-      out = Value(std::move(array));
+      close();
       return true;
     }
     while (true) {
-      Value element;
-      if (!parse_value(element, depth)) return false;
-      array.push_back(std::move(element));
+      if (!element(depth)) return false;
       skip_blanks();
       if (at_end()) return fail(kEofList);
       if (peek() == ']') {
         ++pos_;
-        out = Value(std::move(array));
+        close();
         return true;
       }
       if (peek() != ',') return fail(kExpectedListSeparator);
@@ -135,35 +260,35 @@ class Parser {
     }
   }
 
-  bool parse_object(Value& out, int depth) {
+  // open() once past the brace, key() at each key's opening quote, member(depth) at each value,
+  // close() once past the last.
+  template <typename Open, typename Key, typename Member, typename Close>
+  bool read_object(int depth, Open&& open, Key&& key, Member&& member, Close&& close) {
     if (depth > kMaxNestingDepth) return fail(kRecursionLimit);
     ++pos_;
-    Object object;
+    open();
     skip_blanks();
     if (at_end()) return fail(kEofObject);
     if (peek() == '}') {
       ++pos_;
-      out = Value(std::move(object));
+      close();
       return true;
     }
     while (true) {
       if (at_end()) return fail(kEofObject);
       if (peek() != '"') return fail(peek() == '}' ? kTrailingComma : kKeyMustBeString);
-      std::string key;
-      if (!parse_string(key)) return false;
+      if (!key()) return false;
       skip_blanks();
       if (at_end()) return fail(kEofObject);
       if (peek() != ':') return fail(kExpectedColon);
       ++pos_;
       skip_blanks();
-      Value member;
-      if (!parse_value(member, depth)) return false;
-      object.insert_or_assign(std::move(key), std::move(member));
+      if (!member(depth)) return false;
       skip_blanks();
       if (at_end()) return fail(kEofObject);
       if (peek() == '}') {
         ++pos_;
-        out = Value(std::move(object));
+        close();
         return true;
       }
       if (peek() != ',') return fail(kExpectedObjectSeparator);
@@ -174,7 +299,7 @@ class Parser {
 
   std::optional<std::uint32_t> read_hex4() {
     if (pos_ + 4 > text_.size()) {
-      pos_ = text_.size();
+      skip_to_end();
       fail(kEofString);
       return std::nullopt;
     }
@@ -196,19 +321,20 @@ class Parser {
     return value;
   }
 
-  bool parse_escape(std::string& out) {
+  template <typename Sink>
+  bool parse_escape(Sink& sink) {
     if (at_end()) return fail(kEofString);
     const char c = peek();
     ++pos_;
     switch (c) {
-      case '"': out.push_back('"'); return true;
-      case '\\': out.push_back('\\'); return true;
-      case '/': out.push_back('/'); return true;
-      case 'b': out.push_back('\b'); return true;
-      case 'f': out.push_back('\f'); return true;
-      case 'n': out.push_back('\n'); return true;
-      case 'r': out.push_back('\r'); return true;
-      case 't': out.push_back('\t'); return true;
+      case '"': sink.code_point('"'); return true;
+      case '\\': sink.code_point('\\'); return true;
+      case '/': sink.code_point('/'); return true;
+      case 'b': sink.code_point('\b'); return true;
+      case 'f': sink.code_point('\f'); return true;
+      case 'n': sink.code_point('\n'); return true;
+      case 'r': sink.code_point('\r'); return true;
+      case 't': sink.code_point('\t'); return true;
       case 'u': break;
       default: --pos_; return fail(kInvalidEscape);
     }
@@ -219,7 +345,7 @@ class Parser {
     if (code_point >= 0xD800 && code_point <= 0xDBFF) {
       // A leading surrogate must be followed by an escaped trailing one.
       if (pos_ + 2 > text_.size()) {
-        pos_ = text_.size();
+        skip_to_end();
         return fail(kEofString);
       }
       if (text_[pos_] != '\\' || text_[pos_ + 1] != 'u') return fail(kInvalidUnicode);
@@ -229,104 +355,159 @@ class Parser {
       if (*trailing < 0xDC00 || *trailing > 0xDFFF) return fail(kInvalidUnicode);
       code_point = 0x10000 + ((code_point - 0xD800) << 10) + (*trailing - 0xDC00);
     }
-    utf8::append(out, code_point);
+    sink.code_point(code_point);
     return true;
   }
 
-  bool parse_string(std::string& out) {
+  // Reads past the bytes that stand as they are: eight at a time while none needs a look, and
+  // whole valid UTF-8 sequences. Fails at a bad sequence.
+  bool skip_plain_bytes() {
+    while (!at_end()) {
+      if (std::uint64_t word = 0; pos_ + sizeof word <= text_.size()) {
+        std::memcpy(&word, text_.data() + pos_, sizeof word);
+        if (plain_string_word(word)) {
+          pos_ += sizeof word;
+          continue;
+        }
+      }
+      const auto c = static_cast<unsigned char>(peek());
+      if (c == '"' || c == '\\' || c < 0x20) return true;
+      if (c < 0x80) {
+        ++pos_;
+        continue;
+      }
+      const utf8::Sequence sequence = utf8::inspect_sequence(text_, pos_);
+      if (!sequence.valid) return fail(kInvalidUnicode);
+      pos_ += sequence.length;
+    }
+    return true;
+  }
+
+  template <typename Sink>
+  bool parse_string(Sink& sink) {
     ++pos_;
+    sink.open();
     while (true) {
       const std::size_t run_start = pos_;
-      while (!at_end()) {
-        const auto c = static_cast<unsigned char>(peek());
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++pos_;
-      }
-      out.append(text_.substr(run_start, pos_ - run_start));
+      const bool plain = skip_plain_bytes();
+      if (pos_ > run_start) sink.plain(text_.substr(run_start, pos_ - run_start));
+      if (!plain) return false;
       if (at_end()) return fail(kEofString);
-      const auto c = static_cast<unsigned char>(peek());
+      const char c = peek();
       if (c == '"') {
         ++pos_;
+        sink.close();
         return true;
       }
       if (c == '\\') {
         ++pos_;
-        if (!parse_escape(out)) return false;
-      } else if (c < 0x20) {
-        return fail(kControlCharacter);
+        if (!parse_escape(sink)) return false;
       } else {
-        const utf8::Sequence sequence = utf8::inspect_sequence(text_, pos_);
-        if (!sequence.valid) return fail(kInvalidUnicode);
-        out.append(text_.substr(pos_, sequence.length));
-        pos_ += sequence.length;
+        return fail(kControlCharacter);
       }
     }
   }
 
-  bool parse_number(Value& out) {
-    const std::size_t start = pos_;
-    const bool negative = peek() == '-';
-    if (negative) ++pos_;
+  struct NumberLiteral {
+    std::size_t start = 0;
+    std::size_t digits_start = 0;
+    std::size_t digits_end = 0;
+    bool negative = false;
+    bool integral = true;
+    std::string_view text;
+  };
+
+  bool scan_number(NumberLiteral& number) {
+    number.start = pos_;
+    number.negative = peek() == '-';
+    if (number.negative) ++pos_;
     if (at_end()) return fail(kEofValue);
     if (!is_digit(peek())) return fail(kInvalidNumber);
-    const std::size_t digits_start = pos_;
+    number.digits_start = pos_;
     if (peek() == '0') {
       ++pos_;
       if (!at_end() && is_digit(peek())) return fail(kInvalidNumber);
     } else {
       while (!at_end() && is_digit(peek())) ++pos_;
     }
-    const std::size_t digits_end = pos_;
-    bool integral = true;
+    number.digits_end = pos_;
     if (!at_end() && peek() == '.') {
-      integral = false;
+      number.integral = false;
       ++pos_;
       if (at_end()) return fail(kEofValue);
       if (!is_digit(peek())) return fail(kInvalidNumber);
       while (!at_end() && is_digit(peek())) ++pos_;
     }
     if (!at_end() && (peek() == 'e' || peek() == 'E')) {
-      integral = false;
+      number.integral = false;
       ++pos_;
       if (!at_end() && (peek() == '+' || peek() == '-')) ++pos_;
       if (at_end()) return fail(kEofValue);
       if (!is_digit(peek())) return fail(kInvalidNumber);
       while (!at_end() && is_digit(peek())) ++pos_;
     }
-    const std::string_view literal = text_.substr(start, pos_ - start);
-    if (integral) {
-      std::uint64_t magnitude = 0;
-      const char* first = text_.data() + digits_start;
-      const char* last = text_.data() + digits_end;
-      if (std::from_chars(first, last, magnitude).ec == std::errc()) {
-        constexpr auto kNegativeLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
-        if (!negative) {
-          out = Value(magnitude);
-          return true;
-        }
-        if (magnitude != 0 && magnitude <= kNegativeLimit) {
-          out = Value(static_cast<std::int64_t>(0 - magnitude));
-          return true;
-        }
-      }
-    }
-    return parse_double(literal, out, start);
+    number.text = text_.substr(number.start, pos_ - number.start);
+    return true;
   }
 
-  bool parse_double(std::string_view literal, Value& out, std::size_t start) {
-    double number = 0;
-    const auto [end, ec] = std::from_chars(literal.data(), literal.data() + literal.size(), number);
+  // An integer literal inside the unsigned or the signed 64-bit range, as its value.
+  std::optional<Value> integer_value(const NumberLiteral& number) const {
+    if (!number.integral) return std::nullopt;
+    std::uint64_t magnitude = 0;
+    const char* first = text_.data() + number.digits_start;
+    const char* last = text_.data() + number.digits_end;
+    if (std::from_chars(first, last, magnitude).ec != std::errc()) return std::nullopt;
+    constexpr auto kNegativeLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+    if (!number.negative) return Value(magnitude);
+    if (magnitude != 0 && magnitude <= kNegativeLimit) return Value(static_cast<std::int64_t>(0 - magnitude));
+    return std::nullopt;
+  }
+
+  bool parse_number(Value& out) {
+    NumberLiteral number;
+    if (!scan_number(number)) return false;
+    if (auto integer = integer_value(number)) {
+      out = std::move(*integer);
+      return true;
+    }
+    double value = 0;
+    if (!parse_double(number, value)) return false;
+    out = Value(value);
+    return true;
+  }
+
+  // An integer in range, and a short plain decimal that the writer spells as written, are copied
+  // without being converted.
+  bool rewrite_number() {
+    NumberLiteral number;
+    if (!scan_number(number)) return false;
+    constexpr std::size_t kDigitsInBothRanges = 18;  // only "0" starts with a zero, and "-0" is a double
+    const bool short_integer = number.integral && number.digits_end - number.digits_start <= kDigitsInBothRanges &&
+                               !(number.negative && text_[number.digits_start] == '0');
+    if (short_integer || integer_value(number) ||
+        (!number.integral && plain_decimal_is_written(number.text.substr(number.negative ? 1 : 0)) == true)) {
+      rewriter_->number_as_written(number.text);
+      return true;
+    }
+    double value = 0;
+    if (!parse_double(number, value)) return false;
+    rewriter_->number(value, number.text);
+    return true;
+  }
+
+  bool parse_double(const NumberLiteral& number, double& value) {
+    const std::string_view literal = number.text;
+    const auto [end, ec] = std::from_chars(literal.data(), literal.data() + literal.size(), value);
     if (ec == std::errc::result_out_of_range) {
       if (overflows(literal)) {
-        pos_ = start;
+        pos_ = number.start;
         return fail(kNumberOutOfRange);
       }
-      number = literal.front() == '-' ? -0.0 : 0.0;
+      value = literal.front() == '-' ? -0.0 : 0.0;
     } else if (ec != std::errc() || end != literal.data() + literal.size()) {
-      pos_ = start;
+      pos_ = number.start;
       return fail(kInvalidNumber);
     }
-    out = Value(number);
     return true;
   }
 
@@ -359,7 +540,12 @@ class Parser {
   }
 
   std::string_view text_;
+  std::string* rewritten_text_ = nullptr;
+  std::string_view rewritten_key_;
+  CompactRewriter* rewriter_ = nullptr;
   std::size_t pos_ = 0;
+  std::size_t line_ = 1;
+  std::size_t line_start_ = 0;  // where the line of pos_ begins
   std::string error_;
   std::size_t error_pos_ = 0;
 };
@@ -367,5 +553,9 @@ class Parser {
 }  // namespace
 
 ParseResult parse(std::string_view text) { return Parser(text).run(); }
+
+ParseResult parse_rewriting_member(std::string& text, std::string_view key, CompactRewriter& rewriter) {
+  return Parser(text, key, rewriter).run();
+}
 
 }  // namespace orvane::json

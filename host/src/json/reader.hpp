@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/compact_rewriter.hpp"
 #include "json/value.hpp"
 
 namespace orvane::json {
@@ -21,5 +22,10 @@ struct ParseResult {
 // repeated within an object keeps its last value; NaN, infinities and overflowing literals are
 // refused; texts must be valid UTF-8.
 ParseResult parse(std::string_view text);
+
+// Reads text as parse does, faults and their places included, except that the value of each member
+// under key of the outermost object is not read into a value but handed to rewriter, which writes
+// it in the writer's compact form over its own text; the member holds null in the value read.
+ParseResult parse_rewriting_member(std::string& text, std::string_view key, CompactRewriter& rewriter);
 
 }  // namespace orvane::json

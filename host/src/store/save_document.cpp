@@ -1,13 +1,11 @@
 #include "store/save_document.hpp"
 
-#include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
 
 #include "json/writer.hpp"
 #include "store/credential_fields.hpp"
-#include "store/large_text.hpp"
 #include "store/sql_batch.hpp"
 #include "store/sql_error_text.hpp"
 
@@ -18,28 +16,30 @@ constexpr const char* kUpdateRow =
     "UPDATE orvane_state SET revision = revision + 1, payload = ?1 WHERE realm_key = ?2 AND revision = ?3";
 constexpr const char* kInsertRow =
     "INSERT OR IGNORE INTO orvane_state(realm_key, revision, payload) VALUES (?1, 1, ?2)";
-constexpr std::uint64_t kDocumentVersion = 1;
+constexpr const char* kDocumentVersion = "1";
 constexpr std::array<std::string_view, 6> kArrayMembers = {"jobs",     "valuations", "alerts",
                                                            "attempts", "snapshots",  "history"};
 
-bool has_outer_shape(const json::Value& document, std::string_view key) {
-  if (!document.is_object()) return false;
-  const json::Value* version = document.find("version");
-  if (version == nullptr || version->as_uint64() != kDocumentVersion) return false;
-  const json::Value* realm_key = document.find("realmKey");
-  if (realm_key == nullptr || !realm_key->is_string() || realm_key->as_string() != key) return false;
-  const json::Value* inventory = document.find("inventory");
-  if (inventory == nullptr || !inventory->is_object()) return false;
+// On the document's compact text: "version" is the integer 1 only when written "1", and "realmKey"
+// equals the key only when it is written as the writer writes the key.
+bool has_outer_shape(const json::CompactText& document, std::string_view key) {
+  if (!document.text().starts_with('{')) return false;
+  if (document.member("version") != std::string_view(kDocumentVersion)) return false;
+  std::string written_key;
+  json::write_string(written_key, key);
+  if (document.member("realmKey") != std::string_view(written_key)) return false;
+  const auto inventory = document.member("inventory");
+  if (!inventory || !inventory->starts_with('{')) return false;
   for (std::string_view name : kArrayMembers) {
-    const json::Value* member = document.find(name);
-    if (member == nullptr || !member->is_array()) return false;
+    const auto member = document.member(name);
+    if (!member || !member->starts_with('[')) return false;
   }
   return true;
 }
 
 // Compiles, binds and steps the compare-and-swap statement; answers the number of rows it changed.
 Result<std::int64_t> swap_row(sqlite3* connection, std::string_view key, std::int64_t expected,
-                              const std::string& payload) {
+                              std::string_view payload) {
   auto prepared = prepare(connection, expected > 0 ? kUpdateRow : kInsertRow);
   if (!prepared) return std::move(prepared).failure();
   sqlite3_stmt* statement = prepared.value().get();
@@ -62,7 +62,7 @@ Result<std::int64_t> swap_row(sqlite3* connection, std::string_view key, std::in
 }  // namespace
 
 Result<std::int64_t> save_document(sqlite3* connection, std::string_view key, std::int64_t expected,
-                                   const json::Value& document, std::size_t size_hint) {
+                                   const json::CompactText& document) {
   if (auto checked = reject_credential_fields(document); !checked) return std::move(checked).failure();
   // A revision at the 64-bit maximum has no successor: SQLite would store revision + 1 as a float
   // and every later load of the realm would fail.
@@ -70,9 +70,7 @@ Result<std::int64_t> save_document(sqlite3* connection, std::string_view key, st
     return Failure{kInvalidDocument};
   }
   if (!has_outer_shape(document, key)) return Failure{kInvalidDocument};
-  std::string payload;
-  reserve_large_text(payload, std::min(size_hint, kMaxPayloadBytes + 1));
-  json::write_compact(payload, document);
+  const std::string_view payload = document.text();
   if (payload.size() > kMaxPayloadBytes) return Failure{kLedgerTooLarge};
 
   if (auto begun = run_batch(connection, "BEGIN DEFERRED"); !begun) return std::move(begun).failure();

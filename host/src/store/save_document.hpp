@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "failure_texts.hpp"
-#include "json/value.hpp"
+#include "json/compact_rewriter.hpp"
 #include "result.hpp"
 
 namespace orvane::store {
@@ -21,9 +21,9 @@ inline constexpr std::size_t kMaxKeyBytes = 2500;
 inline constexpr std::size_t kMaxPayloadBytes = std::size_t{64} * 1024 * 1024;
 
 // Stores the document under key when the stored revision equals expected (0: nothing stored yet)
-// and answers the new revision, expected + 1. Any failure leaves the stored row as it was.
-// size_hint, the length of the text the document came in, sizes the buffer it is written into.
+// and answers the new revision, expected + 1. Any failure leaves the stored row as it was. The
+// document's compact text is the payload, stored as it stands.
 Result<std::int64_t> save_document(sqlite3* connection, std::string_view key, std::int64_t expected,
-                                   const json::Value& document, std::size_t size_hint = 0);
+                                   const json::CompactText& document);
 
 }  // namespace orvane::store

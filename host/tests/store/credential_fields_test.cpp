@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json/reader.hpp"
+#include "store_fixture.hpp"
 
 namespace orvane::store {
 namespace {
@@ -26,7 +26,7 @@ TEST(RejectCredentialFields, RefusesCredentialKeysAtAnyDepth) {
       R"({"b":1,"a":[],"zzz":{"token":1}})",
   };
   for (const char* text : refused) {
-    const auto checked = reject_credential_fields(json::parse(text).value);
+    const auto checked = reject_credential_fields(DocumentText(std::string(text)));
     ASSERT_FALSE(checked.ok()) << text;
     EXPECT_EQ(checked.error(), "Orvane document contains credential fields");
   }
@@ -46,9 +46,7 @@ TEST(RejectCredentialFields, PassesValuesAndHarmlessKeys) {
       R"(null)",
   };
   for (const char* text : passed) {
-    const auto parsed = json::parse(text);
-    ASSERT_TRUE(parsed.ok()) << text;
-    EXPECT_TRUE(reject_credential_fields(parsed.value).ok()) << text;
+    EXPECT_TRUE(reject_credential_fields(DocumentText(std::string(text))).ok()) << text;
   }
 }
 

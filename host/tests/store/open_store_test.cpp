@@ -127,7 +127,7 @@ TEST_F(OpenStore, SecondProcessIsRefusedAndTheFirstKeepsWorking) {
   close(report[1]);
   auto store = open();
   ASSERT_TRUE(store);
-  ASSERT_EQ(answer_text(orvane_save(*store, "k", 0, ledger_document("k"))), "1");
+  ASSERT_EQ(answer_text(orvane_save(*store, "k", 0, DocumentText(ledger_document("k")))), "1");
   ASSERT_EQ(write(go[1], "g", 1), 1);
   std::string reported(256, '\0');
   const ssize_t length = read(report[0], reported.data(), reported.size());
@@ -137,7 +137,7 @@ TEST_F(OpenStore, SecondProcessIsRefusedAndTheFirstKeepsWorking) {
   reported.resize(static_cast<std::size_t>(length));
   EXPECT_EQ(reported, "Orvane database is already open in another instance (waited)");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(answer_text(orvane_save(*store, "k", 1, ledger_document("k"))), "2");
+  EXPECT_EQ(answer_text(orvane_save(*store, "k", 1, DocumentText(ledger_document("k")))), "2");
   EXPECT_EQ(answer_text(orvane_load(*store, "k")).substr(0, 14), R"({"revision":2,)");
 }
 

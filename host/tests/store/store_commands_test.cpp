@@ -21,12 +21,10 @@ class StoreCommands : public StoreFolder {
   }
 
   Result<std::string> save(const std::string& key, std::int64_t expected, const json::Value& document) {
-    return orvane_save(*store_, key, expected, document);
+    return orvane_save(*store_, key, expected, DocumentText(document));
   }
   Result<std::string> save_text(const std::string& key, std::int64_t expected, const std::string& document_text) {
-    const auto parsed = json::parse(document_text);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    return save(key, expected, parsed.value);
+    return orvane_save(*store_, key, expected, DocumentText(document_text));
   }
   std::string stored_row(const std::string& key) {
     return query_in_store(*store_,

@@ -9,7 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "json/reader.hpp"
 #include "json/value.hpp"
+#include "json/writer.hpp"
+#include "store/credential_fields.hpp"
 #include "store/open_store.hpp"
 #include "store/orvane_store.hpp"
 
@@ -67,6 +70,22 @@ inline json::Value ledger_document(const std::string& key) {
   }
   return document;
 }
+
+// A document as the save command takes it: its text read and rewritten as the command's arguments
+// are, keys marked by the credential test.
+class DocumentText {
+ public:
+  explicit DocumentText(const json::Value& document) : DocumentText(json::to_compact(document)) {}
+  explicit DocumentText(const std::string& text) : arguments_(R"({"document":)" + text + "}") {
+    const auto read = json::parse_rewriting_member(arguments_, "document", rewriter_);
+    EXPECT_TRUE(read.ok()) << read.error;
+  }
+  operator const json::CompactText&() const { return rewriter_.result(); }  // NOLINT(google-explicit-constructor)
+
+ private:
+  std::string arguments_;
+  json::CompactRewriter rewriter_{is_credential_key};
+};
 
 // Runs SQL through the store's own connection, which holds the file's lock.
 inline void exec_in_store(OrvaneStore& store, const std::string& sql) {

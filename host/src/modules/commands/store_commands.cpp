@@ -15,9 +15,9 @@ Result<std::string> orvane_load(OrvaneStore& store, std::string_view key) {
 }
 
 Result<std::string> orvane_save(OrvaneStore& store, std::string_view key, std::int64_t expected,
-                                const json::Value& document, std::size_t size_hint) {
-  auto saved = store.with_connection(
-      [&](sqlite3* connection) { return save_document(connection, key, expected, document, size_hint); });
+                                const json::CompactText& document) {
+  auto saved =
+      store.with_connection([&](sqlite3* connection) { return save_document(connection, key, expected, document); });
   if (!saved) return std::move(saved).failure();
   return json::to_compact(json::Value(saved.value()));
 }
