@@ -4,7 +4,7 @@
 // Usage: orvane_store_benchmark [folder]            (default: the system's temporary folder)
 //        orvane_store_benchmark --save ARGS [folder]
 // The second form saves the arguments text in the file ARGS (as the page sends it, expected 0) once
-// into a new store and prints the time and the process's peak memory before and after.
+// into a new store and prints the time and the process's peak memory at each step.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,21 +83,34 @@ class PageDocument {
   std::uint64_t count_ = 0;
 };
 
-// The dispatcher's and the save command's work on the page's arguments text: the arguments read,
-// the document checked, written and stored.
-orvane::Result<std::string> save_from_arguments(orvane::store::OrvaneStore& store, std::string arguments) {
-  orvane::framework::CommandCall call;
-  call.name = "orvane_save";
-  call.args_json = std::move(arguments);
-  const auto t0 = Clock::now();
-  orvane::CommandArgs args(call, orvane::RewrittenArg{"document", orvane::store::is_credential_key});
-  std::fprintf(stderr, "read %.1f ms (%zu)\n", milliseconds_since(t0), call.args_json.size());
-  const auto key = args.string("key");
-  const auto expected = args.int64("expected");
-  const orvane::json::CompactText* document = args.compact_text("document");
-  if (!args.error().empty()) return orvane::Failure{args.error()};
-  return orvane::store::orvane_save(store, *key, *expected, *document);
-}
+// The page's arguments text as the dispatcher reads it for the save command: the document is
+// rewritten in place while the arguments are read.
+class SaveCall {
+ public:
+  explicit SaveCall(std::string arguments)
+      : call_(save_call(std::move(arguments))),
+        args_(call_, orvane::RewrittenArg{"document", orvane::store::is_credential_key}) {}
+
+  // The save command's body on the arguments read.
+  orvane::Result<std::string> save(orvane::store::OrvaneStore& store) {
+    const auto key = args_.string("key");
+    const auto expected = args_.int64("expected");
+    const orvane::json::CompactText* document = args_.compact_text("document");
+    if (!args_.error().empty()) return orvane::Failure{args_.error()};
+    return orvane::store::orvane_save(store, *key, *expected, *document);
+  }
+
+ private:
+  static orvane::framework::CommandCall save_call(std::string arguments) {
+    orvane::framework::CommandCall call;
+    call.name = "orvane_save";
+    call.args_json = std::move(arguments);
+    return call;
+  }
+
+  orvane::framework::CommandCall call_;
+  orvane::CommandArgs args_;
+};
 
 // SQLite's own part of a save: one transaction that replaces the stored text with these bytes,
 // already written, on the store's connection.
@@ -158,19 +171,23 @@ int save_file_once(orvane::store::OrvaneStore& store, const char* file) {
   std::string arguments(std::filesystem::file_size(file), '\0');
   std::ifstream(file, std::ios::binary).read(arguments.data(), static_cast<std::streamsize>(arguments.size()));
   const std::size_t bytes = arguments.size();
-  const double read = peak_memory_mib();
+  const double with_text = peak_memory_mib();
   const auto start = Clock::now();
-  const auto saved = save_from_arguments(store, std::move(arguments));
+  SaveCall call(std::move(arguments));
+  const double read_ms = milliseconds_since(start);
+  const double with_arguments = peak_memory_mib();
+  const auto saved = call.save(store);
   const double ms = milliseconds_since(start);
   const double after = peak_memory_mib();
   if (!saved) {
     std::fprintf(stderr, "save failed: %s\n", saved.error().c_str());
     return 1;
   }
+  std::printf("%s: %zu bytes saved in %.1f ms, %.1f ms of them reading the arguments\n", file, bytes, ms, read_ms);
   std::printf(
-      "%s: %zu bytes saved in %.1f ms; peak memory (VmHWM) %.1f MiB before reading, %.1f MiB with the "
-      "text read, %.1f MiB after the save: %.1f MiB for the save\n",
-      file, bytes, ms, before, read, after, after - read);
+      "peak memory (VmHWM), MiB: %.1f before the text, %.1f with it, %.1f with the arguments read (%+.1f), "
+      "%.1f after the transaction (%+.1f)\n",
+      before, with_text, with_arguments, with_arguments - with_text, after, after - with_arguments);
   return 0;
 }
 
@@ -212,7 +229,7 @@ int main(int argc, char** argv) {
       document.add_entry();
       std::string arguments = document.arguments(revision);
       auto start = Clock::now();
-      const auto saved = save_from_arguments(store, std::move(arguments));
+      const auto saved = SaveCall(std::move(arguments)).save(store);
       save_ms.push_back(milliseconds_since(start));
       if (!saved) {
         std::fprintf(stderr, "save failed: %s\n", saved.error().c_str());
@@ -245,7 +262,8 @@ int main(int argc, char** argv) {
                 save / sql, load / raw);
   }
   std::printf("save: the whole path from the page's arguments text (members in the page's order): the arguments\n");
-  std::printf("      read, credential scan, shape check, compact writing, SQLite transaction with its commit\n");
+  std::printf("      read with the document rewritten in place in compact form and its keys tested, the shape\n");
+  std::printf("      check, SQLite transaction with its commit\n");
   std::printf("load: SQLite read, one pass that checks the stored text is in compact form, writing the answer\n");
   std::printf("sqlite: SQLite alone replacing the stored text with bytes already written, in one transaction\n");
   std::printf("write+fsync: the same bytes to a plain file, the faster of two writes in a row\n");

@@ -61,6 +61,21 @@ TEST_F(StoreCommands, RevisionsRiseByOneUnderCompareAndSwap) {
   EXPECT_EQ(stored_row("other"), "(no row)");
 }
 
+TEST_F(StoreCommands, AWriteBehindTheCallersBackEndsItsNextSaveInAConflictAndTheNextLoadSeesIt) {
+  ASSERT_EQ(answer_text(save_text("k", 0,
+                                  R"({"version":1,"realmKey":"k","inventory":{},"jobs":[],"valuations":[],)"
+                                  R"("alerts":[],"attempts":[],"snapshots":[],"history":[]})")),
+            "1");
+  // Another writer of the realm saves revision 2 over the revision both loaded.
+  ASSERT_EQ(answer_text(save("k", 1, with_member(ledger_document("k"), "note", "the other write"))), "2");
+  EXPECT_EQ(answer_text(save("k", 1, with_member(ledger_document("k"), "note", "this write"))),
+            "Storage conflict: refresh and retry");
+  const std::string loaded = answer_text(orvane_load(*store_, "k"));
+  EXPECT_TRUE(loaded.starts_with(R"({"revision":2,"document":{)")) << loaded;
+  EXPECT_NE(loaded.find(R"("note":"the other write")"), std::string::npos) << loaded;
+  EXPECT_EQ(answer_text(save("k", 2, with_member(ledger_document("k"), "note", "this write"))), "3");
+}
+
 TEST_F(StoreCommands, LoadAnswersRevisionThenTheDocumentWithSortedMembers) {
   static_cast<void>(
       save_text("k", 0,
