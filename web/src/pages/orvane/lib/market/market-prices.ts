@@ -17,6 +17,7 @@ import { estimateSchema, TEXT_MAX } from "../ledger/schema";
 import type { AffixSearch, Comparable, InventoryItem, MarketEvidence, PriceEstimate, PriceProvider, PriceRequest, RealmKey } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, MARKET_WINDOW_LADDER, MARKET_WINDOW_NON_LADDER, PartialPriceError, realmKey } from "../ledger/types";
 import { isActiveJob } from "../valuation/valuation-jobs";
+import { lazy } from "../../../../lib/lazy";
 
 export { MARKET_PRICE_SOURCE, MARKET_WINDOW_LADDER as MARKET_PRICE_WINDOW } from "../ledger/types";
 
@@ -295,7 +296,7 @@ export interface Variant {
   uncertain: boolean;
 }
 
-const defaultCollator = new Intl.Collator();
+const defaultCollator = lazy(() => new Intl.Collator());
 
 const fieldsOf = (value: unknown): Record<string, unknown> => (isRecord(value) ? value : {});
 
@@ -332,7 +333,7 @@ export function variant(item: InventoryItem, rolls: readonly VariantRoll[]): Var
     corruptionRolls: [...(attributes.corruptionRolls ?? [])].sort(),
     skills: important
       .map((roll): [string, number | null] => [roll.key, roll.value])
-      .sort((a, b) => defaultCollator.compare(a[0], b[0])),
+      .sort((a, b) => defaultCollator().compare(a[0], b[0])),
   };
   const uncertain =
     important.some((roll) => roll.uncertain || roll.value === null) || identity.occupiedSockets > socketContents.length;
