@@ -1,5 +1,5 @@
 import { expect, it, vi } from "vitest";
-import { lazy, lazyMap } from "./lazy";
+import { lazy, lazyMap, lazySet } from "./lazy";
 
 it("makes a value at the first use only, and keeps it, undefined included", () => {
   const make = vi.fn(() => undefined);
@@ -22,5 +22,19 @@ it("makes a map at its first use and then answers every read-only call as the ma
     seen.push([key, value, owner === map, this]);
   }, "context");
   expect(seen).toEqual([["a", 1, true, "context"], ["b", 2, true, "context"]]);
+  expect(make).toHaveBeenCalledTimes(1);
+});
+
+it("makes a set at its first use and then answers every read-only call as the set does", () => {
+  const make = vi.fn(() => new Set(["a", "b"]));
+  const set = lazySet(make);
+  expect(make).not.toHaveBeenCalled();
+  expect([set.size, set.has("a"), set.has("c")]).toEqual([2, true, false]);
+  expect([[...set], [...set.entries()], [...set.keys()], [...set.values()]]).toEqual([["a", "b"], [["a", "a"], ["b", "b"]], ["a", "b"], ["a", "b"]]);
+  const seen: unknown[] = [];
+  set.forEach(function (this: unknown, value, same, owner) {
+    seen.push([value, same, owner === set, this]);
+  }, "context");
+  expect(seen).toEqual([["a", "a", true, "context"], ["b", "b", true, "context"]]);
   expect(make).toHaveBeenCalledTimes(1);
 });

@@ -31,3 +31,20 @@ export function lazyMap<K, V>(make: () => ReadonlyMap<K, V>): ReadonlyMap<K, V> 
   };
   return view;
 }
+
+/** A read-only set made at its first use, for exported look-ups that a start should not build. */
+export function lazySet<T>(make: () => ReadonlySet<T>): ReadonlySet<T> {
+  const set = lazy(make);
+  const view: ReadonlySet<T> = {
+    get size() {
+      return set().size;
+    },
+    has: (value) => set().has(value),
+    forEach: (callback, thisArg) => set().forEach((value, same) => callback.call(thisArg, value, same, view)),
+    entries: () => set().entries(),
+    keys: () => set().keys(),
+    values: () => set().values(),
+    [Symbol.iterator]: () => set()[Symbol.iterator](),
+  };
+  return view;
+}

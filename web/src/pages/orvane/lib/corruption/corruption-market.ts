@@ -10,7 +10,7 @@ import { inspectItemRolls, type ItemRoll } from "../rolls/item-rolls";
 import { summarizeMarketAsks } from "../market/market-comparison";
 import { estimateMedianPosterior, type MedianPosterior } from "./median-posterior";
 import type { Comparable, InventoryItem, MarketComparison, PriceEstimate } from "../ledger/types";
-import { lazy } from "../../../../lib/lazy";
+import { lazy, lazySet } from "../../../../lib/lazy";
 
 export type Currency = "WSS" | "HR";
 export type Outcome = "clean" | "modifier" | "sockets";
@@ -103,8 +103,8 @@ export const UNCERTAIN_ROLLS_WARNING =
 const english = lazy(() => new Intl.Collator("en"));
 
 /** Every market name a cube corruption can give; the map corruptions give none. */
-export const knownCorruptions: ReadonlySet<string> = new Set(
-  cubeCorruptions.flatMap((row) => corruptionNamesForRoll(row.key) ?? []),
+export const knownCorruptions: ReadonlySet<string> = lazySet(
+  () => new Set(cubeCorruptions.flatMap((row) => corruptionNamesForRoll(row.key) ?? [])),
 );
 
 const socketCount = z.number().int().min(0).max(MAX_SOCKETS);
