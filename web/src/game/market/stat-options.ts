@@ -69,16 +69,22 @@ function skillIds(): Map<string, number[]> {
   return skills;
 }
 
-/** The market filters chance-to-cast lines on the skill in value 1, so each trigger gets one entry per skill. */
+/**
+ * The market filters chance-to-cast lines on the skill in value 1, so each trigger gets one entry per
+ * skill. Thousands of entries are made while the page loads: each skill's ids are joined and each
+ * label split once.
+ */
 function chanceToCastEntries(): StatOption[] {
-  const skills = skillIds();
-  const triggers = SITE_STAT_OPTIONS.filter(([key, label]) => TRIGGER_KEY.test(key) && label.includes(TRIGGER_SKILL_WORD));
-  return triggers.flatMap(([trigger, label]) =>
-    [...skills].map(([skill, ids]) => ({
-      key: `${trigger}{*,${ids.join("|")}}[0]`,
-      label: label.replace(TRIGGER_SKILL_WORD, ` ${skill} `),
-    })),
-  );
+  const skills = [...skillIds()].map(([skill, ids]) => [skill, ids.join("|")] as const);
+  const entries: StatOption[] = [];
+  for (const [trigger, label] of SITE_STAT_OPTIONS) {
+    const at = label.indexOf(TRIGGER_SKILL_WORD);
+    if (!TRIGGER_KEY.test(trigger) || at < 0) continue;
+    const before = label.slice(0, at);
+    const after = label.slice(at + TRIGGER_SKILL_WORD.length);
+    for (const [skill, ids] of skills) entries.push({ key: `${trigger}{*,${ids}}[0]`, label: `${before} ${skill} ${after}` });
+  }
+  return entries;
 }
 
 export const STAT_OPTIONS: readonly StatOption[] = [...siteEntries(), ...chanceToCastEntries()];
