@@ -61,8 +61,8 @@ if (typeof window !== "undefined") {
 
 /**
  * Texts looked up without values, by key, in the current language: every render asks for the same
- * ones again, and each lookup through the library takes its whole way. Forgotten whenever the
- * language or the texts change.
+ * ones again, and a lookup through the library is slow while its code is still cold. Forgotten
+ * whenever the language or the texts change.
  */
 const plainTexts = new Map<string, string>();
 const forgetPlainTexts = () => plainTexts.clear();
