@@ -7,6 +7,7 @@ import { report, screenshot } from "./host-tools";
 import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
 import { stashBench } from "./stash-bench";
+import { stashRoad } from "./stash-road";
 import type { Step } from "./step";
 
 const ROADS: Record<string, () => Step[]> = {
@@ -15,6 +16,7 @@ const ROADS: Record<string, () => Step[]> = {
   live: liveRoad,
   faults: faultRoad,
   "lost-answer": lostAnswerRoad,
+  stash: stashRoad,
 };
 
 /** Benchmarks: roads that also report their figures. */
