@@ -30,6 +30,7 @@ import { parseSnapshot } from "./lib/inventory/snapshot-import";
 import type { AffixSearch, InventoryItem, LedgerDocument, PriceEstimate, PriceProvider, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
 import { groupedQuantity, keepPresent, nextSampleIndex, presentRevision, secondsLeft, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace/workspace";
+import { afterPaint } from "./after-paint";
 import { useCountdownClock, useExpiryClock } from "./use-clocks";
 import { useOrvane } from "./use-orvane";
 
@@ -169,7 +170,10 @@ export function OrvanePage({
   function submitCheck(ids: readonly string[], affixSearch?: AffixSearch) {
     if (!mayPrice(ledger)) return;
     pricePending.current = true;
-    void run(() => controller.price(ids, async () => void (await reload()), affixSearch)).finally(() => {
+    void run(async () => {
+      await afterPaint();
+      await controller.price(ids, async () => void (await reload()), affixSearch);
+    }).finally(() => {
       pricePending.current = false;
     });
   }
