@@ -71,6 +71,7 @@ const firstRowName = () => rows()[0]?.querySelector("strong")?.textContent ?? ""
 const searchBox = () => document.querySelector<HTMLInputElement>(".ov-inventory-search input");
 const tabButton = (name: string) => named<HTMLButtonElement>(".ov-toolbar nav button", name)[0];
 const ms = (time: number) => `${Math.round(time)} ms`;
+const mb = (kib: number) => `${(kib / 1024).toFixed(0)} MB`;
 
 /** The items a search shows, by the page's own search form of name, base code and raw base name. */
 function matching(snapshot: InventorySnapshot, query: string): number {
@@ -168,6 +169,7 @@ export function stashBench(count: number): { steps: Step[]; figures: string[] } 
         async () => {
           const button = await enabledButton("Price check selected");
           const before = await processStats();
+          figure(`web process peak memory before the check: ${mb(before.webPeakKiB)}`);
           const start = performance.now();
           button.click();
           const first = await untilShown(start, "the check under way", () => statusLine() === WORKING);
@@ -183,7 +185,7 @@ export function stashBench(count: number): { steps: Step[]; figures: string[] } 
             figure(`bytes written by the host until then: ${((after.writeBytes - before.writeBytes) / 1e6).toFixed(1)} MB`);
           }
           await screenshot(`stash-${count}-priced`, document.querySelector(".ov-inventory-selection-bar"));
-          figure(`web process peak memory: ${((await processStats()).webPeakKiB / 1024).toFixed(0)} MB`);
+          figure(`web process peak memory: ${mb((await processStats()).webPeakKiB)}`);
         },
       ],
     ],
