@@ -61,6 +61,18 @@ function rawBaseName(item: InventoryItem): string {
   return typeof name === "string" ? name : "";
 }
 
+const searchTexts = new WeakMap<InventoryItem, string>();
+
+/** The search form of the item's name, base code and raw base name, made once per item record. */
+function searchText(item: InventoryItem): string {
+  let found = searchTexts.get(item);
+  if (found === undefined) {
+    found = searchForm(`${item.name} ${item.baseCode} ${rawBaseName(item)}`);
+    searchTexts.set(item, found);
+  }
+  return found;
+}
+
 /**
  * The last entry of each item revision in an append-only list. The list is read from its end only as far
  * as the lookups need: when the recent entries cover every item asked for, the older ones are never read.
@@ -163,7 +175,7 @@ export function filterInventory(ledger: LedgerDocument, filters: InventoryFilter
     if (filters.onlyNew && !index.firstSeen.has(item.id)) return false;
     if (filters.selectedOnly && !chosen.has(item.id)) return false;
     if (terms.length > 0) {
-      const haystack = searchForm(`${item.name} ${item.baseCode} ${rawBaseName(item)}`);
+      const haystack = searchText(item);
       if (!terms.every((term) => haystack.includes(term))) return false;
     }
     return keepsPriceState(item, filters.priceState, index);
