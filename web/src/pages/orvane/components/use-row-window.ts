@@ -45,14 +45,14 @@ function heightsOf(keys: readonly string[], known: ReadonlyMap<string, number>):
 export function useRowWindow<E extends HTMLElement>(keys: readonly string[]): RowWindow<E> {
   const list = useRef<E | null>(null);
   const heights = useRef(new Map<string, number>());
-  // Counts the measurements that changed a height: each computes the window again.
-  const [measured, setMeasured] = useState(0);
+  // The heights the window was last computed with: a measurement that changes one computes it again.
+  const [measured, setMeasured] = useState<ReadonlyMap<string, number>>(() => new Map());
   const [band, setBand] = useState<Band>(() => ({ top: 0, bottom: window.innerHeight }));
   const [focused, setFocused] = useState<string>();
 
   const parts = useMemo(() => {
     const focusedIndex = focused === undefined ? -1 : keys.indexOf(focused);
-    return rowWindow({ count: keys.length, heightOf: heightsOf(keys, heights.current), ...band, pinned: [0, keys.length - 1, focusedIndex] });
+    return rowWindow({ count: keys.length, heightOf: heightsOf(keys, measured), ...band, pinned: [0, keys.length - 1, focusedIndex] });
   }, [keys, band, focused, measured]);
 
   const latest = useRef({ parts, keys });
@@ -71,7 +71,7 @@ export function useRowWindow<E extends HTMLElement>(keys: readonly string[]): Ro
       if (Math.abs((heights.current.get(key) ?? -1) - height) >= 0.5) changed = true;
       heights.current.set(key, height);
     });
-    if (changed) setMeasured((count) => count + 1);
+    if (changed) setMeasured(new Map(heights.current));
     const now = bandOf(element);
     setBand((shown) => (Math.abs(shown.top - now.top) < 0.5 && Math.abs(shown.bottom - now.bottom) < 0.5 ? shown : now));
   }, [parts, keys]);
