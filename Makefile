@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup page host run run-standin test test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz clean
+.PHONY: setup page host run run-standin test test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz bench-start bench-stash clean
 
 setup:
 	tools/setup.sh
@@ -93,6 +93,23 @@ test-fuzz:
 	  $(BUILD)/host-fuzz/fuzz/orvane_$${t}_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / $(words $(FUZZ_TARGETS)) )) \
 	    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $(BUILD)/host-fuzz/corpus/$$t host/fuzz/seeds/$$t; \
 	done
+
+# The shipped program's start beside a bare WebKitGTK window on a private display, PAIRS pairs.
+PAIRS ?= 20
+bench-start: page
+	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host -j $(JOBS) --target orvane_start_bench_host orvane_bare_window
+	tools/with-xvfb node host/bench/start/start_bench.mjs $(BUILD)/host/orvane_start_bench_host $(BUILD)/host/orvane_bare_window $(PAIRS)
+
+# The full-stash benchmark in the real window (not a test): the program's page and its driver in an
+# optimised test build; STASH_COUNTS sets the snapshot sizes.
+STASH_COUNTS ?= 1000 10000
+bench-stash: page
+	cd web && npx vite build --config tests/window/program.vite.config.ts
+	cmake -S host -B $(BUILD)/host-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host-bench -j $(JOBS) --target orvane_program_host orvane_window_screenshot
+	tools/with-xvfb host/tests/window/stash_bench.sh $(BUILD)/host-bench/tests/orvane_program_host \
+	  web/dist-program-driver/driver.js $(BUILD)/host-bench/tests/orvane_window_screenshot $(BUILD)/host-bench/screenshots $(STASH_COUNTS)
 
 clean:
 	rm -rf $(BUILD) web/dist-orvane

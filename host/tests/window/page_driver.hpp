@@ -1,14 +1,18 @@
 // What the program's road tests add to the real program in the test build: a driver script, added
 // to the program's own page as a user script, that works the page as a person would and reports
 // through test_report; the local stand-in of Zarn's services, started here, with its control server
-// reachable from the driver (test_standin); and pictures of the screen on the driver's request
-// (test_screenshot). The shipped program has none of it.
+// reachable from the driver (test_standin); pictures of the screen on the driver's request
+// (test_screenshot); and the figures a benchmark reads of the processes (test_process_stats). The
+// shipped program has none of it.
 #pragma once
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -53,8 +57,14 @@ class PageDriverCommands {
 
   // test_standin {method, path, body?}: one call of the stand-in's control server, its JSON answer.
   // test_screenshot {name}: a picture of the screen; answers the number of colours, or null when
-  // the test takes no pictures. False for every other command.
+  // the test takes no pictures. test_process_stats: {writeBytes, webPeakKiB}, the bytes this process
+  // has written to storage so far and the peak resident memory of its web process. False for every
+  // other command.
   bool handle(framework::CommandCall& call) {
+    if (call.name == "test_process_stats") {
+      call.responder.resolve_json(process_stats().dump());
+      return true;
+    }
     if (call.name != "test_standin" && call.name != "test_screenshot") return false;
     call.app->runtime().spawn([this, call = std::move(call)](std::stop_token) {
       try {
@@ -73,6 +83,33 @@ class PageDriverCommands {
   }
 
  private:
+  // The number after label in a /proc file of "label: value" lines, or -1.
+  static long long proc_field(const std::filesystem::path& file, const std::string& label) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(label, 0) == 0) return std::atoll(line.c_str() + label.size());
+    }
+    return -1;
+  }
+
+  // WebKit starts its web process as a child of this one.
+  static long long web_process_peak_kib() {
+    const std::string parent = std::to_string(getpid());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+      std::ifstream cmdline(entry.path() / "cmdline");
+      std::string command;
+      std::getline(cmdline, command, '\0');
+      if (command.find("WebKitWebProcess") == std::string::npos) continue;
+      if (std::to_string(proc_field(entry.path() / "status", "PPid:")) == parent) return proc_field(entry.path() / "status", "VmHWM:");
+    }
+    return -1;
+  }
+
+  static nlohmann::json process_stats() {
+    return {{"writeBytes", proc_field("/proc/self/io", "write_bytes:")}, {"webPeakKiB", web_process_peak_kib()}};
+  }
+
   std::string screenshot(const std::string& name) const {
     if (screenshot_tool_.empty()) return "null";
     const std::string file = picture_dir_ + "/" + name + ".png";

@@ -6,6 +6,8 @@ import { faultRoad, lostAnswerRoad } from "./fault-road";
 import { report, screenshot } from "./host-tools";
 import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
+import { stashBench } from "./stash-bench";
+import { stashRoad } from "./stash-road";
 import type { Step } from "./step";
 
 const ROADS: Record<string, () => Step[]> = {
@@ -14,14 +16,20 @@ const ROADS: Record<string, () => Step[]> = {
   live: liveRoad,
   faults: faultRoad,
   "lost-answer": lostAnswerRoad,
+  stash: stashRoad,
+};
+
+/** Benchmarks: roads that also report their figures. */
+const BENCHES: Record<string, () => { steps: Step[]; figures: string[] }> = {
+  "stash-1000": () => stashBench(1_000),
+  "stash-10000": () => stashBench(10_000),
 };
 
 const road = (globalThis as { orvaneRoad?: string }).orvaneRoad ?? "";
 
-async function drive(): Promise<string[]> {
-  const steps = ROADS[road];
+async function drive(steps: Step[] | undefined): Promise<string[]> {
   if (!steps) return [`unknown road ${road}`];
-  for (const [name, run] of steps()) {
+  for (const [name, run] of steps) {
     try {
       await run();
     } catch (error) {
@@ -35,6 +43,10 @@ async function drive(): Promise<string[]> {
 // Only the program's page is driven; the script is added to every page of the own origin.
 if (location.pathname.endsWith("/orvane.html")) {
   window.addEventListener("DOMContentLoaded", () => {
-    void drive().then(report, (error: unknown) => report([`driver crashed: ${String(error)}`]));
+    const bench = BENCHES[road]?.();
+    void drive(bench?.steps ?? ROADS[road]?.()).then(
+      (failures) => report(failures, bench?.figures),
+      (error: unknown) => report([`driver crashed: ${String(error)}`], bench?.figures),
+    );
   });
 }
