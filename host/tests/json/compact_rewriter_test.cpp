@@ -53,7 +53,7 @@ void expect_rewritten_as_written(const std::string& text, std::size_t scratch_li
 }
 
 TEST(CompactRewriter, WritesWhatTheReaderAndTheWriterMake) {
-  const char* texts[] = {
+  const std::string texts[] = {
       R"({"a":1,"b":[true,false,null],"c":{"d":"e"}})",
       R"({"b":1,"a":2,"c":{"z":[],"y":{},"é":0,"Z":1,"":2}})",
       R"([{"kind":"s","id":"1","at":2},{"kind":"t","id":"2","at":3},{"id":"3","kind":"u"}])",
@@ -81,10 +81,10 @@ TEST(CompactRewriter, WritesWhatTheReaderAndTheWriterMake) {
       R"({"a":"\ud800"})",
       R"({"a":"\u12)",
       R"({"b":2,"a":1e400})",
-      std::string(127, '[').append(127, ']').c_str(),
-      std::string(126, '[').append(126, ']').c_str(),
+      std::string(127, '[').append(127, ']'),
+      std::string(126, '[').append(126, ']'),
   };
-  for (const char* text : texts) {
+  for (const std::string& text : texts) {
     for (const std::size_t room : {std::size_t{1}, std::size_t{16}, CompactRewriter::kScratchLimit}) {
       expect_rewritten_as_written(text, room);
     }
