@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
   auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
-  orvane::UniqueHandle<WebKitUserScript, webkit_user_script_unref> probe(webkit_user_script_new(
-      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  orvane::UniqueHandle<WebKitUserScript, webkit_user_script_unref> probe(
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), probe.get());
   orvane::bench::watch_view(view);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

@@ -101,7 +101,8 @@ class PageDriverCommands {
       std::string command;
       std::getline(cmdline, command, '\0');
       if (command.find("WebKitWebProcess") == std::string::npos) continue;
-      if (std::to_string(proc_field(entry.path() / "status", "PPid:")) == parent) return proc_field(entry.path() / "status", "VmHWM:");
+      if (std::to_string(proc_field(entry.path() / "status", "PPid:")) == parent)
+        return proc_field(entry.path() / "status", "VmHWM:");
     }
     return -1;
   }

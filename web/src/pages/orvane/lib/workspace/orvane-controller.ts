@@ -73,8 +73,10 @@ export function createOrvaneController(
       if (!sampleMode && !livePricing) throw new Error(PRICING_DISABLED);
       if (affixSearch !== undefined && itemIds.length !== 1) throw new Error(ONE_ITEM_PER_AFFIX_SEARCH);
       const inventory = await repository.readInventory(realm);
+      // One lookup table, not a walk of the inventory per selected item: a full stash selected whole is 10,000 of each.
+      const present = new Map(inventory.items.filter((candidate) => candidate.status === "present").map((candidate) => [candidate.id, candidate]));
       const items = [...new Set(itemIds)].map((id) => {
-        const item = inventory.items.find((candidate) => candidate.id === id && candidate.status === "present");
+        const item = present.get(id);
         if (item === undefined) throw new Error(ITEM_GONE);
         return item;
       });
