@@ -1,13 +1,15 @@
 // What the program's road tests add to the real program in the test build: a driver script, added
 // to the program's own page as a user script, that works the page as a person would and reports
 // through test_report; the local stand-in of Zarn's services, started here, with its control server
-// reachable from the driver (test_standin); and pictures of the screen on the driver's request
-// (test_screenshot). The shipped program has none of it.
+// reachable from the driver (test_standin); pictures of the screen on the driver's request
+// (test_screenshot); and a count of the ledger's whole-document loads and saves (test_store_calls),
+// for the benchmarks. The shipped program has none of it.
 #pragma once
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -53,8 +55,19 @@ class PageDriverCommands {
 
   // test_standin {method, path, body?}: one call of the stand-in's control server, its JSON answer.
   // test_screenshot {name}: a picture of the screen; answers the number of colours, or null when
-  // the test takes no pictures. False for every other command.
+  // the test takes no pictures. test_store_calls: {loads, saves, savedBytes} since the start, where
+  // savedBytes sums the argument texts of the saves. False for every other command; the store's
+  // two commands are counted on their way past.
   bool handle(framework::CommandCall& call) {
+    if (call.name == "orvane_load") ++loads_;
+    if (call.name == "orvane_save") {
+      ++saves_;
+      saved_bytes_ += call.args_json.size();
+    }
+    if (call.name == "test_store_calls") {
+      call.responder.resolve_json(nlohmann::json{{"loads", loads_}, {"saves", saves_}, {"savedBytes", saved_bytes_}}.dump());
+      return true;
+    }
     if (call.name != "test_standin" && call.name != "test_screenshot") return false;
     call.app->runtime().spawn([this, call = std::move(call)](std::stop_token) {
       try {
@@ -101,6 +114,10 @@ class PageDriverCommands {
   }
 
   http::testing::StandinServer standin_;
+  // Calls arrive on the window's thread, one at a time.
+  std::uint64_t loads_ = 0;
+  std::uint64_t saves_ = 0;
+  std::uint64_t saved_bytes_ = 0;
   std::string screenshot_tool_;
   std::string picture_dir_;
 };

@@ -6,6 +6,7 @@ import { faultRoad, lostAnswerRoad } from "./fault-road";
 import { report, screenshot } from "./host-tools";
 import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
+import { figures, monthFullStashRoad, monthRoad, monthStartRoad } from "./month-road";
 import type { Step } from "./step";
 
 const ROADS: Record<string, () => Step[]> = {
@@ -14,6 +15,9 @@ const ROADS: Record<string, () => Step[]> = {
   live: liveRoad,
   faults: faultRoad,
   "lost-answer": lostAnswerRoad,
+  "month-start": monthStartRoad,
+  month: monthRoad,
+  "month-full-stash": monthFullStashRoad,
 };
 
 const road = (globalThis as { orvaneRoad?: string }).orvaneRoad ?? "";
@@ -35,6 +39,10 @@ async function drive(): Promise<string[]> {
 // Only the program's page is driven; the script is added to every page of the own origin.
 if (location.pathname.endsWith("/orvane.html")) {
   window.addEventListener("DOMContentLoaded", () => {
-    void drive().then(report, (error: unknown) => report([`driver crashed: ${String(error)}`]));
+    const figuresOf = () => (road.startsWith("month") ? figures : undefined);
+    void drive().then(
+      (failures) => report(failures, figuresOf()),
+      (error: unknown) => report([`driver crashed: ${String(error)}`], figuresOf()),
+    );
   });
 }

@@ -13,8 +13,9 @@ export async function screenshot(name: string, focus?: Element | null): Promise<
   await invoke("test_screenshot", { name });
 }
 
-export function report(failures: readonly string[]): Promise<unknown> {
-  return invoke("test_report", { failures });
+/** The verdict, with a benchmark's figures when it measured some. */
+export function report(failures: readonly string[], figures?: unknown): Promise<unknown> {
+  return invoke("test_report", figures === undefined ? { failures } : { failures, figures });
 }
 
 /** One request the stand-in received. */
