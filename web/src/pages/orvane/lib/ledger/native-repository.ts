@@ -9,6 +9,9 @@ import type { RealmKey } from "./types";
 
 /** The host's ledger store; a refusal reaches the caller as an Error with the host's own text, as the memory store's do. */
 export class NativeStore implements DocumentStore {
+  /** The host holds the ledger file exclusively while it runs, and this page is the only caller of its commands. */
+  readonly soleWriter = true;
+
   async load(key: string): Promise<StoredDocument | undefined> {
     return (await asStoreFailure(orvaneLoad(key))) ?? undefined;
   }
@@ -27,8 +30,10 @@ async function asStoreFailure<T>(call: Promise<T>): Promise<T> {
   }
 }
 
+/** The one host store of the page, so that all its repositories share what they loaded and saved. */
+const hostStore = new NativeStore();
+
 /** The host store only in the program's own build and inside the host; the page's memory store otherwise. */
 export function openOrvaneRepository(realm: RealmKey): OrvaneRepository {
-  const store = isOrvaneProfile() && isInsideHost() ? new NativeStore() : previewStore;
-  return createRepository(store, realm);
+  return createRepository(isOrvaneProfile() && isInsideHost() ? hostStore : previewStore, realm);
 }
