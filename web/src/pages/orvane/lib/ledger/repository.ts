@@ -29,6 +29,12 @@ import { cancelJobs, CLAIM_LIMIT_MAX, claimBatch, enqueueJobs, settleJob } from 
 
 export type IsCurrent = () => boolean;
 
+/** One job's settlement with its caller's guard. */
+export interface GuardedSettlement {
+  jobId: string;
+  settlement: Settlement;
+  isCurrent: IsCurrent;
+}
 
 export const OPERATION_CANCELLED = "Operation cancelled";
 export const WRONG_REALM = "Wrong realm";
@@ -47,6 +53,12 @@ export interface OrvaneRepository {
   enqueue(requests: readonly PriceRequest[]): Promise<ValuationJob[]>;
   claimBatch(owner: RealmKey, limit?: number, selected?: Iterable<string>): Promise<ValuationJob[]>;
   settle(jobId: string, settlement: Settlement, isCurrent?: IsCurrent): Promise<void>;
+  /**
+   * Several settlements in one transaction, in order, each made only while its guard answers true;
+   * answers the ids of the jobs whose guard refused. It fails whole, saving nothing, when a
+   * settlement fails or a settled job's guard turns false before the save.
+   */
+  settleMany(settlements: readonly GuardedSettlement[]): Promise<string[]>;
   cancel(jobIds: readonly string[]): Promise<void>;
   reserveListing(attempt: ListingIntent, isCurrent?: IsCurrent): Promise<ListingIntent>;
   settleListing(attemptId: string, settlement: ListingSettlement): Promise<ListingIntent>;
@@ -219,6 +231,18 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       return change((ledger) => claimBatch(ledger, limit, selection));
     },
     settle: (jobId, settlement, isCurrent) => change((ledger) => settleJob(ledger, jobId, settlement), isCurrent),
+    settleMany: (settlements) => {
+      // The guards are asked by the mutation after the load; before the save, those of the settled jobs again.
+      let settled: readonly GuardedSettlement[] = [];
+      return change(
+        (ledger) => {
+          settled = settlements.filter((entry) => entry.isCurrent());
+          for (const { jobId, settlement } of settled) settleJob(ledger, jobId, settlement);
+          return settlements.filter((entry) => !settled.includes(entry)).map((entry) => entry.jobId);
+        },
+        () => settled.every((entry) => entry.isCurrent()),
+      );
+    },
     cancel: (jobIds) => change((ledger) => cancelJobs(ledger, jobIds)),
     reserveListing: (attempt, isCurrent) => change((ledger) => listings.reserveListing(ledger, attempt), isCurrent),
     settleListing: (attemptId, settlement) => change((ledger) => listings.settleListing(ledger, attemptId, settlement)),
