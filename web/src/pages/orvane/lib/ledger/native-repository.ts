@@ -1,6 +1,7 @@
 import { isInsideHost } from "../../../../host/host";
 import { orvaneLoad, orvaneSave } from "../../../../host/host-commands";
 import { isOrvaneProfile } from "../../../../lib/orvane-profile";
+import { ledgerText } from "./ledger-text";
 import { previewStore } from "./memory-repository";
 import type { DocumentStore, StoredDocument } from "./document-store";
 import type { OrvaneRepository } from "./repository";
@@ -17,7 +18,7 @@ export class NativeStore implements DocumentStore {
   }
 
   save(key: string, expected: number, document: unknown): Promise<number> {
-    return asStoreFailure(orvaneSave(key, expected, document));
+    return asStoreFailure(orvaneSave(key, expected, ledgerText(document)));
   }
 }
 

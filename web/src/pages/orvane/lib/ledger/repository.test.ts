@@ -249,7 +249,7 @@ describe("NativeStore and openOrvaneRepository", () => {
     expect(await store.load(key)).toEqual({ revision: 3, document: { a: 1 } });
     invoke.mockResolvedValueOnce(4);
     expect(await store.save(key, 3, { a: 2 })).toBe(4);
-    expect(invoke).toHaveBeenLastCalledWith("orvane_save", { key, expected: 3, document: { a: 2 } });
+    expect(invoke).toHaveBeenLastCalledWith("orvane_save", { key, expected: 3 }, { document: JSON.stringify({ a: 2 }) });
     invoke.mockRejectedValueOnce("Orvane ledger exceeds 64 MB; export history before continuing");
     await expect(store.save(key, 4, {})).rejects.toThrow(new Error("Orvane ledger exceeds 64 MB; export history before continuing"));
     invoke.mockRejectedValueOnce("Storage conflict: refresh and retry");
