@@ -8,9 +8,12 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -45,6 +48,8 @@ class PageDriverPlugin final : public framework::Plugin {
 };
 
 class PageDriverCommands {
+  static constexpr const char* kStandinProcess = "node";
+
  public:
   // Pictures go to picture_dir as <name>.png, taken by screenshot_tool; both may be empty.
   PageDriverCommands(std::string screenshot_tool, std::string picture_dir)
@@ -55,17 +60,21 @@ class PageDriverCommands {
 
   // test_standin {method, path, body?}: one call of the stand-in's control server, its JSON answer.
   // test_screenshot {name}: a picture of the screen; answers the number of colours, or null when
-  // the test takes no pictures. test_store_calls: {loads, saves, savedBytes} since the start, where
-  // savedBytes sums the argument texts of the saves. False for every other command; the store's
-  // two commands are counted on their way past.
+  // the test takes no pictures. test_store_calls: {loads, saves, savedBytes, lastAnswerAt, cpuMs}
+  // since the start, where savedBytes sums the argument texts of the saves, lastAnswerAt is when
+  // the last answer to either went out, in ms since the epoch, and cpuMs is the processor time of
+  // this process and its web processes (the stand-in aside). False for every other command; the
+  // store's two commands are counted on their way past.
   bool handle(framework::CommandCall& call) {
-    if (call.name == "orvane_load") ++loads_;
-    if (call.name == "orvane_save") {
-      ++saves_;
-      saved_bytes_ += call.args_json.size();
-    }
+    if (call.name == "orvane_load" || call.name == "orvane_save") count(call);
     if (call.name == "test_store_calls") {
-      call.responder.resolve_json(nlohmann::json{{"loads", loads_}, {"saves", saves_}, {"savedBytes", saved_bytes_}}.dump());
+      call.responder.resolve_json(
+          nlohmann::json{{"loads", loads_},
+                         {"saves", saves_},
+                         {"savedBytes", saved_bytes_},
+                         {"lastAnswerAt", last_answer_at_},
+                         {"cpuMs", program_cpu_ms()}}
+              .dump());
       return true;
     }
     if (call.name != "test_standin" && call.name != "test_screenshot") return false;
@@ -85,6 +94,46 @@ class PageDriverCommands {
   }
 
  private:
+  void count(framework::CommandCall& call) {
+    if (call.name == "orvane_load") {
+      ++loads_;
+    } else {
+      ++saves_;
+      saved_bytes_ += call.args_json.size();
+    }
+    call.responder = framework::Responder([this, answer = call.responder](bool ok, std::string text) {
+      last_answer_at_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+      ok ? answer.resolve_json(std::move(text)) : answer.reject(std::move(text));
+    });
+  }
+
+  // User and system time of this process and of its children other than the stand-in, from /proc.
+  static std::int64_t program_cpu_ms() {
+    const long ticks = sysconf(_SC_CLK_TCK);
+    const std::string self = std::to_string(getpid());
+    std::int64_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream file(entry.path() / "stat");
+      std::string line;
+      if (!std::getline(file, line)) continue;
+      // pid (comm) state ppid ... utime stime: comm may hold spaces, so fields count from its end.
+      const auto close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      const std::string comm = line.substr(line.find('(') + 1, close - line.find('(') - 1);
+      std::istringstream fields(line.substr(close + 2));
+      std::string state, ppid, skip;
+      std::int64_t utime = 0, stime = 0;
+      fields >> state >> ppid;
+      for (int field = 0; field < 9; ++field) fields >> skip;
+      fields >> utime >> stime;
+      const bool own = entry.path().filename() == self;
+      if (own || (ppid == self && comm != kStandinProcess)) total += (utime + stime) * 1000 / ticks;
+    }
+    return total;
+  }
+
   std::string screenshot(const std::string& name) const {
     if (screenshot_tool_.empty()) return "null";
     const std::string file = picture_dir_ + "/" + name + ".png";
@@ -114,10 +163,11 @@ class PageDriverCommands {
   }
 
   http::testing::StandinServer standin_;
-  // Calls arrive on the window's thread, one at a time.
+  // Calls arrive and answers go out on the window's thread, one at a time.
   std::uint64_t loads_ = 0;
   std::uint64_t saves_ = 0;
   std::uint64_t saved_bytes_ = 0;
+  std::int64_t last_answer_at_ = 0;
   std::string screenshot_tool_;
   std::string picture_dir_;
 };

@@ -23,11 +23,18 @@ interface StoreCalls {
   loads: number;
   saves: number;
   savedBytes: number;
+  /** When the host's last answer to a load or save went out, in ms since the epoch. */
+  lastAnswerAt: number;
+  /** Processor time of the program and its web processes so far: steadier than the wall clock on a busy machine. */
+  cpuMs: number;
 }
 
 export interface Figure {
   step: string;
   ms: number;
+  /** When the host answered the step's last load or save; the rest is the page's own work. */
+  lastAnswerMs: number;
+  cpuMs: number;
   loads: number;
   saves: number;
   savedBytes: number;
@@ -50,12 +57,14 @@ async function timedWait(what: string, done: () => boolean, timeoutMs = STEP_WAI
 /** Times act from its call until done answers true, with the store's calls in between. */
 async function measure(step: string, act: () => void | Promise<void>, done: () => boolean, timeoutMs?: number): Promise<void> {
   const before = await storeCalls();
+  const startedAt = Date.now();
   const started = performance.now();
   await act();
   await timedWait(step, done, timeoutMs);
   const ms = performance.now() - started;
   const after = await storeCalls();
-  figures.steps.push({ step, ms, loads: after.loads - before.loads, saves: after.saves - before.saves, savedBytes: after.savedBytes - before.savedBytes });
+  const lastAnswerMs = after.lastAnswerAt > before.lastAnswerAt ? after.lastAnswerAt - startedAt : 0;
+  figures.steps.push({ step, ms, lastAnswerMs, cpuMs: after.cpuMs - before.cpuMs, loads: after.loads - before.loads, saves: after.saves - before.saves, savedBytes: after.savedBytes - before.savedBytes });
 }
 
 const ready = () => (document.querySelector(".ov-toolbar .ov-muted")?.textContent ?? "") === READY;
@@ -82,7 +91,7 @@ const startStep: Step = [
     await timedWait("the source status", () => document.querySelector(".ov-source-status") !== null);
     figures.shownAt = Date.now();
     const calls = await settledStart();
-    figures.steps.push({ step: "start", ms: Number.NaN, loads: calls.loads, saves: calls.saves, savedBytes: calls.savedBytes });
+    figures.steps.push({ step: "start", ms: Number.NaN, lastAnswerMs: Number.NaN, cpuMs: calls.cpuMs, loads: calls.loads, saves: calls.saves, savedBytes: calls.savedBytes });
     await waitFor("the page ready", ready);
     await screenshot("month-start");
   },
