@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup page host run run-standin test test-page test-browser test-host test-host-sanitized test-fuzz bench-month clean
+.PHONY: setup page host run run-standin test test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz bench-start bench-stash bench-month clean
 
 setup:
 	tools/setup.sh
@@ -29,7 +29,9 @@ run-standin: page
 
 test: setup
 	$(MAKE) test-page
+	$(MAKE) lint-page
 	$(MAKE) test-browser
+	$(MAKE) lint-host
 	$(MAKE) test-host
 	$(MAKE) test-host-sanitized
 	$(MAKE) test-fuzz
@@ -39,9 +41,26 @@ test-page:
 	cd web && npx tsc --noEmit
 	cd web && npx vitest run
 
+# The page's lint (ESLint with the React hooks rules), its formatting (Prettier) and import circles (madge).
+lint-page:
+	cd web && npm run --silent lint
+	cd web && npm run --silent format:check
+	cd web && npm run --silent check:cycles
+
 test-browser:
 	cd web && npm run build
 	cd web && timeout 600 node tests/browser/run.mjs
+
+# The host's sources in the committed layout (.clang-format) and through the fault checks of src/
+# (.clang-tidy, from a compilation database of their own, every warning an error), with Debian 12's
+# LLVM 14 tools so that every machine judges alike. The configuration needs the page build.
+CLANG_FORMAT := clang-format-14
+CLANG_TIDY := clang-tidy-14
+RUN_CLANG_TIDY := run-clang-tidy-14
+lint-host: page
+	find host \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
+	cmake -S host -B $(BUILD)/host-lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(CMAKE_FLAGS)
+	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD)/host-lint -j $(JOBS) -quiet '/host/src/'
 
 # The program's own page and the window tests' pages are built first: the suites embed them (the
 # program's road tests read their driver script at run time).
@@ -74,6 +93,23 @@ test-fuzz:
 	  $(BUILD)/host-fuzz/fuzz/orvane_$${t}_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / $(words $(FUZZ_TARGETS)) )) \
 	    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $(BUILD)/host-fuzz/corpus/$$t host/fuzz/seeds/$$t; \
 	done
+
+# The shipped program's start beside a bare WebKitGTK window on a private display, PAIRS pairs.
+PAIRS ?= 20
+bench-start: page
+	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host -j $(JOBS) --target orvane_start_bench_host orvane_bare_window
+	tools/with-xvfb node host/bench/start/start_bench.mjs $(BUILD)/host/orvane_start_bench_host $(BUILD)/host/orvane_bare_window $(PAIRS)
+
+# The full-stash benchmark in the real window (not a test): the program's page and its driver in an
+# optimised test build; STASH_COUNTS sets the snapshot sizes.
+STASH_COUNTS ?= 1000 10000
+bench-stash: page
+	cd web && npx vite build --config tests/window/program.vite.config.ts
+	cmake -S host -B $(BUILD)/host-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host-bench -j $(JOBS) --target orvane_program_host orvane_window_screenshot
+	tools/with-xvfb host/tests/window/stash_bench.sh $(BUILD)/host-bench/tests/orvane_program_host \
+	  web/dist-program-driver/driver.js $(BUILD)/host-bench/tests/orvane_window_screenshot $(BUILD)/host-bench/screenshots $(STASH_COUNTS)
 
 # The workspace on a month's and a year's ledger beside an empty one and the samples, in the real
 # window (see README.md, Benchmarks). The ledgers are written again only when their writer changed.

@@ -4,26 +4,47 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 APT_PACKAGES=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  build-essential cmake pkg-config clang libclang-rt-14-dev clang-format-14 clang-tidy-14
   libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev libcurl4-openssl-dev libbrotli-dev
   nlohmann-json3-dev libgtest-dev googletest
   webkit2gtk-driver xvfb xauth chromium openssl ca-certificates
 )
+# Debian 12's own Node.js is 18: it only brings npm, which installs these from the npm registry.
+NODE_VERSION=20.20.2
+NPM_VERSION=11.19.1
+NODE_PREFIX=/usr/local
 
-missing=()
-for package in "${APT_PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if ((${#missing[@]})); then
+# Installs those of the given Debian packages that are missing.
+apt_install() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+}
 
-if ! command -v node >/dev/null || ! node -e 'const [a,b]=process.versions.node.split(".").map(Number);process.exit(a>20||(a===20&&b>=19)?0:1)'; then
-  echo "setup: Node.js 20.19 or newer is required" >&2
-  exit 1
+node_suitable() {
+  command -v node >/dev/null && node -e 'const [a,b]=process.versions.node.split(".").map(Number);process.exit(a>20||(a===20&&b>=19)?0:1)'
+}
+
+apt_install "${APT_PACKAGES[@]}"
+
+if ! node_suitable; then
+  apt_install nodejs npm
+  echo "setup: installing Node.js $NODE_VERSION and npm $NPM_VERSION into $NODE_PREFIX"
+  npm install --global --prefix "$NODE_PREFIX" --no-audit --no-fund "node-linux-$(node -p process.arch)@$NODE_VERSION"
+  hash -r
+  if ! node_suitable; then
+    echo "setup: Node.js 20.19 or newer is required; the one installed is $NODE_PREFIX/bin/node, which PATH must name before $(command -v node)" >&2
+    exit 1
+  fi
+  # Only now: npm refuses to install an npm whose engines the running Node.js does not meet.
+  npm install --global --prefix "$NODE_PREFIX" --no-audit --no-fund "npm@$NPM_VERSION"
+  hash -r
 fi
 
 # npm ci only when the lock file changed since the last install.

@@ -4,6 +4,11 @@ import { readBuildSettings } from "./build-settings.ts";
 
 /** The program's own build profile: the only one in which live access can be switched on. */
 const ORVANE_PROFILE = "orvane";
+/**
+ * The page is one script by design, so Vite's warning about chunks over 500 kB would speak at every
+ * build; the limit sits above the script's size (about 1.4 MB) and still speaks if it grows much.
+ */
+const SCRIPT_WARNING_KB = 2048;
 
 export default defineConfig(({ mode }) => {
   const settings = readBuildSettings();
@@ -26,6 +31,7 @@ export default defineConfig(({ mode }) => {
       sourcemap: true,
       // The style sheet ships as written: a minifier would merge, reorder and rewrite its rules.
       cssMinify: false,
+      chunkSizeWarningLimit: SCRIPT_WARNING_KB,
       rollupOptions: {
         input: "orvane.html",
         output: {

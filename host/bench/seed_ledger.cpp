@@ -8,8 +8,8 @@
 #include <string>
 
 #include "json/reader.hpp"
+#include "modules/commands/store_commands.hpp"
 #include "store/open_store.hpp"
-#include "store/store_commands.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -14,9 +14,9 @@
 
 #include "json/reader.hpp"
 #include "json/writer.hpp"
+#include "modules/commands/store_commands.hpp"
 #include "store/open_store.hpp"
 #include "store/sql_batch.hpp"
-#include "store/store_commands.hpp"
 
 namespace {
 

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   HttpRequest request;
   request.id = "req-1";
-  request.method = (flags & kOtherMethod) ? kOtherMethods[data[0] / kRoutes.size() % kOtherMethods.size()] : route.method;
+  request.method =
+      (flags & kOtherMethod) ? kOtherMethods[data[0] / kRoutes.size() % kOtherMethods.size()] : route.method;
   request.url = route.url_prefix + std::string(tail);
   if (route.bearer != ((flags & kFlipBearer) != 0)) request.bearer = (flags & kBlankBearer) ? " \t" : "token";
   if (route.body != ((flags & kFlipBody) != 0)) request.body = std::string(body);

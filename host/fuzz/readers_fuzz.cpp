@@ -1,7 +1,7 @@
 // Runs the JSON reader and the request reader on arbitrary text. The first byte chooses: even, the
 // reader alone, whose accepted values must read back from their compact text as themselves, and
-// which the compact-form check may recognise only when it is that compact text; odd, the text read as the request command's `request` argument.
-// The seeds are in seeds/readers.
+// which the compact-form check may recognise only when it is that compact text; odd, the text read as the request
+// command's `request` argument. The seeds are in seeds/readers.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>

@@ -52,8 +52,7 @@ std::vector<framework::Capability> read_capability(std::string_view text) {
 }  // namespace
 
 framework::GrantTable orvane_grants() {
-  return framework::resolve_capabilities(framework::permission_manifests(),
-                                         read_capability(capability_files::kOrvane));
+  return framework::resolve_capabilities(framework::permission_manifests(), read_capability(capability_files::kOrvane));
 }
 
 }  // namespace orvane

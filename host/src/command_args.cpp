@@ -1,6 +1,5 @@
 #include "command_args.hpp"
 
-
 #include "framework/errors.hpp"
 #include "json/describe.hpp"
 #include "json/reader.hpp"
@@ -14,8 +13,7 @@ constexpr std::string_view kExpectedInt64 = "i64";
 
 }  // namespace
 
-CommandArgs::CommandArgs(const framework::CommandCall& call)
-    : command_(call.name), bytes_payload_(call.bytes_payload) {
+CommandArgs::CommandArgs(const framework::CommandCall& call) : command_(call.name), bytes_payload_(call.bytes_payload) {
   if (bytes_payload_) return;
   auto parsed = json::parse(call.args_json);
   if (!parsed.ok()) {

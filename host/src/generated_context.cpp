@@ -7,8 +7,8 @@
 #include "access_grants.hpp"
 #include "build_settings.hpp"
 #include "framework/access_authority.hpp"
-#include "framework/permission_manifests.hpp"
 #include "framework/asset_table.hpp"
+#include "framework/permission_manifests.hpp"
 
 // Placed by the build's embedding step (embedded_data.S).
 extern "C" const std::uint8_t orvane_asset_blob[];
@@ -35,11 +35,11 @@ framework::Context generated_context() {
   context.default_icon.width = kIconSize;
   context.default_icon.height = kIconSize;
   context.default_icon.rgba.assign(orvane_icon_rgba, orvane_icon_rgba_end);
-  if (context.default_icon.rgba.size() != static_cast<std::size_t>(kIconSize * kIconSize * 4)) {
+  if (context.default_icon.rgba.size() != static_cast<std::size_t>(kIconSize) * kIconSize * 4) {
     throw std::runtime_error("the embedded window icon is not 16x16 RGBA");
   }
-  auto table = framework::AssetTable::from_blob(
-      std::span<const std::uint8_t>(orvane_asset_blob, static_cast<std::size_t>(orvane_asset_blob_end - orvane_asset_blob)));
+  auto table = framework::AssetTable::from_blob(std::span<const std::uint8_t>(
+      orvane_asset_blob, static_cast<std::size_t>(orvane_asset_blob_end - orvane_asset_blob)));
   if (!table) throw std::runtime_error("the embedded asset table is damaged");
   context.assets = std::make_shared<const framework::AssetTable>(std::move(*table));
   context.authority =

@@ -1,7 +1,8 @@
-// A host command declared by what it needs: the managed state it works on, the place it runs and
-// the arguments it takes from the page. The adapter looks the state up and reads the arguments with
-// the framework's texts, in that order, before the body runs, and answers the page with the body's
-// result; so a body holds only what the command itself does.
+// A host command declared by what it needs: the window it acts for, the managed state it works on,
+// the place it runs and the arguments it takes from the page. The adapter looks the state up, reads
+// the arguments with the framework's texts and checks the calling window, in that order, before the
+// body runs, and answers the page with the body's result; so a body holds only what the command
+// itself does.
 #pragma once
 
 #include <functional>
@@ -20,6 +21,13 @@
 #include "result.hpp"
 
 namespace orvane {
+
+// The window the command acts for: a call from a window of any other label is answered refusal, and
+// the body does not run.
+struct FromWindow {
+  std::string_view label;
+  std::string refusal;
+};
 
 // Managed state the command cannot run without; the body gets a T&. field names it in the
 // "state not managed" text.
@@ -72,18 +80,19 @@ struct StateSlot<MayUse<T>> {
   static T* hand(T* state) { return state; }
 };
 
-// The "state not managed" text of the first needed state that is not registered.
+// Fails with the "state not managed" text of the first needed state that is not registered.
 template <typename... States, typename... Found>
-std::optional<std::string> first_missing(std::string_view command, const std::tuple<States...>& states,
-                                         const std::tuple<Found*...>& found) {
-  std::optional<std::string> text;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((!text && StateSlot<States>::missing(std::get<I>(found))
-          ? void(text = framework::state_not_managed(command, StateSlot<States>::field(std::get<I>(states))))
+Result<> all_found(std::string_view command, const std::tuple<States...>& states, const std::tuple<Found*...>& found) {
+  Result<> outcome = Done{};
+  const auto check_each = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((outcome && StateSlot<States>::missing(std::get<I>(found))
+          ? void(outcome =
+                     Failure{framework::state_not_managed(command, StateSlot<States>::field(std::get<I>(states)))})
           : void()),
      ...);
-  }(std::index_sequence_for<States...>{});
-  return text;
+  };
+  check_each(std::index_sequence_for<States...>{});
+  return outcome;
 }
 
 // What the adapter keeps of a read argument until the body has run.
@@ -120,31 +129,48 @@ decltype(auto) hand_arg(std::optional<Held<T>>& held) {
   }
 }
 
-inline void answer(const framework::CommandCall& call, Result<std::string> reply) {
+}  // namespace host_command_detail
+
+inline constexpr std::string_view kNullAnswer = "null";
+
+// Answers the page with the JSON text, or with the failure's text.
+inline void answer(const framework::Responder& responder, Result<std::string> reply) {
   if (reply) {
-    call.responder.resolve_json(std::move(reply).value());
+    responder.resolve_json(std::move(reply).value());
   } else {
-    call.responder.reject(std::move(reply).failure().text);
+    responder.reject(std::move(reply).failure().text);
   }
 }
 
-}  // namespace host_command_detail
+// Answers null when the step is done, else the failure's text.
+inline void answer(const framework::Responder& responder, Result<> reply) {
+  if (reply) {
+    responder.resolve_json(std::string(kNullAnswer));
+  } else {
+    responder.reject(std::move(reply).failure().text);
+  }
+}
 
-// Declares a command. body(call, states…, args…) returns the answer's JSON text or the failure, or
-// returns nothing when it answers through call.responder itself (later, from elsewhere).
+// Declares a command. body(call, states…, args…) returns the answer's JSON text, done (null) or the
+// failure, or returns nothing when it answers through call.responder itself (later, from elsewhere).
 template <typename Place, typename... States, typename... Args, typename Body>
-HostCommand host_command(std::string_view name, std::tuple<States...> states, std::tuple<Args...> args, Body body) {
+HostCommand host_command(std::string_view name, FromWindow window, std::tuple<States...> states,
+                         std::tuple<Args...> args, Body body) {
   namespace d = host_command_detail;
-  return {name, [states, args, body](framework::CommandCall& call) {
+  return {name, [window = std::move(window), states, args, body](framework::CommandCall& call) {
             const std::tuple found{call.app->state<typename d::StateSlot<States>::State>()...};
-            if (auto missing = d::first_missing(call.name, states, found)) return call.responder.reject(*missing);
+            if (auto states_found = d::all_found(call.name, states, found); !states_found) {
+              return call.responder.reject(std::move(states_found).failure().text);
+            }
 
             framework::App* app = call.app;
-            auto work = [call = std::move(call), found, args, body]() mutable {
+            auto work = [call = std::move(call), window, found, args, body]() mutable {
               CommandArgs reader(call);
               auto held = std::apply([&](const auto&... arg) { return std::tuple{d::read_arg(reader, arg)...}; }, args);
               if (!reader.error().empty()) return call.responder.reject(reader.error());
-              auto run_body = [&]<std::size_t... S, std::size_t... A>(std::index_sequence<S...>, std::index_sequence<A...>) {
+              if (call.window_label != window.label) return call.responder.reject(window.refusal);
+              auto run_body = [&]<std::size_t... S, std::size_t... A>(std::index_sequence<S...>,
+                                                                      std::index_sequence<A...>) {
                 return body(std::as_const(call), d::StateSlot<States>::hand(std::get<S>(found))...,
                             d::hand_arg<typename Args::Type>(std::get<A>(held))...);
               };
@@ -153,14 +179,14 @@ HostCommand host_command(std::string_view name, std::tuple<States...> states, st
               if constexpr (std::is_void_v<decltype(run_body(kStates, kArgs))>) {
                 run_body(kStates, kArgs);
               } else {
-                d::answer(call, run_body(kStates, kArgs));
+                answer(call.responder, run_body(kStates, kArgs));
               }
             };
 
             if constexpr (std::is_same_v<Place, RunHere>) {
               work();
             } else if constexpr (std::is_same_v<Place, RunOnRuntime>) {
-              app->runtime().spawn([work = std::move(work)](std::stop_token) mutable { work(); });
+              app->runtime().spawn([work = std::move(work)](const std::stop_token&) mutable { work(); });
             } else {
               static_assert(std::is_same_v<Place, RunOnStateLane>);
               std::get<0>(found)->post(std::move(work));

@@ -4,61 +4,57 @@
 #include <string>
 
 #include "framework/system_browser.hpp"
-#include "modules/orvane_commands.hpp"
-#include "modules/orvane_http/orvane_http_cancel.hpp"
+#include "modules/commands/orvane_commands.hpp"
+#include "modules/commands/orvane_http_cancel.hpp"
+#include "modules/commands/store_commands.hpp"
+#include "modules/orvane_http/gateway_texts.hpp"
 #include "modules/orvane_http/rules/request_reader.hpp"
 #include "store/orvane_store.hpp"
-#include "store/store_commands.hpp"
 #include "window_label.hpp"
 
 namespace orvane {
 namespace {
 
-constexpr std::string_view kNullAnswer = "null";
+// Every command acts for the program's window alone.
+FromWindow program_window(std::string refusal = std::string(kWindowRequired)) {
+  return {kWindowLabel, std::move(refusal)};
+}
 
 // The store's commands run on its own thread, in the order they came; a large document is read,
 // checked and written there while the window goes on.
 HostCommand load_command() {
-  return host_command<RunOnStateLane>(
-      kLoadCommand, std::tuple{Needs<store::OrvaneStore>{"store"}}, std::tuple{Arg<std::string>{"key"}},
-      [](const framework::CommandCall& call, store::OrvaneStore& ledger, const std::string& key) -> Result<std::string> {
-        if (call.window_label != kWindowLabel) return Failure{std::string(kWindowRequired)};
-        return store::orvane_load(ledger, key);
-      });
+  return host_command<RunOnStateLane>(kLoadCommand, program_window(), std::tuple{Needs<store::OrvaneStore>{"store"}},
+                                      std::tuple{Arg<std::string>{"key"}},
+                                      [](const framework::CommandCall&, store::OrvaneStore& ledger,
+                                         const std::string& key) { return store::orvane_load(ledger, key); });
 }
 
 HostCommand save_command() {
   return host_command<RunOnStateLane>(
-      kSaveCommand, std::tuple{Needs<store::OrvaneStore>{"store"}},
+      kSaveCommand, program_window(), std::tuple{Needs<store::OrvaneStore>{"store"}},
       std::tuple{Arg<std::string>{"key"}, Arg<std::int64_t>{"expected"}, Arg<json::Value>{"document"}},
-      [](const framework::CommandCall& call, store::OrvaneStore& ledger, const std::string& key,
-         std::int64_t expected, const json::Value& document) -> Result<std::string> {
-        if (call.window_label != kWindowLabel) return Failure{std::string(kWindowRequired)};
+      [](const framework::CommandCall& call, store::OrvaneStore& ledger, const std::string& key, std::int64_t expected,
+         const json::Value& document) {
         return store::orvane_save(ledger, key, expected, document, call.args_json.size());
       });
 }
 
 HostCommand http_cancel_command() {
-  return host_command<RunHere>(
-      kHttpCancelCommand, std::tuple{Needs<http::HttpRequests>{"requests"}}, std::tuple{Arg<std::string>{"id"}},
-      [](const framework::CommandCall& call, http::HttpRequests& requests, const std::string& id) -> Result<std::string> {
-        if (auto error = http::orvane_http_cancel(call.window_label, requests, id)) return Failure{std::move(*error)};
-        return std::string(kNullAnswer);
-      });
+  return host_command<RunHere>(kHttpCancelCommand, program_window(), std::tuple{Needs<http::HttpRequests>{"requests"}},
+                               std::tuple{Arg<std::string>{"id"}},
+                               [](const framework::CommandCall&, http::HttpRequests& requests, const std::string& id) {
+                                 return http::orvane_http_cancel(requests, id);
+                               });
 }
 
 HostCommand open_auth_command() {
   return host_command<RunOnRuntime>(
-      kOpenAuthCommand, std::tuple{MayUse<framework::UrlOpener>{}}, std::tuple{Arg<std::string>{"url"}},
+      kOpenAuthCommand, program_window(), std::tuple{MayUse<framework::UrlOpener>{}},
+      std::tuple{Arg<std::string>{"url"}},
       [](const framework::CommandCall& call, framework::UrlOpener* opener, std::string url) {
-        commands::orvane_open_auth(call.window_label, opener, std::move(url), call.app->runtime(),
-                                   [responder = call.responder](Result<> opened) {
-                                     if (opened) {
-                                       responder.resolve_json(std::string(kNullAnswer));
-                                     } else {
-                                       responder.reject(std::move(opened).failure().text);
-                                     }
-                                   });
+        commands::orvane_open_auth(
+            opener, std::move(url), call.app->runtime(),
+            [responder = call.responder](Result<> opened) { answer(responder, std::move(opened)); });
       });
 }
 
@@ -72,11 +68,12 @@ const std::array<HostCommand, 5>& host_commands() {
 
 HostCommand http_request_command(http::ManualClientBuilder build_client) {
   return host_command<RunOnRuntime>(
-      kHttpRequestCommand, std::tuple{Needs<http::HttpRequests>{"requests"}},
+      kHttpRequestCommand, program_window(std::string(http::kNotDispatchedPrefix) + std::string(kWindowRequired)),
+      std::tuple{Needs<http::HttpRequests>{"requests"}},
       std::tuple{Arg<http::HttpRequest>{"request", http::http_request_arg}},
       [build_client = std::move(build_client)](const framework::CommandCall& call, http::HttpRequests& requests,
                                                const http::HttpRequest& request) -> Result<std::string> {
-        auto result = http::orvane_http_request(call.window_label, requests, request, http::start_on(call.app->runtime()),
+        auto result = http::orvane_http_request(requests, request, http::start_on(call.app->runtime()),
                                                 http::validate_manual_request, build_client);
         if (!result) return std::move(result).failure();
         return http::serialize_native_response(*result);

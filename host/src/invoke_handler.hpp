@@ -5,7 +5,7 @@
 
 #include "framework/command.hpp"
 #include "host_command.hpp"
-#include "modules/orvane_http/orvane_http_request.hpp"
+#include "modules/commands/orvane_http_request.hpp"
 
 namespace orvane {
 

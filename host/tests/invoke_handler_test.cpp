@@ -68,7 +68,8 @@ class Dispatch : public ::testing::Test {
 
 TEST_F(Dispatch, RefusesArgumentsItCannotTakeWithTheFrameworkTexts) {
   const std::vector<std::vector<std::string>> cases{
-      {"orvane_load", "{}", "invalid args `key` for command `orvane_load`: command orvane_load missing required key key"},
+      {"orvane_load", "{}",
+       "invalid args `key` for command `orvane_load`: command orvane_load missing required key key"},
       {"orvane_load", R"({"key":5})",
        "invalid args `key` for command `orvane_load`: invalid type: integer `5`, expected a string"},
       {"orvane_save", R"({"key":"k","expected":1.5,"document":{}})",
@@ -109,8 +110,9 @@ TEST_F(Dispatch, ArgumentTextTheReaderRefusesNamesTheFirstKeyWithTheReadersMessa
        "invalid args `key` for command `orvane_save`: trailing characters at line 1 column 40"},
       {"orvane_http_request", R"({"request":)" + deep + "}",
        "invalid args `request` for command `orvane_http_request`: recursion limit exceeded at line 1 column 138"},
-      {"orvane_open_auth", "", "invalid args `url` for command `orvane_open_auth`: EOF while parsing a value at line 1 "
-                               "column 0"},
+      {"orvane_open_auth", "",
+       "invalid args `url` for command `orvane_open_auth`: EOF while parsing a value at line 1 "
+       "column 0"},
   };
   for (const auto& c : cases) {
     const auto answer = call(c[0], c[1]);
@@ -131,7 +133,7 @@ TEST_F(Dispatch, UnknownNamesAreNotFoundByteForByte) {
   }
 }
 
-TEST_F(Dispatch, BodiesCheckTheWindowAfterTheArguments) {
+TEST_F(Dispatch, TheWindowIsCheckedAfterTheArgumentsAndBeforeTheBody) {
   EXPECT_EQ(call("orvane_load", R"({"key":"k","extra":1})", "Other").text, "Orvane window required");
   EXPECT_EQ(call("orvane_save", R"({"key":"k","expected":-1,"document":null})", "Other").text,
             "Orvane window required");
@@ -139,6 +141,11 @@ TEST_F(Dispatch, BodiesCheckTheWindowAfterTheArguments) {
   EXPECT_EQ(call("orvane_open_auth", R"({"url":"https://x"})", "Other").text, "Orvane window required");
   EXPECT_EQ(call("orvane_http_request", R"({"request":["id","https://x","GET",null,null]})", "Other").text,
             "NOT_DISPATCHED:Orvane window required");
+  // Before the checks of the body: an id or an address the body would refuse.
+  EXPECT_EQ(call("orvane_http_cancel", R"({"id":""})", "Other").text, "Orvane window required");
+  EXPECT_EQ(call("orvane_http_cancel", R"({"id":"x"})", "orvane").text, "Orvane window required");
+  EXPECT_EQ(call("orvane_open_auth", R"({"url":"https://zarn.example/"})", "Other").text, "Orvane window required");
+  EXPECT_EQ(call("orvane_open_auth", "{\"url\":\"javascript:alert(1)\"}", "Other").text, "Orvane window required");
 }
 
 TEST_F(Dispatch, StoreAnswersKeepTheirKeyOrderAndSavesFollowEachOther) {

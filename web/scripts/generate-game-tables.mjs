@@ -405,7 +405,10 @@ export interface TooltipData {
 }
 `;
 
-// The tables are parsed into null-prototype records so that look-ups by untrusted names never meet inherited keys.
+// The large tables go as JSON text parsed on first use (src/game/tables/json-tables.ts); the small
+// socket caps are parsed at load, all into null-prototype records so that look-ups by untrusted
+// names never meet inherited keys.
+const JSON_TABLES_IMPORT = `import { jsonTables } from "./json-tables";\n`;
 const nullProto = (name) =>
   `Object.assign(Object.create(null), ${name})`;
 
@@ -413,27 +416,21 @@ export function renderModules(tables) {
   const { statRanges } = tables;
   const statRangeModule =
     HEADER +
+    JSON_TABLES_IMPORT +
     STAT_RANGE_TYPES +
     `
-const RAW = JSON.parse(${jsonLiteral(statRanges)});
-
-export const STAT_RANGE_DATA: StatRangeData = Object.freeze({
-  props: ${nullProto("RAW.props")},
-  itemTypes: ${nullProto("RAW.itemTypes")},
-  bases: ${nullProto("RAW.bases")},
-  affixes: RAW.affixes,
-  uniques: ${nullProto("RAW.uniques")},
-  sets: ${nullProto("RAW.sets")},
-  runewords: ${nullProto("RAW.runewords")},
-});
+export const STAT_RANGE_DATA: StatRangeData = jsonTables(
+  ${jsonLiteral(statRanges)},
+  ["props", "itemTypes", "bases", "uniques", "sets", "runewords"],
+  ["affixes"],
+);
 `;
   const tooltipModule =
     HEADER +
+    JSON_TABLES_IMPORT +
     TOOLTIP_TYPES +
     `
-export const TOOLTIP_DATA: TooltipData = Object.freeze({
-  bases: ${nullProto(`JSON.parse(${jsonLiteral(tables.tooltip.bases)})`)},
-});
+export const TOOLTIP_DATA: TooltipData = jsonTables(${jsonLiteral(tables.tooltip)}, ["bases"]);
 `;
   const socketModule =
     HEADER +

@@ -30,7 +30,7 @@ using PageOrigin = std::variant<LocalPage, RemoteUrl>;
 
 struct CommandGrant {
   PageOrigin page;
-  std::vector<std::string> window_patterns;   // glob patterns matched against the whole label
+  std::vector<std::string> window_patterns;  // glob patterns matched against the whole label
   std::vector<std::string> webview_patterns;
   std::optional<std::uint64_t> scope_key;
 };

@@ -9,7 +9,7 @@
 namespace orvane::framework {
 namespace {
 
-constexpr std::size_t kDecodeChunk = 64 * 1024;
+constexpr std::size_t kDecodeChunk = std::size_t{64} * 1024;
 
 class Reader {
  public:
@@ -73,7 +73,8 @@ bool AssetTable::contains(std::string_view key) const { return records_.find(key
 std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view key) const {
   auto found = records_.find(key);
   if (found == records_.end()) return std::nullopt;
-  UniqueHandle<BrotliDecoderState, BrotliDecoderDestroyInstance> decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  UniqueHandle<BrotliDecoderState, BrotliDecoderDestroyInstance> decoder(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
   std::vector<std::uint8_t> out;
   std::size_t available_in = found->second.size();
@@ -83,8 +84,8 @@ std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view key) c
     out.resize(used + kDecodeChunk);
     std::size_t available_out = kDecodeChunk;
     std::uint8_t* next_out = out.data() + used;
-    const auto result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out,
-                                                      &next_out, nullptr);
+    const auto result =
+        BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
     out.resize(used + kDecodeChunk - available_out);
     if (result == BROTLI_DECODER_RESULT_SUCCESS) {
       // Bytes after the end of the stream mean the record is not what the build wrote.

@@ -117,7 +117,7 @@ class AsyncRuntime {
   // Runs work() on the blocking pool.
   template <typename F>
   auto spawn_blocking(F&& work) {
-    return blocking_.submit([work = std::forward<F>(work)](std::stop_token) mutable { return work(); });
+    return blocking_.submit([work = std::forward<F>(work)](const std::stop_token&) mutable { return work(); });
   }
 
  private:

@@ -12,8 +12,8 @@ namespace orvane::framework {
 
 struct Capability {
   std::string identifier;
-  PageOrigin page;                       // the program's own page, or a remote URL pattern
-  std::vector<std::string> windows;      // label patterns
+  PageOrigin page;                   // the program's own page, or a remote URL pattern
+  std::vector<std::string> windows;  // label patterns
   std::vector<std::string> webviews;
   std::vector<std::string> permissions;  // "group:permission", or "group:set" for a set or "default"
 };

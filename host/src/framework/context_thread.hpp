@@ -7,7 +7,7 @@
 
 namespace orvane::framework {
 
-inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+inline constexpr std::size_t kContextThreadStack = std::size_t{8} * 1024 * 1024;
 
 // Runs build on a thread with an 8 MiB stack and returns its context. When the thread cannot be
 // made the process stops with the framework's message; when build throws, one line goes to stderr

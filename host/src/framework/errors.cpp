@@ -4,9 +4,7 @@
 
 namespace orvane::framework {
 
-std::string command_not_found(std::string_view command) {
-  return "Command " + std::string(command) + " not found";
-}
+std::string command_not_found(std::string_view command) { return "Command " + std::string(command) + " not found"; }
 
 std::string command_not_allowed(std::string_view command) {
   return "Command " + std::string(command) + " not allowed by ACL";

@@ -36,6 +36,8 @@ PermissionGroup ordinary_group(const GroupSource& source) {
 }
 
 const std::vector<GroupSource>& ordinary_groups() {
+  // Packed by hand: the formatter would spread the longer name lists one name a line.
+  // clang-format off
   static const std::vector<GroupSource> groups{
       {"app-exit", {"exit_app"}, {"allow-exit-app"}},
       {"clipboard-manager", {"clear", "read_image", "read_text", "write_html", "write_image", "write_text"}, {}},
@@ -107,6 +109,7 @@ const std::vector<GroupSource>& ordinary_groups() {
        {"check", "download", "download_and_install", "install"},
        {"allow-check", "allow-download", "allow-install", "allow-download-and-install"}},
   };
+  // clang-format on
   return groups;
 }
 
@@ -122,19 +125,44 @@ PermissionGroup opener_group() {
   PermissionGroup group;
   for (const char* command : {"open_path", "open_url", "reveal_item_in_dir"}) add_ordinary_pair(group, command);
   group.permissions["allow-default-urls"] = {
-      "allow-default-urls", {}, {}, std::vector<ScopeEntry>{{"url", "mailto:*"}, {"url", "tel:*"}, {"url", "http://*"}, {"url", "https://*"}}};
+      "allow-default-urls",
+      {},
+      {},
+      std::vector<ScopeEntry>{{"url", "mailto:*"}, {"url", "tel:*"}, {"url", "http://*"}, {"url", "https://*"}}};
   set_default(group, {"allow-open-url", "allow-reveal-item-in-dir", "allow-default-urls"});
   return group;
 }
 
 PermissionGroup fs_group() {
   PermissionGroup group;
-  const std::vector<std::string> commands{
-      "copy_file", "create", "exists", "fstat", "ftruncate", "lstat", "mkdir", "open", "read", "read_dir",
-      "read_file", "read_text_file", "read_text_file_lines", "read_text_file_lines_next", "remove", "rename", "seek",
-      "size", "stat", "truncate", "unwatch", "watch", "write", "write_file", "write_text_file"};
+  const std::vector<std::string> commands{"copy_file",
+                                          "create",
+                                          "exists",
+                                          "fstat",
+                                          "ftruncate",
+                                          "lstat",
+                                          "mkdir",
+                                          "open",
+                                          "read",
+                                          "read_dir",
+                                          "read_file",
+                                          "read_text_file",
+                                          "read_text_file_lines",
+                                          "read_text_file_lines_next",
+                                          "remove",
+                                          "rename",
+                                          "seek",
+                                          "size",
+                                          "stat",
+                                          "truncate",
+                                          "unwatch",
+                                          "watch",
+                                          "write",
+                                          "write_file",
+                                          "write_text_file"};
   for (const auto& command : commands) add_ordinary_pair(group, command);
-  group.permissions["allow-read-text-file-lines"].allowed_commands = {"read_text_file_lines", "read_text_file_lines_next"};
+  group.permissions["allow-read-text-file-lines"].allowed_commands = {"read_text_file_lines",
+                                                                      "read_text_file_lines_next"};
   group.permissions["allow-write-file"].allowed_commands = {"write_file", "open", "write"};
 
   const std::vector<std::pair<std::string, std::vector<std::string>>> bundles{
@@ -156,15 +184,16 @@ PermissionGroup fs_group() {
        {"read_dir", "read_file", "read_text_file", "read_text_file_lines", "read_text_file_lines_next", "exists",
         "scope-app-recursive"}},
   };
-  for (const auto& [identifier, allowed] : bundles) group.permissions[identifier] = {identifier, allowed, {}, std::nullopt};
+  for (const auto& [identifier, allowed] : bundles)
+    group.permissions[identifier] = {identifier, allowed, {}, std::nullopt};
   for (const char* identifier : {"scope", "deny-webview-data-linux", "deny-webview-data-windows"}) {
     group.permissions[identifier] = {identifier, {}, {}, std::nullopt};
   }
 
-  const std::vector<std::string> locations{
-      "appcache", "appconfig", "appdata", "applocaldata", "applog", "audio", "cache", "config",
-      "data", "desktop", "document", "download", "exe", "font", "home", "localdata",
-      "log", "picture", "public", "resource", "runtime", "temp", "template", "video"};
+  const std::vector<std::string> locations{"appcache", "appconfig", "appdata", "applocaldata", "applog",   "audio",
+                                           "cache",    "config",    "data",    "desktop",      "document", "download",
+                                           "exe",      "font",      "home",    "localdata",    "log",      "picture",
+                                           "public",   "resource",  "runtime", "temp",         "template", "video"};
   auto add_scope = [&](const std::string& identifier, std::vector<ScopeEntry> entries) {
     group.permissions[identifier] = {identifier, {}, {}, std::move(entries)};
   };
@@ -216,14 +245,16 @@ void expand_into(const ManifestTable& table, const std::string& group_name, cons
       if (target == table.end()) continue;
       if (set_name == kDefaultSet && target->second.default_set) {
         expand_into(table, other, *target->second.default_set, out);
-      } else if (auto found = target->second.permission_sets.find(set_name); found != target->second.permission_sets.end()) {
+      } else if (auto found = target->second.permission_sets.find(set_name);
+                 found != target->second.permission_sets.end()) {
         expand_into(table, other, found->second, out);
       }
       continue;
     }
     if (auto permission = group->second.permissions.find(member); permission != group->second.permissions.end()) {
       out.push_back({group_name, &permission->second});
-    } else if (auto nested = group->second.permission_sets.find(member); nested != group->second.permission_sets.end()) {
+    } else if (auto nested = group->second.permission_sets.find(member);
+               nested != group->second.permission_sets.end()) {
       expand_into(table, group_name, nested->second, out);
     }
   }
@@ -262,8 +293,9 @@ std::vector<const PermissionDef*> expand_permission_set(const ManifestTable& tab
                                                         const std::string& set) {
   const auto found = table.find(group);
   if (found == table.end() || (set != kDefaultSet && !found->second.permission_sets.contains(set))) return {};
+  const std::string identifier = group + ":" + set;
   std::vector<const PermissionDef*> out;
-  for (const auto& entry : expand_permission(table, group + ":" + set)) out.push_back(entry.permission);
+  for (const auto& entry : expand_permission(table, identifier)) out.push_back(entry.permission);
   return out;
 }
 

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -211,7 +211,8 @@ std::string current_launch_text() {
 
 Result<InstanceNames> instance_names(const std::string& identifier) {
   std::string folder;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/' && private_dir_of_user(runtime)) {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime && runtime[0] == '/' && private_dir_of_user(runtime)) {
     folder = runtime;
   } else {
     folder = kFallbackParent + identifier + "-" + std::to_string(::getuid());

@@ -18,7 +18,7 @@ namespace orvane::framework {
 // How long a later launch waits for the running instance to take its hand-over.
 inline constexpr std::chrono::milliseconds kHandoverTimeout{3000};
 // Longest hand-over text the running instance reads.
-inline constexpr std::size_t kMaxHandoverBytes = 64 * 1024;
+inline constexpr std::size_t kMaxHandoverBytes = std::size_t{64} * 1024;
 
 struct Handover {
   std::string cwd;
@@ -55,15 +55,15 @@ class InstanceServer {
 };
 
 enum class LaunchOutcome {
-  first,       // this launch holds the lock and serves later launches
-  handed_over, // the running instance took the hand-over (or did not answer in time): end now
-  no_peer,     // the lock is held but nobody listens (an instance starting or ending): go on
+  first,        // this launch holds the lock and serves later launches
+  handed_over,  // the running instance took the hand-over (or did not answer in time): end now
+  no_peer,      // the lock is held but nobody listens (an instance starting or ending): go on
 };
 
 struct LaunchResult {
   LaunchOutcome outcome = LaunchOutcome::no_peer;
   std::unique_ptr<InstanceServer> server;  // set for the first launch
-  std::string error;                        // the system's text when neither side could be set up
+  std::string error;                       // the system's text when neither side could be set up
 };
 
 // This launch's hand-over text: its working directory and its command line.

@@ -210,9 +210,7 @@ class Parser {
       case 'r': out.push_back('\r'); return true;
       case 't': out.push_back('\t'); return true;
       case 'u': break;
-      default:
-        --pos_;
-        return fail(kInvalidEscape);
+      default: --pos_; return fail(kInvalidEscape);
     }
     auto unit = read_hex4();
     if (!unit) return false;

@@ -29,8 +29,7 @@ class Value {
   Value(std::nullptr_t) {}
   Value(bool boolean) : data_(boolean) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  Value(T number) {
+  requires(!std::same_as<T, bool>) Value(T number) {
     if constexpr (std::is_signed_v<T>) {
       if (number < 0) {
         data_ = static_cast<std::int64_t>(number);

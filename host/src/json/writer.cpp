@@ -27,7 +27,8 @@ void write_double(std::string& out, double number) {
   }
   // Shortest round-trip digits in scientific form, "d.ddde±x", taken apart and laid out again.
   std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::scientific);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::scientific);
   std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
   if (text.front() == '-') {
     out.push_back('-');

@@ -13,8 +13,8 @@ std::optional<url::Url> parse_site_page_url(std::string_view text) {
   }
   const std::string_view site = build_settings::kSiteDomain;
   const std::string_view host = url->host;
-  const bool on_site = host == site || (host.size() > site.size() && host.ends_with(site) &&
-                                        host[host.size() - site.size() - 1] == '.');
+  const bool on_site =
+      host == site || (host.size() > site.size() && host.ends_with(site) && host[host.size() - site.size() - 1] == '.');
   if (!on_site) return std::nullopt;
   return url;
 }

@@ -18,7 +18,7 @@ void reserve_large_text(std::string& text, std::size_t capacity) {
   const auto start = reinterpret_cast<std::uintptr_t>(text.data());
   const std::uintptr_t first = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
   const std::uintptr_t last = (start + text.capacity()) & ~(kHugePageBytes - 1);
-  if (last > first) static_cast<void>(::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE));
+  if (last > first) static_cast<void>(::madvise(text.data() + (first - start), last - first, MADV_HUGEPAGE));
 #endif
 }
 

@@ -22,22 +22,22 @@ constexpr const char* kLocateRow =
     "SELECT revision, typeof(payload) = 'text', rowid, rowid = oid AND rowid = _rowid_ FROM orvane_state "
     "WHERE realm_key = ?1";
 
-// The first bad byte sequence of a text that should be UTF-8, described; nothing when it is valid.
-std::optional<std::string> utf8_fault(std::string_view text) {
+// Fails with the first bad byte sequence of a text that should be UTF-8, described.
+Result<> check_utf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     if (static_cast<unsigned char>(text[at]) < 0x80) {
       ++at;
       continue;
     }
     const auto sequence = utf8::inspect_sequence(text, at);
-    if (sequence.truncated) return "incomplete utf-8 byte sequence from index " + std::to_string(at);
+    if (sequence.truncated) return Failure{"incomplete utf-8 byte sequence from index " + std::to_string(at)};
     if (!sequence.valid) {
-      return "invalid utf-8 sequence of " + std::to_string(sequence.length) + " bytes from index " +
-             std::to_string(at);
+      return Failure{"invalid utf-8 sequence of " + std::to_string(sequence.length) + " bytes from index " +
+                     std::to_string(at)};
     }
     at += sequence.length;
   }
-  return std::nullopt;
+  return Done{};
 }
 
 // The usual row, read through SQLite's blob interface straight into the load answer, behind room for
@@ -99,8 +99,11 @@ Result<std::optional<StoredRow>> read_stored_row(sqlite3_stmt* statement, std::s
   row.payload.assign(text, length);
   // The compact form holds only valid UTF-8, so the usual payload needs one pass.
   row.compact = json::is_compact_form(row.payload);
-  if (auto fault = row.compact ? std::nullopt : utf8_fault(row.payload)) {
-    return Failure{"Conversion error from type Text at index: " + std::to_string(kPayloadColumn) + ", " + *fault};
+  if (!row.compact) {
+    if (auto valid = check_utf8(row.payload); !valid) {
+      return Failure{"Conversion error from type Text at index: " + std::to_string(kPayloadColumn) + ", " +
+                     valid.error()};
+    }
   }
   return std::optional<StoredRow>(std::move(row));
 }

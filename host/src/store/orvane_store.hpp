@@ -21,15 +21,15 @@ class OrvaneStore {
  public:
   explicit OrvaneStore(Connection connection) : connection_(std::move(connection)) {}
 
-  // Runs body(connection) while holding the lock; body returns an Outcome. A poisoned lock answers
-  // kLockFailed without touching the connection. A body that ends by an exception poisons the lock
-  // for the rest of the process; the exception goes on to the caller.
   // Queues work() behind the commands queued before it.
   template <typename Work>
   void post(Work&& work) {
-    lane_.submit([work = std::forward<Work>(work)](std::stop_token) mutable { work(); });
+    lane_.submit([work = std::forward<Work>(work)](const std::stop_token&) mutable { work(); });
   }
 
+  // Runs body(connection) while holding the lock; body returns a Result. A poisoned lock answers
+  // kLockFailed without touching the connection. A body that ends by an exception poisons the lock
+  // for the rest of the process; the exception goes on to the caller.
   template <typename Body>
   std::invoke_result_t<Body, sqlite3*> with_connection(Body&& body) {
     std::lock_guard lock(mutex_);

@@ -16,7 +16,8 @@ namespace {
 
 constexpr const char* kUpdateRow =
     "UPDATE orvane_state SET revision = revision + 1, payload = ?1 WHERE realm_key = ?2 AND revision = ?3";
-constexpr const char* kInsertRow = "INSERT OR IGNORE INTO orvane_state(realm_key, revision, payload) VALUES (?1, 1, ?2)";
+constexpr const char* kInsertRow =
+    "INSERT OR IGNORE INTO orvane_state(realm_key, revision, payload) VALUES (?1, 1, ?2)";
 constexpr std::uint64_t kDocumentVersion = 1;
 constexpr std::array<std::string_view, 6> kArrayMembers = {"jobs",     "valuations", "alerts",
                                                            "attempts", "snapshots",  "history"};
@@ -38,7 +39,7 @@ bool has_outer_shape(const json::Value& document, std::string_view key) {
 
 // Compiles, binds and steps the compare-and-swap statement; answers the number of rows it changed.
 Result<std::int64_t> swap_row(sqlite3* connection, std::string_view key, std::int64_t expected,
-                               const std::string& payload) {
+                              const std::string& payload) {
   auto prepared = prepare(connection, expected > 0 ? kUpdateRow : kInsertRow);
   if (!prepared) return std::move(prepared).failure();
   sqlite3_stmt* statement = prepared.value().get();
@@ -61,7 +62,7 @@ Result<std::int64_t> swap_row(sqlite3* connection, std::string_view key, std::in
 }  // namespace
 
 Result<std::int64_t> save_document(sqlite3* connection, std::string_view key, std::int64_t expected,
-                                    const json::Value& document, std::size_t size_hint) {
+                                   const json::Value& document, std::size_t size_hint) {
   if (auto checked = reject_credential_fields(document); !checked) return std::move(checked).failure();
   // A revision at the 64-bit maximum has no successor: SQLite would store revision + 1 as a float
   // and every later load of the realm would fail.

@@ -23,8 +23,8 @@ bool in_query_set(char32_t c) {
 bool in_special_query_set(char32_t c) { return in_query_set(c) || c == '\''; }
 bool in_path_set(char32_t c) { return in_query_set(c) || c == '?' || c == '`' || c == '{' || c == '}'; }
 bool in_userinfo_set(char32_t c) {
-  return in_path_set(c) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || c == '[' ||
-         c == '\\' || c == ']' || c == '^' || c == '|';
+  return in_path_set(c) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || c == '[' || c == '\\' ||
+         c == ']' || c == '^' || c == '|';
 }
 
 void percent_encode(std::string& out, char32_t c, bool (*in_set)(char32_t)) {
@@ -111,8 +111,7 @@ std::optional<Url> parse_url(std::string_view input) {
 
   // Scheme.
   if (n == 0 || !is_ascii_alpha(in[0])) return std::nullopt;
-  while (p < n && (is_ascii_alpha(in[p]) || is_ascii_digit(in[p]) || in[p] == '+' || in[p] == '-' ||
-                   in[p] == '.')) {
+  while (p < n && (is_ascii_alpha(in[p]) || is_ascii_digit(in[p]) || in[p] == '+' || in[p] == '-' || in[p] == '.')) {
     char32_t c = in[p++];
     if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
     url.scheme.push_back(static_cast<char>(c));
@@ -133,8 +132,7 @@ std::optional<Url> parse_url(std::string_view input) {
 
   // Authority: user info up to the last "@", then host and port.
   std::size_t authority_end = p;
-  while (authority_end < n && !is_slash(in[authority_end]) && in[authority_end] != '?' &&
-         in[authority_end] != '#') {
+  while (authority_end < n && !is_slash(in[authority_end]) && in[authority_end] != '?' && in[authority_end] != '#') {
     ++authority_end;
   }
   std::size_t host_start = p;

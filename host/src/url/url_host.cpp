@@ -16,9 +16,7 @@ constexpr std::uint64_t kIpv4NumberCeiling = 1ULL << 40;  // saturate: anything 
 constexpr std::string_view kPunycodePrefix = "xn--";
 
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
-bool is_ascii_hex_digit(char32_t c) {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_ascii_hex_digit(char32_t c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 unsigned hex_value(char32_t c) {
   if (is_ascii_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -29,12 +27,26 @@ char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c -
 
 bool is_forbidden_domain_code_point(unsigned char c) {
   switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<':
-    case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|': case '%':
-    case 0x7F:
-      return true;
-    default:
-      return c <= 0x1F;
+    case 0x00:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
+    case '%':
+    case 0x7F: return true;
+    default: return c <= 0x1F;
   }
 }
 
@@ -265,8 +277,7 @@ std::optional<std::string> parse_special_host(std::u32string_view input) {
   std::string domain;
   for (std::size_t i = 0; i < encoded.size(); ++i) {
     const auto c = static_cast<unsigned char>(encoded[i]);
-    if (c == '%' && i + 2 < encoded.size() &&
-        is_ascii_hex_digit(static_cast<unsigned char>(encoded[i + 1])) &&
+    if (c == '%' && i + 2 < encoded.size() && is_ascii_hex_digit(static_cast<unsigned char>(encoded[i + 1])) &&
         is_ascii_hex_digit(static_cast<unsigned char>(encoded[i + 2]))) {
       domain.push_back(static_cast<char>(hex_value(static_cast<unsigned char>(encoded[i + 1])) * 16 +
                                          hex_value(static_cast<unsigned char>(encoded[i + 2]))));

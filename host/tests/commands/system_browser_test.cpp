@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "framework/system_browser.hpp"
-#include "modules/orvane_commands.hpp"
+#include "modules/commands/orvane_commands.hpp"
 
 namespace orvane::commands {
 namespace {
@@ -73,7 +73,7 @@ class SystemBrowser : public ::testing::Test {
     const framework::UrlOpener opener = framework::open_in_system_browser;
     std::promise<std::optional<std::string>> answer;
     auto answered = answer.get_future();
-    orvane_open_auth("Orvane", &opener, std::move(url), runtime,
+    orvane_open_auth(&opener, std::move(url), runtime,
                      [&](Result<> done) { answer.set_value(done ? std::nullopt : std::optional(done.error())); });
     EXPECT_EQ(answered.wait_for(10s), std::future_status::ready);
     return answered.get();

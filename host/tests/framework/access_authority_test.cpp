@@ -7,9 +7,9 @@
 #include <set>
 
 #include "access_grants.hpp"
-#include "window_label.hpp"
 #include "framework/permission_manifests.hpp"
 #include "json/reader.hpp"
+#include "window_label.hpp"
 
 namespace fw = orvane::framework;
 
@@ -44,9 +44,9 @@ TEST(AccessAuthority, AdmitsGrantedCommandsOnlyFromTheWindowOrvane) {
 }
 
 TEST(AccessAuthority, RefusesUngrantedCommandsWithTheirName) {
-  for (const char* command : {"plugin:window|start_dragging", "plugin:window|set_title", "plugin:window|close",
-                              "plugin:opener|open_url", "plugin:fs|read_file", "plugin:webview|set_webview_zoom",
-                              "plugin:window|Title", "plugin:"}) {
+  for (const char* command :
+       {"plugin:window|start_dragging", "plugin:window|set_title", "plugin:window|close", "plugin:opener|open_url",
+        "plugin:fs|read_file", "plugin:webview|set_webview_zoom", "plugin:window|Title", "plugin:"}) {
     EXPECT_EQ(admit(command, "Orvane"), "Command " + std::string(command) + " not allowed by ACL");
   }
 }
@@ -71,7 +71,8 @@ namespace {
 
 std::set<std::string> allowed_by(const std::vector<const fw::PermissionDef*>& permissions) {
   std::set<std::string> commands;
-  for (const auto* permission : permissions) commands.insert(permission->allowed_commands.begin(), permission->allowed_commands.end());
+  for (const auto* permission : permissions)
+    commands.insert(permission->allowed_commands.begin(), permission->allowed_commands.end());
   return commands;
 }
 
@@ -106,8 +107,10 @@ TEST(PermissionManifests, HoldTheGroupsWithTheirCounts) {
   EXPECT_EQ(scopes, 149u);
   EXPECT_EQ(table.at("fs").permissions.size(), 136u);
   EXPECT_EQ(table.at("opener").permissions.size(), 7u);
-  EXPECT_EQ(table.at("core:event").permissions.at("allow-emit-to").allowed_commands, std::vector<std::string>{"emit_to"});
-  EXPECT_EQ(table.at("core:menu").permissions.at("deny-remove-at").denied_commands, std::vector<std::string>{"remove_at"});
+  EXPECT_EQ(table.at("core:event").permissions.at("allow-emit-to").allowed_commands,
+            std::vector<std::string>{"emit_to"});
+  EXPECT_EQ(table.at("core:menu").permissions.at("deny-remove-at").denied_commands,
+            std::vector<std::string>{"remove_at"});
 }
 
 TEST(PermissionManifests, ExpandDefaultSetsAsTheGrantsAssume) {
@@ -116,9 +119,9 @@ TEST(PermissionManifests, ExpandDefaultSetsAsTheGrantsAssume) {
   EXPECT_TRUE(fw::expand_permission_set(table, "global-shortcut", "default").empty());
 
   const auto fs = fw::expand_permission_set(table, "fs", "default");
-  EXPECT_EQ(allowed_by(fs), (std::set<std::string>{"mkdir", "read_dir", "read_file", "read_text_file",
-                                                   "read_text_file_lines", "read_text_file_lines_next", "exists",
-                                                   "scope-app-index", "scope-app-recursive"}));
+  EXPECT_EQ(allowed_by(fs),
+            (std::set<std::string>{"mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
+                                   "read_text_file_lines_next", "exists", "scope-app-index", "scope-app-recursive"}));
   for (const auto* permission : fs) {
     EXPECT_TRUE(permission->denied_commands.empty());
     EXPECT_FALSE(permission->allowed_scope);

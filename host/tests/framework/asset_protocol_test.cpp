@@ -44,7 +44,8 @@ std::vector<std::uint8_t> blob_of(const std::vector<std::pair<std::string, std::
 }
 
 const std::string kPage = R"(<!doctype html><script type="module" src="/assets/orvane-x.js"></script>)";
-const std::string kNonced = R"(<script nonce="__ORVANE_SCRIPT_NONCE__"></script><script nonce="__ORVANE_SCRIPT_NONCE__"></script>)";
+const std::string kNonced =
+    R"(<script nonce="__ORVANE_SCRIPT_NONCE__"></script><script nonce="__ORVANE_SCRIPT_NONCE__"></script>)";
 
 class AssetProtocol : public ::testing::Test {
  protected:
@@ -67,10 +68,11 @@ class AssetProtocol : public ::testing::Test {
 }  // namespace
 
 TEST_F(AssetProtocol, FindsKeysThroughTheFallbacksAndNothingElse) {
-  const std::vector<std::pair<std::string, std::string>> found{
-      {"/orvane.html", "/orvane.html"},       {"/orvane", "/orvane.html"},
-      {"/orvane.html/", "/orvane.html"},      {"/runes/Ber%20Rune.png", "/runes/Ber Rune.png"},
-      {"/assets//orvane-x.js", "/assets/orvane-x.js"}};
+  const std::vector<std::pair<std::string, std::string>> found{{"/orvane.html", "/orvane.html"},
+                                                               {"/orvane", "/orvane.html"},
+                                                               {"/orvane.html/", "/orvane.html"},
+                                                               {"/runes/Ber%20Rune.png", "/runes/Ber Rune.png"},
+                                                               {"/assets//orvane-x.js", "/assets/orvane-x.js"}};
   for (const auto& [path, key] : found) {
     auto response = serve(path);
     ASSERT_TRUE(response) << path;
@@ -118,8 +120,9 @@ TEST_F(AssetProtocol, EveryRequestGetsFreshNoncesNamedInThePolicy) {
   ASSERT_EQ(nonces.size(), 2u);
   EXPECT_NE(nonces[0], nonces[1]);
   EXPECT_NE(first->content_security_policy, second->content_security_policy);
-  EXPECT_NE(first->content_security_policy.find("script-src 'self' 'nonce-" + nonces[0] + "' 'nonce-" + nonces[1] + "'"),
-            std::string::npos)
+  EXPECT_NE(
+      first->content_security_policy.find("script-src 'self' 'nonce-" + nonces[0] + "' 'nonce-" + nonces[1] + "'"),
+      std::string::npos)
       << first->content_security_policy;
   EXPECT_NE(first->content_security_policy.find("default-src 'self'; connect-src"), std::string::npos);
 }

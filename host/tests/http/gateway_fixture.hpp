@@ -8,7 +8,7 @@
 #include <string>
 
 #include "https_test_server.hpp"
-#include "modules/orvane_http/orvane_http_request.hpp"
+#include "modules/commands/orvane_http_request.hpp"
 #include "test_transport.hpp"
 
 namespace orvane::http::testing {
@@ -32,7 +32,7 @@ class GatewayTest : public ::testing::Test {
   }
 
   ManualResult send(const HttpRequest& page_request, const LoopbackClients& clients) {
-    return orvane_http_request("Orvane", requests_, page_request, start_, admit_api_host,
+    return orvane_http_request(requests_, page_request, start_, admit_api_host,
                                [&](std::chrono::milliseconds timeout) { return clients.build(timeout); });
   }
   ManualResult send(const HttpRequest& page_request) { return send(page_request, *http2_); }

@@ -9,22 +9,21 @@
 #include <stdexcept>
 #include <string>
 
-#include "modules/orvane_http/orvane_http_cancel.hpp"
 #include "framework/async_runtime.hpp"
+#include "modules/commands/orvane_http_cancel.hpp"
 
 namespace orvane::http {
 namespace {
-
 
 // A task that runs until it is released or aborted, and counts how often a task body ran.
 class GatedTasks {
  public:
   RequestTask make() {
-    return [this](std::stop_token stop) -> std::optional<ManualResult> {
+    return [this](std::stop_token stop) -> ManualResult {
       ++runs;
       std::unique_lock lock(mutex_);
       changed_.wait(lock, stop, [&] { return released_; });
-      if (!released_) return std::nullopt;
+      if (!released_) return Failure{"Request aborted"};
       return ManualResult(NativeResponse{200, "done", std::nullopt});
     };
   }
@@ -45,6 +44,9 @@ class GatedTasks {
 
 const std::string* refusal(const RegistrationResult& result) { return result ? nullptr : &result.error(); }
 
+// Waits for an admitted request's task to end, whatever it ended with.
+void wait_for_end(const RegistrationResult& admitted) { static_cast<void>(std::get<RequestJoin>(admitted)()); }
+
 TEST(HttpRequests, OneActiveRequestAtATimeAndRefusalsLeaveTheSlotAlone) {
   framework::AsyncRuntime runtime(2, 1);
   const RequestTaskStarter start = start_on(runtime);
@@ -60,7 +62,7 @@ TEST(HttpRequests, OneActiveRequestAtATimeAndRefusalsLeaveTheSlotAlone) {
   tasks.release();
   const auto result = std::get<RequestJoin>(first)();
   ASSERT_TRUE(result);
-  EXPECT_EQ(std::get<NativeResponse>(*result).body, "done");
+  EXPECT_EQ(result->body, "done");
   EXPECT_EQ(tasks.runs, 1);  // refused tasks never ran
 
   finish_manual_request(requests, "y");  // another id leaves the slot filled
@@ -68,7 +70,7 @@ TEST(HttpRequests, OneActiveRequestAtATimeAndRefusalsLeaveTheSlotAlone) {
   finish_manual_request(requests, "x");
   RegistrationResult next = register_manual_request(requests, "z", tasks.make(), start);
   EXPECT_EQ(refusal(next), nullptr);
-  std::get<RequestJoin>(next)();
+  wait_for_end(next);
 }
 
 TEST(HttpRequests, CancelBeforeStartRefusesOnceAndUsesTheIdUp) {
@@ -77,15 +79,15 @@ TEST(HttpRequests, CancelBeforeStartRefusesOnceAndUsesTheIdUp) {
   HttpRequests requests;
   GatedTasks tasks;
   tasks.release();
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);  // remembered once
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));  // remembered once
   const RegistrationResult refused = register_manual_request(requests, "x", tasks.make(), start);
   ASSERT_NE(refusal(refused), nullptr);
   EXPECT_EQ(*refusal(refused), "Request aborted");
   EXPECT_EQ(tasks.runs, 0);
   RegistrationResult admitted = register_manual_request(requests, "x", tasks.make(), start);
   ASSERT_EQ(refusal(admitted), nullptr);
-  std::get<RequestJoin>(admitted)();
+  wait_for_end(admitted);
   finish_manual_request(requests, "x");
 }
 
@@ -96,14 +98,12 @@ TEST(HttpRequests, ACancelledIdWinsOverTheActiveRequestAndCaseMatters) {
   GatedTasks tasks;
   RegistrationResult active = register_manual_request(requests, "a", tasks.make(), start);
   ASSERT_EQ(refusal(active), nullptr);
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "B"), std::nullopt);
-  EXPECT_EQ(*refusal(register_manual_request(requests, "b", tasks.make(), start)),
-            "Manual request already running");
+  EXPECT_TRUE(orvane_http_cancel(requests, "B"));
+  EXPECT_EQ(*refusal(register_manual_request(requests, "b", tasks.make(), start)), "Manual request already running");
   EXPECT_EQ(*refusal(register_manual_request(requests, "B", tasks.make(), start)), "Request aborted");
-  EXPECT_EQ(*refusal(register_manual_request(requests, "B", tasks.make(), start)),
-            "Manual request already running");
+  EXPECT_EQ(*refusal(register_manual_request(requests, "B", tasks.make(), start)), "Manual request already running");
   tasks.release();
-  std::get<RequestJoin>(active)();
+  wait_for_end(active);
   finish_manual_request(requests, "a");
 }
 
@@ -113,10 +113,10 @@ TEST(HttpRequests, TheRingForgetsTheOldestOfSixtyFiveCancelledIds) {
   HttpRequests requests;
   GatedTasks tasks;
   tasks.release();
-  for (int i = 0; i < 65; ++i) ASSERT_EQ(orvane_http_cancel("Orvane", requests, "id" + std::to_string(i)), std::nullopt);
+  for (int i = 0; i < 65; ++i) ASSERT_TRUE(orvane_http_cancel(requests, "id" + std::to_string(i)));
   RegistrationResult first = register_manual_request(requests, "id0", tasks.make(), start);
   ASSERT_EQ(refusal(first), nullptr);
-  std::get<RequestJoin>(first)();
+  wait_for_end(first);
   finish_manual_request(requests, "id0");
   EXPECT_EQ(*refusal(register_manual_request(requests, "id1", tasks.make(), start)), "Request aborted");
 }
@@ -128,20 +128,19 @@ TEST(HttpRequests, CancellingTheActiveRequestAbortsItAndKeepsTheSlotUntilFinish)
   GatedTasks tasks;
   RegistrationResult active = register_manual_request(requests, "x", tasks.make(), start);
   ASSERT_EQ(refusal(active), nullptr);
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);  // a second abort is harmless
-  EXPECT_EQ(std::get<RequestJoin>(active)(), std::nullopt);
-  EXPECT_EQ(*refusal(register_manual_request(requests, "y", tasks.make(), start)),
-            "Manual request already running");
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));  // a second abort is harmless
+  EXPECT_EQ(std::get<RequestJoin>(active)().error(), "Request aborted");
+  EXPECT_EQ(*refusal(register_manual_request(requests, "y", tasks.make(), start)), "Manual request already running");
   finish_manual_request(requests, "x");
   // The active id was aborted, not remembered: the same id is admitted again.
   tasks.release();
   RegistrationResult again = register_manual_request(requests, "x", tasks.make(), start);
   ASSERT_EQ(refusal(again), nullptr);
-  std::get<RequestJoin>(again)();
+  wait_for_end(again);
   finish_manual_request(requests, "x");
   // A cancel after the end lands in the ring.
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));
   EXPECT_EQ(*refusal(register_manual_request(requests, "x", tasks.make(), start)), "Request aborted");
 }
 
@@ -154,22 +153,20 @@ TEST(HttpRequests, AbortAfterTheTaskEndedKeepsItsResult) {
   RegistrationResult active = register_manual_request(requests, "x", tasks.make(), start);
   ASSERT_EQ(refusal(active), nullptr);
   const auto result = std::get<RequestJoin>(active)();
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "x"), std::nullopt);
+  EXPECT_TRUE(orvane_http_cancel(requests, "x"));
   ASSERT_TRUE(result);
-  EXPECT_EQ(std::get<NativeResponse>(*result).status, 200);
+  EXPECT_EQ(result->status, 200);
   finish_manual_request(requests, "x");
 }
 
-TEST(HttpRequests, CancelChecksTheWindowBeforeTheId) {
+TEST(HttpRequests, CancelTakesIdsOfOneTo128Bytes) {
   framework::AsyncRuntime runtime(2, 1);
   const RequestTaskStarter start = start_on(runtime);
   HttpRequests requests;
   const std::string longest(kMaxRequestIdBytes, 'a');
-  EXPECT_EQ(orvane_http_cancel("Other", requests, ""), "Orvane window required");
-  EXPECT_EQ(orvane_http_cancel("orvane", requests, "x"), "Orvane window required");
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, ""), "Invalid request identifier");
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, longest + "a"), "Invalid request identifier");
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, longest), std::nullopt);
+  EXPECT_EQ(orvane_http_cancel(requests, "").error(), "Invalid request identifier");
+  EXPECT_EQ(orvane_http_cancel(requests, longest + "a").error(), "Invalid request identifier");
+  EXPECT_TRUE(orvane_http_cancel(requests, longest));
 }
 
 TEST(HttpRequests, AFailureWhileTheLockIsHeldBreaksTheRegistryForGood) {
@@ -180,7 +177,7 @@ TEST(HttpRequests, AFailureWhileTheLockIsHeldBreaksTheRegistryForGood) {
   const RequestTaskStarter failing = [](RequestTask) -> StartedRequestTask { throw std::runtime_error("no thread"); };
   EXPECT_EQ(*refusal(register_manual_request(requests, "x", tasks.make(), failing)), "Manual request failed");
   EXPECT_EQ(*refusal(register_manual_request(requests, "y", tasks.make(), start)), "Manual request failed");
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests, "y"), "Manual request failed");
+  EXPECT_EQ(orvane_http_cancel(requests, "y").error(), "Manual request failed");
   finish_manual_request(requests, "x");  // does nothing and does not fail
   EXPECT_EQ(tasks.runs, 0);
 }

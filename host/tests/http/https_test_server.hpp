@@ -73,25 +73,40 @@ class TestHttpsServer {
                                       << ",DNS:" << build_settings::kCompanionHost << "\n"
                                       << "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n"
                                       << "extendedKeyUsage=serverAuth\n";
-    const bool ok =
-        run_program({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                     "-nodes", "-keyout", path("ca.key"), "-out", path("ca.pem"), "-days", "1", "-subj",
-                     "/CN=Orvane test authority", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                     "keyUsage=critical,keyCertSign"}) &&
-        run_program({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                     "-keyout", path("server.key"), "-out", path("server.csr"), "-subj",
-                     std::string("/CN=") + build_settings::kApiHost}) &&
-        run_program({"openssl", "x509", "-req", "-in", path("server.csr"), "-CA", path("ca.pem"), "-CAkey",
-                     path("ca.key"), "-CAcreateserial", "-out", path("server.pem"), "-days", "1", "-extfile",
-                     path("server.ext")});
+    const bool ok = run_program({"openssl",
+                                 "req",
+                                 "-x509",
+                                 "-newkey",
+                                 "ec",
+                                 "-pkeyopt",
+                                 "ec_paramgen_curve:prime256v1",
+                                 "-nodes",
+                                 "-keyout",
+                                 path("ca.key"),
+                                 "-out",
+                                 path("ca.pem"),
+                                 "-days",
+                                 "1",
+                                 "-subj",
+                                 "/CN=Orvane test authority",
+                                 "-addext",
+                                 "basicConstraints=critical,CA:TRUE",
+                                 "-addext",
+                                 "keyUsage=critical,keyCertSign"}) &&
+                    run_program({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                 "-nodes", "-keyout", path("server.key"), "-out", path("server.csr"), "-subj",
+                                 std::string("/CN=") + build_settings::kApiHost}) &&
+                    run_program({"openssl", "x509", "-req", "-in", path("server.csr"), "-CA", path("ca.pem"), "-CAkey",
+                                 path("ca.key"), "-CAcreateserial", "-out", path("server.pem"), "-days", "1",
+                                 "-extfile", path("server.ext")});
     if (!ok) throw std::runtime_error("could not make the test certificates");
   }
 
   void start_node() {
     const std::string script = (std::filesystem::path(__FILE__).parent_path() / "https_test_server.mjs").string();
-    node_ = std::make_unique<NodeProcess>(std::vector<std::string>{
-        script, (dir_ / "server.key").string(), (dir_ / "server.pem").string(),
-        std::string(build_settings::kApiHost) + ":443"});
+    node_ = std::make_unique<NodeProcess>(std::vector<std::string>{script, (dir_ / "server.key").string(),
+                                                                   (dir_ / "server.pem").string(),
+                                                                   std::string(build_settings::kApiHost) + ":443"});
     std::istringstream words(node_->first_line());
     std::string ready;
     words >> ready >> http2_port_ >> raw_port_ >> proxy_port_;

@@ -1,4 +1,4 @@
-#include "modules/orvane_http/orvane_http_request.hpp"
+#include "modules/commands/orvane_http_request.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "gateway_fixture.hpp"
 #include "json/reader.hpp"
-#include "modules/orvane_http/orvane_http_cancel.hpp"
+#include "modules/commands/orvane_http_cancel.hpp"
 
 namespace orvane::http::testing {
 namespace {
@@ -50,7 +50,7 @@ class ManualRequest : public GatewayTest {
   int hits(const std::string& path) {
     HttpRequests counter;
     const ManualResult result =
-        orvane_http_request("Orvane", counter, request("/hits" + path), start_, admit_api_host,
+        orvane_http_request(counter, request("/hits" + path), start_, admit_api_host,
                             [&](std::chrono::milliseconds timeout) { return http2_->build(timeout); });
     return std::stoi(std::get<NativeResponse>(result).body);
   }
@@ -82,7 +82,10 @@ TEST_F(ManualRequest, BodyAndBearerTurnIntoTheirHeadersOnlyWhenPresent) {
        "Host: api.zarn.example\r\nAccept: */*\r\nContent-Type: application/json\r\n"
        "Authorization: Bearer \r\nContent-Length: 0\r\n\r\n"},
       {"POST", {}, {}, "Host: api.zarn.example\r\nAccept: */*\r\nContent-Length: 0\r\n\r\n"},
-      {"DELETE", {}, "t\xC3\xA9\tk", "Host: api.zarn.example\r\nAccept: */*\r\nAuthorization: Bearer t\xC3\xA9\tk\r\n\r\n"},
+      {"DELETE",
+       {},
+       "t\xC3\xA9\tk",
+       "Host: api.zarn.example\r\nAccept: */*\r\nAuthorization: Bearer t\xC3\xA9\tk\r\n\r\n"},
   };
   LoopbackClients raw_http1(*server_, server_->raw_port());
   for (const Case& c : cases) {
@@ -97,33 +100,34 @@ TEST_F(ManualRequest, BodyAndBearerTurnIntoTheirHeadersOnlyWhenPresent) {
   const json::Value seen = echo(request("/echo", "POST", "{}", "tok"), *http2_);
   EXPECT_EQ(member(seen, "body"), "{}");
   EXPECT_EQ(seen_headers(seen), (std::map<std::string, std::string>{{"accept", "*/*"},
-                                                                   {"authorization", "Bearer tok"},
-                                                                   {"content-length", "2"},
-                                                                   {"content-type", "application/json"}}));
+                                                                    {"authorization", "Bearer tok"},
+                                                                    {"content-length", "2"},
+                                                                    {"content-type", "application/json"}}));
 }
 
 TEST_F(ManualRequest, RefusalsBeforeSendingCarryThePrefixAndSendNothing) {
-  EXPECT_EQ(error(orvane_http_request("Other", requests_, request("/echo/refused"), start_, admit_api_host)),
-            "NOT_DISPATCHED:Orvane window required");
   // The shipped allow-list is the default rule.
-  EXPECT_EQ(error(orvane_http_request("Orvane", requests_, request("/echo/refused"), start_)),
+  EXPECT_EQ(error(orvane_http_request(requests_, request("/echo/refused"), start_)),
             "NOT_DISPATCHED:Unsupported manual request");
   for (const char* method : {"post", "Post", "PUT", "PATCH", "HEAD", "OPTIONS", " GET"}) {
     EXPECT_EQ(error(send(request("/echo/refused", method))), "NOT_DISPATCHED:Unsupported manual request") << method;
   }
   for (const char* bearer : {"a\nb", "a\rb", "a\x01", "a\x7f"}) {
-    EXPECT_EQ(error(send(request("/echo/refused", "GET", {}, std::string(bearer)))), "NOT_DISPATCHED:Manual request failed");
+    EXPECT_EQ(error(send(request("/echo/refused", "GET", {}, std::string(bearer)))),
+              "NOT_DISPATCHED:Manual request failed");
   }
-  EXPECT_EQ(error(orvane_http_request("Orvane", requests_, request("/echo/refused"), start_, admit_api_host,
-                                      [](std::chrono::milliseconds) { return ClientResult(Failure{"Manual request failed"}); })),
+  EXPECT_EQ(error(orvane_http_request(
+                requests_, request("/echo/refused"), start_, admit_api_host,
+                [](std::chrono::milliseconds) { return ClientResult(Failure{"Manual request failed"}); })),
             "NOT_DISPATCHED:Manual request failed");
   EXPECT_EQ(hits("/echo/refused"), 0);
 }
 
 TEST_F(ManualRequest, ARequestTheShippedAllowListAdmitsIsSent) {
   const HttpRequest stash = request("/game/stash/acct?account=acct&softcore=true&ladder=false");
-  const ManualResult result = orvane_http_request("Orvane", requests_, stash, start_, validate_manual_request,
-                                                  [&](std::chrono::milliseconds timeout) { return http2_->build(timeout); });
+  const ManualResult result =
+      orvane_http_request(requests_, stash, start_, validate_manual_request,
+                          [&](std::chrono::milliseconds timeout) { return http2_->build(timeout); });
   EXPECT_EQ(response(result).status, 404);  // the test server has no stash, but it got the request
   EXPECT_EQ(hits("/game/stash/acct"), 1);
 }
@@ -133,13 +137,13 @@ TEST_F(ManualRequest, ARequestWhileAnotherRunsIsRefusedAndTheRunningOneGoesOn) {
   EXPECT_EQ(error(send(request("/echo", "GET", {}, {}, "second"))), "NOT_DISPATCHED:Manual request already running");
   EXPECT_EQ(error(send(request("/echo", "GET", {}, {}, "first"))), "NOT_DISPATCHED:Manual request already running");
   EXPECT_EQ(hanging.wait_for(200ms), std::future_status::timeout);
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests_, "first"), std::nullopt);
+  EXPECT_TRUE(orvane_http_cancel(requests_, "first"));
   EXPECT_EQ(error(hanging.get()), "Request aborted");
   EXPECT_EQ(response(send(request("/echo", "GET", {}, {}, "third"))).status, 200);
 }
 
 TEST_F(ManualRequest, ACancelBeforeTheStartPreventsTheSend) {
-  EXPECT_EQ(orvane_http_cancel("Orvane", requests_, "early"), std::nullopt);
+  EXPECT_TRUE(orvane_http_cancel(requests_, "early"));
   EXPECT_EQ(error(send(request("/echo/early", "GET", {}, {}, "early"))), "NOT_DISPATCHED:Request aborted");
   EXPECT_EQ(hits("/echo/early"), 0);
   EXPECT_EQ(response(send(request("/echo/early", "GET", {}, {}, "early"))).status, 200);
@@ -150,7 +154,7 @@ TEST_F(ManualRequest, ACancelWhileWaitingEndsTheCallWithinASecond) {
     const std::string id = std::string("cancel") + path;
     auto hanging = start_hanging(path, id);
     const auto cancelled_at = std::chrono::steady_clock::now();
-    EXPECT_EQ(orvane_http_cancel("Orvane", requests_, id), std::nullopt);
+    EXPECT_TRUE(orvane_http_cancel(requests_, id));
     ASSERT_EQ(hanging.wait_for(1s), std::future_status::ready) << path;
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled_at, 1s);
     EXPECT_EQ(error(hanging.get()), "Request aborted") << path;
@@ -161,7 +165,7 @@ TEST_F(ManualRequest, StoppingTheRunTimeEndsARequestInFlightAtOnce) {
   auto runtime = std::make_unique<framework::AsyncRuntime>(kTestWorkers, 1);
   const RequestTaskStarter start = start_on(*runtime);
   auto command = runtime->spawn([&](std::stop_token) {
-    return orvane_http_request("Orvane", requests_, request("/slow-body/exit"), start, admit_api_host,
+    return orvane_http_request(requests_, request("/slow-body/exit"), start, admit_api_host,
                                [&](std::chrono::milliseconds timeout) { return http2_->build(timeout); });
   });
   for (int i = 0; i < 100 && hits("/slow-body/exit") == 0; ++i) std::this_thread::sleep_for(20ms);

@@ -21,9 +21,9 @@ std::string message(std::string_view text) {
 }
 
 TEST(RequestReader, ReadsBothFormsWithAbsentAndNullOptionalsAlike) {
-  for (const char* text : {R"({"id":"i","url":"u","method":"GET"})",
-                           R"({"id":"i","url":"u","method":"GET","body":null,"bearer":null})",
-                           R"(["i","u","GET",null,null])"}) {
+  for (const char* text :
+       {R"({"id":"i","url":"u","method":"GET"})", R"({"id":"i","url":"u","method":"GET","body":null,"bearer":null})",
+        R"(["i","u","GET",null,null])"}) {
     const RequestReadResult result = read(text);
     ASSERT_TRUE(std::holds_alternative<HttpRequest>(result)) << text << ": " << result.error();
     const HttpRequest& request = std::get<HttpRequest>(result);
@@ -38,7 +38,8 @@ TEST(RequestReader, ReadsBothFormsWithAbsentAndNullOptionalsAlike) {
   EXPECT_EQ(full.method, "get");
   EXPECT_EQ(full.body, "");
   EXPECT_EQ(full.bearer, "");
-  const HttpRequest texts = std::get<HttpRequest>(read(R"({"bearer":" t ","body":"{\"a\":\u00e9}","id":"x","method":"POST","url":"u"})"));
+  const HttpRequest texts =
+      std::get<HttpRequest>(read(R"({"bearer":" t ","body":"{\"a\":\u00e9}","id":"x","method":"POST","url":"u"})"));
   EXPECT_EQ(texts.bearer, " t ");
   EXPECT_EQ(texts.body, "{\"a\":\xC3\xA9}");
 }
@@ -50,7 +51,8 @@ TEST(RequestReader, RefusesWithTheFirstFaultInKeyOrder) {
     std::string message;
   };
   const Case cases[] = {
-      {R"({"id":"i","url":"u","method":"GET","body":null,"bearer":null,"extra":1})", "unknown field `extra`" + expected_fields},
+      {R"({"id":"i","url":"u","method":"GET","body":null,"bearer":null,"extra":1})",
+       "unknown field `extra`" + expected_fields},
       {R"({"ID":"i","url":"u","method":"GET"})", "unknown field `ID`" + expected_fields},
       {R"({"Body":"b","id":"i","url":"u","method":"GET"})", "unknown field `Body`" + expected_fields},
       {R"({})", "missing field `id`"},

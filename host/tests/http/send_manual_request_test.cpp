@@ -100,7 +100,7 @@ TEST_F(RequestTask, TheSystemProxySettingsAreFollowed) {
     curl_easy_setopt(std::get<HttpClient>(client).native_handle(), CURLOPT_CAINFO, ca_file.c_str());
     return client;
   };
-  const ManualResult result = orvane_http_request("Orvane", requests_, request("/echo"), start_, admit_api_host, through_proxy);
+  const ManualResult result = orvane_http_request(requests_, request("/echo"), start_, admit_api_host, through_proxy);
   unsetenv("https_proxy");
   EXPECT_EQ(response(result).status, 200);
 }

@@ -6,7 +6,7 @@
 
 #include "../http_rules/listing_body_samples.hpp"
 #include "https_test_server.hpp"
-#include "modules/orvane_http/orvane_http_request.hpp"
+#include "modules/commands/orvane_http_request.hpp"
 #include "standin_server.hpp"
 #include "test_transport.hpp"
 
@@ -22,7 +22,7 @@ class Standin : public ::testing::Test {
   ManualResult send(const std::string& path, const std::string& method = "GET",
                     std::optional<std::string> body = std::nullopt) {
     const HttpRequest request{"req-" + std::to_string(++sent_), api_url(path), method, std::move(body), token_};
-    return orvane_http_request("Orvane", requests_, request, start_, validate_manual_request,
+    return orvane_http_request(requests_, request, start_, validate_manual_request,
                                [&](std::chrono::milliseconds timeout) { return clients_.build(timeout); });
   }
   ManualResult create() { return send("/market/listing", "POST", sample_listing().dump()); }
@@ -63,7 +63,8 @@ TEST_F(Standin, CreatedListingsAreFoundAndTheRecordCatchesADuplicateWrite) {
 
 TEST_F(Standin, NoHeaderBeyondTheAllowedOnesLeavesTheHost) {
   ASSERT_TRUE(std::holds_alternative<NativeResponse>(create()));
-  ASSERT_TRUE(std::holds_alternative<NativeResponse>(send("/game/stash/BrannocMain?account=BrannocMain&softcore=true&ladder=true")));
+  ASSERT_TRUE(std::holds_alternative<NativeResponse>(
+      send("/game/stash/BrannocMain?account=BrannocMain&softcore=true&ladder=true")));
   const std::set<std::string> allowed{"host", "accept", "authorization", "content-type", "content-length"};
   const nlohmann::json record = server_.control("GET", "/record");
   ASSERT_EQ(record.size(), 2u);
@@ -81,7 +82,8 @@ TEST_F(Standin, ScriptedFaultsReachThePageAsTheHostReportsThem) {
   fault({{"route", "stash"}, {"status", 429}, {"retryAfter", "7"}});
   fault({{"route", "read"}, {"status", 401}});
   fault({{"route", "lookup"}, {"status", 503}, {"times", 2}});
-  const auto stash = std::get<NativeResponse>(send("/game/stash/BrannocMain?account=BrannocMain&softcore=true&ladder=true"));
+  const auto stash =
+      std::get<NativeResponse>(send("/game/stash/BrannocMain?account=BrannocMain&softcore=true&ladder=true"));
   EXPECT_EQ(stash.status, 429);
   EXPECT_EQ(stash.retry_after, "7");
   EXPECT_EQ(stash.body, "");

@@ -19,7 +19,8 @@ inline constexpr long kControlTimeoutMs = 10'000;
 
 class StandinServer {
  public:
-  StandinServer() : node_({(std::filesystem::path(__FILE__).parent_path() / "../../../tools/zarn-standin/server.mjs").string()}) {
+  StandinServer()
+      : node_({(std::filesystem::path(__FILE__).parent_path() / "../../../tools/zarn-standin/server.mjs").string()}) {
     std::istringstream words(node_.first_line());
     std::string ready;
     words >> ready >> port_ >> control_port_ >> ca_file_;
@@ -30,7 +31,8 @@ class StandinServer {
   const std::string& ca_file() const { return ca_file_; }
 
   // One call of the control server; its JSON answer.
-  nlohmann::json control(const std::string& method, const std::string& path, const nlohmann::json& body = nullptr) const {
+  nlohmann::json control(const std::string& method, const std::string& path,
+                         const nlohmann::json& body = nullptr) const {
     CurlEasy handle(curl_easy_init());
     if (!handle) throw std::runtime_error("no curl handle");
     const std::string url = "http://127.0.0.1:" + std::to_string(control_port_) + path;
@@ -41,10 +43,11 @@ class StandinServer {
     curl_easy_setopt(handle.get(), CURLOPT_PROXY, "");
     curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, kControlTimeoutMs);
     if (method == "POST") curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, text.c_str());
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
-      static_cast<std::string*>(out)->append(data, size * count);
-      return size * count;
-    });
+    curl_easy_setopt(
+        handle.get(), CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
+          static_cast<std::string*>(out)->append(data, size * count);
+          return size * count;
+        });
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer);
     if (curl_easy_perform(handle.get()) != CURLE_OK) throw std::runtime_error("the stand-in's control did not answer");
     return nlohmann::json::parse(answer);

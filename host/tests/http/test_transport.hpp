@@ -23,6 +23,8 @@ inline ValidationResult admit_api_host(const HttpRequest& request) {
   return url;
 }
 
-inline std::string api_url(const std::string& path) { return std::string("https://") + build_settings::kApiHost + path; }
+inline std::string api_url(const std::string& path) {
+  return std::string("https://") + build_settings::kApiHost + path;
+}
 
 }  // namespace orvane::http::testing

@@ -17,9 +17,10 @@ const std::string kCompanion = std::string("https://") + build_settings::kCompan
 const std::string kScopes =
     R"({"scopes":["openid","profile","account:read","stash:read","listing:read","listing:create","listing:delete"]})";
 const std::string kStash = kApi + "/game/stash/zarnplayer?account=zarnplayer&softcore=true&ladder=false";
-const std::string kSearch = kApi +
-                            "/market/listing?type=item&%24limit=50&%24skip=0&accepted_offer_id=&%24sort%5Bbumped_at%5D=-1"
-                            "&is_hardcore=false&is_ladder=false&item.quality.name=Rare&item.base_code=rin";
+const std::string kSearch =
+    kApi +
+    "/market/listing?type=item&%24limit=50&%24skip=0&accepted_offer_id=&%24sort%5Bbumped_at%5D=-1"
+    "&is_hardcore=false&is_ladder=false&item.quality.name=Rare&item.base_code=rin";
 const std::string kListing = kApi + "/market/listing";
 
 HttpRequest request(std::string method, std::string url, std::optional<std::string> body = nullopt,
@@ -43,8 +44,9 @@ TEST(AllowList, AdmitsTheEightRoutesAndHandsBackTheParsedUrl) {
   const Case cases[] = {
       {"sign-in start", request("POST", kCompanion + "/api/auth/oauth/start", kScopes)},
       {"sign-in start, scopes in reverse order",
-       request("POST", kCompanion + "/api/auth/oauth/start",
-               R"({ "scopes": ["listing:delete","listing:create","listing:read","stash:read","account:read","profile","openid"] })")},
+       request(
+           "POST", kCompanion + "/api/auth/oauth/start",
+           R"({ "scopes": ["listing:delete","listing:create","listing:read","stash:read","account:read","profile","openid"] })")},
       {"sign-in poll", request("GET", kCompanion + "/api/auth/oauth/poll/abc%2Fdef")},
       {"sign-in poll with a bearer", request("GET", kCompanion + "/api/auth/oauth/poll/abc", nullopt, "t")},
       {"sign-in identity", request("GET", kCompanion + "/api/auth/oauth/me", nullopt, "token")},
@@ -57,7 +59,8 @@ TEST(AllowList, AdmitsTheEightRoutesAndHandsBackTheParsedUrl) {
       {"listing creation", request("POST", kListing, listing_body(), "token")},
       {"id of 128 bytes", HttpRequest{std::string(128, 'i'), kStash, "GET", nullopt, nullopt}},
       {"host and scheme in capitals, explicit port 443",
-       request("GET", "HTTPS://" + std::string(build_settings::kApiHost) + ":443/game/stash/x?account=a&softcore=false&ladder=true")},
+       request("GET", "HTTPS://" + std::string(build_settings::kApiHost) +
+                          ":443/game/stash/x?account=a&softcore=false&ladder=true")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -88,11 +91,12 @@ TEST(AllowList, RefusesWithTheTextOfTheFirstFailingCheck) {
       {"bearer of 20001 bytes", request("GET", kCompanion + "/api/auth/oauth/me", nullopt, std::string(20001, 'b')),
        unsupported},
       {"bearer of 10001 two-byte characters",
-       request("GET", kCompanion + "/api/auth/oauth/me", nullopt, [] {
-         std::string s;
-         for (int i = 0; i < 10001; ++i) s += "\xC3\xA9";
-         return s;
-       }()),
+       request("GET", kCompanion + "/api/auth/oauth/me", nullopt,
+               [] {
+                 std::string s;
+                 for (int i = 0; i < 10001; ++i) s += "\xC3\xA9";
+                 return s;
+               }()),
        unsupported},
       // The URL as a whole.
       {"not a URL", request("GET", "api host", nullopt, "t"), unsupported},
@@ -100,8 +104,8 @@ TEST(AllowList, RefusesWithTheTextOfTheFirstFailingCheck) {
        unsupported},
       {"user name", request("GET", "https://me@" + api_host + "/game/stash/x?account=a&softcore=true&ladder=true"),
        unsupported},
-      {"password alone", request("GET", "https://:pw@" + api_host + "/game/stash/x?account=a&softcore=true&ladder=true"),
-       unsupported},
+      {"password alone",
+       request("GET", "https://:pw@" + api_host + "/game/stash/x?account=a&softcore=true&ladder=true"), unsupported},
       {"port 8443", request("GET", "https://" + api_host + ":8443/game/stash/x?account=a&softcore=true&ladder=true"),
        unsupported},
       {"empty fragment", request("GET", kStash + "#"), unsupported},
@@ -127,20 +131,23 @@ TEST(AllowList, RefusesWithTheTextOfTheFirstFailingCheck) {
       {"sign-in start without a body", request("POST", kCompanion + "/api/auth/oauth/start"), unsupported},
       {"sign-in start, body not JSON", request("POST", kCompanion + "/api/auth/oauth/start", "scopes"), unsupported},
       {"sign-in start, eighth scope",
-       request("POST", kCompanion + "/api/auth/oauth/start",
-               R"({"scopes":["openid","profile","account:read","stash:read","listing:read","listing:create","listing:delete","x"]})"),
+       request(
+           "POST", kCompanion + "/api/auth/oauth/start",
+           R"({"scopes":["openid","profile","account:read","stash:read","listing:read","listing:create","listing:delete","x"]})"),
        unsupported},
       {"sign-in start, six scopes",
        request("POST", kCompanion + "/api/auth/oauth/start",
                R"({"scopes":["openid","profile","account:read","stash:read","listing:read","listing:create"]})"),
        unsupported},
       {"sign-in start, a scope twice",
-       request("POST", kCompanion + "/api/auth/oauth/start",
-               R"({"scopes":["openid","openid","account:read","stash:read","listing:read","listing:create","listing:delete"]})"),
+       request(
+           "POST", kCompanion + "/api/auth/oauth/start",
+           R"({"scopes":["openid","openid","account:read","stash:read","listing:read","listing:create","listing:delete"]})"),
        unsupported},
       {"sign-in start, second key",
-       request("POST", kCompanion + "/api/auth/oauth/start",
-               R"({"scopes":["openid","profile","account:read","stash:read","listing:read","listing:create","listing:delete"],"x":1})"),
+       request(
+           "POST", kCompanion + "/api/auth/oauth/start",
+           R"({"scopes":["openid","profile","account:read","stash:read","listing:read","listing:create","listing:delete"],"x":1})"),
        unsupported},
       {"sign-in start, scopes twice",
        request("POST", kCompanion + "/api/auth/oauth/start", R"({"scopes":[],"scopes":)" + kScopes.substr(10)),
@@ -155,8 +162,8 @@ TEST(AllowList, RefusesWithTheTextOfTheFirstFailingCheck) {
        unsupported},
       {"stash fourth pair", request("GET", kStash + "&x=1"), unsupported},
       {"stash account twice", request("GET", kApi + "/game/stash/x?account=a&account=b&softcore=true"), unsupported},
-      {"stash softcore twice",
-       request("GET", kApi + "/game/stash/x?softcore=true&softcore=false&ladder=true"), unsupported},
+      {"stash softcore twice", request("GET", kApi + "/game/stash/x?softcore=true&softcore=false&ladder=true"),
+       unsupported},
       {"stash without ladder", request("GET", kApi + "/game/stash/x?account=a&softcore=true&x=true"), unsupported},
       {"stash without query", request("GET", kApi + "/game/stash/x"), unsupported},
       {"stash prefix alone", request("GET", kApi + "/game/stash/?account=a&softcore=true&ladder=true"), unsupported},

@@ -40,7 +40,7 @@ TEST(IsoTimestamp, AcceptsTheTwoUtcFormsOfRealDates) {
       {"2024-01-01T00:00:0\xC2\xB9Z", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(validate_iso_timestamp(c.text), c.accepted) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(validate_iso_timestamp(c.text).ok(), c.accepted) << c.text;
 }
 
 TEST(IsoTimestamp, ParseDigitsReadsOneOptionalPlusAndDigits) {

@@ -37,7 +37,7 @@ struct Case {
 void expect_outcomes(const std::vector<Case>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(validate_listing_body(c.body), c.accepted);
+    EXPECT_EQ(validate_listing_body(c.body).ok(), c.accepted);
   }
 }
 
@@ -78,7 +78,11 @@ TEST(ListingBody, TopLevelMembers) {
          return with_literal(b, {"hr_price"}, "0.0001");
        }(),
        true},
-      {"empty price with hr_price 0", changed([](Json& b) { b["price"] = ""; b["hr_price"] = 0; }), false},
+      {"empty price with hr_price 0", changed([](Json& b) {
+         b["price"] = "";
+         b["hr_price"] = 0;
+       }),
+       false},
       {"empty price with hr_price -0",
        [] {
          Json b = sample_listing();
@@ -88,7 +92,11 @@ TEST(ListingBody, TopLevelMembers) {
        false},
       {"price of three spaces", changed([](Json& b) { b["price"] = "   "; }), false},
       {"price with U+0000", changed([](Json& b) { b["price"] = std::string("1\0", 2); }), false},
-      {"price 12 HR with hr_price 0", changed([](Json& b) { b["price"] = "12 HR"; b["hr_price"] = 0; }), true},
+      {"price 12 HR with hr_price 0", changed([](Json& b) {
+         b["price"] = "12 HR";
+         b["hr_price"] = 0;
+       }),
+       true},
       {"price of 500 characters", changed([](Json& b) { b["price"] = std::string(500, 'p'); }), true},
       {"price of 501 characters", changed([](Json& b) { b["price"] = std::string(501, 'p'); }), false},
       {"price of 500 astral characters", changed([](Json& b) { b["price"] = repeated(kAstral, 500); }), true},
@@ -110,8 +118,11 @@ TEST(ListingBody, ItemFields) {
       {"base_code a number with base.id", changed([](Json& b) { b["item"]["base_code"] = 7; }), true},
       {"base_code missing with base.id", changed([](Json& b) { b["item"].erase("base_code"); }), true},
       {"empty base_code with base.id", changed([](Json& b) { b["item"]["base_code"] = ""; }), false},
-      {"neither base_code nor base.id",
-       changed([](Json& b) { b["item"].erase("base_code"); b["item"].erase("base"); }), false},
+      {"neither base_code nor base.id", changed([](Json& b) {
+         b["item"].erase("base_code");
+         b["item"].erase("base");
+       }),
+       false},
       {"quality name missing", changed([](Json& b) { b["item"]["quality"] = "Rare"; }), false},
       {"storage in capitals", changed([](Json& b) { b["item"]["location"]["storage"] = "SHARED STASH"; }), true},
       {"storage with a trailing space", changed([](Json& b) { b["item"]["location"]["storage"] = "shared stash "; }),
@@ -126,7 +137,10 @@ TEST(ListingBody, ItemFields) {
       {"stash_page 4294967296", changed([](Json& b) { b["item"]["location"]["stash_page"] = 4294967296u; }), false},
       {"stash_page 1.0", with_literal(sample_listing(), {"item", "location", "stash_page"}, "1.0"), false},
       {"stash_page a string", changed([](Json& b) { b["item"]["location"]["stash_page"] = "1"; }), false},
-      {"position 0, 0", changed([](Json& b) { b["item"]["position"] = {{"column", 0}, {"row", 0}}; }), true},
+      {"position 0, 0", changed([](Json& b) {
+         b["item"]["position"] = {{"column", 0}, {"row", 0}};
+       }),
+       true},
       {"position without row", changed([](Json& b) { b["item"]["position"].erase("row"); }), false},
       {"position missing", changed([](Json& b) { b["item"].erase("position"); }), false},
       {"row -1", changed([](Json& b) { b["item"]["position"]["row"] = -1; }), false},
@@ -135,13 +149,18 @@ TEST(ListingBody, ItemFields) {
       {"column 1e2", with_literal(sample_listing(), {"item", "position", "column"}, "1e2"), false},
       {"modifiers empty", changed([](Json& b) { b["item"]["modifiers"] = Json::array(); }), true},
       {"modifiers missing", changed([](Json& b) { b["item"].erase("modifiers"); }), false},
-      {"1000 modifiers",
-       changed([](Json& b) { b["item"]["modifiers"] = Json::array(); for (int i = 0; i < 1000; ++i) b["item"]["modifiers"].push_back({{"name", "m"}, {"values", {1}}}); }),
+      {"1000 modifiers", changed([](Json& b) {
+         b["item"]["modifiers"] = Json::array();
+         for (int i = 0; i < 1000; ++i) b["item"]["modifiers"].push_back({{"name", "m"}, {"values", {1}}});
+       }),
        true},
-      {"1001 modifiers",
-       changed([](Json& b) { b["item"]["modifiers"] = Json::array(); for (int i = 0; i < 1001; ++i) b["item"]["modifiers"].push_back({{"name", "m"}, {"values", {1}}}); }),
+      {"1001 modifiers", changed([](Json& b) {
+         b["item"]["modifiers"] = Json::array();
+         for (int i = 0; i < 1001; ++i) b["item"]["modifiers"].push_back({{"name", "m"}, {"values", {1}}});
+       }),
        false},
-      {"64 values", changed([](Json& b) { b["item"]["modifiers"][0]["values"] = Json(std::vector<int>(64, 1)); }), true},
+      {"64 values", changed([](Json& b) { b["item"]["modifiers"][0]["values"] = Json(std::vector<int>(64, 1)); }),
+       true},
       {"65 values", changed([](Json& b) { b["item"]["modifiers"][0]["values"] = Json(std::vector<int>(65, 1)); }),
        false},
       {"values of every allowed kind",
@@ -171,13 +190,13 @@ TEST(ListingBody, ItemKeysAtEveryDepth) {
   const auto with_key = [](const std::string& key) {
     return changed([&](Json& b) { b["item"]["socketed"][0]["modifiers"][0]["extra"] = Json::array({{{key, 1}}}); });
   };
-  for (const char* key : {"$where", "access_token", "Set-Cookie", "x-api-key", "user_password", "client_secret",
-                          "id_token", "__proto__", "prototype", "constructor", "Authorization", "cookies", "TOKEN",
-                          "session-token", "refreshToken"}) {
+  for (const char* key :
+       {"$where", "access_token", "Set-Cookie", "x-api-key", "user_password", "client_secret", "id_token", "__proto__",
+        "prototype", "constructor", "Authorization", "cookies", "TOKEN", "session-token", "refreshToken"}) {
     EXPECT_FALSE(validate_listing_body(with_key(key))) << key;
   }
-  for (const char* key : {"csrf_token", "tokens", "passwords", "cookie_id", "secret_key", "Constructor", "", "tokencount",
-                          "passwordhint", "cookiejar", "__PROTO__", "a$"}) {
+  for (const char* key : {"csrf_token", "tokens", "passwords", "cookie_id", "secret_key", "Constructor", "",
+                          "tokencount", "passwordhint", "cookiejar", "__PROTO__", "a$"}) {
     EXPECT_TRUE(validate_listing_body(with_key(key))) << key;
   }
   // Keys are judged decoded: an escaped dollar sign is still a dollar sign.

@@ -39,7 +39,7 @@ TEST(NamePattern, AcceptsExactlyAnchoredEscapedLiterals) {
       {std::string("^a\0b$", 5), false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(validate_name_regex(c.pattern), c.accepted) << c.pattern;
+    EXPECT_EQ(validate_name_regex(c.pattern).ok(), c.accepted) << c.pattern;
   }
 }
 

@@ -1,6 +1,8 @@
 // The market search rule: fixed pairs, the two shapes, modifier filters and the closed count.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "market_query_test_support.hpp"
 #include "modules/orvane_http/rules/market_modifier_filters.hpp"
 
@@ -13,7 +15,8 @@ const std::string kFixed =
     "type=item&$limit=50&$skip=0&accepted_offer_id=&$sort[bumped_at]=-1&is_hardcore=false&is_ladder=false";
 const std::string kRare = kFixed + "&item.quality.name=Rare&item.base_code=rin";
 const std::string kMagicCharm = kFixed + "&item.quality.name=Magic&item.base_code=cm3";
-const std::string kByName = kFixed + "&item.quality.name=Unique&item.name[$regex]=^Harlequin Crest$&item.name[$options]=i";
+const std::string kByName =
+    kFixed + "&item.quality.name=Unique&item.name[$regex]=^Harlequin Crest$&item.name[$options]=i";
 const std::string kDate = "&updated_at[$gte]=2026-10-23T00:00:00.000Z";
 
 std::string filter(int i, const std::string& rest) {
@@ -169,8 +172,8 @@ TEST(MarketSearch, FiltersOfOtherQualitiesAndTheMagicGrandCharm) {
   const std::string tab = filter(0, "[name]=item_addskill_tab") + filter(0, "[values.0]=8");
   expect_outcomes({
       {"grand charm with its skill tab", kMagicCharm + tab, true},
-      {"grand charm with its skill tab, ladder", replaced(kMagicCharm, "is_ladder=false", "is_ladder=true") + tab + kDate,
-       true},
+      {"grand charm with its skill tab, ladder",
+       replaced(kMagicCharm, "is_ladder=false", "is_ladder=true") + tab + kDate, true},
       {"grand charm without the value pair", kMagicCharm + filter(0, "[name]=item_addskill_tab"), false},
       {"grand charm with a second filter", kMagicCharm + tab + filter(1, "[name]=maxhp"), false},
       {"grand charm tab as alternative 0",
@@ -185,7 +188,8 @@ TEST(MarketSearch, FiltersOfOtherQualitiesAndTheMagicGrandCharm) {
 
 TEST(MarketSearch, ModifierFiltersCountTheirPairs) {
   const auto consumed = [](std::initializer_list<std::pair<const std::string, std::string>> pairs) {
-    return validate_modifier_filters(QueryPairMap(pairs));
+    const auto filters = validate_modifier_filters(QueryPairMap(pairs));
+    return filters ? std::optional(*filters) : std::nullopt;
   };
   const std::string f0 = "item.modifiers[$all][0][$elemMatch]";
   const std::string f1 = "item.modifiers[$all][1][$elemMatch]";

@@ -61,11 +61,14 @@ TEST(OwnListingsQuery, AdmitsTheLookupAndNothingAroundIt) {
       {"user_id of 500 characters", replaced(kLookup, "user_id=u1", "user_id=" + std::string(500, 'u')), true},
       {"user_id of 501 characters", replaced(kLookup, "user_id=u1", "user_id=" + std::string(501, 'u')), false},
       {"user_id of 500 two-byte characters",
-       replaced(kLookup, "user_id=u1", "user_id=" + [] {
-         std::string s;
-         for (int i = 0; i < 500; ++i) s += "%C3%A9";
-         return s;
-       }()),
+       replaced(
+           kLookup, "user_id=u1",
+           "user_id=" +
+               [] {
+                 std::string s;
+                 for (int i = 0; i < 500; ++i) s += "%C3%A9";
+                 return s;
+               }()),
        true},
       {"empty query", "", false},
   };

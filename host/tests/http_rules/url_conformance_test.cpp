@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <string_view>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "url/url.hpp"
 #include "url_test_support.hpp"

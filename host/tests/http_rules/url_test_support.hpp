@@ -25,12 +25,13 @@ inline bool needs_idna(std::string_view raw_input, std::string_view reference_ho
   std::size_t start = colon + 1;
   while (start < input.size() && (input[start] == '/' || input[start] == '\\')) ++start;
   const std::size_t end = input.find_first_of("/\\?#", start);
-  const std::string_view authority = std::string_view(input).substr(start, end == std::string_view::npos ? end : end - start);
+  const std::string_view authority =
+      std::string_view(input).substr(start, end == std::string_view::npos ? end : end - start);
   for (std::size_t i = 0; i < authority.size(); ++i) {
     const auto c = static_cast<unsigned char>(authority[i]);
     if (c >= 0x80) return true;
-    if (c == '%' && i + 1 < authority.size() && std::string_view("89abcdefABCDEF").find(authority[i + 1]) !=
-                                                     std::string_view::npos) {
+    if (c == '%' && i + 1 < authority.size() &&
+        std::string_view("89abcdefABCDEF").find(authority[i + 1]) != std::string_view::npos) {
       return true;
     }
   }

@@ -36,8 +36,7 @@ TEST(JsonDescribe, NamesEachKindOfValue) {
 
 TEST(JsonDescribe, InvalidTypeNamesValueAndExpectation) {
   EXPECT_EQ(invalid_type(Value(5), "a string"), "invalid type: integer `5`, expected a string");
-  EXPECT_EQ(invalid_type(Value("x"), "struct HttpRequest"),
-            "invalid type: string \"x\", expected struct HttpRequest");
+  EXPECT_EQ(invalid_type(Value("x"), "struct HttpRequest"), "invalid type: string \"x\", expected struct HttpRequest");
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST(JsonWriter, StoredValuesRoundTripCompactly) {
       {"[1e+21, 1E2, 100, -0, 0.0]", "[1e21,100.0,100,-0.0,0.0]"},
       {"[true,false,null,[],\"\"]", R"([true,false,null,[],""])"},
       {R"("\u0001\u001f\u007f \" \\ / \b\t\n\f\r é😀")", "\"\\u0001\\u001f\x7f \\\" \\\\ / \\b\\t\\n\\f\\r é😀\""},
-      {R"({"alerts":[],"version":1,"realmKey":"[\"o\",\"a\"]"})", R"({"alerts":[],"realmKey":"[\"o\",\"a\"]","version":1})"},
+      {R"({"alerts":[],"version":1,"realmKey":"[\"o\",\"a\"]"})",
+       R"({"alerts":[],"realmKey":"[\"o\",\"a\"]","version":1})"},
   };
   for (const auto& c : cases) {
     const auto read = parse(c.sent);

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "store/store_commands.hpp"
+#include "modules/commands/store_commands.hpp"
 #include "store_fixture.hpp"
 
 namespace orvane::store {

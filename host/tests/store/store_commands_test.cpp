@@ -1,4 +1,4 @@
-#include "store/store_commands.hpp"
+#include "modules/commands/store_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ class StoreCommands : public StoreFolder {
     return save(key, expected, parsed.value);
   }
   std::string stored_row(const std::string& key) {
-    return query_in_store(*store_, "SELECT revision || ' ' || payload FROM orvane_state WHERE realm_key = '" + key + "'");
+    return query_in_store(*store_,
+                          "SELECT revision || ' ' || payload FROM orvane_state WHERE realm_key = '" + key + "'");
   }
 
   std::unique_ptr<OrvaneStore> store_;
@@ -48,8 +49,8 @@ TEST_F(StoreCommands, RevisionsRiseByOneUnderCompareAndSwap) {
     const char* answer;
   };
   const Step steps[] = {
-      {0, "Storage conflict: refresh and retry"}, {1, "2"}, {2, "3"},
-      {2, "Storage conflict: refresh and retry"}, {5, "Storage conflict: refresh and retry"}, {3, "4"},
+      {0, "Storage conflict: refresh and retry"}, {1, "2"}, {2, "3"}, {2, "Storage conflict: refresh and retry"},
+      {5, "Storage conflict: refresh and retry"}, {3, "4"},
   };
   for (const auto& step : steps) {
     const auto reply = save("k", step.expected, with_member(ledger_document("k"), "threshold", step.expected));
@@ -63,8 +64,9 @@ TEST_F(StoreCommands, RevisionsRiseByOneUnderCompareAndSwap) {
 }
 
 TEST_F(StoreCommands, LoadAnswersRevisionThenTheDocumentWithSortedMembers) {
-  static_cast<void>(save_text("k", 0,
-            R"({"version":1,"realmKey":"k","inventory":{"z":1,"a":[1e+21,2.50]},"jobs":[],"valuations":[],
+  static_cast<void>(
+      save_text("k", 0,
+                R"({"version":1,"realmKey":"k","inventory":{"z":1,"a":[1e+21,2.50]},"jobs":[],"valuations":[],
                "alerts":[],"attempts":[],"snapshots":[],"history":[],"note":"\u00e9/"})"));
   const std::string payload =
       R"({"alerts":[],"attempts":[],"history":[],"inventory":{"a":[1e21,2.5],"z":1},"jobs":[],"note":"é/",)"
@@ -123,8 +125,9 @@ TEST_F(StoreCommands, LoadAnswersLongTextsWholeAndRefusesAnEmptyOne) {
   ASSERT_EQ(answer_text(save("long", 1234567, with_member(long_document, "threshold", 5))), "1234568");
   const auto reloaded = json::parse(answer_text(orvane_load(*store_, "long")));
   ASSERT_TRUE(reloaded.ok()) << reloaded.error;
-  EXPECT_EQ(json::to_compact(reloaded.value), json::to_compact(json::Value(json::Object{
-      {"revision", 1234568}, {"document", with_member(long_document, "threshold", 5)}})));
+  EXPECT_EQ(json::to_compact(reloaded.value),
+            json::to_compact(json::Value(
+                json::Object{{"revision", 1234568}, {"document", with_member(long_document, "threshold", 5)}})));
 
   exec_in_store(*store_, "INSERT INTO orvane_state VALUES ('empty', 1, '')");
   EXPECT_EQ(answer_text(orvane_load(*store_, "empty")), "EOF while parsing a value at line 1 column 0");
@@ -212,7 +215,8 @@ TEST_F(StoreCommands, CredentialKeysAreRefusedBeforeTheShapeAndNothingChanges) {
   json::Value nested = ledger_document("k");
   nested.as_object()["history"] = json::parse(R"([{"entries":[{"sessionCookie":"x"}]}])").value;
   EXPECT_EQ(answer_text(save("k", 1, nested)), "Orvane document contains credential fields");
-  EXPECT_EQ(answer_text(save("k", 1, json::parse(R"({"apiKey":1})").value)), "Orvane document contains credential fields");
+  EXPECT_EQ(answer_text(save("k", 1, json::parse(R"({"apiKey":1})").value)),
+            "Orvane document contains credential fields");
   EXPECT_EQ(answer_text(save("k", 1, with_member(ledger_document("k"), "token_of_absolution", 1))),
             "Orvane document contains credential fields");
   EXPECT_EQ(stored_row("k"), before);

@@ -36,8 +36,10 @@ TEST(Utf8Sequence, BadPartIsTheLongestPossibleStart) {
 }
 
 TEST(Utf8, AcceptsOnlyStrictUtf8) {
-  for (const char* valid : {"", "plain", "\xC3\xA9", "\xEF\xBB\xBF" "bom", "\xED\x9F\xBF", "\xEE\x80\x80",
-                            "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"}) {
+  for (const char* valid : {"", "plain", "\xC3\xA9",
+                            "\xEF\xBB\xBF"
+                            "bom",
+                            "\xED\x9F\xBF", "\xEE\x80\x80", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"}) {
     EXPECT_TRUE(is_valid(valid)) << valid;
   }
   for (const char* invalid : {"\x80", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF0\x80\x80\xAF",
@@ -56,7 +58,12 @@ TEST(Utf8, RepairsAMaximalBadPartOnceOrEachBadByteApart) {
   };
   const Case cases[] = {
       {"plain \xC3\xA9", "plain \xC3\xA9", "plain \xC3\xA9"},
-      {"a\xE2\x82" "b", "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+      {"a\xE2\x82"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b",
+       "a\xEF\xBF\xBD\xEF\xBF\xBD"
+       "b"},
       {"\xF0\x9F\x98", "\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},

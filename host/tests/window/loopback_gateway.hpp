@@ -13,6 +13,7 @@
 #include "framework/command.hpp"
 #include "host_command.hpp"
 #include "invoke_handler.hpp"
+#include "window_label.hpp"
 
 namespace orvane::testing {
 
@@ -40,13 +41,14 @@ class LoopbackGateway {
   http::testing::LoopbackClients clients_;
   const HostCommand request_ =
       http_request_command([this](std::chrono::milliseconds timeout) { return clients_.build(timeout); });
-  const HostCommand print_sign_in_page_ = host_command<RunHere>(
-      kOpenAuthCommand, std::tuple{}, std::tuple{Arg<std::string>{"url"}},
-      [](const framework::CommandCall&, const std::string& url) -> Result<std::string> {
-        std::printf("Sign-in page, not opened: %s\n", url.c_str());
-        std::fflush(stdout);
-        return std::string("null");
-      });
+  const HostCommand print_sign_in_page_ =
+      host_command<RunHere>(kOpenAuthCommand, FromWindow{kWindowLabel, std::string(kWindowRequired)}, std::tuple{},
+                            std::tuple{Arg<std::string>{"url"}},
+                            [](const framework::CommandCall&, const std::string& url) -> Result<std::string> {
+                              std::printf("Sign-in page, not opened: %s\n", url.c_str());
+                              std::fflush(stdout);
+                              return std::string("null");
+                            });
 };
 
 }  // namespace orvane::testing

@@ -2,8 +2,9 @@
 // to the program's own page as a user script, that works the page as a person would and reports
 // through test_report; the local stand-in of Zarn's services, started here, with its control server
 // reachable from the driver (test_standin); pictures of the screen on the driver's request
-// (test_screenshot); and a count of the ledger's whole-document loads and saves (test_store_calls),
-// for the benchmarks. The shipped program has none of it.
+// (test_screenshot); a count of the ledger's whole-document loads and saves (test_store_calls) and
+// the figures a benchmark reads of the processes (test_process_stats), for the benchmarks. The
+// shipped program has none of it.
 #pragma once
 
 #include <spawn.h>
@@ -63,18 +64,23 @@ class PageDriverCommands {
   // the test takes no pictures. test_store_calls: {loads, saves, savedBytes, lastAnswerAt, cpuMs}
   // since the start, where savedBytes sums the argument texts of the saves, lastAnswerAt is when
   // the last answer to either went out, in ms since the epoch, and cpuMs is the processor time of
-  // this process and its web processes (the stand-in aside). False for every other command; the
-  // store's two commands are counted on their way past.
+  // this process and its web processes (the stand-in aside). test_process_stats: {writeBytes,
+  // webPeakKiB}, the bytes this process has written to storage so far and the peak resident memory
+  // of its web process. False for every other command; the store's two commands are counted on
+  // their way past.
   bool handle(framework::CommandCall& call) {
     if (call.name == "orvane_load" || call.name == "orvane_save") count(call);
     if (call.name == "test_store_calls") {
-      call.responder.resolve_json(
-          nlohmann::json{{"loads", loads_},
-                         {"saves", saves_},
-                         {"savedBytes", saved_bytes_},
-                         {"lastAnswerAt", last_answer_at_},
-                         {"cpuMs", program_cpu_ms()}}
-              .dump());
+      call.responder.resolve_json(nlohmann::json{
+          {"loads", loads_},
+          {"saves", saves_},
+          {"savedBytes", saved_bytes_},
+          {"lastAnswerAt", last_answer_at_},
+          {"cpuMs", program_cpu_ms()}}.dump());
+      return true;
+    }
+    if (call.name == "test_process_stats") {
+      call.responder.resolve_json(process_stats().dump());
       return true;
     }
     if (call.name != "test_standin" && call.name != "test_screenshot") return false;
@@ -82,7 +88,8 @@ class PageDriverCommands {
       try {
         const auto args = nlohmann::json::parse(call.args_json);
         if (call.name == "test_standin") {
-          const auto answer = standin_.control(args.at("method"), args.at("path"), args.value("body", nlohmann::json()));
+          const auto answer =
+              standin_.control(args.at("method"), args.at("path"), args.value("body", nlohmann::json()));
           return call.responder.resolve_json(answer.dump());
         }
         call.responder.resolve_json(screenshot(args.at("name")));
@@ -102,9 +109,9 @@ class PageDriverCommands {
       saved_bytes_ += call.args_json.size();
     }
     call.responder = framework::Responder([this, answer = call.responder](bool ok, std::string text) {
-      last_answer_at_ = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+      last_answer_at_ =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
       ok ? answer.resolve_json(std::move(text)) : answer.reject(std::move(text));
     });
   }
@@ -134,6 +141,34 @@ class PageDriverCommands {
     return total;
   }
 
+  // The number after label in a /proc file of "label: value" lines, or -1.
+  static long long proc_field(const std::filesystem::path& file, const std::string& label) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(label, 0) == 0) return std::atoll(line.c_str() + label.size());
+    }
+    return -1;
+  }
+
+  // WebKit starts its web process as a child of this one.
+  static long long web_process_peak_kib() {
+    const std::string parent = std::to_string(getpid());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+      std::ifstream cmdline(entry.path() / "cmdline");
+      std::string command;
+      std::getline(cmdline, command, '\0');
+      if (command.find("WebKitWebProcess") == std::string::npos) continue;
+      if (std::to_string(proc_field(entry.path() / "status", "PPid:")) == parent)
+        return proc_field(entry.path() / "status", "VmHWM:");
+    }
+    return -1;
+  }
+
+  static nlohmann::json process_stats() {
+    return {{"writeBytes", proc_field("/proc/self/io", "write_bytes:")}, {"webPeakKiB", web_process_peak_kib()}};
+  }
+
   std::string screenshot(const std::string& name) const {
     if (screenshot_tool_.empty()) return "null";
     const std::string file = picture_dir_ + "/" + name + ".png";
@@ -153,7 +188,8 @@ class PageDriverCommands {
     close(pipe_fds[1]);
     std::string output;
     char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; spawned == 0 && (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+      output.append(buffer, static_cast<size_t>(n));
     close(pipe_fds[0]);
     if (spawned != 0) throw std::runtime_error("cannot start the screenshot tool");
     waitpid(pid, nullptr, 0);

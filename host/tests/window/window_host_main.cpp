@@ -60,7 +60,8 @@ bool test_commands(orvane::framework::CommandCall& call) {
       const auto marker = shot_taken_marker();
       const auto deadline = std::chrono::steady_clock::now() + kShotLimit;
       std::error_code error;
-      while (!stop.stop_requested() && !std::filesystem::exists(marker, error) && std::chrono::steady_clock::now() < deadline) {
+      while (!stop.stop_requested() && !std::filesystem::exists(marker, error) &&
+             std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(kShotPoll);
       }
       std::filesystem::remove(marker, error);

@@ -59,9 +59,26 @@ if (typeof window !== "undefined") {
   });
 }
 
+/**
+ * Texts looked up without values, by key, in the current language: every render asks for the same
+ * ones again, and a lookup through the library is slow while its code is still cold. Forgotten
+ * whenever the language or the texts change.
+ */
+const plainTexts = new Map<string, string>();
+const forgetPlainTexts = () => plainTexts.clear();
+instance.on("languageChanged", forgetPlainTexts);
+instance.store.on("added", forgetPlainTexts);
+instance.store.on("removed", forgetPlainTexts);
+
 /** Looks a key ("orvane:" + path) up in the current language; call it when the text is shown. */
 export function t(key: string, values?: LookupValues): string {
-  return instance.t(key, values) as string;
+  if (values !== undefined) return instance.t(key, values) as string;
+  let text = plainTexts.get(key);
+  if (text === undefined) {
+    text = instance.t(key) as string;
+    plainTexts.set(key, text);
+  }
+  return text;
 }
 
 export function currentLocale(): SupportedLanguage {

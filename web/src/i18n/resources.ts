@@ -1,5 +1,4 @@
-import english from "./locales/en/orvane.json";
-import { DEFAULT_LANGUAGE, SUPPORTED_LANGUAGES, type SupportedLanguage } from "./languages";
+import { SUPPORTED_LANGUAGES, type SupportedLanguage } from "./languages";
 
 /** The page has one text namespace. */
 export const NAMESPACES = ["orvane"] as const;
@@ -11,8 +10,12 @@ export interface TextTree {
 
 export type Resources = Record<SupportedLanguage, Record<Namespace, TextTree>>;
 
-/** Every language file is compiled into the page; nothing is fetched at run time. */
-const localeFiles = import.meta.glob<TextTree>("./locales/*/*.json", { eager: true, import: "default" });
+/**
+ * Every language file is compiled into the page as its JSON text; nothing is fetched at run time.
+ * A language's texts are parsed when they are first read, so a start prepares only the language in
+ * use (and English, when a lookup falls back to it).
+ */
+const localeFiles = import.meta.glob<string>("./locales/*/*.json", { eager: true, query: "?raw", import: "default" });
 
 export function localePath(language: SupportedLanguage, namespace: Namespace): string {
   return `./locales/${language}/${namespace}.json`;
@@ -22,12 +25,22 @@ function languageTexts(language: SupportedLanguage): Record<Namespace, TextTree>
   const texts = {} as Record<Namespace, TextTree>;
   for (const namespace of NAMESPACES) {
     // English is the source; a missing file leaves every lookup to the English fallback.
-    texts[namespace] =
-      language === DEFAULT_LANGUAGE ? (english as TextTree) : (localeFiles[localePath(language, namespace)] ?? {});
+    const file = localeFiles[localePath(language, namespace)];
+    texts[namespace] = file === undefined ? {} : (JSON.parse(file) as TextTree);
   }
   return texts;
 }
 
-export const resources: Resources = Object.fromEntries(
-  SUPPORTED_LANGUAGES.map((language) => [language, languageTexts(language)]),
-) as Resources;
+export const resources: Resources = {} as Resources;
+for (const language of SUPPORTED_LANGUAGES) {
+  // Replaced by the parsed texts at the first read, so the lookup can add to them as to any record.
+  Object.defineProperty(resources, language, {
+    enumerable: true,
+    configurable: true,
+    get() {
+      const texts = languageTexts(language);
+      Object.defineProperty(resources, language, { value: texts, enumerable: true, configurable: true, writable: true });
+      return texts;
+    },
+  });
+}

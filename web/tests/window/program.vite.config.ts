@@ -1,11 +1,17 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vite";
+import { readBuildSettings } from "../../build-settings.ts";
 
 /**
  * The driver of the program's road tests: one script, added by the test host to the program's own
  * page, not a page of its own.
  */
 export default defineConfig({
+  // The page's modules the driver borrows (the stash answer's reading) see the program's settings.
+  define: {
+    __ORVANE_PROFILE__: "true",
+    __ORVANE_SETTINGS__: JSON.stringify(readBuildSettings()),
+  },
   publicDir: false,
   build: {
     outDir: resolve(import.meta.dirname, "../../dist-program-driver"),

@@ -11,6 +11,7 @@ export default defineConfig((env) => {
     build: {
       outDir: resolve(import.meta.dirname, "../../dist-transport-window"),
       emptyOutDir: true,
+      chunkSizeWarningLimit: config.build?.chunkSizeWarningLimit,
       rollupOptions: { input: resolve(import.meta.dirname, "transport/orvane.html") },
     },
   };

@@ -4,11 +4,15 @@ namespace orvane::framework {
 
 std::string bridge_script(std::string_view launch_key) {
   return R"JS((() => {
-  const key = ")JS" + std::string(launch_key) + R"JS(";
-  const handler = window.webkit.messageHandlers.)JS" + std::string(kBridgeHandler) + R"JS(;
+  const key = ")JS" +
+         std::string(launch_key) + R"JS(";
+  const handler = window.webkit.messageHandlers.)JS" +
+         std::string(kBridgeHandler) + R"JS(;
   const answer = (id, ok, text) =>
-    window.dispatchEvent(new CustomEvent(")JS" + std::string(kAnswerEvent) + R"JS(", { detail: JSON.stringify([id, ok]) + "\n" + text }));
-  window.addEventListener(")JS" + std::string(kInvokeEvent) + R"JS(", (event) => {
+    window.dispatchEvent(new CustomEvent(")JS" +
+         std::string(kAnswerEvent) + R"JS(", { detail: JSON.stringify([id, ok]) + "\n" + text }));
+  window.addEventListener(")JS" +
+         std::string(kInvokeEvent) + R"JS(", (event) => {
     const detail = String(event.detail);
     const end = detail.indexOf("\n");
     if (end < 0) return;
@@ -22,11 +26,16 @@ std::string bridge_script(std::string_view launch_key) {
     const [id, cmd, bytes] = header;
     const payload = bytes ? "" : detail.slice(end + 1);
     const failed = (error) => answer(id, false, String(error && error.message ? error.message : error));
-    if (payload.length >= )JS" + std::to_string(kBodyCallMinLength) + R"JS() {
-      const query = new URLSearchParams({ ")JS" + std::string(kCommandParam) + R"JS(": String(cmd) });
-      const headers = { ")JS" + std::string(kKeyHeader) + R"JS(": key };
-      fetch(")JS" + std::string(kBodyCallPath) + R"JS(?" + query, { method: "POST", headers, body: payload })
-        .then(async (response) => answer(id, response.headers.get(")JS" + std::string(kOutcomeHeader) + R"JS(") === ")JS" + std::string(kSucceeded) + R"JS(", await response.text()))
+    if (payload.length >= )JS" +
+         std::to_string(kBodyCallMinLength) + R"JS() {
+      const query = new URLSearchParams({ ")JS" +
+         std::string(kCommandParam) + R"JS(": String(cmd) });
+      const headers = { ")JS" +
+         std::string(kKeyHeader) + R"JS(": key };
+      fetch(")JS" +
+         std::string(kBodyCallPath) + R"JS(?" + query, { method: "POST", headers, body: payload })
+        .then(async (response) => answer(id, response.headers.get(")JS" +
+         std::string(kOutcomeHeader) + R"JS(") === ")JS" + std::string(kSucceeded) + R"JS(", await response.text()))
         .catch(failed);
       return;
     }

@@ -24,9 +24,7 @@ void drop(gpointer data) { delete static_cast<Work*>(data); }
 
 }  // namespace
 
-void post_to_main_thread(Work fn) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new Work(std::move(fn)), drop);
-}
+void post_to_main_thread(Work fn) { g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new Work(std::move(fn)), drop); }
 
 void on_next_signal(int signal_number, Work fn) {
   g_unix_signal_add_full(G_PRIORITY_DEFAULT, signal_number, run_once, new Work(std::move(fn)), drop);

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/gtk/bridge_scripts.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
@@ -28,6 +30,8 @@ constexpr const char* kUnreadableBody = "the call's arguments could not be read"
 constexpr const char* kBodyCallAnswerType = "text/plain; charset=utf-8";
 constexpr const char* kFailed = "failed";
 constexpr std::size_t kBodyReadBytes = 64 * 1024;
+// The log domain of GSettings' dconf back end.
+constexpr const char* kDconfLogDomain = "dconf";
 
 using ReplyPtr = UniqueHandle<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 using GText = UniqueHandle<gchar, g_free>;
@@ -53,6 +57,24 @@ std::string element_text(JSCValue* array, guint index) {
   if (!element || !jsc_value_is_string(element.get())) return {};
   GText text(jsc_value_to_string(element.get()));
   return text ? std::string(text.get()) : std::string();
+}
+
+/**
+ * GLib's default log writer, less dconf's warnings: GTK's file chooser saves its view settings through
+ * GSettings, and without a session bus dconf warns at every save that it cannot. The program keeps
+ * nothing there. The memory back end is not chosen instead: the system browser would inherit it and
+ * lose the user's own settings, its proxy among them.
+ */
+GLogWriterOutput write_log(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+  if ((level & G_LOG_LEVEL_WARNING) != 0) {
+    for (gsize i = 0; i < count; ++i) {
+      if (std::string_view(fields[i].key) == "GLIB_DOMAIN" && fields[i].length < 0 &&
+          std::string_view(static_cast<const char*>(fields[i].value)) == kDconfLogDomain) {
+        return G_LOG_WRITER_HANDLED;
+      }
+    }
+  }
+  return g_log_writer_default(level, fields, count, data);
 }
 
 class GtkPlatform;
@@ -152,8 +174,8 @@ class GtkPlatform final : public Platform {
       if (auto made = create_private_dirs(*folder); !made) return made;
     }
     GObjectPtr<WebKitWebsiteDataManager> data(
-        webkit_website_data_manager_new("base-data-directory", hooks_.website_data_dir.c_str(),
-                                        "base-cache-directory", hooks_.website_cache_dir.c_str(), nullptr));
+        webkit_website_data_manager_new("base-data-directory", hooks_.website_data_dir.c_str(), "base-cache-directory",
+                                        hooks_.website_cache_dir.c_str(), nullptr));
     context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     const std::string scheme(kAssetScheme);
     webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), on_asset_request, this, nullptr);
@@ -165,17 +187,17 @@ class GtkPlatform final : public Platform {
 
   void add_scripts(WebKitUserContentManager* content) {
     const std::string world(kBridgeWorld);
-    webkit_user_content_manager_register_script_message_handler_with_reply(
-        content, std::string(kBridgeHandler).c_str(), world.c_str());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, std::string(kBridgeHandler).c_str(),
+                                                                           world.c_str());
     const std::string origin_pattern = std::string(kPageOrigin) + "/*";
     const gchar* allow[] = {origin_pattern.c_str(), nullptr};
     auto add = [&](const std::string& source, const char* in_world) {
       WebKitUserScript* script =
-          in_world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, in_world, allow,
-                                                      nullptr)
-                   : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+          in_world
+              ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, in_world, allow, nullptr)
+              : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
       webkit_user_content_manager_add_script(content, script);
       webkit_user_script_unref(script);
     };
@@ -216,7 +238,8 @@ class GtkPlatform final : public Platform {
     call.args_json = element_text(value, 3);
     call.window_label = record->label;
     call.webview_label = record->label;
-    call.responder = Responder([message, reply](bool ok, std::string text) { answer(*message, *reply, ok, text); });
+    call.responder =
+        Responder([message, reply](bool ok, const std::string& text) { answer(*message, *reply, ok, text); });
     record->platform->hooks_.on_command(std::move(call));
     return TRUE;
   }
@@ -224,8 +247,8 @@ class GtkPlatform final : public Platform {
   // A call that came as a request body from the bridge of one of our windows: the same checks as
   // a script message, then the same dispatch; the answer is the response.
   void on_body_call(WebKitURISchemeRequest* raw_request) {
-    auto request = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(
-        WEBKIT_URI_SCHEME_REQUEST(g_object_ref(raw_request)));
+    auto request =
+        std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(raw_request)));
     auto respond = [request](bool ok, const std::string& text) { finish_body_call(request->get(), ok, text); };
     WindowRecord* record = nullptr;
     for (const auto& [label, window] : windows_) {
@@ -258,7 +281,8 @@ class GtkPlatform final : public Platform {
     if (!query) return std::nullopt;
     ParamsPtr params(g_uri_parse_params(query, -1, "&", G_URI_PARAMS_WWW_FORM, nullptr));
     const auto* command =
-        params ? static_cast<const char*>(g_hash_table_lookup(params.get(), std::string(kCommandParam).c_str())) : nullptr;
+        params ? static_cast<const char*>(g_hash_table_lookup(params.get(), std::string(kCommandParam).c_str()))
+               : nullptr;
     if (!command) return std::nullopt;
     return command;
   }
@@ -285,7 +309,8 @@ class GtkPlatform final : public Platform {
   }
 
   // Answers request with body; the response takes over the headers.
-  static void finish_with(WebKitURISchemeRequest* request, BytesPtr body, const char* content_type, HeadersPtr headers) {
+  static void finish_with(WebKitURISchemeRequest* request, BytesPtr body, const char* content_type,
+                          HeadersPtr headers) {
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
     GObjectPtr<WebKitURISchemeResponse> response(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body.get()))));
@@ -325,6 +350,8 @@ class GtkPlatform final : public Platform {
 }  // namespace
 
 Result<std::unique_ptr<Platform>> make_platform(PlatformHooks hooks) {
+  static std::once_flag log_writer;
+  std::call_once(log_writer, [] { g_log_set_writer_func(write_log, nullptr, nullptr); });
   if (!gtk_init_check(nullptr, nullptr)) return Failure{"cannot open a display"};
   return std::unique_ptr<Platform>(std::make_unique<GtkPlatform>(std::move(hooks)));
 }

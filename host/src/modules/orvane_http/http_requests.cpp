@@ -33,22 +33,22 @@ void finish_manual_request(HttpRequests& requests, std::string_view id) {
   requests.active_.reset();
 }
 
-std::optional<std::string> cancel_manual_request(HttpRequests& requests, std::string_view id) {
+Result<> cancel_manual_request(HttpRequests& requests, std::string_view id) {
   const std::lock_guard lock(requests.mutex_);
-  if (requests.broken_) return std::string(kManualRequestFailed);
+  if (requests.broken_) return Failure{kManualRequestFailed};
   try {
     if (requests.active_ && requests.active_->id == id) {
       requests.active_->abort();
-      return std::nullopt;
+      return Done{};
     }
     auto& cancelled = requests.cancelled_ids_;
-    if (std::find(cancelled.begin(), cancelled.end(), id) != cancelled.end()) return std::nullopt;
+    if (std::find(cancelled.begin(), cancelled.end(), id) != cancelled.end()) return Done{};
     if (cancelled.size() == kMaxCancelledIds) cancelled.pop_front();
     cancelled.emplace_back(id);
-    return std::nullopt;
+    return Done{};
   } catch (...) {
     requests.broken_ = true;
-    return std::string(kManualRequestFailed);
+    return Failure{kManualRequestFailed};
   }
 }
 

@@ -29,8 +29,8 @@ RegistrationResult register_manual_request(HttpRequests& requests, std::string i
 // Empties the active slot when it holds this id, without aborting; otherwise changes nothing.
 void finish_manual_request(HttpRequests& requests, std::string_view id);
 
-// Aborts the active request when it has this id, else remembers the id; an error text when the lock is broken.
-std::optional<std::string> cancel_manual_request(HttpRequests& requests, std::string_view id);
+// Aborts the active request when it has this id, else remembers the id; fails when the lock is broken.
+Result<> cancel_manual_request(HttpRequests& requests, std::string_view id);
 
 class HttpRequests {
  public:
@@ -44,10 +44,9 @@ class HttpRequests {
     RequestAbort abort;
   };
 
-  friend RegistrationResult register_manual_request(HttpRequests&, std::string, RequestTask,
-                                                    const RequestTaskStarter&);
+  friend RegistrationResult register_manual_request(HttpRequests&, std::string, RequestTask, const RequestTaskStarter&);
   friend void finish_manual_request(HttpRequests&, std::string_view);
-  friend std::optional<std::string> cancel_manual_request(HttpRequests&, std::string_view);
+  friend Result<> cancel_manual_request(HttpRequests&, std::string_view);
 
   std::mutex mutex_;
   bool broken_ = false;

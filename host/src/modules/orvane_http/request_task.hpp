@@ -2,7 +2,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <stop_token>
 
 #include "framework/async_runtime.hpp"
@@ -10,11 +9,12 @@
 
 namespace orvane::http {
 
-// A task not yet started. It watches the token at each of its waits and gives nothing once it gave up.
-using RequestTask = std::function<std::optional<ManualResult>(std::stop_token)>;
+// A task not yet started. It watches the token at each of its waits and fails with "Request aborted"
+// once it gave up.
+using RequestTask = std::function<ManualResult(std::stop_token)>;
 
-// Waits for a started task's end; nothing when it was aborted or ended abnormally.
-using RequestJoin = std::function<std::optional<ManualResult>()>;
+// Waits for a started task's end; "Request aborted" when it was aborted or ended abnormally.
+using RequestJoin = std::function<ManualResult()>;
 
 // Asks the run time to abort a started task: callable from any thread, any number of times, never
 // blocks, and does nothing once the task has ended. Dropping it leaves the task alone.

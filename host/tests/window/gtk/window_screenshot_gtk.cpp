@@ -3,8 +3,8 @@
 // tell a painted page from a blank window.
 #include <gtk/gtk.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <unordered_set>
 
 #include "framework/gtk/gobject_ptr.hpp"

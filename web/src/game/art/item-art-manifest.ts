@@ -1,5 +1,7 @@
 // The item pictures shipped under /orvane-items/, as generated; only the file names are read.
-import MANIFEST from "./item-art-manifest.json";
+import { lazySet } from "../../lib/lazy";
+import { jsonTables } from "../tables/json-tables";
+import MANIFEST_TEXT from "./item-art-manifest.json?raw";
 
 export interface ItemArtFile {
   readonly file: string;
@@ -13,10 +15,11 @@ export interface ItemArtManifest {
   readonly files: readonly ItemArtFile[];
 }
 
-export const ITEM_ART_MANIFEST: ItemArtManifest = MANIFEST;
+/** Carried as its JSON text and parsed when first read: the first picture shows no item. */
+export const ITEM_ART_MANIFEST: ItemArtManifest = jsonTables(MANIFEST_TEXT, [], ["files"]);
 
 /** The folder the manifest's pictures are served from. */
 export const ITEM_ART_FOLDER = "/orvane-items/";
 
 /** The picture file names of the manifest. */
-export const ITEM_ART_FILES: ReadonlySet<string> = new Set(MANIFEST.files.map((entry) => entry.file));
+export const ITEM_ART_FILES: ReadonlySet<string> = lazySet(() => new Set(ITEM_ART_MANIFEST.files.map((entry) => entry.file)));

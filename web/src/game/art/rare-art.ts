@@ -1,5 +1,7 @@
 // Inventory art of weapon and armour bases: exceptional and elite bases share their normal base's picture.
 
+import { lazy } from "../../lib/lazy";
+
 export interface ArtFamily {
   /** The picture's file stem. */
   readonly file: string;
@@ -124,11 +126,11 @@ export const FAMILIES: readonly ArtFamily[] = Object.freeze(
 );
 
 /** Lower-cased base name → its family's picture stem. */
-const BASE_ART: ReadonlyMap<string, string> = new Map(
-  FAMILIES.flatMap(({ file, bases }) => bases.map((base) => [base.toLowerCase(), file] as const)),
+const baseArt = lazy(
+  (): ReadonlyMap<string, string> => new Map(FAMILIES.flatMap(({ file, bases }) => bases.map((base) => [base.toLowerCase(), file] as const))),
 );
 
 /** The picture stem of a weapon or armour base of any tier, matched without regard to case. */
 export function baseArtFile(baseName: string): string | undefined {
-  return BASE_ART.get(baseName.toLowerCase());
+  return baseArt().get(baseName.toLowerCase());
 }

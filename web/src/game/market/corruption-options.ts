@@ -1,5 +1,6 @@
 import { modifierByName } from "../tables/modifiers";
 import { statLabel } from "./stat-options";
+import { lazyMap } from "../../lib/lazy";
 
 export interface CorruptionOption {
   /** A corruption name as the market records it in an item's `corruptions`. */
@@ -52,8 +53,8 @@ function corruptionLabel(name: string): string {
   return text.replace(ROLL_PLACEHOLDER, "").replace(/\s+/g, " ").trim();
 }
 
-export const CORRUPTION_OPTIONS: ReadonlyMap<string, CorruptionOption> = new Map(
-  [...CORRUPTION_KEYS, ...FURTHER_CORRUPTION_NAMES].map((value) => [value, { value, label: corruptionLabel(value) }]),
+export const CORRUPTION_OPTIONS: ReadonlyMap<string, CorruptionOption> = lazyMap(
+  () => new Map([...CORRUPTION_KEYS, ...FURTHER_CORRUPTION_NAMES].map((value) => [value, { value, label: corruptionLabel(value) }])),
 );
 
 /** The option of a known corruption name; any other name is its own label. */

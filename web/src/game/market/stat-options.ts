@@ -1,3 +1,4 @@
+import { lazy } from "../../lib/lazy";
 import { DAMAGE_KEY, MAX_DAMAGE_NAMES } from "./damage-key";
 import { SITE_STAT_OPTIONS } from "./stat-options.data";
 import { parseStatKey } from "./stat-key";
@@ -68,46 +69,57 @@ function skillIds(): Map<string, number[]> {
   return skills;
 }
 
-/** The market filters chance-to-cast lines on the skill in value 1, so each trigger gets one entry per skill. */
+/**
+ * The market filters chance-to-cast lines on the skill in value 1, so each trigger gets one entry per
+ * skill. Thousands of entries are made while the page loads: each skill's ids are joined and each
+ * label split once.
+ */
 function chanceToCastEntries(): StatOption[] {
-  const skills = skillIds();
-  const triggers = SITE_STAT_OPTIONS.filter(([key, label]) => TRIGGER_KEY.test(key) && label.includes(TRIGGER_SKILL_WORD));
-  return triggers.flatMap(([trigger, label]) =>
-    [...skills].map(([skill, ids]) => ({
-      key: `${trigger}{*,${ids.join("|")}}[0]`,
-      label: label.replace(TRIGGER_SKILL_WORD, ` ${skill} `),
-    })),
-  );
+  const skills = [...skillIds()].map(([skill, ids]) => [skill, ids.join("|")] as const);
+  const entries: StatOption[] = [];
+  for (const [trigger, label] of SITE_STAT_OPTIONS) {
+    const at = label.indexOf(TRIGGER_SKILL_WORD);
+    if (!TRIGGER_KEY.test(trigger) || at < 0) continue;
+    const before = label.slice(0, at);
+    const after = label.slice(at + TRIGGER_SKILL_WORD.length);
+    for (const [skill, ids] of skills) entries.push({ key: `${trigger}{*,${ids}}[0]`, label: `${before} ${skill} ${after}` });
+  }
+  return entries;
 }
 
 export const STAT_OPTIONS: readonly StatOption[] = [...siteEntries(), ...chanceToCastEntries()];
 
-const OPTION_BY_KEY = new Map<string, StatOption>();
-const OPTION_BY_NAMES = new Map<string, StatOption>();
-const OPTION_BY_MEMBER = new Map<string, StatOption>();
-for (const option of STAT_OPTIONS) {
-  OPTION_BY_KEY.set(option.key, option);
-  const { names, pins } = parseStatKey(option.key);
-  if (pins.length > 0) continue;
-  const joined = names.join("|");
-  if (!OPTION_BY_NAMES.has(joined)) OPTION_BY_NAMES.set(joined, option);
-  if (names.length < 2) continue;
-  for (const name of names) if (!OPTION_BY_MEMBER.has(name)) OPTION_BY_MEMBER.set(name, option);
-}
+/** The options by key, by their joined stat names and by each member name of a multi-stat key. */
+const optionIndex = lazy(() => {
+  const byKey = new Map<string, StatOption>();
+  const byNames = new Map<string, StatOption>();
+  const byMember = new Map<string, StatOption>();
+  for (const option of STAT_OPTIONS) {
+    byKey.set(option.key, option);
+    const { names, pins } = parseStatKey(option.key);
+    if (pins.length > 0) continue;
+    const joined = names.join("|");
+    if (!byNames.has(joined)) byNames.set(joined, option);
+    if (names.length < 2) continue;
+    for (const name of names) if (!byMember.has(name)) byMember.set(name, option);
+  }
+  return { byKey, byNames, byMember };
+});
 
 /** The label template of any key; a key that no option explains is its own label. */
 export function statLabel(key: string): string {
-  const exact = OPTION_BY_KEY.get(key);
+  const { byKey, byNames, byMember } = optionIndex();
+  const exact = byKey.get(key);
   if (exact) return exact.label;
   const { names } = parseStatKey(key);
-  const byNames = OPTION_BY_NAMES.get(names.join("|"));
-  if (byNames) return byNames.label;
+  const named = byNames.get(names.join("|"));
+  if (named) return named.label;
   for (const name of names) {
-    const option = OPTION_BY_KEY.get(name);
+    const option = byKey.get(name);
     if (option) return option.label;
   }
   for (const name of names) {
-    const option = OPTION_BY_MEMBER.get(name);
+    const option = byMember.get(name);
     if (option) return option.label;
   }
   return key;

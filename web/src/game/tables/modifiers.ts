@@ -1,6 +1,7 @@
 // The game's stat table: one record per stat id, with the stat's unique name.
 // A stat's positive display text is carried where the page has it.
 
+import { lazyMap } from "../../lib/lazy";
 import STAT_NAMES from "./stat-names.json";
 
 export interface ModifierLabel {
@@ -34,4 +35,4 @@ export const modifiers: readonly Modifier[] = Object.freeze(
 );
 
 /** The stat record of a stat name; market-only names and inherited object keys find nothing. */
-export const modifierByName: ReadonlyMap<string, Modifier> = new Map(modifiers.map((record) => [record.name, record]));
+export const modifierByName: ReadonlyMap<string, Modifier> = lazyMap(() => new Map(modifiers.map((record) => [record.name, record])));

@@ -1,9 +1,10 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStore } from "./lib/ledger/memory-repository";
+import { MemoryStore, previewStore } from "./lib/ledger/memory-repository";
 import { createRepository } from "./lib/ledger/repository";
+import { deferred } from "./testing/deferred";
 import { fakeListingProvider } from "./testing/fake-listing-provider";
-import { alert, attempt, demoEstimate, fullDocument, item, liveRealm, sampleRealm } from "./testing/ledger-fixtures";
+import { alert, attempt, demoEstimate, fullDocument, item, liveRealm, sampleRealm, snapshot } from "./testing/ledger-fixtures";
 import type { LedgerDocument, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
 import { OrvanePage, type OrvanePageProps } from "./OrvanePage";
@@ -113,5 +114,38 @@ describe("OrvanePage", () => {
     await store.save(realmKey(sampleRealm()), stored.revision, ledger);
     rerender(<OrvanePage repository={repository} refreshVersion={1} />);
     await screen.findByText("1 selected");
+  });
+
+  it("shows an import as working until the imported realm's ledger is read", async () => {
+    const realm: RealmKey = { ...sampleRealm(), ownerId: "importer", account: "Importer" };
+    const importedKey = realmKey({ ...realm, origin: "import" });
+    // The imported realm's ledger answers its new workspace only when the test says so.
+    const answer = deferred();
+    let committed = false;
+    const [load, save] = [previewStore.load.bind(previewStore), previewStore.save.bind(previewStore)];
+    vi.spyOn(previewStore, "load").mockImplementation(async (key) => {
+      if (committed && key === importedKey) await answer.promise;
+      return load(key);
+    });
+    vi.spyOn(previewStore, "save").mockImplementation(async (key, expected, document) => {
+      const revision = await save(key, expected, document);
+      committed ||= key === importedKey;
+      return revision;
+    });
+    try {
+      render(<OrvanePage />);
+      await screen.findByRole("button", { name: "Load sample stash" });
+      const file = new File([JSON.stringify(snapshot({ id: "imported-1", realm }))], "stash.json", { type: "application/json" });
+      fireEvent.change(screen.getByLabelText("Import snapshot"), { target: { files: [file] } });
+      await screen.findByText(/Importer · Season 14/);
+      const importButton = () => screen.getByRole("button", { name: "Import snapshot" }) as HTMLButtonElement;
+      expect([importButton().disabled, screen.queryByText("Working…") !== null]).toEqual([true, true]);
+      answer.resolve();
+      await screen.findByText("Ready when you are");
+      expect([importButton().disabled, screen.getByText("Tracked items").nextSibling?.textContent]).toEqual([false, "1"]);
+    } finally {
+      vi.restoreAllMocks();
+      localStorage.clear();
+    }
   });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { isInsideHost } from "../../host/host";
 import { t } from "../../i18n";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
@@ -30,6 +30,7 @@ import { parseSnapshot } from "./lib/inventory/snapshot-import";
 import type { AffixSearch, InventoryItem, LedgerDocument, PriceEstimate, PriceProvider, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
 import { groupedQuantity, keepPresent, nextSampleIndex, presentRevision, secondsLeft, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace/workspace";
+import { afterPaint } from "./after-paint";
 import { useCountdownClock, useExpiryClock } from "./use-clocks";
 import { useOrvane } from "./use-orvane";
 
@@ -72,10 +73,16 @@ interface ListingReview {
 }
 
 const NO_QUEUE: readonly QueuedListing[] = [];
+const NO_SELECTION: readonly string[] = [];
 const OPEN_QUEUE_STATES: ReadonlySet<string> = new Set(["queued", "submitting"]);
 
 const NO_TIME = "—";
 const SNAPSHOT_FILE_TYPES = ".json,application/json";
+/**
+ * How long a shown error stays off the screen before an import reads its file: without the pause the
+ * same refusal again would replace the old banner within a frame, and the import would seem not to run.
+ */
+const ERROR_GAP_MS = 250;
 
 function sampleLabel(next: number): string {
   if (next >= SAMPLE_SNAPSHOTS.length) return t("orvane:sampleComplete");
@@ -102,6 +109,7 @@ export function OrvanePage({
   const owner = realm ?? localRealm;
   const ownerKey = realmKey(owner);
   // Made again only when the given repository or the owner changes: a new one starts a new controller.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the key covers every field of the owner
   const repository = useMemo(() => givenRepository ?? openOrvaneRepository(owner), [givenRepository, ownerKey]);
   const { ledger, error, busy, controller, run, reload } = useOrvane(repository, owner, provider, mode);
   const local = mode === "local";
@@ -110,7 +118,11 @@ export function OrvanePage({
 
   const [tab, setTab] = useState<Tab>("inventory");
   const [filters, setFilters] = useState<InventoryFilterState>(DEFAULT_INVENTORY_FILTERS);
+  // The fields answer each keystroke at once; the table follows in a render that yields to input.
+  const tableFilters = useDeferredValue(filters);
   const [selection, setSelection] = useState<readonly string[]>([]);
+  // The owner key of an imported realm until its ledger is read: the import shows as working throughout.
+  const [importedKey, setImportedKey] = useState<string>();
   const [affixReview, setAffixReview] = useState<AffixReview>();
   const [draftItem, setDraftItem] = useState<InventoryItem>();
   const [listing, setListing] = useState<ListingReview>();
@@ -123,8 +135,13 @@ export function OrvanePage({
   const cooldownSeconds = secondsLeft(marketCooldownUntil, marketClock);
   const pricingBlocked = busy || liveBusy || cooldownSeconds > 0;
 
+  const importing = importedKey === ownerKey && ledger === undefined && error === "";
+  const working = busy || importing;
+
   const items = useMemo(() => trackedItems(ledger), [ledger]);
-  const visibleItems = useMemo(() => (ledger ? filterInventory(ledger, filters, selection) : []), [ledger, filters, selection]);
+  // The selection matters to the visible items only while the table shows selected items alone.
+  const filterSelection = tableFilters.selectedOnly ? selection : NO_SELECTION;
+  const visibleItems = useMemo(() => (ledger ? filterInventory(ledger, tableFilters, filterSelection) : []), [ledger, tableFilters, filterSelection]);
   const options = useMemo(() => (ledger ? inventoryFilterOptions(ledger) : { qualities: [], locations: [] }), [ledger]);
   const alerts = surfacedAlerts(ledger);
   const metrics = workspaceMetrics(ledger, alerts);
@@ -159,7 +176,10 @@ export function OrvanePage({
   function submitCheck(ids: readonly string[], affixSearch?: AffixSearch) {
     if (!mayPrice(ledger)) return;
     pricePending.current = true;
-    void run(() => controller.price(ids, async () => void (await reload()), affixSearch)).finally(() => {
+    void run(async () => {
+      await afterPaint();
+      await controller.price(ids, async () => void (await reload()), affixSearch);
+    }).finally(() => {
       pricePending.current = false;
     });
   }
@@ -204,18 +224,26 @@ export function OrvanePage({
   function importFile(file: File | undefined) {
     if (fileInput.current) fileInput.current.value = "";
     if (!file) return;
+    const errorShown = error !== "";
     void run(async () => {
+      if (errorShown) await new Promise((resolve) => setTimeout(resolve, ERROR_GAP_MS));
       const imported = await importSnapshotFile(file, openOrvaneRepository);
       storeLocalRealm(imported);
+      setImportedKey(realmKey(imported));
       setLocalRealm(imported);
       setSelection([]);
       setDraftItem(undefined);
     });
   }
 
-  const visibleIds = new Set(visibleItems.map((item) => item.id));
-  const selectedIds = new Set(selection);
-  const unselectedVisible = visibleItems.filter((item) => item.status === "present" && !selectedIds.has(item.id));
+  const { hiddenSelected, unselectedVisible } = useMemo(() => {
+    const visibleIds = new Set(visibleItems.map((item) => item.id));
+    const selectedIds = new Set(selection);
+    return {
+      hiddenSelected: selection.filter((id) => !visibleIds.has(id)).length,
+      unselectedVisible: visibleItems.filter((item) => item.status === "present" && !selectedIds.has(item.id)),
+    };
+  }, [visibleItems, selection]);
   const inventoryTab = tab === "inventory";
   const tabs: Tab[] = listingProvider ? ["inventory", "checks", "listings", "history"] : ["inventory", "checks", "history"];
   const balances = ledger?.inventory.currency.filter((balance) => balance.quantity > 0) ?? [];
@@ -251,11 +279,11 @@ export function OrvanePage({
           {local && (
             <div className="ov-import-actions">
               {demo && (
-                <button type="button" onClick={loadSample} disabled={busy || !ledger || next >= SAMPLE_SNAPSHOTS.length}>
+                <button type="button" onClick={loadSample} disabled={working || !ledger || next >= SAMPLE_SNAPSHOTS.length}>
                   {sampleLabel(next)}
                 </button>
               )}
-              <button type="button" className="ov-primary" disabled={busy} onClick={() => fileInput.current?.click()}>
+              <button type="button" className="ov-primary" disabled={working} onClick={() => fileInput.current?.click()}>
                 {t("orvane:importSnapshot")}
               </button>
               <input
@@ -357,7 +385,7 @@ export function OrvanePage({
                 </button>
               ))}
             </nav>
-            <span className="ov-muted">{busy ? t("orvane:working") : t("orvane:ready")}</span>
+            <span className="ov-muted">{working ? t("orvane:working") : t("orvane:ready")}</span>
           </div>
           {inventoryTab && (
             <>
@@ -369,7 +397,7 @@ export function OrvanePage({
                 visibleCount={visibleItems.length}
                 totalCount={items.length}
                 selectedCount={selection.length}
-                hiddenSelectedCount={selection.filter((id) => !visibleIds.has(id)).length}
+                hiddenSelectedCount={hiddenSelected}
                 canSelectVisible={unselectedVisible.length > 0}
                 onSelectVisible={() => setSelection((ids) => [...ids, ...unselectedVisible.map((item) => item.id)])}
                 onDeselectAll={() => setSelection([])}

@@ -7,6 +7,8 @@ import { report, screenshot } from "./host-tools";
 import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
 import { figures, monthFullStashRoad, monthRoad, monthStartRoad } from "./month-road";
+import { stashBench } from "./stash-bench";
+import { stashRoad } from "./stash-road";
 import type { Step } from "./step";
 
 const ROADS: Record<string, () => Step[]> = {
@@ -15,17 +17,23 @@ const ROADS: Record<string, () => Step[]> = {
   live: liveRoad,
   faults: faultRoad,
   "lost-answer": lostAnswerRoad,
-  "month-start": monthStartRoad,
-  month: monthRoad,
-  "month-full-stash": monthFullStashRoad,
+  stash: stashRoad,
+};
+
+/** Benchmarks: roads that also report their figures. */
+const BENCHES: Record<string, () => { steps: Step[]; figures: unknown }> = {
+  "stash-1000": () => stashBench(1_000),
+  "stash-10000": () => stashBench(10_000),
+  "month-start": () => ({ steps: monthStartRoad(), figures }),
+  month: () => ({ steps: monthRoad(), figures }),
+  "month-full-stash": () => ({ steps: monthFullStashRoad(), figures }),
 };
 
 const road = (globalThis as { orvaneRoad?: string }).orvaneRoad ?? "";
 
-async function drive(): Promise<string[]> {
-  const steps = ROADS[road];
+async function drive(steps: Step[] | undefined): Promise<string[]> {
   if (!steps) return [`unknown road ${road}`];
-  for (const [name, run] of steps()) {
+  for (const [name, run] of steps) {
     try {
       await run();
     } catch (error) {
@@ -39,10 +47,10 @@ async function drive(): Promise<string[]> {
 // Only the program's page is driven; the script is added to every page of the own origin.
 if (location.pathname.endsWith("/orvane.html")) {
   window.addEventListener("DOMContentLoaded", () => {
-    const figuresOf = () => (road.startsWith("month") ? figures : undefined);
-    void drive().then(
-      (failures) => report(failures, figuresOf()),
-      (error: unknown) => report([`driver crashed: ${String(error)}`], figuresOf()),
+    const bench = BENCHES[road]?.();
+    void drive(bench?.steps ?? ROADS[road]?.()).then(
+      (failures) => report(failures, bench?.figures),
+      (error: unknown) => report([`driver crashed: ${String(error)}`], bench?.figures),
     );
   });
 }

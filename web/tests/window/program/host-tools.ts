@@ -13,7 +13,7 @@ export async function screenshot(name: string, focus?: Element | null): Promise<
   await invoke("test_screenshot", { name });
 }
 
-/** The verdict, with a benchmark's figures when it measured some. */
+/** The road's verdict, with a benchmark's figures when there are any. */
 export function report(failures: readonly string[], figures?: unknown): Promise<unknown> {
   return invoke("test_report", figures === undefined ? { failures } : { failures, figures });
 }

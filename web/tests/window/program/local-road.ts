@@ -114,6 +114,15 @@ export function localRoad(): Step[] {
         await shown(/sample · Season 14 · Softcore · Ladder/);
         chooseFile(await fileInput(), "stash.json", importedSnapshot((snapshot) => (snapshot.sources[0]!.observedAt += 1)));
         await refusal("Source time is later than snapshot time");
+        chooseFile(
+          await fileInput(),
+          "stash.json",
+          importedSnapshot((snapshot) => Object.assign(snapshot, { id: "", observedAt: -1, realm: { ...snapshot.realm, account: "" } })),
+        );
+        await refusal(
+          "id: Too small: expected string to have >=1 characters realm.account: Too small: expected string to have >=1 characters observedAt: Too small: expected number to be >=0",
+        );
+        await screenshot("program-refused-problems", errorBanner());
         await metricIs("Tracked items", "4");
         await shown(/sample · Season 14 · Softcore · Ladder/);
       },

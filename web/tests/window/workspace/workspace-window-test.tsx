@@ -146,7 +146,7 @@ async function live(frame: HTMLIFrameElement): Promise<string[]> {
   const balance = page.querySelector(".ov-balances strong")?.textContent;
   if (balance !== "125,000") failures.push(`the balance reads ${balance}`);
   const row = [...page.querySelectorAll("tbody tr")].find((candidate) => candidate.textContent?.includes("Harlequin Crest"));
-  row && button(row, "Review listing")?.click();
+  if (row) button(row, "Review listing")?.click();
   const dialog = await openDialog(page);
   if (!dialog) return [...failures, "the listing dialog did not open"];
   failures.push(...(await picture(frame, "listing-dialog", { dialog })));

@@ -1,13 +1,13 @@
 #include "modules/orvane_http/rules/gateway_routes.hpp"
 
 #include "build_settings.hpp"
+#include "modules/orvane_http/gateway_texts.hpp"
 #include "modules/orvane_http/rules/listing_body.hpp"
 #include "modules/orvane_http/rules/market_search.hpp"
 #include "modules/orvane_http/rules/own_listings_query.hpp"
 #include "modules/orvane_http/rules/query_field_checks.hpp"
 #include "modules/orvane_http/rules/sign_in_start_body.hpp"
 #include "modules/orvane_http/rules/text_rule.hpp"
-#include "modules/orvane_http/rules/validate_manual_request.hpp"
 #include "url/form_urlencoded.hpp"
 
 namespace orvane::http {
@@ -19,34 +19,52 @@ constexpr std::size_t kMaxListingBodyBytes = 262144;
 constexpr std::size_t kMaxListingIdBytes = 128;
 constexpr std::size_t kStashQueryPairs = 3;
 
-bool has_no_query(const url::Url& url) { return !url.query; }
+Failure unsupported() { return Failure{kUnsupportedManualRequest}; }
 
-bool is_stash_query(const url::Url& url) {
-  const auto pairs = url::parse_form_urlencoded(url.query.value_or(""));
-  return pairs.size() == kStashQueryPairs && count_account_keys(pairs) == 1 &&
-         has_each_flag_once({"softcore", "ladder"}, pairs);
+// Done when the rule holds, else the allow-list's general refusal.
+Result<> unsupported_unless(bool holds) {
+  if (holds) return Done{};
+  return unsupported();
 }
 
-bool is_market_query(const url::Url& url) { return validate_market_search(url) || validate_own_listings(url); }
+Result<> check_no_query(const url::Url& url) { return unsupported_unless(!url.query); }
 
-bool has_no_body(const std::optional<std::string>& body) { return !body; }
+Result<> check_stash_query(const url::Url& url) {
+  const auto pairs = url::parse_form_urlencoded(url.query.value_or(""));
+  return unsupported_unless(pairs.size() == kStashQueryPairs && count_account_keys(pairs) == 1 &&
+                            has_each_flag_once({"softcore", "ladder"}, pairs));
+}
 
-bool is_sign_in_start(const std::optional<std::string>& body) { return is_sign_in_start_body(body.value_or("")); }
+Result<> check_market_query(const url::Url& url) {
+  if (validate_market_search(url)) return Done{};
+  return validate_own_listings(url);
+}
 
-bool is_listing(const std::optional<std::string>& body) { return body && validate_listing_body(*body); }
+Result<> check_no_body(const std::optional<std::string>& body) { return unsupported_unless(!body); }
 
-constexpr QueryRule kNoQuery{has_no_query, kUnsupportedManualRequest};
-constexpr QueryRule kStashQuery{is_stash_query, kUnsupportedManualRequest};
-constexpr QueryRule kMarketQuery{is_market_query, kInvalidMarketQuery};
+Result<> check_sign_in_start(const std::optional<std::string>& body) {
+  return unsupported_unless(is_sign_in_start_body(body.value_or("")));
+}
 
-constexpr BodyRule kNoBody{has_no_body, 0};
-constexpr BodyRule kSignInStartBody{is_sign_in_start, kMaxBodyBytes};
-constexpr BodyRule kListingBody{is_listing, kMaxListingBodyBytes};
+Result<> check_listing(const std::optional<std::string>& body) {
+  if (!body) return unsupported();
+  return validate_listing_body(*body);
+}
+
+constexpr QueryRule kNoQuery{check_no_query};
+constexpr QueryRule kStashQuery{check_stash_query};
+constexpr QueryRule kMarketQuery{check_market_query};
+
+constexpr BodyRule kNoBody{check_no_body, 0};
+constexpr BodyRule kSignInStartBody{check_sign_in_start, kMaxBodyBytes};
+constexpr BodyRule kListingBody{check_listing, kMaxListingBodyBytes};
 
 constexpr std::string_view kCompanion = build_settings::kCompanionHost;
 constexpr std::string_view kApi = build_settings::kApiHost;
 
-// Host, method, path, then the query, body and bearer rules; the first row that fits decides.
+// Host, method, path, then the query, body and bearer rules; the first row that fits decides. One
+// route a row, its rules column under column, so the formatter leaves the table alone.
+// clang-format off
 constexpr Route kRoutes[] = {
     {kCompanion, kMethodPost,   {PathShape::kExact,     "/api/auth/oauth/start"}, kNoQuery,     kSignInStartBody, BearerRule::kAbsent},
     {kCompanion, kMethodGet,    {PathShape::kExact,     "/api/auth/oauth/me"},    kNoQuery,     kNoBody,          BearerRule::kAny},
@@ -57,6 +75,7 @@ constexpr Route kRoutes[] = {
     {kApi,       kMethodDelete, {PathShape::kListingId, "/market/listing/"},      kNoQuery,     kNoBody,          BearerRule::kUsable},
     {kApi,       kMethodPost,   {PathShape::kExact,     "/market/listing"},       kNoQuery,     kListingBody,     BearerRule::kUsable},
 };
+// clang-format on
 
 bool is_valid_listing_id(std::string_view id) {
   return !id.empty() && id.size() <= kMaxListingIdBytes && !has_invalid_code_char(id);
@@ -88,13 +107,11 @@ const Route* find_route(std::string_view host, std::string_view method, std::str
   return nullptr;
 }
 
-std::optional<std::string> route_refusal(const Route& route, const HttpRequest& request, const url::Url& url) {
-  if (request.body && request.body->size() > route.body.max_bytes) return std::string(kUnsupportedManualRequest);
-  if (!route.body.admits(request.body) || !obeys(route.bearer, request.bearer)) {
-    return std::string(kUnsupportedManualRequest);
-  }
-  if (!route.query.admits(url)) return std::string(route.query.refusal);
-  return std::nullopt;
+Result<> route_admits(const Route& route, const HttpRequest& request, const url::Url& url) {
+  if (request.body && request.body->size() > route.body.max_bytes) return unsupported();
+  if (auto body = route.body.admits(request.body); !body) return body;
+  if (!obeys(route.bearer, request.bearer)) return unsupported();
+  return route.query.admits(url);
 }
 
 }  // namespace orvane::http

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "modules/orvane_http/rules/http_request.hpp"
+#include "result.hpp"
 #include "url/url.hpp"
 
 namespace orvane::http {
@@ -23,14 +24,13 @@ struct PathRule {
   std::string_view path;
 };
 
+// Each rule fails with the refusal the route answers when only that rule fails.
 struct QueryRule {
-  bool (*admits)(const url::Url& url);
-  // The refusal when only the query fails on this route.
-  const char* refusal;
+  Result<> (*admits)(const url::Url& url);
 };
 
 struct BodyRule {
-  bool (*admits)(const std::optional<std::string>& body);
+  Result<> (*admits)(const std::optional<std::string>& body);
   // Checked before the body is read.
   std::size_t max_bytes;
 };
@@ -53,8 +53,8 @@ struct Route {
 // The first route whose host, method and path fit; nothing when none does.
 const Route* find_route(std::string_view host, std::string_view method, std::string_view path);
 
-// Nothing when the request obeys the route's body, bearer and query rules (checked in that order),
-// else the refusal text.
-std::optional<std::string> route_refusal(const Route& route, const HttpRequest& request, const url::Url& url);
+// Done when the request obeys the route's body, bearer and query rules (checked in that order), else
+// the refusal.
+Result<> route_admits(const Route& route, const HttpRequest& request, const url::Url& url);
 
 }  // namespace orvane::http

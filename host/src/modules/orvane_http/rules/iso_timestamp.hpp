@@ -3,8 +3,12 @@
 
 #include <string_view>
 
+#include "result.hpp"
+
 namespace orvane::http {
 
-bool validate_iso_timestamp(std::string_view text);
+// Done for such a time stamp, else the market search's refusal "INVALID_MARKET_QUERY"; the listing
+// body rule, which also reads time stamps, answers its own refusal instead.
+Result<> validate_iso_timestamp(std::string_view text);
 
 }  // namespace orvane::http

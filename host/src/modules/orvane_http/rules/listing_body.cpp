@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "json/reader.hpp"
+#include "modules/orvane_http/gateway_texts.hpp"
 #include "modules/orvane_http/rules/iso_timestamp.hpp"
 #include "modules/orvane_http/rules/listing_body_fields.hpp"
 #include "modules/orvane_http/rules/listing_item_keys.hpp"
@@ -14,15 +15,19 @@ namespace orvane::http {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kBodyMembers = {"user_id", "type",  "is_hardcore", "is_ladder",
+constexpr std::array<std::string_view, 8> kBodyMembers = {"user_id",  "type",  "is_hardcore", "is_ladder",
                                                           "hr_price", "price", "bumped_at",   "item"};
 constexpr std::array<std::string_view, 11> kOptionalFlags = {
-    "is_identified", "is_socketed", "is_new",          "is_ear",      "is_starter", "is_simple",
-    "is_ethereal",   "is_personalized", "is_runeword", "corrupted",   "desecrated"};
+    "is_identified", "is_socketed",     "is_new",      "is_ear",    "is_starter", "is_simple",
+    "is_ethereal",   "is_personalized", "is_runeword", "corrupted", "desecrated"};
 constexpr std::array<std::string_view, 3> kOptionalCounts = {"item_level", "socket_count", "socketed_count"};
 constexpr double kMaxHrPrice = 1e9;
 constexpr std::size_t kMaxModifiers = 1000;
 constexpr std::uint64_t kFirstStashPage = 1;
+
+Failure refused() { return Failure{kUnsupportedManualRequest}; }
+
+bool is_timestamp(std::string_view text) { return validate_iso_timestamp(text).ok(); }
 
 bool is_string_with(const json::Value* value, bool (*rule)(std::string_view)) {
   return value && value->is_string() && rule(value->as_string());
@@ -71,20 +76,21 @@ bool is_listed_item(const json::Value& item) {
 
 }  // namespace
 
-bool validate_listing_body(std::string_view text) {
+Result<> validate_listing_body(std::string_view text) {
   const auto parsed = json::parse(text);
-  if (!parsed.ok() || has_repeated_json_key(text)) return false;
+  if (!parsed.ok() || has_repeated_json_key(text)) return refused();
   const json::Value& body = parsed.value;
-  if (!has_listing_members(body)) return false;
-  if (!is_string_with(body.find("user_id"), is_valid_text)) return false;
+  if (!has_listing_members(body)) return refused();
+  if (!is_string_with(body.find("user_id"), is_valid_text)) return refused();
   const json::Value* type = body.find("type");
-  if (!type->is_string() || type->as_string() != "item") return false;
-  if (!body.find("is_hardcore")->is_boolean() || !body.find("is_ladder")->is_boolean()) return false;
-  if (!is_hr_price(*body.find("hr_price"))) return false;
+  if (!type->is_string() || type->as_string() != "item") return refused();
+  if (!body.find("is_hardcore")->is_boolean() || !body.find("is_ladder")->is_boolean()) return refused();
+  if (!is_hr_price(*body.find("hr_price"))) return refused();
   const json::Value* price = body.find("price");
-  if (!price->is_string() || !is_valid_price(body, price->as_string())) return false;
-  if (!is_string_with(body.find("bumped_at"), validate_iso_timestamp)) return false;
-  return is_listed_item(*body.find("item"));
+  if (!price->is_string() || !is_valid_price(body, price->as_string())) return refused();
+  if (!is_string_with(body.find("bumped_at"), is_timestamp)) return refused();
+  if (!is_listed_item(*body.find("item"))) return refused();
+  return Done{};
 }
 
 }  // namespace orvane::http

@@ -4,10 +4,12 @@
 
 #include <string_view>
 
+#include "result.hpp"
+
 namespace orvane::http {
 
-// A body that repeats a member name anywhere is refused: the reader would keep the last of them,
-// the market might read the first.
-bool validate_listing_body(std::string_view body);
+// Done for such a body, else "Unsupported manual request". A body that repeats a member name
+// anywhere is refused: the reader would keep the last of them, the market might read the first.
+Result<> validate_listing_body(std::string_view body);
 
 }  // namespace orvane::http

@@ -9,7 +9,7 @@ namespace orvane::http {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kCredentialNames = {"token",  "secret",    "cookie",
+constexpr std::array<std::string_view, 6> kCredentialNames = {"token",   "secret",    "cookie",
                                                               "cookies", "setcookie", "authorization"};
 constexpr std::array<std::string_view, 7> kCredentialSuffixes = {
     "password", "apikey", "accesstoken", "refreshtoken", "idtoken", "sessiontoken", "clientsecret"};

@@ -1,9 +1,12 @@
 #include "modules/orvane_http/rules/market_modifier_filters.hpp"
 
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "modules/orvane_http/gateway_texts.hpp"
 
 namespace orvane::http {
 
@@ -14,8 +17,8 @@ constexpr std::size_t kMaxAlternatives = 8;
 constexpr std::size_t kMaxModifierNameBytes = 100;
 constexpr std::size_t kMaxFilterValueBytes = 6;
 
-constexpr std::array<std::string_view, 5> kSlot0Names = {
-    "item_aura", "item_singleskill", "item_addskill_tab", "item_nonclassskill", "item_addclassskills"};
+constexpr std::array<std::string_view, 5> kSlot0Names = {"item_aura", "item_singleskill", "item_addskill_tab",
+                                                         "item_nonclassskill", "item_addclassskills"};
 constexpr std::array<std::string_view, 8> kSlot1Names = {
     "item_skillonhit",    "item_skillonkill",   "item_skilloncast",   "item_skillondeath",
     "item_skillonattack", "item_skillongethit", "item_charged_skill", "item_skillonlevelup"};
@@ -25,6 +28,8 @@ struct FilterIdentity {
   std::optional<std::string> value;
   friend bool operator==(const FilterIdentity&, const FilterIdentity&) = default;
 };
+
+Failure refused() { return Failure{kInvalidMarketQuery}; }
 
 bool is_modifier_name(std::string_view name) {
   if (name.empty() || name.size() > kMaxModifierNameBytes) return false;
@@ -56,14 +61,14 @@ SkillValueSlot skill_value_slot(std::string_view modifier_name) {
   return SkillValueSlot::none;
 }
 
-std::optional<std::size_t> validate_modifier_filters(const QueryPairMap& pairs) {
+Result<std::size_t> validate_modifier_filters(const QueryPairMap& pairs) {
   std::size_t consumed = 0;
   std::vector<FilterIdentity> accepted;
   for (std::size_t i = 0; i < kMaxFilters; ++i) {
     const std::string prefix = "item.modifiers[$all][" + std::to_string(i) + "][$elemMatch]";
     const std::string* single = find_value(pairs, prefix + "[name]");
     const bool has_alternatives = find_value(pairs, prefix + "[name][$in][0]") != nullptr;
-    if (single && has_alternatives) return std::nullopt;
+    if (single && has_alternatives) return refused();
     if (!single && !has_alternatives) break;
 
     std::vector<std::string> names;
@@ -74,30 +79,30 @@ std::optional<std::size_t> validate_modifier_filters(const QueryPairMap& pairs) 
         const std::string* alternative = find_value(pairs, prefix + "[name][$in][" + std::to_string(j) + "]");
         if (!alternative) break;
         for (const auto& name : names) {
-          if (name == *alternative) return std::nullopt;
+          if (name == *alternative) return refused();
         }
         names.push_back(*alternative);
       }
     }
     for (const auto& name : names) {
-      if (!is_modifier_name(name)) return std::nullopt;
+      if (!is_modifier_name(name)) return refused();
     }
     const SkillValueSlot slot = skill_value_slot(names.front());
     for (const auto& name : names) {
-      if (skill_value_slot(name) != slot) return std::nullopt;
+      if (skill_value_slot(name) != slot) return refused();
     }
     consumed += names.size();
 
     FilterIdentity identity{{names.begin(), names.end()}, std::nullopt};
     if (slot != SkillValueSlot::none) {
-      const std::string digit = slot == SkillValueSlot::slot0 ? "0" : "1";
-      const std::string* value = find_value(pairs, prefix + "[values." + digit + "]");
-      if (!value || !is_filter_value(*value)) return std::nullopt;
+      const std::string* value =
+          find_value(pairs, prefix + (slot == SkillValueSlot::slot0 ? "[values.0]" : "[values.1]"));
+      if (!value || !is_filter_value(*value)) return refused();
       identity.value = *value;
       ++consumed;
     }
     for (const auto& earlier : accepted) {
-      if (earlier == identity) return std::nullopt;
+      if (earlier == identity) return refused();
     }
     accepted.push_back(std::move(identity));
   }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 #include "modules/orvane_http/rules/query_pair_map.hpp"
+#include "result.hpp"
 
 namespace orvane::http {
 
@@ -15,8 +15,8 @@ enum class SkillValueSlot { none, slot0, slot1 };
 // Which value of a modifier names its skill, skill tree or class.
 SkillValueSlot skill_value_slot(std::string_view modifier_name);
 
-// The number of filter pairs read and accepted, or nothing when the filters are refused.
-// Pairs the rule did not read are left for the search rule's count to refuse.
-std::optional<std::size_t> validate_modifier_filters(const QueryPairMap& pairs);
+// The number of filter pairs read and accepted, or "INVALID_MARKET_QUERY" when the filters are
+// refused. Pairs the rule did not read are left for the search rule's count to refuse.
+Result<std::size_t> validate_modifier_filters(const QueryPairMap& pairs);
 
 }  // namespace orvane::http

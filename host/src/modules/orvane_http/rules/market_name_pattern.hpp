@@ -4,8 +4,11 @@
 
 #include <string_view>
 
+#include "result.hpp"
+
 namespace orvane::http {
 
-bool validate_name_regex(std::string_view pattern);
+// Done for such a pattern, else "INVALID_MARKET_QUERY".
+Result<> validate_name_regex(std::string_view pattern);
 
 }  // namespace orvane::http

@@ -2,11 +2,13 @@
 // own-listings lookup that the gateway lets through.
 #pragma once
 
+#include "result.hpp"
 #include "url/url.hpp"
 
 namespace orvane::http {
 
-// True when the URL's query is exactly a market search; only the query is read.
-bool validate_market_search(const url::Url& url);
+// Done when the URL's query is exactly a market search, else "INVALID_MARKET_QUERY"; only the query
+// is read.
+Result<> validate_market_search(const url::Url& url);
 
 }  // namespace orvane::http

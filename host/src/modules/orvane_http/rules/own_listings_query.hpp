@@ -2,11 +2,13 @@
 // the outcome of an uncertain one is recovered.
 #pragma once
 
+#include "result.hpp"
 #include "url/url.hpp"
 
 namespace orvane::http {
 
-// True when the URL's query is exactly an own-listings lookup; only the query is read.
-bool validate_own_listings(const url::Url& url);
+// Done when the URL's query is exactly an own-listings lookup, else "INVALID_MARKET_QUERY"; only the
+// query is read.
+Result<> validate_own_listings(const url::Url& url);
 
 }  // namespace orvane::http

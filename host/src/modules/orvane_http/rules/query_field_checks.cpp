@@ -23,8 +23,8 @@ bool has_each_flag_once(std::initializer_list<std::string_view> names, const std
 
 bool has_invalid_code_char(std::string_view code) {
   for (const char c : code) {
-    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                         c == '-';
+    const bool allowed =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     if (!allowed) return true;  // any byte of a non-ASCII character lands here as well
   }
   return false;

@@ -40,21 +40,14 @@ bool has_repeated_json_key(std::string_view text) {
         i = end;
         break;
       }
-      case '{':
-        open.push_back({true, true, {}});
-        break;
-      case '[':
-        open.push_back({});
-        break;
+      case '{': open.push_back({true, true, {}}); break;
+      case '[': open.push_back({}); break;
       case '}':
-      case ']':
-        open.pop_back();
-        break;
+      case ']': open.pop_back(); break;
       case ',':
         if (open.back().is_object) open.back().expecting_name = true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return false;

@@ -1,7 +1,6 @@
 #include "modules/orvane_http/rules/request_reader.hpp"
 
 #include <array>
-#include <optional>
 
 #include "json/describe.hpp"
 
@@ -28,11 +27,11 @@ std::string unknown_field(std::string_view key) {
   return message;
 }
 
-// Reads one field's value into the record; the message when its kind is wrong.
-std::optional<std::string> read_field(HttpRequest& request, std::size_t position, const json::Value& value) {
+// Reads one field's value into the record; fails with the message when its kind is wrong.
+Result<> read_field(HttpRequest& request, std::size_t position, const json::Value& value) {
   const bool optional = position >= kRequiredFields;
-  if (optional && value.is_null()) return std::nullopt;
-  if (!value.is_string()) return json::invalid_type(value, kExpectedText);
+  if (optional && value.is_null()) return Done{};
+  if (!value.is_string()) return Failure{json::invalid_type(value, kExpectedText)};
   const std::string& text = value.as_string();
   switch (position) {
     case 0: request.id = text; break;
@@ -41,7 +40,7 @@ std::optional<std::string> read_field(HttpRequest& request, std::size_t position
     case 3: request.body = text; break;
     default: request.bearer = text; break;
   }
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace
@@ -60,7 +59,7 @@ RequestReadResult http_request_from_map(const json::Object& members) {
     const auto field = http_request_field(key);
     if (!field) return field.failure();
     const std::size_t position = *field;
-    if (auto message = read_field(request, position, value)) return Failure{std::move(*message)};
+    if (auto read = read_field(request, position, value); !read) return std::move(read).failure();
     seen[position] = true;
   }
   for (std::size_t i = 0; i < kRequiredFields; ++i) {
@@ -73,7 +72,7 @@ RequestReadResult http_request_from_seq(const json::Array& elements) {
   HttpRequest request;
   for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
     if (elements.size() == i) return Failure{invalid_length(i, kExpectedFiveElements)};
-    if (auto message = read_field(request, i, elements[i])) return Failure{std::move(*message)};
+    if (auto read = read_field(request, i, elements[i]); !read) return std::move(read).failure();
   }
   if (elements.size() > kFieldNames.size()) return Failure{invalid_length(elements.size(), kExpectedFewerElements)};
   return request;

@@ -25,12 +25,13 @@ ValidationResult validate_manual_request(const HttpRequest& request) {
   }
   auto url = url::parse_url(request.url);
   if (!url) return unsupported_request();
-  if (url->scheme != url::kHttpsScheme || !url->username.empty() || !url->password.empty() || url->port || url->fragment) {
+  if (url->scheme != url::kHttpsScheme || !url->username.empty() || !url->password.empty() || url->port ||
+      url->fragment) {
     return unsupported_request();
   }
   const Route* route = find_route(url->host, request.method, url->path);
   if (!route) return unsupported_request();
-  if (auto refusal = route_refusal(*route, request, *url)) return Failure{std::move(*refusal)};
+  if (auto admitted = route_admits(*route, request, *url); !admitted) return std::move(admitted).failure();
   return std::move(*url);
 }
 

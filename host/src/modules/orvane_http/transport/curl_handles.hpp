@@ -15,7 +15,8 @@ using CurlSlist = UniqueHandle<curl_slist, curl_slist_free_all>;
 inline bool append_header(CurlSlist& list, const char* line) {
   curl_slist* grown = curl_slist_append(list.get(), line);
   if (grown == nullptr) return false;
-  list.release();
+  // grown is the same list with the line added, so the handle moves over without freeing it.
+  static_cast<void>(list.release());
   list.reset(grown);
   return true;
 }

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "modules/orvane_http/gateway_texts.hpp"
-#include "modules/orvane_http/rules/validate_manual_request.hpp"
 
 namespace orvane::http {
 namespace {
@@ -53,7 +52,7 @@ ClientResult build_manual_client(std::chrono::milliseconds total_timeout) {
   return HttpClient(std::move(handle), total_timeout);
 }
 
-OutgoingRequestResult build_manual_request(HttpClient& client, const HttpRequest& request, url::Url url) {
+OutgoingRequestResult build_manual_request(HttpClient& client, const HttpRequest& request, const url::Url& url) {
   if (!is_allowed_method(request.method)) return Failure{std::string(kUnsupportedManualRequest)};
   if (request.bearer && !is_valid_header_value(*request.bearer)) return Failure{std::string(kManualRequestFailed)};
 

@@ -47,7 +47,7 @@ struct OutgoingRequest {
 using OutgoingRequestResult = Result<OutgoingRequest>;
 
 // Refuses a method other than exactly GET, POST or DELETE, and a bearer that a header value cannot carry.
-OutgoingRequestResult build_manual_request(HttpClient& client, const HttpRequest& request, url::Url url);
+OutgoingRequestResult build_manual_request(HttpClient& client, const HttpRequest& request, const url::Url& url);
 
 // A header value may hold a tab and any byte from 0x20 up except 0x7F; anything else could end the line.
 bool is_valid_header_value(std::string_view value);

@@ -11,8 +11,8 @@ namespace orvane::http {
 
 struct NativeResponse {
   std::uint16_t status = 0;
-  std::string body;                       // empty for every status outside 200..299
-  std::optional<std::string> retry_after; // absent when missing or not printable
+  std::string body;                        // empty for every status outside 200..299
+  std::optional<std::string> retry_after;  // absent when missing or not printable
 };
 
 // What a request ends with: the answer record, or a failure text (sent or maybe sent, so no prefix).

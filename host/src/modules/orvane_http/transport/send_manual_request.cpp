@@ -54,7 +54,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 // Takes the easy handle off the multi handle on every way out, before either is released.
 class Attached {
  public:
-  Attached(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy), ok_(curl_multi_add_handle(multi, easy) == CURLM_OK) {}
+  Attached(CURLM* multi, CURL* easy)
+      : multi_(multi), easy_(easy), ok_(curl_multi_add_handle(multi, easy) == CURLM_OK) {}
   Attached(const Attached&) = delete;
   Attached& operator=(const Attached&) = delete;
   ~Attached() {
@@ -90,8 +91,8 @@ std::optional<CURLcode> run_transfer(CURLM* multi, CURL* easy, const std::stop_t
 
 }  // namespace
 
-std::optional<ManualResult> send_manual_request(HttpClient& client, OutgoingRequest request, std::size_t limit,
-                                                std::stop_token stop) {
+ManualResult send_manual_request(HttpClient& client, OutgoingRequest request, std::size_t limit,
+                                 const std::stop_token& stop) {
   const OutgoingRequest sent = std::move(request);  // keeps the header list alive for the transfer
   CURL* easy = client.native_handle();
   Exchange exchange{limit, {}, Stop::none, {}};
@@ -104,14 +105,12 @@ std::optional<ManualResult> send_manual_request(HttpClient& client, OutgoingRequ
   if (!multi) return ManualResult(Failure{std::string(kManualRequestFailed)});
 
   const std::optional<CURLcode> result = run_transfer(multi.get(), easy, stop);
-  if (!result) return std::nullopt;
+  if (!result) return ManualResult(Failure{std::string(kRequestAborted)});
   switch (exchange.stop) {
     case Stop::not_success:
       return ManualResult(NativeResponse{exchange.head.status(), {}, exchange.head.retry_after()});
-    case Stop::too_large:
-      return ManualResult(Failure{std::string(kResponseTooLarge)});
-    case Stop::none:
-      break;
+    case Stop::too_large: return ManualResult(Failure{std::string(kResponseTooLarge)});
+    case Stop::none: break;
   }
   if (*result != CURLE_OK || !exchange.head.complete()) return ManualResult(Failure{std::string(kManualRequestFailed)});
   if (!utf8::is_valid(exchange.body)) return ManualResult(Failure{std::string(kInvalidResponseEncoding)});

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <stop_token>
 
 #include "modules/orvane_http/transport/http_client.hpp"
@@ -10,11 +9,11 @@
 
 namespace orvane::http {
 
-inline constexpr std::size_t kMaxResponseBytes = 10 * 1024 * 1024;
+inline constexpr std::size_t kMaxResponseBytes = std::size_t{10} * 1024 * 1024;
 
-// The answer or a failure text; nothing when the stop token was triggered while the exchange was
-// under way (the exchange is then dropped with its connection).
-std::optional<ManualResult> send_manual_request(HttpClient& client, OutgoingRequest request, std::size_t limit,
-                                                std::stop_token stop);
+// The answer or a failure text; "Request aborted" when the stop token was triggered while the
+// exchange was under way (the exchange is then dropped with its connection).
+ManualResult send_manual_request(HttpClient& client, OutgoingRequest request, std::size_t limit,
+                                 const std::stop_token& stop);
 
 }  // namespace orvane::http

@@ -6,6 +6,7 @@ import { sharedTexts, type SharedTexts } from "../lib/workspace/shared-texts";
 import type { InventoryItem, LedgerDocument, PriceEstimate } from "../lib/ledger/types";
 import { SAMPLE_PRICE_SOURCE } from "../lib/ledger/types";
 import { ItemInspection } from "./ItemInspection";
+import { useRowWindow } from "./use-row-window";
 import { priceLabel } from "./ValuationDetails";
 
 export interface InventoryTableProps {
@@ -22,6 +23,9 @@ export interface InventoryTableProps {
 }
 
 const NO_TIME = "—";
+const COLUMNS = 6;
+/** A run of rows left out of the page: only its height. */
+const GAP_CELL = { padding: 0, border: 0 } as const;
 
 let dateTimeFormat: Intl.DateTimeFormat | undefined;
 
@@ -146,25 +150,33 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
 function useRowActions(props: InventoryTableProps): RowActions {
   const latest = useRef(props);
   latest.current = props;
-  const { onPriceCheck, onReview, onCreate, onManageListing } = props;
-  const offered = [onPriceCheck !== undefined, onReview !== undefined, onCreate !== undefined, onManageListing !== undefined] as const;
-  return useMemo(() => {
-    const [priceCheck, review, create, manageListing] = offered;
-    return {
+  const priceCheck = props.onPriceCheck !== undefined;
+  const review = props.onReview !== undefined;
+  const create = props.onCreate !== undefined;
+  const manageListing = props.onManageListing !== undefined;
+  return useMemo(
+    () => ({
       select: (id) => latest.current.onSelect(id),
       inspectPrice: (item, saved) => latest.current.onInspectPrice(item, saved),
       priceCheck: priceCheck ? (item) => latest.current.onPriceCheck?.(item) : undefined,
       review: review ? (item) => latest.current.onReview?.(item) : undefined,
       create: create ? (item, saved) => latest.current.onCreate?.(item, saved) : undefined,
       manageListing: manageListing ? () => latest.current.onManageListing?.() : undefined,
-    };
-  }, offered);
+    }),
+    [priceCheck, review, create, manageListing],
+  );
 }
 
-/** The inventory's rows: item, location, saved price, check state and the row's actions. */
+/**
+ * The inventory's rows: item, location, saved price, check state and the row's actions. Only the rows
+ * near the viewport are in the page (and the first, the last and the focused one), so a stash of
+ * thousands renders, filters and scrolls at once; every row is reached by scrolling and by Tab.
+ */
 export function InventoryTable(props: InventoryTableProps) {
   const { ledger, visibleItems, priceCheckBusy = false } = props;
   const actions = useRowActions(props);
+  const keys = useMemo(() => visibleItems.map((item) => item.id), [visibleItems]);
+  const { parts, list, onFocus } = useRowWindow<HTMLTableSectionElement>(keys);
   const texts = sharedTexts();
   const { text } = texts;
 
@@ -185,6 +197,22 @@ export function InventoryTable(props: InventoryTableProps) {
     }
     return shown;
   };
+  const rowOf = (item: InventoryItem) => {
+    const row = inventoryRow(ledger, item, now);
+    return (
+      <ItemRow
+        key={item.id}
+        item={item}
+        row={row}
+        seasonId={seasonId}
+        selected={selected.has(item.id)}
+        priceCheckBusy={priceCheckBusy}
+        actions={actions}
+        texts={texts}
+        lastSuccess={lastSuccessOf(row.sourceWatermark)}
+      />
+    );
+  };
   return (
     <div className="ov-table-wrap">
       <table className="ov-table">
@@ -202,23 +230,17 @@ export function InventoryTable(props: InventoryTableProps) {
             </th>
           </tr>
         </thead>
-        <tbody>
-          {visibleItems.map((item) => {
-            const row = inventoryRow(ledger, item, now);
-            return (
-              <ItemRow
-                key={item.id}
-                item={item}
-                row={row}
-                seasonId={seasonId}
-                selected={selected.has(item.id)}
-                priceCheckBusy={priceCheckBusy}
-                actions={actions}
-                texts={texts}
-                lastSuccess={lastSuccessOf(row.sourceWatermark)}
-              />
-            );
-          })}
+        <tbody ref={list} onFocus={onFocus}>
+          {/* One flat list keyed by item, so that a row keeps its elements (and focus) as gaps come and go. */}
+          {parts.flatMap((part, index) =>
+            "gap" in part
+              ? [
+                  <tr key={`gap-${index}`} aria-hidden="true">
+                    <td colSpan={COLUMNS} style={{ ...GAP_CELL, height: part.gap }} />
+                  </tr>,
+                ]
+              : visibleItems.slice(part.start, part.end).map(rowOf),
+          )}
         </tbody>
       </table>
     </div>

@@ -1,8 +1,11 @@
+import { useMemo, type ReactElement } from "react";
 import { t } from "../../../i18n";
 import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
-import type { LedgerDocument, ListingIntent } from "../lib/ledger/types";
-import { newestFirst } from "../lib/workspace/workspace";
+import type { InventoryEvent, LedgerDocument, ListingIntent } from "../lib/ledger/types";
+import { itemWithId, newestFirst } from "../lib/workspace/workspace";
+import { ListGap } from "./ListGap";
 import { MarketListingLink } from "./MarketListingLink";
+import { useRowWindow } from "./use-row-window";
 
 export interface WorkspaceHistoryProps {
   ledger: LedgerDocument;
@@ -13,59 +16,82 @@ export interface WorkspaceHistoryProps {
 }
 
 const SEPARATOR = " · ";
+const EMPTY_KEY = "no-history";
 
-/** The ledger's changes, newest first, then every listing attempt as saved or as its unsaved receipt. */
+/** One entry of the list: an event (by its place in the ledger's history), the empty note or an attempt. */
+type Entry = { key: string; event: InventoryEvent } | { key: string; empty: true } | { key: string; attempt: ListingIntent };
+
+/**
+ * The ledger's changes, newest first, then every listing attempt as saved or as its unsaved receipt;
+ * only the entries near the viewport are in the page.
+ */
 export function WorkspaceHistory({ ledger, listingProvider, busy, onSaveReceipt, onCheck }: WorkspaceHistoryProps) {
-  const itemOf = (id: string) => ledger.inventory.items.find((item) => item.id === id);
+  const entries = useMemo<Entry[]>(() => {
+    const last = ledger.history.length - 1;
+    const events: Entry[] = newestFirst(ledger.history).map((event, index) => ({ key: `event-${last - index}`, event }));
+    return [...(events.length === 0 ? [{ key: EMPTY_KEY, empty: true as const }] : events), ...ledger.attempts.map((attempt) => ({ key: attempt.id, attempt }))];
+  }, [ledger.history, ledger.attempts]);
+  const keys = useMemo(() => entries.map((entry) => entry.key), [entries]);
+  const { parts, list, onFocus } = useRowWindow<HTMLDivElement>(keys);
+
+  const shown = (entry: Entry): ReactElement => {
+    if ("empty" in entry) {
+      return (
+        <p key={entry.key} className="ov-empty">
+          {t("orvane:noHistory")}
+        </p>
+      );
+    }
+    if ("event" in entry) {
+      const { event } = entry;
+      return (
+        <article key={entry.key}>
+          <div>
+            <strong>{itemWithId(ledger, event.itemId)?.name ?? t("orvane:currency")}</strong>
+            <p>{event.detail}</p>
+          </div>
+          <span>{t(`orvane:events.${event.type}`)}</span>
+          <time dateTime={new Date(event.at).toISOString()}>{new Date(event.at).toLocaleTimeString()}</time>
+        </article>
+      );
+    }
+    const { attempt } = entry;
+    const receipt = listingProvider?.getReceipt(attempt.id);
+    const record = receipt ?? attempt;
+    const item = itemWithId(ledger, attempt.itemId);
+    const submission = record.submission;
+    const state = attempt.submission ? t(`orvane:listing.states.${record.state}`) : t("orvane:savedDraft");
+    return (
+      <article key={entry.key}>
+        <div>
+          <strong>{submission?.itemName ?? item?.name ?? t("orvane:item")}</strong>
+          <p>
+            {submission?.location ?? item?.location ?? ""}
+            {SEPARATOR}
+            {t("orvane:listing.quantity", { count: submission?.quantity ?? item?.quantity ?? 1 })}
+          </p>
+          <time dateTime={new Date(attempt.createdAt).toISOString()}>{new Date(attempt.createdAt).toLocaleString()}</time>
+        </div>
+        <span>{state}</span>
+        <span>{record.price}</span>
+        {record.listingId !== undefined && <MarketListingLink id={record.listingId} />}
+        {listingProvider && receipt && (
+          <button type="button" disabled={busy} onClick={() => onSaveReceipt(attempt)}>
+            {t("orvane:listing.saveReceipt")}
+          </button>
+        )}
+        {listingProvider && attempt.submission && (record.state === "uncertain" || record.state === "submitting") && (
+          <button type="button" disabled={busy} onClick={() => onCheck(attempt)}>
+            {t("orvane:listing.check")}
+          </button>
+        )}
+      </article>
+    );
+  };
+
   return (
-    <div className="ov-list">
-      {ledger.history.length === 0 ? (
-        <p className="ov-empty">{t("orvane:noHistory")}</p>
-      ) : (
-        newestFirst(ledger.history).map((event, index) => (
-          <article key={index}>
-            <div>
-              <strong>{itemOf(event.itemId)?.name ?? t("orvane:currency")}</strong>
-              <p>{event.detail}</p>
-            </div>
-            <span>{t(`orvane:events.${event.type}`)}</span>
-            <time dateTime={new Date(event.at).toISOString()}>{new Date(event.at).toLocaleTimeString()}</time>
-          </article>
-        ))
-      )}
-      {ledger.attempts.map((attempt) => {
-        const receipt = listingProvider?.getReceipt(attempt.id);
-        const shown = receipt ?? attempt;
-        const item = itemOf(attempt.itemId);
-        const submission = shown.submission;
-        const state = attempt.submission ? t(`orvane:listing.states.${shown.state}`) : t("orvane:savedDraft");
-        return (
-          <article key={attempt.id}>
-            <div>
-              <strong>{submission?.itemName ?? item?.name ?? t("orvane:item")}</strong>
-              <p>
-                {submission?.location ?? item?.location ?? ""}
-                {SEPARATOR}
-                {t("orvane:listing.quantity", { count: submission?.quantity ?? item?.quantity ?? 1 })}
-              </p>
-              <time dateTime={new Date(attempt.createdAt).toISOString()}>{new Date(attempt.createdAt).toLocaleString()}</time>
-            </div>
-            <span>{state}</span>
-            <span>{shown.price}</span>
-            {shown.listingId !== undefined && <MarketListingLink id={shown.listingId} />}
-            {listingProvider && receipt && (
-              <button type="button" disabled={busy} onClick={() => onSaveReceipt(attempt)}>
-                {t("orvane:listing.saveReceipt")}
-              </button>
-            )}
-            {listingProvider && attempt.submission && (shown.state === "uncertain" || shown.state === "submitting") && (
-              <button type="button" disabled={busy} onClick={() => onCheck(attempt)}>
-                {t("orvane:listing.check")}
-              </button>
-            )}
-          </article>
-        );
-      })}
+    <div className="ov-list" ref={list} onFocus={onFocus}>
+      {parts.flatMap((part, index) => ("gap" in part ? [<ListGap key={`gap-${index}`} height={part.gap} />] : entries.slice(part.start, part.end).map(shown)))}
     </div>
   );
 }

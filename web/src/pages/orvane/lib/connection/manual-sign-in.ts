@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { BUILD_SETTINGS } from "../../../../build-settings";
 import { getCurrentSeason } from "../../../../lib/seasons";
+import { boundedText } from "../ledger/bounded-text";
 import type { ManualCore } from "./manual-core";
 import { Failure } from "./manual-core";
 
@@ -24,15 +25,15 @@ const NON_LADDER = "non-ladder";
 /** The one broker page that comes over http; it alone is upgraded. */
 const AUTHORIZE_PATH = "/oauth/auth";
 
-const startAnswerSchema = z.object({ authUrl: z.string(), state: z.string().min(1).max(2048) });
-const pollAnswerSchema = z.object({ accessToken: z.string().min(1).max(20_000), expiresIn: z.number().gt(0) });
-const identityText = z.string().min(1).max(500);
+const startAnswerSchema = z.object({ authUrl: z.string(), state: boundedText(1, 2048) });
+const pollAnswerSchema = z.object({ accessToken: boundedText(1, 20_000), expiresIn: z.number().gt(0) });
+const identityText = boundedText(1, 500);
 const identitySchema = z.object({
   user: z.object({
     _id: identityText,
     username: identityText,
     game: z.object({
-      accounts: z.array(z.string().min(1).max(100)).max(100),
+      accounts: z.array(boundedText(1, 100)).max(100),
       preferences: z
         .object({
           account: z.string().nullable().optional(),

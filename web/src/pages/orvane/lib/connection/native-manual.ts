@@ -1,4 +1,5 @@
 import { BUILD_SETTINGS } from "../../../../build-settings";
+import { INVALID_MARKET_QUERY, NOT_DISPATCHED, REQUEST_ABORTED, RESPONSE_LIMIT_FAILURES } from "../../../../host/failure-texts";
 import { orvaneHttpCancel, orvaneHttpRequest, orvaneOpenAuth, type HttpRequest } from "../../../../host/host-commands";
 import { MarketSearchError } from "../rolls/affix-search";
 import { ListingNotSentError } from "../listings/listing-errors";
@@ -11,14 +12,7 @@ import { openOrvaneRepository } from "../ledger/native-repository";
 /** Every market search and own-listings lookup starts with this. */
 export const MARKET_QUERY_PREFIX = `https://${BUILD_SETTINGS.apiHost}/market/listing?`;
 
-export const REQUEST_ABORTED = "Request aborted";
 const ABORTED_BEFORE_DISPATCH = "Request aborted before dispatch";
-
-/** The host's marker of a failure before anything was sent. */
-const NOT_DISPATCHED = "NOT_DISPATCHED:";
-const INVALID_MARKET_QUERY = `${NOT_DISPATCHED}INVALID_MARKET_QUERY`;
-/** The host's response limits; on a market search they belong to that one search. */
-const RESPONSE_LIMIT_FAILURES = new Set(["Response too large", "Invalid response encoding"]);
 
 const WRITE_METHODS = new Set(["POST", "DELETE"]);
 const BEARER_PREFIX = "Bearer ";
@@ -47,6 +41,7 @@ function failureText(failure: unknown): string {
 /** Sorts a host failure into the three kinds the callers tell apart. */
 function hostFailure(request: HttpRequest, write: boolean, failure: unknown): unknown {
   const text = failureText(failure);
+  // On a market search the response limits belong to that one search.
   if (isMarketSearch(request)) {
     if (text === INVALID_MARKET_QUERY) return new MarketSearchError("invalidMarketQuery");
     if (RESPONSE_LIMIT_FAILURES.has(text)) return new MarketSearchError("invalidResponse");

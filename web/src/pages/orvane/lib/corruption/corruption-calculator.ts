@@ -3,6 +3,7 @@
 import type { CorruptionExclusion, CorruptionModel } from "./corruption-model";
 import { suggestedListingPrice } from "../listings/listing-price";
 import type { PriceEstimate } from "../ledger/types";
+import { lazy } from "../../../../lib/lazy";
 
 export type CorruptionCurrency = "WSS" | "HR";
 
@@ -89,10 +90,10 @@ export function calculateCorruptionExpectation(model: CorruptionModel, assumptio
   return { status: "complete", currency: assumptions.currency, expectedGross, netAfterCost, deltaVsClean };
 }
 
-const PLAIN = new Intl.NumberFormat("en-US", { useGrouping: false, maximumFractionDigits: 4 });
+const plain = lazy(() => new Intl.NumberFormat("en-US", { useGrouping: false, maximumFractionDigits: 4 }));
 
 /** A calculator figure as a plain number: four decimal places at most, no grouping, a point and a hyphen-minus. */
 export function plainFigure(value: number): string {
   const rounded = roundForDisplay(value);
-  return PLAIN.format(rounded === 0 ? 0 : rounded);
+  return plain().format(rounded === 0 ? 0 : rounded);
 }

@@ -10,6 +10,7 @@ import { inspectItemRolls, type ItemRoll } from "../rolls/item-rolls";
 import { summarizeMarketAsks } from "../market/market-comparison";
 import { estimateMedianPosterior, type MedianPosterior } from "./median-posterior";
 import type { Comparable, InventoryItem, MarketComparison, PriceEstimate } from "../ledger/types";
+import { lazy, lazySet } from "../../../../lib/lazy";
 
 export type Currency = "WSS" | "HR";
 export type Outcome = "clean" | "modifier" | "sockets";
@@ -99,11 +100,11 @@ const REASON_ORDER: readonly CorruptionMarketReason[] = [
 export const UNCERTAIN_ROLLS_WARNING =
   "Some natural affix rolls are uncertain; available observed totals are shown and do not count as exact matches.";
 
-const english = new Intl.Collator("en");
+const english = lazy(() => new Intl.Collator("en"));
 
 /** Every market name a cube corruption can give; the map corruptions give none. */
-export const knownCorruptions: ReadonlySet<string> = new Set(
-  cubeCorruptions.flatMap((row) => corruptionNamesForRoll(row.key) ?? []),
+export const knownCorruptions: ReadonlySet<string> = lazySet(
+  () => new Set(cubeCorruptions.flatMap((row) => corruptionNamesForRoll(row.key) ?? [])),
 );
 
 const socketCount = z.number().int().min(0).max(MAX_SOCKETS);
@@ -183,7 +184,7 @@ export function naturalDistance(differences: readonly Difference[], ownRolls: re
   return sum / denominator;
 }
 
-const byDistance = (a: Candidate, b: Candidate) => a.distance - b.distance || english.compare(a.listing.id, b.listing.id);
+const byDistance = (a: Candidate, b: Candidate) => a.distance - b.distance || english().compare(a.listing.id, b.listing.id);
 
 /** Per outcome key, the candidates within the distance band of the group's nearest, group after group. */
 export function nearest(candidates: readonly Candidate[]): Candidate[] {
@@ -342,7 +343,7 @@ function targetsOf(corrupted: readonly Candidate[], clean: CorruptionMarketCohor
   }
   const sizeClass = (target: CorruptionMarketTarget) => (target.cohort.count >= SPARSE_BELOW ? 0 : 1);
   return targets.sort(
-    (a, b) => sizeClass(a) - sizeClass(b) || b.cohort.median - a.cohort.median || english.compare(a.key, b.key),
+    (a, b) => sizeClass(a) - sizeClass(b) || b.cohort.median - a.cohort.median || english().compare(a.key, b.key),
   );
 }
 

@@ -1,7 +1,7 @@
 import { LOCAL_REALM_KEY } from "./local-realm";
 import { reconcileSnapshot } from "./reconcile";
 import type { OrvaneRepository } from "../ledger/repository";
-import { parseSnapshot, SNAPSHOT_TOO_LARGE } from "./snapshot-import";
+import { parseSnapshotInSlices, SNAPSHOT_TOO_LARGE } from "./snapshot-import";
 import type { RealmKey } from "../ledger/types";
 
 /**
@@ -10,10 +10,16 @@ import type { RealmKey } from "../ledger/types";
  */
 export const SNAPSHOT_FILE_BYTES_MAX = 30 * 1024 * 1024;
 
-/** Reads and validates a chosen snapshot file; a huge file is refused by its size alone. */
+/** A turn of the page's event loop: input and painting go first, then the import goes on. */
+export const yieldToPage = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * Reads and validates a chosen snapshot file, pausing between slices of its items so that the page
+ * keeps answering; a huge file is refused by its size alone.
+ */
 export async function readSnapshotFile(file: Pick<Blob, "size" | "text">) {
   if (file.size > SNAPSHOT_FILE_BYTES_MAX) throw new Error(SNAPSHOT_TOO_LARGE);
-  return parseSnapshot(await file.text());
+  return parseSnapshotInSlices(await file.text(), yieldToPage);
 }
 
 /**
@@ -26,7 +32,10 @@ export async function importSnapshotFile(file: Pick<Blob, "size" | "text">, open
   const snapshot = { ...parsed, realm };
   const repository = open(realm);
   const inventory = await repository.readInventory(realm);
-  await repository.commitSnapshot(snapshot, reconcileSnapshot(inventory, snapshot));
+  await yieldToPage();
+  const result = reconcileSnapshot(inventory, snapshot);
+  await yieldToPage();
+  await repository.commitSnapshot(snapshot, result);
   return realm;
 }
 

@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
-import { normalizeSharedStash, parseSnapshot, sharedStashUrl, SNAPSHOT_TEXT_MAX } from "./snapshot-import";
+import { normalizeSharedStash, parseSnapshot, parseSnapshotInSlices, sharedStashUrl, SNAPSHOT_TEXT_MAX } from "./snapshot-import";
 import { liveRealm, observation, snapshot } from "../../testing/ledger-fixtures";
 import type { InventorySnapshot, RealmKey } from "../ledger/types";
 
@@ -39,6 +39,18 @@ function row(overrides: Record<string, unknown> = {}): Record<string, unknown> {
 const read = (answer: unknown) => normalizeSharedStash(answer, realm, 5000);
 const text = (value: InventorySnapshot | Record<string, unknown>) => JSON.stringify(value);
 
+const REFUSED: [string, string, string | RegExp | typeof SyntaxError][] = [
+  ["bad JSON", "{", SyntaxError],
+  ["a credential key in a raw payload, before the schema", text({ ...snapshot(), version: 2, items: [observation({ raw: { session_token: 1 } })] }), "Snapshot contains credential fields"],
+  ["a schema break", text({ ...snapshot(), version: 2 }), /version/],
+  ["two sources of one id", text(snapshot({ sources: [{ id: "shared:1", status: "fresh", observedAt: 1 }, { id: "shared:1", status: "stale", observedAt: 1 }] })), "Duplicate source"],
+  ["a source read after its snapshot", text(snapshot({ sources: [{ id: "shared:1", status: "fresh", observedAt: 1001 }] })), "Source time is later than snapshot time"],
+  ["two items of one hash", text(snapshot({ items: [observation(), observation({ location: "x" })] })), "Duplicate item hash; resolve overlapping source reads first"],
+  ["an item of an unknown source", text(snapshot({ items: [observation({ sourceId: "other" })] })), "Item references an unknown source"],
+  ["a balance of an unknown source", text(snapshot({ currency: [{ sourceId: "other", code: "wss", quantity: 1 }] })), "Item references an unknown source"],
+  ["a repeated balance", text(snapshot({ currency: [{ sourceId: "shared:1", code: "wss", quantity: 1 }, { sourceId: "shared:1", code: "wss", quantity: 2 }] })), "Duplicate currency balance"],
+];
+
 describe("parseSnapshot", () => {
   it("returns the validated snapshot of a file", () => {
     const file = snapshot({ currency: [{ sourceId: "shared:1", code: "wss", quantity: 2 }] });
@@ -55,17 +67,7 @@ describe("parseSnapshot", () => {
     expect(() => parseSnapshot("{" + " ".repeat(SNAPSHOT_TEXT_MAX))).toThrow("Snapshot exceeds 10 MB");
   });
 
-  it.each<[string, string, string | RegExp | typeof SyntaxError]>([
-    ["bad JSON", "{", SyntaxError],
-    ["a credential key in a raw payload, before the schema", text({ ...snapshot(), version: 2, items: [observation({ raw: { session_token: 1 } })] }), "Snapshot contains credential fields"],
-    ["a schema break", text({ ...snapshot(), version: 2 }), /version/],
-    ["two sources of one id", text(snapshot({ sources: [{ id: "shared:1", status: "fresh", observedAt: 1 }, { id: "shared:1", status: "stale", observedAt: 1 }] })), "Duplicate source"],
-    ["a source read after its snapshot", text(snapshot({ sources: [{ id: "shared:1", status: "fresh", observedAt: 1001 }] })), "Source time is later than snapshot time"],
-    ["two items of one hash", text(snapshot({ items: [observation(), observation({ location: "x" })] })), "Duplicate item hash; resolve overlapping source reads first"],
-    ["an item of an unknown source", text(snapshot({ items: [observation({ sourceId: "other" })] })), "Item references an unknown source"],
-    ["a balance of an unknown source", text(snapshot({ currency: [{ sourceId: "other", code: "wss", quantity: 1 }] })), "Item references an unknown source"],
-    ["a repeated balance", text(snapshot({ currency: [{ sourceId: "shared:1", code: "wss", quantity: 1 }, { sourceId: "shared:1", code: "wss", quantity: 2 }] })), "Duplicate currency balance"],
-  ])("refuses %s", (_name, body, failure) => {
+  it.each<[string, string, string | RegExp | typeof SyntaxError]>(REFUSED)("refuses %s", (_name, body, failure) => {
     expect(() => parseSnapshot(body)).toThrow(failure as string);
   });
 
@@ -238,5 +240,33 @@ describe("normalizeSharedStash", () => {
     const big = "x".repeat(1_100_000);
     const rows = Array.from({ length: 10 }, (_, i) => row({ hash: `h${i}`, notes: big }));
     expect(() => read({ items: rows })).toThrow("Snapshot exceeds 10 MB");
+  });
+});
+
+describe("parseSnapshotInSlices", () => {
+  const items = (count: number) => Array.from({ length: count }, (_, index) => observation({ hash: `h${index}` }));
+  const large = text(snapshot({ items: items(1200) }));
+  const failureOf = (body: string) => {
+    try {
+      parseSnapshot(body);
+    } catch (failure) {
+      return (failure as Error).message;
+    }
+    throw new Error("parseSnapshot accepted the text");
+  };
+
+  it("answers what parseSnapshot answers, pausing between slices of items", async () => {
+    let pauses = 0;
+    expect(await parseSnapshotInSlices(large, async () => void (pauses += 1))).toEqual(parseSnapshot(large));
+    expect(pauses).toBeGreaterThanOrEqual(6);
+  });
+
+  it.each<[string, string]>([
+    ...REFUSED.map(([name, body]): [string, string] => [name, body]),
+    ["a bad item in the last slice", text(snapshot({ items: [...items(1100), observation({ hash: "bad", quantity: 0 })] }))],
+    ["a credential key in the last slice", text(snapshot({ items: [...items(1100), observation({ hash: "key", raw: { apiKey: "x" } })] }))],
+    ["more items than a snapshot may hold", text(snapshot({ items: items(10_001) }))],
+  ])("fails as parseSnapshot does on %s", async (_name, body) => {
+    await expect(parseSnapshotInSlices(body, async () => undefined)).rejects.toThrow(failureOf(body));
   });
 });

@@ -1,8 +1,9 @@
 import { z } from "zod";
 import { BUILD_SETTINGS } from "../../../../build-settings";
 import { rejectCredentials } from "../ledger/credentials";
+import { boundedText } from "../ledger/bounded-text";
 import { isRecord } from "../ledger/json-record";
-import { parseRecord, snapshotSchema, SNAPSHOT_ITEMS_MAX, TEXT_MAX } from "../ledger/schema";
+import { observationSchema, parseRecord, snapshotSchema, SNAPSHOT_ITEMS_MAX, TEXT_MAX } from "../ledger/schema";
 import type { CurrencyBalance, InventorySnapshot, ItemObservation, RealmKey, SourceRead } from "../ledger/types";
 
 /** 10 × 1024 × 1024 UTF-16 code units. */
@@ -28,8 +29,52 @@ export function parseSnapshot(text: string): InventorySnapshot {
   if (text.length > SNAPSHOT_TEXT_MAX) throw new Error(SNAPSHOT_TOO_LARGE);
   const value: unknown = JSON.parse(text);
   rejectCredentials(value);
-  const snapshot = parseRecord(snapshotSchema, value);
+  return consistentSnapshot(parseRecord(snapshotSchema, value));
+}
 
+/** Items checked between two pauses of a sliced reading. */
+export const SNAPSHOT_SLICE_ITEMS = 500;
+const observationsSchema = z.array(observationSchema);
+
+/**
+ * `parseSnapshot` of a large text with a pause after every slice of items, so that the page keeps
+ * answering input while thousands of items are checked. It answers and fails as `parseSnapshot`
+ * does: a value it cannot check in slices, or one that fails, is checked whole for its exact error.
+ */
+export async function parseSnapshotInSlices(text: string, pause: () => Promise<void>): Promise<InventorySnapshot> {
+  if (text.length > SNAPSHOT_TEXT_MAX) throw new Error(SNAPSHOT_TOO_LARGE);
+  const value: unknown = JSON.parse(text);
+  await pause();
+  const items = isRecord(value) ? value.items : undefined;
+  if (!isRecord(value) || !Array.isArray(items) || items.length > SNAPSHOT_ITEMS_MAX) return wholeSnapshot(value);
+  const envelope = { ...value, items: [] };
+  rejectCredentials(envelope);
+  const slices: unknown[][] = [];
+  for (let start = 0; start < items.length; start += SNAPSHOT_SLICE_ITEMS) slices.push(items.slice(start, start + SNAPSHOT_SLICE_ITEMS));
+  for (const slice of slices) {
+    rejectCredentials(slice);
+    await pause();
+  }
+  const checked = snapshotSchema.safeParse(envelope);
+  if (!checked.success) return wholeSnapshot(value);
+  const observations: ItemObservation[] = [];
+  for (const slice of slices) {
+    const parsed = observationsSchema.safeParse(slice);
+    if (!parsed.success) return wholeSnapshot(value);
+    observations.push(...parsed.data);
+    await pause();
+  }
+  return consistentSnapshot({ ...checked.data, items: observations });
+}
+
+/** The whole value checked at once, as `parseSnapshot` checks it. */
+function wholeSnapshot(value: unknown): InventorySnapshot {
+  rejectCredentials(value);
+  return consistentSnapshot(parseRecord(snapshotSchema, value));
+}
+
+/** The checks across records: unique sources, hashes and balances, and every reference known. */
+function consistentSnapshot(snapshot: InventorySnapshot): InventorySnapshot {
   const sourceIds = new Set<string>();
   for (const source of snapshot.sources) {
     if (sourceIds.has(source.id)) throw new Error("Duplicate source");
@@ -66,7 +111,7 @@ export function sharedStashUrl(realm: RealmKey): string {
 
 // The stash service's answer, in the fields that are read; every other member passes through.
 
-const text = z.string().min(1).max(TEXT_MAX);
+const text = boundedText(1, TEXT_MAX);
 const wholeNumber = z.number().int().min(0);
 
 const stashModifierSchema = z.looseObject({

@@ -1,8 +1,7 @@
 import type { DocumentStore, StoredDocument } from "./document-store";
 import { objectsFrozen } from "./frozen-document";
 import { jsonCopy } from "./json-copy";
-
-export const STORAGE_CONFLICT = "Storage conflict: refresh and retry";
+import { STORAGE_CONFLICT } from "../../../../host/failure-texts";
 
 interface Entry {
   revision: number;

@@ -1,4 +1,5 @@
 import { z } from "zod";
+import { boundedText } from "./bounded-text";
 import { CREDENTIAL_FIELDS_MESSAGE, holdsCredentials, isCredentialKey } from "./credentials";
 
 /** Field limits shared by every ledger record; lengths are UTF-16 code units. */
@@ -13,27 +14,24 @@ export const LISTING_ID_PATTERN = /^[A-Za-z0-9_-]{1,128}$/;
 export const AFFIX_KEYS_UNIQUE_MESSAGE = "Affix keys must be unique";
 export const LISTING_PRICE_REQUIRED_MESSAGE = "A listing requires a positive HR amount or price text";
 
-const text = z.string().min(1).max(TEXT_MAX);
+const text = boundedText(1, TEXT_MAX);
 const time = z.number().min(0);
 const positiveInt = z.number().int().positive();
 const nonNegativeInt = z.number().int().nonnegative();
 const nonNegative = z.number().nonnegative();
-const bounded = (max: number) => z.string().max(max);
+const bounded = (max: number) => boundedText(0, max);
 const currencyCode = z.enum(["HR", "WSS"]);
 
 /** An absolute URL by the WHATWG parser, any scheme. */
 function url(max = Infinity) {
-  return z
-    .string()
-    .max(max)
-    .refine((value) => {
-      try {
-        new URL(value);
-        return true;
-      } catch {
-        return false;
-      }
-    }, "Invalid URL");
+  return boundedText(0, max).refine((value) => {
+    try {
+      new URL(value);
+      return true;
+    } catch {
+      return false;
+    }
+  }, "Invalid URL");
 }
 
 // Realm, snapshot and inventory records.
@@ -317,7 +315,7 @@ const submissionSchema = z
   .strictObject({
     hash: text,
     hashes: z.array(text).min(1).max(20),
-    fingerprint: z.string().min(1).max(100_000),
+    fingerprint: boundedText(1, 100_000),
     quantity: positiveInt,
     snapshotId: text,
     itemName: text.optional(),

@@ -1,5 +1,6 @@
 import { z } from "zod";
 import { isRecord } from "../ledger/json-record";
+import { cutText } from "../ledger/bounded-text";
 import { ListingNotSentError } from "./listing-errors";
 import { MARKET_LISTING_URL } from "./listing-lookup";
 import { latestListingAction } from "./listing-action-state";
@@ -111,7 +112,7 @@ function listingUrl(attempt: ListingIntent, key: string): string {
 function classifyRemoval(result: { status: number } | { error: unknown }): Omit<ListingActionSettlement, "checkedAt"> {
   if ("error" in result) {
     if (result.error instanceof ListingNotSentError) {
-      return { state: "failed", error: result.error.message.slice(0, LISTING_ERROR_MAX) };
+      return { state: "failed", error: cutText(result.error.message, LISTING_ERROR_MAX) };
     }
     return { state: "uncertain", error: REMOVAL_LOST_ERROR };
   }

@@ -1,4 +1,5 @@
 import { z } from "zod";
+import { boundedText } from "../ledger/bounded-text";
 import { isRecord } from "../ledger/json-record";
 import { TEXT_MAX, validationError } from "../ledger/schema";
 import type { ValidationIssue } from "../ledger/schema";
@@ -15,11 +16,11 @@ export const AMOUNT_FORM_MESSAGE = "Use whole WSS or an HR amount with at most f
 const HR_AMOUNT_FORM = /^\d+(\.\d{1,4})?$/;
 
 export const listingInputSchema = z.strictObject({
-  itemId: z.string().min(1).max(TEXT_MAX),
+  itemId: boundedText(1, TEXT_MAX),
   revision: z.number().int().positive(),
   amount: z.number().positive().max(MAX_PRICE),
   currency: z.enum(LISTING_CURRENCIES),
-  note: z.string().max(LISTING_NOTE_MAX),
+  note: boundedText(0, LISTING_NOTE_MAX),
 });
 
 /** The user's reviewed request to list one item revision. */

@@ -1,4 +1,5 @@
 import { getCurrentSeason } from "../../../../lib/seasons";
+import { cutText } from "../ledger/bounded-text";
 import { acknowledgedId } from "./listing-echo";
 import type { ListingBody } from "./listing-echo";
 import { ListingNotSentError } from "./listing-errors";
@@ -225,7 +226,7 @@ function buildBody(realm: RealmKey, item: InventoryItem, submission: ListingSubm
 function classifyCreate(result: { answer: PostResult } | { error: unknown }, body: ListingBody): ListingSettlement {
   if ("error" in result) {
     if (result.error instanceof ListingNotSentError) {
-      return { state: "failed", error: result.error.message.slice(0, LISTING_ERROR_MAX) };
+      return { state: "failed", error: cutText(result.error.message, LISTING_ERROR_MAX) };
     }
     return { state: "uncertain", error: LOST_RESPONSE_ERROR };
   }

@@ -6,7 +6,9 @@ import type { ItemRoll } from "../rolls/item-rolls";
 import { normalizeText } from "./market-prices";
 import { childModifierTexts } from "./market-variant";
 import { isRecord, isText } from "../ledger/saved-record";
+import { cutText } from "../ledger/bounded-text";
 import type { AffixSearch, Comparable, InventoryItem, MarketComparison, MarketPriceSummary, MarketValuation } from "../ledger/types";
+import { lazy } from "../../../../lib/lazy";
 
 export const RESISTS = ["fireresist", "coldresist", "lightresist", "poisonresist"] as const;
 /** Lines with a categorical check of their own, or corruption outcomes: never compared as rolls. */
@@ -52,7 +54,7 @@ type Difference = MarketComparison["differences"][number];
 type Impact = Difference["impact"];
 type Roll = ItemRoll;
 
-const cut = (text: string) => text.slice(0, TEXT_CUT);
+const cut = (text: string) => cutText(text, TEXT_CUT);
 
 /** Absent and null read "Unknown"; numbers in their shortest round-trip form. */
 function valueText(value: unknown): string {
@@ -363,7 +365,7 @@ const BAND = 0.15;
 const BAND_MAX = 5;
 const SUFFICIENT_COUNT = 3;
 const HIGH_COUNT = 10;
-const enCollator = new Intl.Collator("en");
+const enCollator = lazy(() => new Intl.Collator("en"));
 
 export function summarizeMarketAsks(rows: readonly Ask[]): MarketPriceSummary[] {
   return CURRENCIES.flatMap((currency) => {
@@ -385,7 +387,7 @@ export function selectMarketValuation(listings: readonly Candidate[], truncated:
   );
   const tierZero = eligible.filter((listing) => listing.comparison!.tier === 0);
   const candidates = (tierZero.length > 0 ? tierZero : eligible).sort(
-    (a, b) => a.comparison!.distance - b.comparison!.distance || enCollator.compare(a.id, b.id),
+    (a, b) => a.comparison!.distance - b.comparison!.distance || enCollator().compare(a.id, b.id),
   );
   const exact = candidates.filter(
     ({ comparison }) => comparison!.distance === 0 && comparison!.differences.length === 0 && comparison!.warnings.length === 0,

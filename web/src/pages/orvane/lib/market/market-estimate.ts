@@ -7,6 +7,7 @@ import { acceptRows, asInventoryItem, pageSchema, type AcceptedRow } from "./mar
 import { marketListingUrl, marketSearchUrl, marketWindow, PAGE_SIZE, seasonStart } from "./market-prices";
 import { differences, variant, type Variant } from "./market-variant";
 import { estimateSchema } from "../ledger/schema";
+import { cutText } from "../ledger/bounded-text";
 import type { AffixSearch, Comparable, InventoryItem, MarketEvidence, PriceEstimate, RealmKey } from "../ledger/types";
 import { MARKET_PRICE_SOURCE } from "../ledger/types";
 
@@ -32,7 +33,7 @@ function groupLabel(first: ReadListing): string {
   for (const roll of first.rolls.filter((candidate) => candidate.important).slice(0, GROUP_ROLLS_SHOWN)) {
     parts.push(roll.amountOffset !== undefined ? roll.label : `${roll.label} (natural roll: ${roll.value ?? "unknown"})`);
   }
-  return parts.join(GROUP_SEPARATOR).slice(0, GROUP_LABEL_MAX);
+  return cutText(parts.join(GROUP_SEPARATOR), GROUP_LABEL_MAX);
 }
 
 function priceGroups(listings: readonly ReadListing[]): MarketEvidence["groups"] {

@@ -1,5 +1,6 @@
 // The page envelope and the listing row, in the members a price check reads; every other member is dropped.
 import { z } from "zod";
+import { boundedText } from "../ledger/bounded-text";
 import { TEXT_MAX } from "../ledger/schema";
 import type { InventoryItem, RealmKey } from "../ledger/types";
 import { isNamedItem, normalizeText, PAGE_SIZE } from "./market-prices";
@@ -14,7 +15,7 @@ export const ROW_CORRUPTIONS_MAX = 100;
 export const LABEL_MAX = 1000;
 export const PRICE_NOTE_MAX = 2000;
 
-const text = z.string().min(1).max(TEXT_MAX);
+const text = boundedText(1, TEXT_MAX);
 const nonNegativeInt = z.number().int().nonnegative();
 
 export const pageSchema = z.object({
@@ -27,7 +28,7 @@ export const pageSchema = z.object({
 export const modifierSchema = z.object({
   name: text,
   values: z.array(z.number()).max(MODIFIER_VALUES_MAX),
-  label: z.string().max(LABEL_MAX).default(""),
+  label: boundedText(0, LABEL_MAX).default(""),
   priority: z.number().default(0),
   corrupted: z.boolean().optional(),
   min: z.number().optional(),
@@ -75,7 +76,7 @@ export const listingSchema = z.object({
   is_hardcore: z.boolean(),
   is_ladder: z.boolean(),
   accepted_offer_id: z.string().nullable().optional(),
-  price: z.string().max(PRICE_NOTE_MAX),
+  price: boundedText(0, PRICE_NOTE_MAX),
   hr_price: z.number().nonnegative().optional(),
   created_at: text,
   updated_at: text,

@@ -2,6 +2,7 @@
 import type { ItemRoll } from "../rolls/item-rolls";
 import { isRecord, isText } from "../ledger/saved-record";
 import type { InventoryItem } from "../ledger/types";
+import { lazy } from "../../../../lib/lazy";
 
 /** What the identity reads of an analysed roll. */
 export type VariantRoll = Pick<ItemRoll, "key" | "value" | "important" | "uncertain">;
@@ -24,7 +25,7 @@ export interface Variant {
   uncertain: boolean;
 }
 
-const defaultCollator = new Intl.Collator();
+const defaultCollator = lazy(() => new Intl.Collator());
 
 const fieldsOf = (value: unknown): Record<string, unknown> => (isRecord(value) ? value : {});
 
@@ -61,7 +62,7 @@ export function variant(item: InventoryItem, rolls: readonly VariantRoll[]): Var
     corruptionRolls: [...(attributes.corruptionRolls ?? [])].sort(),
     skills: important
       .map((roll): [string, number | null] => [roll.key, roll.value])
-      .sort((a, b) => defaultCollator.compare(a[0], b[0])),
+      .sort((a, b) => defaultCollator().compare(a[0], b[0])),
   };
   const uncertain =
     important.some((roll) => roll.uncertain || roll.value === null) || identity.occupiedSockets > socketContents.length;

@@ -17,7 +17,7 @@ function savedSkillerIdentity(market: MarketEvidence): { charm: boolean; tree?: 
   const byListings =
     market.listings.length > 0 &&
     market.listings.every((listing) => listing.baseCode === GRAND_CHARM && listing.quality.toLowerCase() === MAGIC);
-  let byQuery = false;
+  let byQuery: boolean;
   try {
     const query = new URL(market.queryUrl).searchParams;
     byQuery = query.get("item.base_code") === GRAND_CHARM && query.get("item.quality.name")?.toLowerCase() === MAGIC;

@@ -7,6 +7,7 @@ import { savedModifiers, type ModifierRow } from "./item-rolls";
 import { isFiniteNumber, isRecord } from "../ledger/saved-record";
 import { affixSearchSchema } from "../ledger/schema";
 import type { AffixSearch, InventoryItem } from "../ledger/types";
+import { lazy } from "../../../../lib/lazy";
 
 /** The two ways a single market search can fail; each is also the text key of its message. */
 export type MarketSearchErrorCode = "invalidMarketQuery" | "invalidResponse";
@@ -240,13 +241,13 @@ export function hasSearchAffix(item: InventoryItem, key: string): boolean {
   return savedModifiers(item).some((row) => names.includes(row.name) && pinsMatch(row.values, pins));
 }
 
-const KNOWN_KEYS: ReadonlySet<string> = new Set(STAT_OPTIONS.map((option) => option.key));
+const knownKeys = lazy((): ReadonlySet<string> => new Set(STAT_OPTIONS.map((option) => option.key)));
 
 export function skillTreeLabel(tree: SkillTree): string {
   if (tree === undefined) return "No skill tree";
   if (tree === null) return "Unknown";
   const key = `${SKILL_TAB_KEY}{${tree}}`;
-  if (!KNOWN_KEYS.has(key)) return key;
+  if (!knownKeys().has(key)) return key;
   const label = statLabel(key);
   return label.startsWith(SKILL_TAB_LABEL_PREFIX) ? label.slice(SKILL_TAB_LABEL_PREFIX.length) : label;
 }

@@ -11,6 +11,7 @@ import { bhStatRange, type Item as RangeItem, type Stat } from "../../../../game
 import { isFiniteNumber, isRecord, isText } from "../ledger/saved-record";
 import { resolveStackedAffixRange } from "./stacked-affix-ranges";
 import type { InventoryItem } from "../ledger/types";
+import { lazy } from "../../../../lib/lazy";
 
 /** A saved modifier line as the analysis reads it: every value a finite number. */
 export interface ModifierRow extends Modifier {
@@ -94,7 +95,7 @@ export const socketedModifiers = (child: unknown): ModifierRow[] =>
   savedModifiers({ raw: isRecord(child) ? child : {}, attributes: { modifiers: [] } });
 
 /** Display name and game key to catalogue rows, in catalogue order. */
-const CATALOGUE_BY_NAME: ReadonlyMap<string, readonly CatalogueItem[]> = (() => {
+const catalogueByName = lazy((): ReadonlyMap<string, readonly CatalogueItem[]> => {
   const byName = new Map<string, CatalogueItem[]>();
   const add = (name: string, row: CatalogueItem) => {
     const list = byName.get(name);
@@ -106,7 +107,7 @@ const CATALOGUE_BY_NAME: ReadonlyMap<string, readonly CatalogueItem[]> = (() => 
     add(row.key, row);
   }
   return byName;
-})();
+});
 
 const KIND_OF_QUALITY: ReadonlyMap<string, CatalogueItem["kind"]> = new Map([
   ["Unique", "item.unique"],
@@ -118,7 +119,7 @@ const capitalise = (text: string): string => text.charAt(0).toUpperCase() + text
 function rangeInput(item: InventoryItem, rows: readonly ModifierRow[]): RangeItem {
   const quality = capitalise(item.attributes.quality);
   const kind = KIND_OF_QUALITY.get(quality);
-  const catalogued = (CATALOGUE_BY_NAME.get(item.name) ?? []).find((row) => kind === undefined || row.kind === kind);
+  const catalogued = (catalogueByName().get(item.name) ?? []).find((row) => kind === undefined || row.kind === kind);
   const base = item.raw.base;
   const stats: Stat[] = [];
   for (const row of rows) {

@@ -6,6 +6,7 @@
 import { ANY_BASE, itemTypes } from "../../../../game/item-types/item-types";
 import { isRecord } from "../ledger/saved-record";
 import type { InventoryItem } from "../ledger/types";
+import { lazy } from "../../../../lib/lazy";
 
 export type StackedAffixRange =
   | { rangeKind: "combined"; min: number; max: number; rangeNote: string }
@@ -139,7 +140,7 @@ const unverified = (rangeNote: string): StackedAffixRange => ({ rangeKind: "unve
 const normalise = (name: string): string => name.trim().replace(/[\u2018\u2019]/g, "'").toLowerCase();
 
 /** Base code to its base name in the item-type list; the first listing of a code wins. */
-const BASE_NAME_BY_CODE: ReadonlyMap<string, string> = (() => {
+const baseNameByCode = lazy((): ReadonlyMap<string, string> => {
   const names = new Map<string, string>();
   for (const type of itemTypes) {
     for (const base of type.bases) {
@@ -147,9 +148,9 @@ const BASE_NAME_BY_CODE: ReadonlyMap<string, string> = (() => {
     }
   }
   return names;
-})();
+});
 
-const FAMILY_BY_NAME: ReadonlyMap<string, { family: BaseFamily; tier: number }> = (() => {
+const familyByName = lazy((): ReadonlyMap<string, { family: BaseFamily; tier: number }> => {
   const byName = new Map<string, { family: BaseFamily; tier: number }>();
   for (const entry of BASE_FAMILIES) {
     entry.tiers.forEach(([name], tier) => {
@@ -158,7 +159,7 @@ const FAMILY_BY_NAME: ReadonlyMap<string, { family: BaseFamily; tier: number }> 
     });
   }
   return byName;
-})();
+});
 
 function qualityOf(item: InventoryItem): Quality | null {
   const quality = item.attributes.quality.toLowerCase();
@@ -229,9 +230,9 @@ export function resolveStackedAffixRange(
 
   const rawBase = item.raw.base;
   const savedName = isRecord(rawBase) && typeof rawBase.name === "string" ? rawBase.name : undefined;
-  const codeName = BASE_NAME_BY_CODE.get(item.baseCode);
+  const codeName = baseNameByCode().get(item.baseCode);
   const baseName = savedName ?? codeName;
-  const found = baseName === undefined ? undefined : FAMILY_BY_NAME.get(normalise(baseName));
+  const found = baseName === undefined ? undefined : familyByName().get(normalise(baseName));
 
   const mana = stat === MANA;
   const target = (mana && found?.family.kind === "belt") || (DAMAGE_STATS.has(stat) && found?.family.kind === "missile");

@@ -1,4 +1,5 @@
 import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../ledger/types";
+import { lazy } from "../../../../lib/lazy";
 
 export type PriceStateFilter = "all" | "unchecked" | "saved" | "review" | "failed";
 
@@ -27,7 +28,7 @@ const PAGE_SEPARATOR = " \u00b7 ";
 const APOSTROPHES = /['\u2019\u2018]/g;
 const COMBINING_MARKS = /\p{M}/gu;
 const NOT_LETTER_OR_DIGIT = /[^\p{L}\p{N}]+/gu;
-const OPTION_ORDER = new Intl.Collator("en", { numeric: true, sensitivity: "base" });
+const optionOrder = lazy(() => new Intl.Collator("en", { numeric: true, sensitivity: "base" }));
 
 /** Accents, case, apostrophes and punctuation do not matter to the search. */
 export function searchForm(text: string): string {
@@ -58,6 +59,18 @@ function rawBaseName(item: InventoryItem): string {
   if (typeof base !== "object" || base === null || Array.isArray(base)) return "";
   const name: unknown = (base as Record<string, unknown>).name;
   return typeof name === "string" ? name : "";
+}
+
+const searchTexts = new WeakMap<InventoryItem, string>();
+
+/** The search form of the item's name, base code and raw base name, made once per item record. */
+function searchText(item: InventoryItem): string {
+  let found = searchTexts.get(item);
+  if (found === undefined) {
+    found = searchForm(`${item.name} ${item.baseCode} ${rawBaseName(item)}`);
+    searchTexts.set(item, found);
+  }
+  return found;
 }
 
 /**
@@ -162,12 +175,15 @@ export function filterInventory(ledger: LedgerDocument, filters: InventoryFilter
     if (filters.onlyNew && !index.firstSeen.has(item.id)) return false;
     if (filters.selectedOnly && !chosen.has(item.id)) return false;
     if (terms.length > 0) {
-      const haystack = searchForm(`${item.name} ${item.baseCode} ${rawBaseName(item)}`);
+      const haystack = searchText(item);
       if (!terms.every((term) => haystack.includes(term))) return false;
     }
     return keepsPriceState(item, filters.priceState, index);
   });
 }
+
+/** An empty ledger, as at the first start, needs no collator. */
+const sortedOptions = (options: ReadonlySet<string>): string[] => (options.size === 0 ? [] : [...options].sort(optionOrder().compare));
 
 /** The qualities and stash pages of the items that are not absent, each distinct and sorted. */
 export function inventoryFilterOptions(ledger: LedgerDocument): { qualities: string[]; locations: string[] } {
@@ -180,5 +196,5 @@ export function inventoryFilterOptions(ledger: LedgerDocument): { qualities: str
     if (quality !== "") qualities.add(quality);
     if (page !== "") locations.add(page);
   }
-  return { qualities: [...qualities].sort(OPTION_ORDER.compare), locations: [...locations].sort(OPTION_ORDER.compare) };
+  return { qualities: sortedOptions(qualities), locations: sortedOptions(locations) };
 }

@@ -7,6 +7,7 @@ import { ITEM_ART, listingArtUrl } from "../../../../game/art/listing-art";
 import { ITEM_ART_FILES, ITEM_ART_FOLDER } from "../../../../game/art/item-art-manifest";
 import { isRecord, isText } from "../ledger/saved-record";
 import type { InventoryItem } from "../ledger/types";
+import { lazy } from "../../../../lib/lazy";
 
 /** Rings, amulets and charms have one picture each, whatever the item. */
 const GENERIC_ART: ReadonlyMap<string, string> = new Map([
@@ -23,7 +24,7 @@ const NORMAL_TIER_PREFIX = "inv";
 const PICTURE = ".png";
 const REMOTE_FILE = new RegExp(`^${ITEM_ART.replace(/[.*+?^${}()|[\]\\/]/g, "\\$&")}/([A-Za-z0-9_]+)\\.png$`);
 
-const ITEMS_BY_KEY: ReadonlyMap<string, ItemType> = new Map(allItems.map((item) => [item.key, item]));
+const itemsByKey = lazy((): ReadonlyMap<string, ItemType> => new Map(allItems.map((item) => [item.key, item])));
 
 const shipped = (stem: string | undefined): string | null =>
   stem !== undefined && ITEM_ART_FILES.has(stem + PICTURE) ? `${ITEM_ART_FOLDER}${stem}${PICTURE}` : null;
@@ -43,7 +44,7 @@ export function itemThumbnailSrc(item: InventoryItem): string | null {
       base: { name: baseName, type_code: isText(base.type_code) ? base.type_code : "" },
       base_code: item.baseCode,
     },
-    ITEMS_BY_KEY,
+    itemsByKey(),
   );
   if (art !== null && art.startsWith("/") && !art.startsWith("//")) return art;
   const candidate = art === null ? undefined : REMOTE_FILE.exec(art)?.[1];

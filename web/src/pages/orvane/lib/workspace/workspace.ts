@@ -1,6 +1,7 @@
 import { SAMPLE_SNAPSHOTS } from "../../fixtures/session";
-import { ESTIMATE_TTL_MS, currentEstimate } from "../valuation/saved-estimates";
+import { ESTIMATE_TTL_MS, isFresh } from "../valuation/saved-estimates";
 import { evaluateThreshold } from "../valuation/thresholds";
+import { ledgerIndex, savedEstimateOf } from "./inventory-filters";
 import type { AlertRecord, InventoryEvent, InventoryItem, LedgerDocument } from "../ledger/types";
 
 /** The longest delay a browser timer keeps; a longer one fires at once. */
@@ -11,9 +12,37 @@ export function trackedItems(ledger: LedgerDocument | undefined): InventoryItem[
   return ledger?.inventory.items.filter((item) => item.status !== "absent") ?? [];
 }
 
-/** The ledger's item with this id and revision while it is present. */
+/** Per document, a first match by key: the lists of one document are looked up, never searched per entry. */
+function firstBy<T>(cache: WeakMap<LedgerDocument, Map<string, T>>, ledger: LedgerDocument, entries: () => Iterable<[string, T]>): Map<string, T> {
+  let found = cache.get(ledger);
+  if (found === undefined) {
+    found = new Map();
+    for (const [key, entry] of entries()) if (!found.has(key)) found.set(key, entry);
+    cache.set(ledger, found);
+  }
+  return found;
+}
+
+const itemsById = new WeakMap<LedgerDocument, Map<string, InventoryItem>>();
+const valuationsByJob = new WeakMap<LedgerDocument, Map<string, LedgerDocument["valuations"][number]>>();
+const presentByRevision = new WeakMap<LedgerDocument, Map<string, InventoryItem>>();
+
+/** The ledger's first item with this id, whatever its status. */
+export function itemWithId(ledger: LedgerDocument, id: string): InventoryItem | undefined {
+  return firstBy(itemsById, ledger, () => ledger.inventory.items.map((item) => [item.id, item])).get(id);
+}
+
+/** The ledger's first valuation saved by this job. */
+export function valuationOfJob(ledger: LedgerDocument, jobId: string): LedgerDocument["valuations"][number] | undefined {
+  return firstBy(valuationsByJob, ledger, () => ledger.valuations.map((valuation) => [valuation.jobId, valuation])).get(jobId);
+}
+
+/** The ledger's item with this id and revision while it is present; looked up, not searched, per document. */
 export function presentRevision(ledger: LedgerDocument, item: Pick<InventoryItem, "id" | "revision">): InventoryItem | undefined {
-  return ledger.inventory.items.find((candidate) => candidate.id === item.id && candidate.revision === item.revision && candidate.status === "present");
+  const present = firstBy(presentByRevision, ledger, () =>
+    ledger.inventory.items.filter((candidate) => candidate.status === "present").map((candidate) => [`${candidate.id}\u0000${candidate.revision}`, candidate]),
+  );
+  return present.get(`${item.id}\u0000${item.revision}`);
 }
 
 /** 1 + the index of the last built-in sample the ledger has seen, 0 before the first. */
@@ -38,12 +67,15 @@ export interface SurfacedAlert {
  */
 export function surfacedAlerts(ledger: LedgerDocument | undefined): SurfacedAlert[] {
   if (!ledger) return [];
+  const index = ledgerIndex(ledger);
+  const now = Date.now();
   const byItem = new Map<string, SurfacedAlert>();
   for (const alert of ledger.alerts) {
     const item = presentRevision(ledger, { id: alert.itemId, revision: alert.revision });
     if (!item || alert.threshold.version !== ledger.threshold.version) continue;
-    const estimate = currentEstimate(ledger, item);
-    if (!estimate || evaluateThreshold(estimate, ledger.threshold) !== "alert") continue;
+    // The item's current estimate: its latest one while fresh.
+    const estimate = savedEstimateOf(index, item);
+    if (!estimate || !isFresh(estimate, now) || evaluateThreshold(estimate, ledger.threshold) !== "alert") continue;
     byItem.set(item.id, { item, alert });
   }
   return [...byItem.values()];

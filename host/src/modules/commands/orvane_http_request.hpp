@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <functional>
-#include <string_view>
 
 #include "modules/orvane_http/http_requests.hpp"
 #include "modules/orvane_http/request_task.hpp"
@@ -16,12 +15,12 @@ namespace orvane::http {
 using ManualRequestRule = std::function<ValidationResult(const HttpRequest&)>;
 using ManualClientBuilder = std::function<ClientResult(std::chrono::milliseconds)>;
 
-// Runs the window check, the allow-list, the client and request builders and the registration (each
-// refusal prefixed "NOT_DISPATCHED:"), then waits for the request task without holding any lock and
-// frees the registry's slot before it answers: the response, or the error text. Call it from a
-// worker of the async run time: it blocks until the request has ended.
-ManualResult orvane_http_request(std::string_view window_label, HttpRequests& requests, const HttpRequest& request,
-                                 const RequestTaskStarter& start, const ManualRequestRule& rule = validate_manual_request,
+// Runs the allow-list, the client and request builders and the registration (each refusal prefixed
+// "NOT_DISPATCHED:"), then waits for the request task without holding any lock and frees the
+// registry's slot before it answers: the response, or the error text. Call it from a worker of the
+// async run time: it blocks until the request has ended.
+ManualResult orvane_http_request(HttpRequests& requests, const HttpRequest& request, const RequestTaskStarter& start,
+                                 const ManualRequestRule& rule = validate_manual_request,
                                  const ManualClientBuilder& build_client = build_manual_client);
 
 }  // namespace orvane::http

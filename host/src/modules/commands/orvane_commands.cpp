@@ -1,11 +1,10 @@
-#include "modules/orvane_commands.hpp"
+#include "modules/commands/orvane_commands.hpp"
 
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "modules/site_page_url.hpp"
-#include "window_label.hpp"
 
 namespace orvane::commands {
 namespace {
@@ -37,9 +36,8 @@ Result<> open_sign_in_page(const framework::UrlOpener* opener, std::string_view 
   return Done{};
 }
 
-void orvane_open_auth(std::string_view window_label, const framework::UrlOpener* opener, std::string url,
-                      framework::AsyncRuntime& runtime, OpenAuthReply reply) {
-  if (window_label != kWindowLabel) return reply(Failure{std::string(kWindowRequired)});
+void orvane_open_auth(const framework::UrlOpener* opener, std::string url, framework::AsyncRuntime& runtime,
+                      OpenAuthReply reply) {
   std::optional<url::Url> checked = parse_site_page_url(url);
   if (!checked) return reply(Failure{kOnlySignInPages});
   auto once = std::make_shared<ReplyOnce>(std::move(reply));

@@ -1,5 +1,5 @@
-// The bodies of the load and save commands, for the dispatcher to call once it has checked the
-// calling window and read the arguments.
+// The bodies of the load and save commands, for the dispatcher to call once it has read the
+// arguments and checked the calling window.
 #pragma once
 
 #include <cstddef>

@@ -26,9 +26,9 @@ using OpenAuthReply = std::function<void(Result<>)>;
 // Throws when no opener is registered, which ends the job without a result.
 Result<> open_sign_in_page(const framework::UrlOpener* opener, std::string_view text, const url::Url& checked);
 
-// Checks the window and the address, then opens it on the blocking pool and replies from there, so
-// no worker waits for the browser. opener is null when none is registered; it is copied for the job.
-void orvane_open_auth(std::string_view window_label, const framework::UrlOpener* opener, std::string url,
-                      framework::AsyncRuntime& runtime, OpenAuthReply reply);
+// Checks the address, then opens it on the blocking pool and replies from there, so no worker waits
+// for the browser. opener is null when none is registered; it is copied for the job.
+void orvane_open_auth(const framework::UrlOpener* opener, std::string url, framework::AsyncRuntime& runtime,
+                      OpenAuthReply reply);
 
 }  // namespace orvane::commands

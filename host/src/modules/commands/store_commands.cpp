@@ -1,4 +1,4 @@
-#include "store/store_commands.hpp"
+#include "modules/commands/store_commands.hpp"
 
 #include "json/writer.hpp"
 #include "store/load_document.hpp"

@@ -1,4 +1,4 @@
-#include "modules/orvane_http/orvane_http_request.hpp"
+#include "modules/commands/orvane_http_request.hpp"
 
 #include <memory>
 #include <string>
@@ -6,22 +6,12 @@
 
 #include "modules/orvane_http/gateway_texts.hpp"
 #include "modules/orvane_http/transport/send_manual_request.hpp"
-#include "window_label.hpp"
 
 namespace orvane::http {
 namespace {
 
 ManualResult not_dispatched(std::string_view reason) {
   return Failure{std::string(kNotDispatchedPrefix) + std::string(reason)};
-}
-
-// Waits for the task; one that ended abnormally counts as aborted.
-std::optional<ManualResult> wait_for(const RequestJoin& join) {
-  try {
-    return join();
-  } catch (...) {
-    return std::nullopt;
-  }
 }
 
 // What the request task owns: its client and the request built for it.
@@ -32,11 +22,8 @@ struct PreparedSend {
 
 }  // namespace
 
-ManualResult orvane_http_request(std::string_view window_label, HttpRequests& requests, const HttpRequest& request,
-                                 const RequestTaskStarter& start, const ManualRequestRule& rule,
-                                 const ManualClientBuilder& build_client) {
-  if (window_label != kWindowLabel) return not_dispatched(kWindowRequired);
-
+ManualResult orvane_http_request(HttpRequests& requests, const HttpRequest& request, const RequestTaskStarter& start,
+                                 const ManualRequestRule& rule, const ManualClientBuilder& build_client) {
   ValidationResult validated = rule(request);
   if (!validated) return not_dispatched(validated.error());
 
@@ -44,22 +31,20 @@ ManualResult orvane_http_request(std::string_view window_label, HttpRequests& re
   if (!built_client) return not_dispatched(built_client.error());
   auto& client = built_client.value();
 
-  OutgoingRequestResult built_request = build_manual_request(client, request, std::move(validated).value());
+  OutgoingRequestResult built_request = build_manual_request(client, request, validated.value());
   if (!built_request) return not_dispatched(built_request.error());
 
-  auto prepared = std::make_shared<PreparedSend>(
-      PreparedSend{std::move(client), std::move(built_request).value()});
-  RequestTask task = [prepared](std::stop_token stop) {
+  auto prepared = std::make_shared<PreparedSend>(PreparedSend{std::move(client), std::move(built_request).value()});
+  RequestTask task = [prepared](const std::stop_token& stop) {
     return send_manual_request(prepared->client, std::move(prepared->request), kMaxResponseBytes, stop);
   };
 
   RegistrationResult registered = register_manual_request(requests, request.id, std::move(task), start);
   if (!registered) return not_dispatched(registered.error());
 
-  std::optional<ManualResult> result = wait_for(registered.value());
+  ManualResult result = registered.value()();
   finish_manual_request(requests, request.id);
-  if (!result) return Failure{std::string(kRequestAborted)};
-  return std::move(*result);
+  return result;
 }
 
 }  // namespace orvane::http

@@ -1,0 +1,104 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type FocusEvent, type RefObject } from "react";
+import { coversWindow, RERENDER_MARGIN_PX, rowWindow, type WindowPart } from "../lib/workspace/row-window";
+
+/** A row's height before any row has been measured. */
+const FIRST_ROW_HEIGHT_PX = 80;
+
+interface Band {
+  top: number;
+  bottom: number;
+}
+
+export interface RowWindow<E extends HTMLElement> {
+  /** What to render in the list element: runs of rows, and one gap element for each run left out. */
+  parts: readonly WindowPart[];
+  /** The element whose children are the rendered rows and gaps, one child each, in order. */
+  list: RefObject<E | null>;
+  /** Focus inside the list keeps the focused row and its neighbours rendered. */
+  onFocus(event: FocusEvent<E>): void;
+}
+
+/** The band of the viewport over the element, in pixels from its top. */
+function bandOf(element: HTMLElement | null): Band {
+  const top = element?.getBoundingClientRect().top ?? 0;
+  return { top: -top, bottom: window.innerHeight - top };
+}
+
+/** The list index of each rendered child, undefined for a gap. */
+function childIndices(parts: readonly WindowPart[]): (number | undefined)[] {
+  return parts.flatMap((part) => ("gap" in part ? [undefined] : Array.from({ length: part.end - part.start }, (_, offset) => part.start + offset)));
+}
+
+/** Each row's measured height, or the mean of the measured ones for a row not yet rendered. */
+function heightsOf(keys: readonly string[], known: ReadonlyMap<string, number>): (index: number) => number {
+  let total = 0;
+  for (const height of known.values()) total += height;
+  const guess = known.size > 0 ? total / known.size : FIRST_ROW_HEIGHT_PX;
+  return (index) => known.get(keys[index]!) ?? guess;
+}
+
+/**
+ * Renders only the rows of a long list near the viewport, and the first, the last and the focused
+ * row with their neighbours, so that the page scrolls through all of them and Tab steps through
+ * them in order. Rows are measured once rendered; keys name them across renders.
+ */
+export function useRowWindow<E extends HTMLElement>(keys: readonly string[]): RowWindow<E> {
+  const list = useRef<E | null>(null);
+  const heights = useRef(new Map<string, number>());
+  // The heights the window was last computed with: a measurement that changes one computes it again.
+  const [measured, setMeasured] = useState<ReadonlyMap<string, number>>(() => new Map());
+  const [band, setBand] = useState<Band>(() => ({ top: 0, bottom: window.innerHeight }));
+  const [focused, setFocused] = useState<string>();
+
+  const parts = useMemo(() => {
+    const focusedIndex = focused === undefined ? -1 : keys.indexOf(focused);
+    return rowWindow({ count: keys.length, heightOf: heightsOf(keys, measured), ...band, pinned: [0, keys.length - 1, focusedIndex] });
+  }, [keys, band, focused, measured]);
+
+  const latest = useRef({ parts, keys });
+  latest.current = { parts, keys };
+
+  // Once the rows are in the page: their heights, and where the viewport stands over them.
+  useLayoutEffect(() => {
+    const element = list.current;
+    if (!element) return;
+    let changed = false;
+    childIndices(parts).forEach((index, child) => {
+      const row = element.children[child];
+      if (index === undefined || !row) return;
+      const key = keys[index]!;
+      const height = row.getBoundingClientRect().height;
+      if (Math.abs((heights.current.get(key) ?? -1) - height) >= 0.5) changed = true;
+      heights.current.set(key, height);
+    });
+    if (changed) setMeasured(new Map(heights.current));
+    const now = bandOf(element);
+    setBand((shown) => (Math.abs(shown.top - now.top) < 0.5 && Math.abs(shown.bottom - now.bottom) < 0.5 ? shown : now));
+  }, [parts, keys]);
+
+  // Scrolling and resizing render again only once the rendered rows no longer cover the viewport.
+  useEffect(() => {
+    const follow = () => {
+      const now = bandOf(list.current);
+      const { parts: shown, keys: current } = latest.current;
+      const needed = rowWindow({ count: current.length, heightOf: heightsOf(current, heights.current), ...now, pinned: [], overscan: RERENDER_MARGIN_PX });
+      if (!coversWindow(shown, needed)) setBand(now);
+    };
+    window.addEventListener("scroll", follow, { passive: true });
+    window.addEventListener("resize", follow);
+    return () => {
+      window.removeEventListener("scroll", follow);
+      window.removeEventListener("resize", follow);
+    };
+  }, []);
+
+  const onFocus = useCallback((event: FocusEvent<E>) => {
+    const element = list.current;
+    if (!element) return;
+    const child = [...element.children].findIndex((row) => row.contains(event.target));
+    const index = child < 0 ? undefined : childIndices(latest.current.parts)[child];
+    if (index !== undefined) setFocused(latest.current.keys[index]);
+  }, []);
+
+  return { parts, list, onFocus };
+}
