@@ -5,7 +5,7 @@
  */
 import { invoke } from "../../../src/host/host";
 import { screenshot } from "./host-tools";
-import { dialog, named, press, row, textOf, tick, type, waitFor } from "./page";
+import { dialog, metric, named, press, row, textOf, tick, type, waitFor } from "./page";
 import type { Step } from "./step";
 
 /** How often a timed wait looks again: finer than the roads' waits, so it measures the page. */
@@ -25,6 +25,8 @@ interface StoreCalls {
   savedBytes: number;
   /** When the host's last answer to a load or save went out, in ms since the epoch. */
   lastAnswerAt: number;
+  /** Time the host spent on loads and saves, from their arguments read to their answers. */
+  hostMs: number;
   /** Processor time of the program and its web processes so far: steadier than the wall clock on a busy machine. */
   cpuMs: number;
 }
@@ -34,6 +36,7 @@ export interface Figure {
   ms: number;
   /** When the host answered the step's last load or save; the rest is the page's own work. */
   lastAnswerMs: number;
+  hostMs: number;
   cpuMs: number;
   loads: number;
   saves: number;
@@ -64,7 +67,7 @@ async function measure(step: string, act: () => void | Promise<void>, done: () =
   const ms = performance.now() - started;
   const after = await storeCalls();
   const lastAnswerMs = after.lastAnswerAt > before.lastAnswerAt ? after.lastAnswerAt - startedAt : 0;
-  figures.steps.push({ step, ms, lastAnswerMs, cpuMs: after.cpuMs - before.cpuMs, loads: after.loads - before.loads, saves: after.saves - before.saves, savedBytes: after.savedBytes - before.savedBytes });
+  figures.steps.push({ step, ms, lastAnswerMs, hostMs: after.hostMs - before.hostMs, cpuMs: after.cpuMs - before.cpuMs, loads: after.loads - before.loads, saves: after.saves - before.saves, savedBytes: after.savedBytes - before.savedBytes });
 }
 
 const ready = () => (document.querySelector(".ov-toolbar .ov-muted")?.textContent ?? "") === READY;
@@ -91,7 +94,7 @@ const startStep: Step = [
     await timedWait("the source status", () => document.querySelector(".ov-source-status") !== null);
     figures.shownAt = Date.now();
     const calls = await settledStart();
-    figures.steps.push({ step: "start", ms: Number.NaN, lastAnswerMs: Number.NaN, cpuMs: calls.cpuMs, loads: calls.loads, saves: calls.saves, savedBytes: calls.savedBytes });
+    figures.steps.push({ step: "start", ms: Number.NaN, lastAnswerMs: Number.NaN, hostMs: calls.hostMs, cpuMs: calls.cpuMs, loads: calls.loads, saves: calls.saves, savedBytes: calls.savedBytes });
     await waitFor("the page ready", ready);
     await screenshot("month-start");
   },
@@ -157,20 +160,23 @@ export function monthRoad(): Step[] {
   ];
 }
 
-/** A full stash: every visible item selected and priced, until every row shows its estimate. */
+/**
+ * A full stash: every item selected and priced, until the workspace counts a price check of each
+ * (the table renders only the rows near the viewport).
+ */
 export function monthFullStashRoad(): Step[] {
   return [
     startStep,
     [
       "a price check of the whole stash",
       async () => {
+        const count = metric("Tracked items");
         await press("Select visible");
-        const count = rowsOf().length;
         await waitFor(`${count} selected`, () => textOf(document.body).includes(`${count} selected`));
         await measure(
           "whole-stash check",
           () => press("Price check selected"),
-          () => ready() && rowsOf().every(sampleEstimate),
+          () => ready() && metric("Price checks") === count,
           FULL_CHECK_WAIT_MS,
         );
         await screenshot("month-priced", document.querySelector("table"));
