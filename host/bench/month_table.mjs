@@ -27,6 +27,7 @@ const rows = [
   ["ledger size", (c) => (c.size > 0 ? `${(c.size / MiB).toFixed(2)} MiB` : "—")],
   ["start to workspace shown", (c) => (c.report.figures?.shownAt ? seconds(c.report.figures.shownAt - c.run.started) : "—")],
   ["  loads / saves until the start is quiet", (c) => calls(step(c, "start"))],
+  ["  time in the host's loads and saves", (c) => seconds(step(c, "start")?.hostMs)],
   ["  processor time until then", (c) => seconds(step(c, "start")?.cpuMs)],
 ];
 for (const [label, name] of [
@@ -38,6 +39,7 @@ for (const [label, name] of [
   if (!columns.some((c) => step(c, name))) continue;
   rows.push([label, (c) => seconds(step(c, name)?.ms)]);
   rows.push(["  of which until the last store answer", (c) => seconds(step(c, name)?.lastAnswerMs)]);
+  rows.push(["  time in the host's loads and saves", (c) => seconds(step(c, name)?.hostMs)]);
   rows.push(["  processor time", (c) => seconds(step(c, name)?.cpuMs)]);
   rows.push(["  loads / saves", (c) => calls(step(c, name))]);
   rows.push(["  bytes saved", (c) => (step(c, name) ? `${(step(c, name).savedBytes / MiB).toFixed(1)} MiB` : "—")]);

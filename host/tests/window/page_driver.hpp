@@ -61,10 +61,11 @@ class PageDriverCommands {
 
   // test_standin {method, path, body?}: one call of the stand-in's control server, its JSON answer.
   // test_screenshot {name}: a picture of the screen; answers the number of colours, or null when
-  // the test takes no pictures. test_store_calls: {loads, saves, savedBytes, lastAnswerAt, cpuMs}
-  // since the start, where savedBytes sums the argument texts of the saves, lastAnswerAt is when
-  // the last answer to either went out, in ms since the epoch, and cpuMs is the processor time of
-  // this process and its web processes (the stand-in aside). test_process_stats: {writeBytes,
+  // the test takes no pictures. test_store_calls: {loads, saves, savedBytes, lastAnswerAt, hostMs,
+  // cpuMs} since the start, where savedBytes sums the argument texts of the saves, lastAnswerAt is
+  // when the last answer to either went out, in ms since the epoch, hostMs sums the time from each
+  // one's arrival here (its arguments read) to its answer, and cpuMs is the processor time of this
+  // process and its web processes (the stand-in aside). test_process_stats: {writeBytes,
   // webPeakKiB}, the bytes this process has written to storage so far and the peak resident memory
   // of its web process. False for every other command; the store's two commands are counted on
   // their way past.
@@ -76,6 +77,7 @@ class PageDriverCommands {
           {"saves", saves_},
           {"savedBytes", saved_bytes_},
           {"lastAnswerAt", last_answer_at_},
+          {"hostMs", host_ms_},
           {"cpuMs", program_cpu_ms()}}.dump());
       return true;
     }
@@ -108,7 +110,10 @@ class PageDriverCommands {
       ++saves_;
       saved_bytes_ += call.args_json.size();
     }
-    call.responder = framework::Responder([this, answer = call.responder](bool ok, std::string text) {
+    const auto arrived = std::chrono::steady_clock::now();
+    call.responder = framework::Responder([this, arrived, answer = call.responder](bool ok, std::string text) {
+      host_ms_ +=
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - arrived).count();
       last_answer_at_ =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
               .count();
@@ -204,6 +209,7 @@ class PageDriverCommands {
   std::uint64_t saves_ = 0;
   std::uint64_t saved_bytes_ = 0;
   std::int64_t last_answer_at_ = 0;
+  std::int64_t host_ms_ = 0;
   std::string screenshot_tool_;
   std::string picture_dir_;
 };
