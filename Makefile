@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup page host run run-standin test test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz bench-start bench-stash clean
+.PHONY: setup page host run run-standin test test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz bench-start bench-stash bench-month clean
 
 setup:
 	tools/setup.sh
@@ -110,6 +110,24 @@ bench-stash: page
 	cmake --build $(BUILD)/host-bench -j $(JOBS) --target orvane_program_host orvane_window_screenshot
 	tools/with-xvfb host/tests/window/stash_bench.sh $(BUILD)/host-bench/tests/orvane_program_host \
 	  web/dist-program-driver/driver.js $(BUILD)/host-bench/tests/orvane_window_screenshot $(BUILD)/host-bench/screenshots $(STASH_COUNTS)
+
+# The workspace on a month's and a year's ledger beside an empty one and the samples, in the real
+# window (see README.md, Benchmarks). The ledgers are written again only when their writer changed.
+MONTH_BENCH = $(BUILD)/bench-month
+bench-month:
+	cd web && npm run build
+	cd web && npx vite build --config tests/window/program.vite.config.ts
+	cd web && npx vite build --config bench/month/vite.config.ts
+	cmake -S host -B $(BUILD)/host-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/host-bench -j $(JOBS) --target orvane_program_host orvane_window_screenshot orvane_seed_ledger
+	writer=$$(sha256sum web/dist-bench-month/write-ledgers.mjs | cut -d' ' -f1); \
+	if [ "$$(cat $(MONTH_BENCH)/ledgers/writer 2>/dev/null)" != "$$writer" ]; then \
+	  rm -rf $(MONTH_BENCH)/ledgers && node web/dist-bench-month/write-ledgers.mjs $(MONTH_BENCH)/ledgers && \
+	  echo "$$writer" >$(MONTH_BENCH)/ledgers/writer; \
+	fi
+	tools/with-xvfb host/bench/month_bench.sh $(BUILD)/host-bench/tests/orvane_program_host web/dist-program-driver/driver.js \
+	  $(BUILD)/host-bench/orvane_seed_ledger $(MONTH_BENCH)/ledgers $(BUILD)/host-bench/tests/orvane_window_screenshot \
+	  $(MONTH_BENCH)/screenshots
 
 clean:
 	rm -rf $(BUILD) web/dist-orvane

@@ -2,7 +2,7 @@ import { keepEvidenceOnce } from "../src/pages/orvane/lib/ledger/ledger-compacti
 import { reconcileSnapshot } from "../src/pages/orvane/lib/inventory/reconcile";
 import { emptyDocument } from "../src/pages/orvane/lib/ledger/repository";
 import { commitSnapshot } from "../src/pages/orvane/lib/inventory/snapshot-commit";
-import type { LedgerDocument, PriceEstimate } from "../src/pages/orvane/lib/ledger/types";
+import type { LedgerDocument, PriceEstimate, RealmKey } from "../src/pages/orvane/lib/ledger/types";
 import { realmKey } from "../src/pages/orvane/lib/ledger/types";
 import { claimBatch, enqueueJobs, settleJob } from "../src/pages/orvane/lib/valuation/valuation-jobs";
 import { benchRealm, stashItem, stashSnapshot } from "./stash-fixtures";
@@ -66,12 +66,16 @@ export function marketEstimate(fetchedAt: number): PriceEstimate {
 }
 
 /**
- * Runs the given number of days of use on a fresh ledger through the repository's own mutations,
- * calling `afterDay` at the end of each day, and answers the ledger of the last day.
+ * Runs the given number of days of use on a fresh ledger of the realm through the repository's own
+ * mutations, calling `afterDay` at the end of each day, and answers the ledger of the last day.
  */
-export function simulateLedger(days: number, afterDay: (day: number, ledger: LedgerDocument) => LedgerDocument | void = () => undefined): LedgerDocument {
-  const context = { realm: benchRealm, key: realmKey(benchRealm) };
-  let ledger = emptyDocument(benchRealm);
+export function simulateLedger(
+  days: number,
+  afterDay: (day: number, ledger: LedgerDocument) => LedgerDocument | void = () => undefined,
+  realm: RealmKey = benchRealm,
+): LedgerDocument {
+  const context = { realm, key: realmKey(realm) };
+  let ledger = emptyDocument(realm);
   let stash = Array.from({ length: STASH_ITEMS }, (_, i) => stashItem(i));
   let nextIndex = STASH_ITEMS;
   let snapshotCount = 0;
@@ -81,14 +85,14 @@ export function simulateLedger(days: number, afterDay: (day: number, ledger: Led
       const at = (day - 1) * DAY_MS + refresh * (DAY_MS / REFRESHES_PER_DAY) + 1;
       // Between reads a few items move and a few are sold and replaced.
       stash = stash.map((item, i) => ((i + day + refresh) % 50 === 0 ? stashItem(nextIndex++) : (i + refresh) % 30 === 0 ? stashItem(i, day + refresh) : item));
-      const snapshot = stashSnapshot(`snapshot-${(snapshotCount += 1)}`, at, stash);
+      const snapshot = stashSnapshot(`snapshot-${(snapshotCount += 1)}`, at, stash, realm);
       commitSnapshot(ledger, context, snapshot, reconcileSnapshot(ledger.inventory, snapshot));
     }
     const now = day * DAY_MS - 1;
     const present = ledger.inventory.items.filter((item) => item.status === "present");
     const requests = Array.from({ length: CHECKS_PER_DAY }, (_, i) => {
       const item = present[(day * CHECKS_PER_DAY + i) % present.length]!;
-      return { jobId: `job-${(jobCount += 1)}`, realm: benchRealm, itemId: item.id, revision: item.revision, config: { source: "zarn-market-v1", window: "active-current-season" } };
+      return { jobId: `job-${(jobCount += 1)}`, realm, itemId: item.id, revision: item.revision, config: { source: "zarn-market-v1", window: "active-current-season" } };
     });
     const jobs = enqueueJobs(ledger, context, requests, now);
     claimBatch(ledger, 100, new Set(jobs.map((job) => job.id)));

@@ -27,11 +27,11 @@ export function stashItem(index: number, round = 0): ItemObservation {
   };
 }
 
-export function stashSnapshot(id: string, observedAt: number, items: ItemObservation[]): InventorySnapshot {
+export function stashSnapshot(id: string, observedAt: number, items: ItemObservation[], realm: RealmKey = benchRealm): InventorySnapshot {
   return {
     version: 1,
     id,
-    realm: benchRealm,
+    realm,
     observedAt,
     sources: [{ id: "zarn:shared", status: "fresh", observedAt }],
     items,

@@ -2,15 +2,17 @@
 // to the program's own page as a user script, that works the page as a person would and reports
 // through test_report; the local stand-in of Zarn's services, started here, with its control server
 // reachable from the driver (test_standin); pictures of the screen on the driver's request
-// (test_screenshot); and the figures a benchmark reads of the processes (test_process_stats). The
+// (test_screenshot); a count of the ledger's whole-document loads and saves (test_store_calls) and
+// the figures a benchmark reads of the processes (test_process_stats), for the benchmarks. The
 // shipped program has none of it.
 #pragma once
 
 #include <spawn.h>
 #include <sys/wait.h>
-
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +49,8 @@ class PageDriverPlugin final : public framework::Plugin {
 };
 
 class PageDriverCommands {
+  static constexpr const char* kStandinProcess = "node";
+
  public:
   // Pictures go to picture_dir as <name>.png, taken by screenshot_tool; both may be empty.
   PageDriverCommands(std::string screenshot_tool, std::string picture_dir)
@@ -57,10 +61,26 @@ class PageDriverCommands {
 
   // test_standin {method, path, body?}: one call of the stand-in's control server, its JSON answer.
   // test_screenshot {name}: a picture of the screen; answers the number of colours, or null when
-  // the test takes no pictures. test_process_stats: {writeBytes, webPeakKiB}, the bytes this process
-  // has written to storage so far and the peak resident memory of its web process. False for every
-  // other command.
+  // the test takes no pictures. test_store_calls: {loads, saves, savedBytes, lastAnswerAt, hostMs,
+  // cpuMs} since the start, where savedBytes sums the argument texts of the saves, lastAnswerAt is
+  // when the last answer to either went out, in ms since the epoch, hostMs sums the time from each
+  // one's arrival here (its arguments read) to its answer, and cpuMs is the processor time of this
+  // process and its web processes (the stand-in aside). test_process_stats: {writeBytes,
+  // webPeakKiB}, the bytes this process has written to storage so far and the peak resident memory
+  // of its web process. False for every other command; the store's two commands are counted on
+  // their way past.
   bool handle(framework::CommandCall& call) {
+    if (call.name == "orvane_load" || call.name == "orvane_save") count(call);
+    if (call.name == "test_store_calls") {
+      call.responder.resolve_json(nlohmann::json{
+          {"loads", loads_},
+          {"saves", saves_},
+          {"savedBytes", saved_bytes_},
+          {"lastAnswerAt", last_answer_at_},
+          {"hostMs", host_ms_},
+          {"cpuMs", program_cpu_ms()}}.dump());
+      return true;
+    }
     if (call.name == "test_process_stats") {
       call.responder.resolve_json(process_stats().dump());
       return true;
@@ -83,6 +103,49 @@ class PageDriverCommands {
   }
 
  private:
+  void count(framework::CommandCall& call) {
+    if (call.name == "orvane_load") {
+      ++loads_;
+    } else {
+      ++saves_;
+      saved_bytes_ += call.args_json.size();
+    }
+    const auto arrived = std::chrono::steady_clock::now();
+    call.responder = framework::Responder([this, arrived, answer = call.responder](bool ok, std::string text) {
+      host_ms_ +=
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - arrived).count();
+      last_answer_at_ =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
+      ok ? answer.resolve_json(std::move(text)) : answer.reject(std::move(text));
+    });
+  }
+
+  // User and system time of this process and of its children other than the stand-in, from /proc.
+  static std::int64_t program_cpu_ms() {
+    const long ticks = sysconf(_SC_CLK_TCK);
+    const std::string self = std::to_string(getpid());
+    std::int64_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream file(entry.path() / "stat");
+      std::string line;
+      if (!std::getline(file, line)) continue;
+      // pid (comm) state ppid ... utime stime: comm may hold spaces, so fields count from its end.
+      const auto close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      const std::string comm = line.substr(line.find('(') + 1, close - line.find('(') - 1);
+      std::istringstream fields(line.substr(close + 2));
+      std::string state, ppid, skip;
+      std::int64_t utime = 0, stime = 0;
+      fields >> state >> ppid;
+      for (int field = 0; field < 9; ++field) fields >> skip;
+      fields >> utime >> stime;
+      const bool own = entry.path().filename() == self;
+      if (own || (ppid == self && comm != kStandinProcess)) total += (utime + stime) * 1000 / ticks;
+    }
+    return total;
+  }
+
   // The number after label in a /proc file of "label: value" lines, or -1.
   static long long proc_field(const std::filesystem::path& file, const std::string& label) {
     std::ifstream in(file);
@@ -141,6 +204,12 @@ class PageDriverCommands {
   }
 
   http::testing::StandinServer standin_;
+  // Calls arrive and answers go out on the window's thread, one at a time.
+  std::uint64_t loads_ = 0;
+  std::uint64_t saves_ = 0;
+  std::uint64_t saved_bytes_ = 0;
+  std::int64_t last_answer_at_ = 0;
+  std::int64_t host_ms_ = 0;
   std::string screenshot_tool_;
   std::string picture_dir_;
 };

@@ -8,7 +8,7 @@
 // the authority in the file given as its second. Built with ORVANE_PAGE_DRIVER instead, it starts the
 // stand-in itself and runs the driver script given as its first argument on the program's own page,
 // the road named by its second; with a screenshot tool and a folder as third and fourth, the driver
-// can save pictures of the screen there.
+// can save pictures of the screen there. It prints the time at which the stand-in is up.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -96,6 +96,11 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   }
   orvane::testing::PageDriverCommands commands(argc == 5 ? argv[3] : "", argc == 5 ? argv[4] : "");
   driver = &commands;
+  // The stand-in is up: from here on the start is the shipped program's own (the benchmarks time it).
+  std::printf("STARTED %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           std::chrono::system_clock::now().time_since_epoch())
+                                                           .count()));
+  std::fflush(stdout);
   orvane::testing::LoopbackGateway gateway(commands.standin_port(), commands.standin_ca_file());
   loopback = &gateway;
   auto builder = orvane::make_builder();

@@ -29,9 +29,9 @@ export function orvaneLoad(key: string): Promise<HostStoredDocument | null> {
   return invoke<HostStoredDocument | null>("orvane_load", { key });
 }
 
-/** Saves document under key when the stored revision is expected; answers the new revision. */
-export function orvaneSave(key: string, expected: number, document: unknown): Promise<number> {
-  return invoke<number>("orvane_save", { key, expected, document });
+/** Saves the document whose JSON text is documentText under key when the stored revision is expected; answers the new revision. */
+export function orvaneSave(key: string, expected: number, documentText: string): Promise<number> {
+  return invoke<number>("orvane_save", { key, expected }, { document: documentText });
 }
 
 export function orvaneHttpRequest(request: HttpRequest): Promise<NativeResponse> {

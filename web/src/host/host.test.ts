@@ -97,6 +97,15 @@ describe("inside the host", () => {
     bridge.stop();
   });
 
+  it("sends the texts a caller already wrote of arguments as they are, after the others", async () => {
+    const host = await loadHost(true);
+    const bridge = fakeBridge(() => ({ ok: true, text: "1" }));
+    await host.invoke("orvane_save", { key: "k", expected: 0 }, { document: '{"note": "as written"}' });
+    await host.invoke("orvane_save", { key: "k", skipped: undefined, document: { note: "written" } });
+    expect(bridge.calls.map((call) => call.payload)).toEqual(['{"key":"k","expected":0,"document":{"note": "as written"}}', '{"key":"k","document":{"note":"written"}}']);
+    bridge.stop();
+  });
+
   it("rejects an error text that spans lines whole", async () => {
     const host = await loadHost(true);
     const bridge = fakeBridge(() => ({ ok: false, text: "first\nsecond" }));

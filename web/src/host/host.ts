@@ -10,6 +10,8 @@
  */
 
 export type HostArgs = Record<string, unknown>;
+/** The JSON texts of arguments by name, for a caller that has them already written. */
+export type WrittenArgs = Readonly<Record<string, string>>;
 
 /** Events shared with the host's bridge script. */
 const INVOKE_EVENT = "orvane-invoke";
@@ -29,6 +31,17 @@ interface Pending {
 
 const pending = new Map<string, Pending>();
 let listening = false;
+
+/** The JSON text of args with the written arguments after them, each as its caller wrote it. */
+function argumentsText(args: HostArgs, written: WrittenArgs): string {
+  const parts: string[] = [];
+  for (const [name, value] of Object.entries(args)) {
+    const text = JSON.stringify(value) as string | undefined;
+    if (text !== undefined && !Object.hasOwn(written, name)) parts.push(`${JSON.stringify(name)}:${text}`);
+  }
+  for (const [name, text] of Object.entries(written)) parts.push(`${JSON.stringify(name)}:${text}`);
+  return `{${parts.join(",")}}`;
+}
 
 function receive(event: Event): void {
   const detail = String((event as CustomEvent).detail);
@@ -62,7 +75,8 @@ export function isInsideHost(): boolean {
   return (globalThis as HostGlobal).isOrvaneHost === true;
 }
 
-export function invoke<T = unknown>(command: string, args: HostArgs = {}): Promise<T> {
+/** Calls command with args and with the arguments whose JSON texts the caller has already written. */
+export function invoke<T = unknown>(command: string, args: HostArgs = {}, written: WrittenArgs = {}): Promise<T> {
   if (!isInsideHost()) return Promise.reject(`${command} is only available inside the host`);
   if (!listening) {
     window.addEventListener(ANSWER_EVENT, receive);
@@ -72,7 +86,7 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}): Promi
     const id = crypto.randomUUID();
     pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-    const payload = bytes ? "" : JSON.stringify(args);
+    const payload = bytes ? "" : argumentsText(args, written);
     const detail = JSON.stringify([id, command, bytes]) + HEADER_END + payload;
     window.dispatchEvent(new CustomEvent(INVOKE_EVENT, { detail }));
   });

@@ -90,6 +90,22 @@ async function run() {
   expectEqual("item field order", Object.keys(reread.inventory.items[0]!), Object.keys(written.inventory.items[0]!));
   expectEqual("sorted affix keys", job?.request.config.affixSearch?.keys, ["a", "b"]);
   expectEqual("raw kept whole", reread.snapshots[0]?.items[0]?.raw, { alpha: "é\u0001", zeta: { a: [true, null], b: 1 } });
+
+  // A transaction that changes nothing saves nothing.
+  const unchanged = (await store.load(key))?.revision;
+  await repository.cancel(["no-such-job"]);
+  expectEqual("no-op transaction", (await store.load(key))?.revision, unchanged);
+
+  // A write behind the repository's back, by a store it does not share: its next transaction ends
+  // with the conflict, and the one after it sees that write.
+  const behind = new NativeStore();
+  const current = (await behind.load(key))!;
+  await behind.save(key, current.revision, { ...(current.document as object), threshold: { value: 5, currency: "HR", version: 40 } });
+  const overtaken = await repository.setThreshold({ value: 6, currency: "HR" }).then(() => "saved", (error: Error) => error.message);
+  expectEqual("conflict after a write behind the back", overtaken, "Storage conflict: refresh and retry");
+  expectEqual("that write seen next", (await repository.readDocument()).threshold, { value: 5, currency: "HR", version: 40 });
+  await repository.setThreshold({ value: 6, currency: "HR" });
+  expectEqual("saved after it", (await behind.load(key))?.revision, current.revision + 2);
 }
 
 run()

@@ -24,11 +24,22 @@ std::string bridge_script(std::string_view launch_key) {
     }
     if (!Array.isArray(header)) return;
     const [id, cmd, bytes] = header;
-    const message = [key, String(cmd), bytes ? "bytes" : "json", bytes ? "" : detail.slice(end + 1)];
-    handler.postMessage(message).then(
-      (reply) => answer(id, reply[0] === true, String(reply[1])),
-      (error) => answer(id, false, String(error && error.message ? error.message : error)),
-    );
+    const payload = bytes ? "" : detail.slice(end + 1);
+    const failed = (error) => answer(id, false, String(error && error.message ? error.message : error));
+    if (payload.length >= )JS" +
+         std::to_string(kBodyCallMinLength) + R"JS() {
+      const query = new URLSearchParams({ ")JS" +
+         std::string(kCommandParam) + R"JS(": String(cmd) });
+      const headers = { ")JS" +
+         std::string(kKeyHeader) + R"JS(": key };
+      fetch(")JS" +
+         std::string(kBodyCallPath) + R"JS(?" + query, { method: "POST", headers, body: payload })
+        .then(async (response) => answer(id, response.headers.get(")JS" +
+         std::string(kOutcomeHeader) + R"JS(") === ")JS" + std::string(kSucceeded) + R"JS(", await response.text()))
+        .catch(failed);
+      return;
+    }
+    handler.postMessage([key, String(cmd), bytes ? "bytes" : "json", payload]).then((reply) => answer(id, reply[0] === true, String(reply[1])), failed);
   });
 })();
 )JS";

@@ -1,6 +1,7 @@
 // The page-side half of the command bridge, added to our own pages as user scripts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,22 @@ inline constexpr std::string_view kBridgeHandler = "orvane";
 // a large document crosses once and is never escaped inside another JSON text.
 inline constexpr std::string_view kInvokeEvent = "orvane-invoke";
 inline constexpr std::string_view kAnswerEvent = "orvane-answer";
+// A call whose arguments' text is at least this long (in UTF-16 units) goes as the body of a POST
+// request to the page's own scheme instead: a script message copies a large text several times
+// over (a 15 MB ledger took seven times as long as the request body). Its answer is the response.
+inline constexpr std::size_t kBodyCallMinLength = 64 * 1024;
+// The path of those requests (no page file lives under a dot folder), the header that carries the
+// launch key, the query parameter that names the command (form-encoded, so that a name crosses as
+// it is: a header's value loses its outer spaces), and the response header that says whether the
+// call succeeded.
+inline constexpr std::string_view kBodyCallPath = "/.orvane/call";
+inline constexpr std::string_view kKeyHeader = "Orvane-Key";
+inline constexpr std::string_view kCommandParam = "command";
+inline constexpr std::string_view kOutcomeHeader = "Orvane-Outcome";
+inline constexpr std::string_view kSucceeded = "ok";
 
-// Runs in the bridge world: forwards each call with the per-launch key and hands the answer back.
+// Runs in the bridge world: forwards each call with the per-launch key, as a script message or as
+// a request body, and hands the answer back.
 std::string bridge_script(std::string_view launch_key);
 // Runs in the page's world: the flag by which the page knows it runs inside the host.
 std::string host_flag_script();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,11 +26,19 @@ constexpr std::size_t kLaunchKeyBytes = 16;
 constexpr std::string_view kBytesKind = "bytes";
 constexpr const char* kForeignCallText = "the call did not come from the application's page";
 constexpr const char* kAssetNotFound = "asset not found";
+constexpr const char* kUnreadableBody = "the call's arguments could not be read";
+constexpr const char* kBodyCallAnswerType = "text/plain; charset=utf-8";
+constexpr const char* kFailed = "failed";
+constexpr std::size_t kBodyReadBytes = 64 * 1024;
 // The log domain of GSettings' dconf back end.
 constexpr const char* kDconfLogDomain = "dconf";
 
 using ReplyPtr = UniqueHandle<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 using GText = UniqueHandle<gchar, g_free>;
+using BytesPtr = UniqueHandle<GBytes, g_bytes_unref>;
+using HeadersPtr = UniqueHandle<SoupMessageHeaders, soup_message_headers_unref>;
+using UriPtr = UniqueHandle<GUri, g_uri_unref>;
+using ParamsPtr = UniqueHandle<GHashTable, g_hash_table_unref>;
 
 std::string random_launch_key() {
   std::array<unsigned char, kLaunchKeyBytes> bytes{};
@@ -235,9 +244,85 @@ class GtkPlatform final : public Platform {
     return TRUE;
   }
 
+  // A call that came as a request body from the bridge of one of our windows: the same checks as
+  // a script message, then the same dispatch; the answer is the response.
+  void on_body_call(WebKitURISchemeRequest* raw_request) {
+    auto request =
+        std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(raw_request)));
+    auto respond = [request](bool ok, const std::string& text) { finish_body_call(request->get(), ok, text); };
+    WindowRecord* record = nullptr;
+    for (const auto& [label, window] : windows_) {
+      if (window->view == webkit_uri_scheme_request_get_web_view(raw_request)) record = window.get();
+    }
+    const char* uri = record ? webkit_web_view_get_uri(record->view) : nullptr;
+    const bool own_page = uri && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(raw_request);
+    const char* key = headers ? soup_message_headers_get_one(headers, std::string(kKeyHeader).c_str()) : nullptr;
+    const char* method = webkit_uri_scheme_request_get_http_method(raw_request);
+    auto command = body_call_command(raw_request);
+    if (!own_page || !key || key != launch_key_ || !command || !method || std::string_view(method) != "POST") {
+      return respond(false, kForeignCallText);
+    }
+    auto body = read_body(raw_request);
+    if (!body) return respond(false, kUnreadableBody);
+    CommandCall call;
+    call.name = std::move(*command);
+    call.args_json = std::move(*body);
+    call.window_label = record->label;
+    call.webview_label = record->label;
+    call.responder = Responder(std::move(respond));
+    hooks_.on_command(std::move(call));
+  }
+
+  // The command named in the query of a body call's address.
+  static std::optional<std::string> body_call_command(WebKitURISchemeRequest* request) {
+    UriPtr uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED_QUERY, nullptr));
+    const char* query = uri ? g_uri_get_query(uri.get()) : nullptr;
+    if (!query) return std::nullopt;
+    ParamsPtr params(g_uri_parse_params(query, -1, "&", G_URI_PARAMS_WWW_FORM, nullptr));
+    const auto* command =
+        params ? static_cast<const char*>(g_hash_table_lookup(params.get(), std::string(kCommandParam).c_str()))
+               : nullptr;
+    if (!command) return std::nullopt;
+    return command;
+  }
+
+  // The request body is in memory by the time the scheme is asked.
+  static std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
+    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    std::string body;
+    if (!stream) return body;
+    std::array<char, kBodyReadBytes> buffer{};
+    for (;;) {
+      const gssize read = g_input_stream_read(stream.get(), buffer.data(), buffer.size(), nullptr, nullptr);
+      if (read < 0) return std::nullopt;
+      if (read == 0) return body;
+      body.append(buffer.data(), static_cast<std::size_t>(read));
+    }
+  }
+
+  static void finish_body_call(WebKitURISchemeRequest* request, bool ok, const std::string& text) {
+    HeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+    soup_message_headers_append(headers.get(), std::string(kOutcomeHeader).c_str(),
+                                ok ? std::string(kSucceeded).c_str() : kFailed);
+    finish_with(request, BytesPtr(g_bytes_new(text.data(), text.size())), kBodyCallAnswerType, std::move(headers));
+  }
+
+  // Answers request with body; the response takes over the headers.
+  static void finish_with(WebKitURISchemeRequest* request, BytesPtr body, const char* content_type,
+                          HeadersPtr headers) {
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body.get()))));
+    webkit_uri_scheme_response_set_content_type(response.get(), content_type);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+  }
+
   static void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* platform = static_cast<GtkPlatform*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
+    if (path && std::string_view(path) == kBodyCallPath) return platform->on_body_call(request);
     auto asset = platform->hooks_.serve_asset(path ? path : "");
     if (!asset) {
       UniqueHandle<GError, g_error_free> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, kAssetNotFound));
@@ -245,21 +330,15 @@ class GtkPlatform final : public Platform {
       return;
     }
     auto* body = new std::vector<std::uint8_t>(std::move(asset->body));
-    GBytes* bytes = g_bytes_new_with_free_func(
+    BytesPtr bytes(g_bytes_new_with_free_func(
         body->data(), body->size(), +[](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
-        body);
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
-    GObjectPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body->size())));
-    webkit_uri_scheme_response_set_content_type(response.get(), asset->content_type.c_str());
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
+        body));
+    HeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+    soup_message_headers_append(headers.get(), "Content-Type", asset->content_type.c_str());
     if (!asset->content_security_policy.empty()) {
-      soup_message_headers_append(headers, "Content-Security-Policy", asset->content_security_policy.c_str());
+      soup_message_headers_append(headers.get(), "Content-Security-Policy", asset->content_security_policy.c_str());
     }
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
-    webkit_uri_scheme_request_finish_with_response(request, response.get());
+    finish_with(request, std::move(bytes), asset->content_type.c_str(), std::move(headers));
   }
 
   PlatformHooks hooks_;

@@ -65,6 +65,29 @@ const refusals = [
   ["plugin:window|title", {}, "Command plugin:window|title not found"],
 ];
 
+// Arguments of at least this many UTF-16 units go to the host as a request body instead of a
+// script message; a padding argument that long takes a call that way.
+const BODY_CALL_MIN_LENGTH = 64 * 1024;
+const padding = "p".repeat(BODY_CALL_MIN_LENGTH);
+
+// Calls of the request-body path that do not come from the bridge: each is refused as a foreign
+// script message is, and none reaches a command.
+const FOREIGN_CALL_TEXT = "the call did not come from the application's page";
+const WRONG_KEY = "0".repeat(32);
+const foreignCalls = [
+  ["no key", "POST", "orvane_load", {}],
+  ["empty key", "POST", "orvane_load", { "Orvane-Key": "" }],
+  ["wrong key", "POST", "orvane_load", { "Orvane-Key": WRONG_KEY }],
+  ["no command", "POST", undefined, { "Orvane-Key": WRONG_KEY }],
+  ["GET", "GET", "orvane_load", {}],
+];
+
+async function foreignCall(method, command, headers, args) {
+  const query = command === undefined ? "" : `?${new URLSearchParams({ command })}`;
+  const response = await fetch(`/.orvane/call${query}`, { method, headers, body: method === "GET" ? undefined : JSON.stringify(args) });
+  return `${response.headers.get("Orvane-Outcome")}: ${await response.text()}`;
+}
+
 async function run() {
   expectEqual("host flag", window.isOrvaneHost, true);
   expectEqual("bridge handler hidden from the page", typeof window.webkit, "undefined");
@@ -77,6 +100,13 @@ async function run() {
   for (const [cmd, args, expected] of refusals) expectEqual(`${cmd} ${JSON.stringify(args)}`, await rejection(cmd, args), expected);
   const extra = await rejection("orvane_load", { key: "k", extra: 1, window: "x" });
   expectEqual("extra keys reach the body", extra, "resolved null");
+  for (const [cmd, args, expected] of refusals) {
+    if (!(args instanceof Uint8Array)) expectEqual(`as a request body: ${cmd} ${JSON.stringify(args)}`, await rejection(cmd, { ...args, padding }), expected);
+  }
+  expectEqual("a request body reaches the command", await rejection("orvane_load", { key: "k", padding }), "resolved null");
+  for (const [name, method, command, headers] of foreignCalls) {
+    expectEqual(`foreign request body, ${name}`, await foreignCall(method, command, headers, { key: "k", padding }), `failed: ${FOREIGN_CALL_TEXT}`);
+  }
 
   const ordered = await invoke("test_ordered");
   expectEqual("answer key order", Object.keys(ordered).join(","), "revision,document");
@@ -126,6 +156,10 @@ async function checkLedgerStore(firstLaunch) {
   expectEqual("loaded members", Object.keys(after.document).join(","), "alerts,attempts,history,inventory,jobs,note,realmKey,snapshots,valuations,version");
   expectEqual("loaded note", after.document.note, revision);
   expectEqual("other key", await invoke("orvane_load", { key: key.toUpperCase() }), null);
+  const foreignSave = { key, expected: revision + 1, document: ledger({ note: "foreign", padding }) };
+  const foreign = await foreignCall("POST", "orvane_save", { "Orvane-Key": WRONG_KEY }, foreignSave);
+  expectEqual("foreign save", foreign, `failed: ${FOREIGN_CALL_TEXT}`);
+  expectEqual("revision after the foreign save", (await invoke("orvane_load", { key })).revision, revision + 1);
 }
 
 // A 48 MiB save is read, checked and written away from the window's thread: the page's frames and

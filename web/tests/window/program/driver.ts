@@ -6,6 +6,7 @@ import { faultRoad, lostAnswerRoad } from "./fault-road";
 import { report, screenshot } from "./host-tools";
 import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
+import { figures, monthFullStashRoad, monthRoad, monthStartRoad } from "./month-road";
 import { stashBench } from "./stash-bench";
 import { stashRoad } from "./stash-road";
 import type { Step } from "./step";
@@ -20,9 +21,12 @@ const ROADS: Record<string, () => Step[]> = {
 };
 
 /** Benchmarks: roads that also report their figures. */
-const BENCHES: Record<string, () => { steps: Step[]; figures: string[] }> = {
+const BENCHES: Record<string, () => { steps: Step[]; figures: unknown }> = {
   "stash-1000": () => stashBench(1_000),
   "stash-10000": () => stashBench(10_000),
+  "month-start": () => ({ steps: monthStartRoad(), figures }),
+  month: () => ({ steps: monthRoad(), figures }),
+  "month-full-stash": () => ({ steps: monthFullStashRoad(), figures }),
 };
 
 const road = (globalThis as { orvaneRoad?: string }).orvaneRoad ?? "";

@@ -14,7 +14,7 @@ export async function screenshot(name: string, focus?: Element | null): Promise<
 }
 
 /** The road's verdict, with a benchmark's figures when there are any. */
-export function report(failures: readonly string[], figures?: readonly string[]): Promise<unknown> {
+export function report(failures: readonly string[], figures?: unknown): Promise<unknown> {
   return invoke("test_report", figures === undefined ? { failures } : { failures, figures });
 }
 

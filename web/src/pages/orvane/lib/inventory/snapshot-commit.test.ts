@@ -32,7 +32,7 @@ describe("commitSnapshot", () => {
     const before = await revision();
     await repository.commitSnapshot(taken, result);
     expect(await repository.readDocument()).toEqual(after);
-    expect(await revision()).toBe(before + 1);
+    expect(await revision()).toBe(before);
   });
 
   it.each<[string, (ledger: LedgerDocument) => [InventorySnapshot, ReconcileResult], string | RegExp]>([

@@ -1,6 +1,6 @@
 import type { z } from "zod";
 import { rejectCredentials } from "./credentials";
-import { deepFreeze, isDeeplyFrozen } from "./frozen-document";
+import { freezeObjects } from "./frozen-document";
 import {
   alertSchema,
   documentSchema,
@@ -46,12 +46,12 @@ const LISTS = Object.keys(RECORD_SCHEMAS) as ListKey[];
 /** Lists whose records the repository's mutations change in place: a working copy holds shallow copies of them. */
 const EDITED_IN_PLACE = new Set<ListKey>(["jobs", "valuations", "attempts", "listingActions"]);
 
-/** Each validated record, with the schema that validated it. */
+/** Each validated and frozen record, with the schema that validated it. */
 const validatedBy = new WeakMap<object, z.ZodType>();
 
 /** Freezes a validated document and remembers its records as valid, so later checks can skip them. */
 export function trustDocument(ledger: LedgerDocument): LedgerDocument {
-  deepFreeze(ledger);
+  freezeObjects(ledger);
   for (const key of LISTS) for (const record of ledger[key] ?? []) validatedBy.set(record, RECORD_SCHEMAS[key]);
   return ledger;
 }
@@ -113,7 +113,7 @@ function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, origina
       else {
         const result = fieldSchema.safeParse(value);
         if (!result.success) return undefined;
-        if (result.data !== undefined) out[key] = deepFreeze(result.data);
+        if (result.data !== undefined) out[key] = freezeObjects(result.data);
       }
       continue;
     }
@@ -122,17 +122,17 @@ function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, origina
       const record: unknown = value[index];
       const original = typeof record === "object" && record !== null ? originals.get(record) : undefined;
       const known = original !== undefined && sameFields(record as object, original) ? original : record;
-      if (isDeeplyFrozen(known) && validatedBy.get(known as object) === recordSchema) {
+      if (validatedBy.get(known as object) === recordSchema) {
         records[index] = known;
         continue;
       }
       const result = recordSchema.safeParse(record);
       if (!result.success) return undefined;
-      const valid = deepFreeze(result.data as object);
+      const valid = freezeObjects(result.data as object);
       validatedBy.set(valid, recordSchema);
       records[index] = valid;
     }
     out[key] = records;
   }
-  return deepFreeze(out as unknown as LedgerDocument);
+  return freezeObjects(out as unknown as LedgerDocument);
 }

@@ -8,4 +8,9 @@ export interface StoredDocument {
 export interface DocumentStore {
   load(key: string): Promise<StoredDocument | undefined>;
   save(key: string, expected: number, document: unknown): Promise<number>;
+  /**
+   * Nothing but this page's repositories writes the store, so a document they loaded or saved
+   * stays the stored one until one of their loads or saves fails, and need not be loaded again.
+   */
+  readonly soleWriter?: boolean;
 }

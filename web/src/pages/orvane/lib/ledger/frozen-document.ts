@@ -1,23 +1,32 @@
 import { jsonCopy } from "./json-copy";
 
-/** Values frozen to their last nested object: nothing can change them, so they may be shared. */
-const deeplyFrozen = new WeakSet<object>();
+/** Values whose every object is frozen by `freezeObjects`: the repository shares them, never changes them. */
+const frozenValues = new WeakSet<object>();
 
-/** Freezes a JSON value and everything in it; parts already frozen by this function are skipped. */
-export function deepFreeze<T>(value: T): T {
-  if (typeof value !== "object" || value === null || deeplyFrozen.has(value)) return value;
-  for (const part of Object.values(value)) deepFreeze(part);
-  Object.freeze(value);
-  deeplyFrozen.add(value);
+/**
+ * Freezes every object of a JSON value, children first, so a frozen object needs no second walk.
+ * Arrays are left as they are: freezing an array converts its storage in the web view's engine,
+ * which made freezing a month's ledger take three times as long and every later read of it
+ * slower, and the repository's mutations only add to lists of their own working copy.
+ */
+export function freezeObjects<T>(value: T): T {
+  freezeParts(value);
+  if (typeof value === "object" && value !== null) frozenValues.add(value);
   return value;
 }
 
-export function isDeeplyFrozen(value: unknown): boolean {
-  return typeof value === "object" && value !== null && deeplyFrozen.has(value);
+function freezeParts(value: unknown): void {
+  if (typeof value !== "object" || value === null || Object.isFrozen(value)) return;
+  for (const part of Object.values(value)) freezeParts(part);
+  if (!Array.isArray(value)) Object.freeze(value);
+}
+
+export function objectsFrozen(value: unknown): boolean {
+  return typeof value === "object" && value !== null && frozenValues.has(value);
 }
 
 /**
- * A copy of a deeply frozen record that copies each of its fields when it is first read, so a
+ * A copy of a frozen record that copies each of its fields when it is first read, so a
  * caller pays only for what it reads. It can be changed freely and shares nothing with the source.
  */
 export function copyOnRead<T extends object>(source: T): T {

@@ -1,14 +1,13 @@
 import type { DocumentStore, StoredDocument } from "./document-store";
-import { isDeeplyFrozen } from "./frozen-document";
+import { objectsFrozen } from "./frozen-document";
 import { jsonCopy } from "./json-copy";
 import { STORAGE_CONFLICT } from "../../../../host/failure-texts";
-
 
 interface Entry {
   revision: number;
   /**
-   * The document as JSON text, so nothing a caller holds is ever shared with the store; or, when
-   * the document is deeply frozen and so can never change, the document itself.
+   * The document as JSON text, so nothing a caller holds is ever shared with the store; or, when it
+   * is a trusted ledger whose objects are frozen and which the repository never changes, the document itself.
    */
   text?: string;
   frozen?: unknown;
@@ -26,7 +25,7 @@ export class MemoryStore implements DocumentStore {
   async save(key: string, expected: number, document: unknown): Promise<number> {
     if ((this.entries.get(key)?.revision ?? 0) !== expected) throw new Error(STORAGE_CONFLICT);
     const revision = expected + 1;
-    this.entries.set(key, isDeeplyFrozen(document) ? { revision, frozen: document } : { revision, text: JSON.stringify(document) });
+    this.entries.set(key, objectsFrozen(document) ? { revision, frozen: document } : { revision, text: JSON.stringify(document) });
     return revision;
   }
 }

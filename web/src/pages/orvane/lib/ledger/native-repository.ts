@@ -1,6 +1,7 @@
 import { isInsideHost } from "../../../../host/host";
 import { orvaneLoad, orvaneSave } from "../../../../host/host-commands";
 import { isOrvaneProfile } from "../../../../lib/orvane-profile";
+import { ledgerText } from "./ledger-text";
 import { previewStore } from "./memory-repository";
 import type { DocumentStore, StoredDocument } from "./document-store";
 import type { OrvaneRepository } from "./repository";
@@ -9,12 +10,15 @@ import type { RealmKey } from "./types";
 
 /** The host's ledger store; a refusal reaches the caller as an Error with the host's own text, as the memory store's do. */
 export class NativeStore implements DocumentStore {
+  /** The host holds the ledger file exclusively while it runs, and this page is the only caller of its commands. */
+  readonly soleWriter = true;
+
   async load(key: string): Promise<StoredDocument | undefined> {
     return (await asStoreFailure(orvaneLoad(key))) ?? undefined;
   }
 
   save(key: string, expected: number, document: unknown): Promise<number> {
-    return asStoreFailure(orvaneSave(key, expected, document));
+    return asStoreFailure(orvaneSave(key, expected, ledgerText(document)));
   }
 }
 
@@ -27,8 +31,10 @@ async function asStoreFailure<T>(call: Promise<T>): Promise<T> {
   }
 }
 
+/** The one host store of the page, so that all its repositories share what they loaded and saved. */
+const hostStore = new NativeStore();
+
 /** The host store only in the program's own build and inside the host; the page's memory store otherwise. */
 export function openOrvaneRepository(realm: RealmKey): OrvaneRepository {
-  const store = isOrvaneProfile() && isInsideHost() ? new NativeStore() : previewStore;
-  return createRepository(store, realm);
+  return createRepository(isOrvaneProfile() && isInsideHost() ? hostStore : previewStore, realm);
 }

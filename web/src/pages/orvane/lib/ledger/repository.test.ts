@@ -1,10 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
 import { MemoryStore, previewStore } from "./memory-repository";
-import { ACTION_RECOVERED_ERROR, createRepository, emptyDocument, LISTING_RECOVERED_ERROR } from "./repository";
+import { ACTION_RECOVERED_ERROR, createRepository, emptyDocument, LISTING_RECOVERED_ERROR, type OrvaneRepository } from "./repository";
 import type { DocumentStore } from "./document-store";
 import { reconcileSnapshot } from "../inventory/reconcile";
 import { action, attempt, job, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
+import type { LedgerDocument } from "./types";
 import { realmKey } from "./types";
 
 vi.mock("../../../../host/host", () => ({ isInsideHost: vi.fn(() => false), invoke: vi.fn() }));
@@ -78,14 +79,14 @@ describe("the repository's frame", () => {
     expect(await revision()).toBe(2);
   });
 
-  it("leaves the stored document as it was when a change fails validation, and raises the revision on a no-op", async () => {
+  it("leaves the stored document as it was when a change fails validation, and saves nothing on a no-op", async () => {
     const { store, repository, revision } = await seededRepository();
     const before = await store.load(key);
     await expect(repository.setThreshold({ value: Number.NaN, currency: "HR" })).rejects.toThrow(/value/);
     await expect(repository.setThreshold({ value: 1, currency: "EUR" as "HR" })).rejects.toThrow(/currency/);
     expect(await store.load(key)).toEqual(before);
     await repository.cancel(["no-such-job"]);
-    expect(await revision()).toBe(before!.revision + 1);
+    expect(await revision()).toBe(before!.revision);
   });
 
   it("refuses the save of a changed document holding a credential key", async () => {
@@ -173,6 +174,70 @@ describe("the repository's frame", () => {
   });
 });
 
+/** A store that only the page's repositories are meant to write, over a memory store a test can also write behind their back. */
+function soleWriterStore() {
+  const inner = new MemoryStore();
+  const store = {
+    soleWriter: true,
+    load: vi.fn((k: string) => inner.load(k)),
+    save: vi.fn((k: string, expected: number, document: unknown) => inner.save(k, expected, document)),
+  } satisfies DocumentStore;
+  return { inner, store };
+}
+
+describe("the documents of a store only this page writes", () => {
+  it("shares what one repository saved with the others over the store, loading the document once", async () => {
+    const { store } = soleWriterStore();
+    const first = createRepository(store, realm);
+    const second = createRepository(store, realm);
+    await first.setThreshold({ value: 1, currency: "HR" });
+    await second.setThreshold({ value: 2, currency: "WSS" });
+    (await first.readDocument()).threshold.value = 9;
+    expect((await first.readDocument()).threshold).toEqual({ value: 2, currency: "WSS", version: 3 });
+    await first.setThreshold({ value: 3, currency: "HR" });
+    expect((await second.readDocument()).threshold).toEqual({ value: 3, currency: "HR", version: 4 });
+    expect(store.load).toHaveBeenCalledTimes(1);
+  });
+
+  it("ends the next transaction after a write behind the page's back with the conflict, and the operation after it sees that write", async () => {
+    const { inner, store } = soleWriterStore();
+    const repository = createRepository(store, realm);
+    await repository.setThreshold({ value: 1, currency: "HR" });
+    const stored = (await inner.load(key))!;
+    await inner.save(key, stored.revision, { ...(stored.document as object), threshold: { value: 7, currency: "WSS", version: 5 } });
+    await expect(repository.setThreshold({ value: 2, currency: "HR" })).rejects.toThrow("Storage conflict: refresh and retry");
+    expect((await repository.readDocument()).threshold).toEqual({ value: 7, currency: "WSS", version: 5 });
+    await repository.setThreshold({ value: 2, currency: "HR" });
+    expect((await inner.load(key))?.revision).toBe(3);
+  });
+
+  it("loads again after the store failed", async () => {
+    const { store } = soleWriterStore();
+    const repository = createRepository(store, realm);
+    await repository.setThreshold({ value: 1, currency: "HR" });
+    store.save.mockRejectedValueOnce(new Error("Orvane ledger exceeds 64 MB; export history before continuing"));
+    await expect(repository.setThreshold({ value: 2, currency: "HR" })).rejects.toThrow("Orvane ledger exceeds 64 MB");
+    store.load.mockClear();
+    expect((await repository.readDocument()).threshold.value).toBe(1);
+    expect(store.load).toHaveBeenCalledTimes(1);
+  });
+
+  it.each<[string, (repository: OrvaneRepository, ledger: LedgerDocument) => Promise<unknown>]>([
+    ["a recovery with nothing to recover", (repository) => repository.recover()],
+    ["a claim with nothing queued", (repository) => repository.claimBatch(realm)],
+    ["a cancellation of unknown jobs", (repository) => repository.cancel(["none"])],
+    ["a settlement of an unknown job", (repository) => repository.settle("none", { state: "failed" })],
+    ["a commit of a stored snapshot", (repository, ledger) => repository.commitSnapshot(snapshot({ id: "snap-1" }), reconcileSnapshot(ledger.inventory, snapshot({ id: "snap-1" })))],
+  ])("leaves the stored revision as it is after %s", async (_name, noOp) => {
+    const { store, repository, ledger, revision } = await seededRepository();
+    const before = await revision();
+    const save = vi.spyOn(store, "save");
+    await noOp(repository, ledger);
+    expect(save).not.toHaveBeenCalled();
+    expect(await revision()).toBe(before);
+  });
+});
+
 describe("NativeStore and openOrvaneRepository", () => {
   it("calls the host commands and passes the host's refusal on as an Error with its text", async () => {
     const invoke = vi.mocked(host.invoke);
@@ -184,7 +249,7 @@ describe("NativeStore and openOrvaneRepository", () => {
     expect(await store.load(key)).toEqual({ revision: 3, document: { a: 1 } });
     invoke.mockResolvedValueOnce(4);
     expect(await store.save(key, 3, { a: 2 })).toBe(4);
-    expect(invoke).toHaveBeenLastCalledWith("orvane_save", { key, expected: 3, document: { a: 2 } });
+    expect(invoke).toHaveBeenLastCalledWith("orvane_save", { key, expected: 3 }, { document: JSON.stringify({ a: 2 }) });
     invoke.mockRejectedValueOnce("Orvane ledger exceeds 64 MB; export history before continuing");
     await expect(store.save(key, 4, {})).rejects.toThrow(new Error("Orvane ledger exceeds 64 MB; export history before continuing"));
     invoke.mockRejectedValueOnce("Storage conflict: refresh and retry");

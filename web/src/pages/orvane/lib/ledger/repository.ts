@@ -1,6 +1,7 @@
 import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
-import type { DocumentStore } from "./document-store";
+import type { DocumentStore, StoredDocument } from "./document-store";
 import { copyOnRead } from "./frozen-document";
+import { keptDocuments, type KeptDocument } from "./kept-documents";
 import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
 import type { RepositoryContext } from "./repository-context";
@@ -28,6 +29,13 @@ import { cancelJobs, CLAIM_LIMIT_MAX, claimBatch, enqueueJobs, settleJob } from 
 
 export type IsCurrent = () => boolean;
 
+/** One job's settlement with its caller's guard. */
+export interface GuardedSettlement {
+  jobId: string;
+  settlement: Settlement;
+  isCurrent: IsCurrent;
+}
+
 export const OPERATION_CANCELLED = "Operation cancelled";
 export const WRONG_REALM = "Wrong realm";
 export const LISTING_RECOVERED_ERROR =
@@ -45,6 +53,12 @@ export interface OrvaneRepository {
   enqueue(requests: readonly PriceRequest[]): Promise<ValuationJob[]>;
   claimBatch(owner: RealmKey, limit?: number, selected?: Iterable<string>): Promise<ValuationJob[]>;
   settle(jobId: string, settlement: Settlement, isCurrent?: IsCurrent): Promise<void>;
+  /**
+   * Several settlements in one transaction, in order, each made only while its guard answers true;
+   * answers the ids of the jobs whose guard refused. It fails whole, saving nothing, when a
+   * settlement fails or a settled job's guard turns false before the save.
+   */
+  settleMany(settlements: readonly GuardedSettlement[]): Promise<string[]>;
   cancel(jobIds: readonly string[]): Promise<void>;
   reserveListing(attempt: ListingIntent, isCurrent?: IsCurrent): Promise<ListingIntent>;
   settleListing(attemptId: string, settlement: ListingSettlement): Promise<ListingIntent>;
@@ -83,6 +97,19 @@ interface Loaded {
   trusted: boolean;
 }
 
+/** Whether a checked working copy is the trusted document it was made from, record for record. */
+function unchanged(trusted: LedgerDocument, checked: LedgerDocument): boolean {
+  const before = trusted as unknown as Record<string, unknown>;
+  const after = checked as unknown as Record<string, unknown>;
+  const keys = Object.keys(after);
+  if (keys.length !== Object.keys(before).length) return false;
+  return keys.every((key) => {
+    const [was, is] = [before[key], after[key]];
+    if (was === is) return true;
+    return Array.isArray(was) && Array.isArray(is) && was.length === is.length && is.every((record, index) => record === was[index]);
+  });
+}
+
 export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneRepository {
   const context: RepositoryContext = { realm: structuredClone(realm), key: realmKey(realm) };
   const { key } = context;
@@ -91,17 +118,38 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
   const sameRealm = (other: RealmKey) => realmKey(other) === key;
 
   /**
-   * The validated document of the revision this repository last saved or checked. A load that finds
-   * that revision stored needs no second check; nothing changes it, so it is shared, never copied whole.
+   * The validated document of the revision last saved or checked through this store, shared with
+   * every repository over it. A load that finds that revision stored needs no second check, and a
+   * store this page alone writes needs no load at all; nothing changes the document, so it is
+   * shared, never copied whole. Any failure of the store forgets it, so the next load asks again.
    */
-  let known: Loaded | undefined;
+  const kept = keptDocuments(store);
+  const keep = (document: KeptDocument) => {
+    if ((kept.get(key)?.revision ?? 0) < document.revision) kept.set(key, document);
+  };
+
+  async function fromStore(): Promise<Loaded> {
+    let stored: StoredDocument | undefined;
+    try {
+      stored = await store.load(key);
+    } catch (failure) {
+      kept.delete(key);
+      throw failure;
+    }
+    if (!stored) {
+      kept.delete(key);
+      return { ledger: emptyDocument(structuredClone(context.realm)), revision: 0, trusted: false };
+    }
+    const known = kept.get(key);
+    if (known !== undefined && known.revision === stored.revision) return { ...known, trusted: true };
+    const document = { ledger: trustDocument(checkDocument(stored.document)), revision: stored.revision };
+    keep(document);
+    return { ...document, trusted: true };
+  }
 
   async function load(): Promise<Loaded> {
-    const stored = await store.load(key);
-    let loaded: Loaded;
-    if (!stored) loaded = { ledger: emptyDocument(structuredClone(context.realm)), revision: 0, trusted: false };
-    else if (known !== undefined && known.revision === stored.revision) loaded = known;
-    else loaded = known = { ledger: trustDocument(checkDocument(stored.document)), revision: stored.revision, trusted: true };
+    const known = store.soleWriter ? kept.get(key) : undefined;
+    const loaded = known === undefined ? await fromStore() : { ...known, trusted: true };
     const { ledger } = loaded;
     const realms = [
       ledger.realm,
@@ -114,7 +162,10 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     return loaded;
   }
 
-  /** One serialized transaction: load, check, mutate, check, save with the loaded revision. */
+  /**
+   * One serialized transaction: load, check, mutate, check, save with the loaded revision. A
+   * mutation that changed nothing of a stored document saves nothing.
+   */
   function change<T>(mutation: (ledger: LedgerDocument) => T, isCurrent: IsCurrent = always): Promise<T> {
     const run = async () => {
       const loaded = await load();
@@ -124,8 +175,14 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       keepEvidenceOnce(working.ledger, Date.now());
       const validated = loaded.trusted ? checkChanges(loaded.ledger, working) : trustDocument(checkDocument(working.ledger));
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
-      const revision = await store.save(key, loaded.revision, validated);
-      known = { ledger: validated, revision, trusted: true };
+      if (!loaded.trusted || !unchanged(loaded.ledger, validated)) {
+        try {
+          keep({ ledger: validated, revision: await store.save(key, loaded.revision, validated) });
+        } catch (failure) {
+          kept.delete(key);
+          throw failure;
+        }
+      }
       return structuredClone(value);
     };
     const result = tail.then(run);
@@ -174,6 +231,18 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       return change((ledger) => claimBatch(ledger, limit, selection));
     },
     settle: (jobId, settlement, isCurrent) => change((ledger) => settleJob(ledger, jobId, settlement), isCurrent),
+    settleMany: (settlements) => {
+      // The guards are asked by the mutation after the load; before the save, those of the settled jobs again.
+      let settled: readonly GuardedSettlement[] = [];
+      return change(
+        (ledger) => {
+          settled = settlements.filter((entry) => entry.isCurrent());
+          for (const { jobId, settlement } of settled) settleJob(ledger, jobId, settlement);
+          return settlements.filter((entry) => !settled.includes(entry)).map((entry) => entry.jobId);
+        },
+        () => settled.every((entry) => entry.isCurrent()),
+      );
+    },
     cancel: (jobIds) => change((ledger) => cancelJobs(ledger, jobIds)),
     reserveListing: (attempt, isCurrent) => change((ledger) => listings.reserveListing(ledger, attempt), isCurrent),
     settleListing: (attemptId, settlement) => change((ledger) => listings.settleListing(ledger, attemptId, settlement)),

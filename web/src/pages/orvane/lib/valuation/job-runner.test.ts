@@ -88,6 +88,33 @@ describe("the valuation job runner", () => {
     expect(Object.values(await states()).every(([state, error]) => state === "unpriced" && error === "No estimate returned")).toBe(true);
   }, 60_000);
 
+  it("settles the results of one provider call in one transaction", async () => {
+    const { repository, store, enqueue, states } = await setup(3);
+    await enqueue([0, 1, 2]);
+    const save = vi.spyOn(store, "save");
+    await createValuationWorker({ repository, provider: scripted().provider }).wake(realm);
+    // The claim and the settlements; the last claim finds nothing and saves nothing.
+    expect(save).toHaveBeenCalledTimes(2);
+    expect(Object.values(await states())).toEqual(Array(3).fill(["succeeded", undefined]));
+  });
+
+  it("settles one by one, each job through its guard, when the one transaction fails", async () => {
+    const { repository, enqueue, states } = await setup(3);
+    await enqueue([0, 1, 2]);
+    const settle = vi.spyOn(repository, "settle");
+    const failing = { ...repository, settleMany: () => Promise.reject(new Error("Storage conflict: refresh and retry")) };
+    const worker = createValuationWorker({
+      repository: failing,
+      provider: scripted(async (requests) => {
+        await worker.cancel(["j1"]);
+        return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
+      }).provider,
+    });
+    await worker.wake(realm);
+    expect(settle.mock.calls.map(([jobId]) => jobId)).toEqual(["j0", "j1", "j2"]);
+    expect(await states()).toEqual({ j0: ["succeeded", undefined], j1: ["cancelled", undefined], j2: ["succeeded", undefined] });
+  });
+
   it("answers a repeated check from a fresh saved estimate only", async () => {
     const { repository, enqueue, states } = await setup(1);
     const run = scripted();

@@ -2,7 +2,7 @@ import type { OrvaneRepository } from "../ledger/repository";
 import { isFresh } from "./saved-estimates";
 import { estimateSchema, parseRecord } from "../ledger/schema";
 import { evaluateThreshold } from "./thresholds";
-import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, RealmKey, Settlement, ValuationJob } from "../ledger/types";
+import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, RealmKey, Settlement, Threshold, ValuationJob } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, PartialPriceError, PRICE_CHECK_FAILED, realmKey } from "../ledger/types";
 
 /** Queued jobs claimed per batch. */
@@ -18,7 +18,7 @@ export interface ValuationWorker {
   stop(): void;
 }
 
-type Repository = Pick<OrvaneRepository, "claimBatch" | "readDocument" | "settle" | "cancel">;
+type Repository = Pick<OrvaneRepository, "claimBatch" | "readDocument" | "settle" | "settleMany" | "cancel">;
 
 /** How a batch ends: on to the next batch, out of the batch loop, or the end of the whole pass. */
 type BatchOutcome = "next" | "leave" | "end";
@@ -75,16 +75,36 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
   let selectedJobs: Set<string> | undefined;
   const cancelledJobs = new Set<string>();
 
+  /** The settling guard: whether a result for the job may still be saved. */
+  const currentTest = (job: ValuationJob, signal: AbortSignal) => () =>
+    !stopped && !signal.aborted && !cancelledJobs.has(job.id) && (provider.canSettle?.(job.request) ?? true);
+
   /** Saves a settlement while the job is still wanted; a refused one leaves the job cancelled. */
   async function guardedSettle(job: ValuationJob, settlement: Settlement, signal: AbortSignal): Promise<void> {
-    const isCurrent = () =>
-      !stopped && !signal.aborted && !cancelledJobs.has(job.id) && (provider.canSettle?.(job.request) ?? true);
+    const isCurrent = currentTest(job, signal);
     try {
       await repository.settle(job.id, settlement, isCurrent);
     } catch (failure) {
       if (isCurrent()) throw failure;
       await repository.cancel([job.id]);
     }
+  }
+
+  /**
+   * Settles a batch's jobs in order, each through its guard, in one transaction rather than one
+   * each, since every settlement saves the whole ledger; when that transaction fails, one by one.
+   */
+  async function settleAll(settlements: readonly [ValuationJob, Settlement][], signal: AbortSignal): Promise<void> {
+    if (settlements.length > 1) {
+      const refused = await repository
+        .settleMany(settlements.map(([job, settlement]) => ({ jobId: job.id, settlement, isCurrent: currentTest(job, signal) })))
+        .catch(() => undefined);
+      if (refused !== undefined) {
+        if (refused.length > 0) await repository.cancel(refused);
+        return;
+      }
+    }
+    for (const [job, settlement] of settlements) await guardedSettle(job, settlement, signal);
   }
 
   /** A selected check that ends early settles every job of its selection still waiting, whenever it joined. */
@@ -116,10 +136,9 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
     return outcome;
   }
 
-  async function settlementFor(job: ValuationJob, outcome: PriceOutcome): Promise<Settlement> {
+  function settlementFor(job: ValuationJob, outcome: PriceOutcome, threshold: Threshold): Settlement {
     const result = outcome.results.get(job.id);
     if (result !== undefined) {
-      const { threshold } = await repository.readDocument();
       if (result.status !== "priced") return { state: "unpriced", estimate: result };
       const settlement: Settlement = { state: "succeeded", estimate: result };
       if (evaluateThreshold(result, threshold) === "alert") settlement.alert = alertFor(job, result, threshold);
@@ -132,7 +151,7 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
     return { state: "unpriced", error: NO_ESTIMATE_RETURNED };
   }
 
-  function alertFor(job: ValuationJob, estimate: PriceEstimate, threshold: LedgerDocument["threshold"]): AlertRecord {
+  function alertFor(job: ValuationJob, estimate: PriceEstimate, threshold: Threshold): AlertRecord {
     const { itemId, revision } = job.request;
     return {
       id: JSON.stringify([owner, itemId, revision, estimate.source, estimate.window, estimate.fetchedAt, threshold.version]),
@@ -187,7 +206,12 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
       for (const [jobId, estimate] of reused) outcome.results.set(jobId, estimate);
       if (stopped) return "leave";
 
-      for (const job of jobs) await guardedSettle(job, await settlementFor(job, outcome), abort.signal);
+      // The results are judged against the threshold as it stands when they are settled.
+      const { threshold } = outcome.results.size > 0 ? await repository.readDocument() : ledger;
+      await settleAll(
+        jobs.map((job) => [job, settlementFor(job, outcome, threshold)]),
+        abort.signal,
+      );
       if (selectedMarket && outcome.failureText !== undefined) {
         await cancelQueuedSelection();
         return "end";
@@ -196,7 +220,10 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
     } catch (failure) {
       if (stopped) return "leave";
       const settlement: Settlement = { state: "failed", error: failureMessage(failure) };
-      for (const job of jobs) await guardedSettle(job, settlement, abort.signal);
+      await settleAll(
+        jobs.map((job) => [job, settlement]),
+        abort.signal,
+      );
       if (!selectedMarket) return "next";
       await cancelQueuedSelection();
       return "end";

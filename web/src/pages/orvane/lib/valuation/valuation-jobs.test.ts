@@ -1,7 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { alert, demoEstimate, job, liveRealm, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
-import type { PriceConfig, PriceRequest } from "../ledger/types";
+import type { PriceConfig, PriceRequest, Settlement } from "../ledger/types";
 
 const realm = sampleRealm();
 const demo: PriceConfig = { source: "sample", window: "current-season" };
@@ -125,6 +125,33 @@ describe("settle and cancel", () => {
     const ledger = await repository.readDocument();
     expect(ledger.jobs.map((j) => [j.state, j.estimate])).toEqual([["cancelled", undefined], ["stale", undefined]]);
     expect(ledger.valuations).toEqual([]);
+  });
+
+  it("settles several jobs in one transaction, in order, leaving out those whose guard refuses", async () => {
+    const { repository, revision } = await running();
+    const before = await revision();
+    const refused = await repository.settleMany([
+      { jobId: "j1", settlement: { state: "failed", error: "x" }, isCurrent: () => false },
+      { jobId: "j2", settlement: { state: "succeeded", estimate: demoEstimate() }, isCurrent: () => true },
+    ]);
+    expect(refused).toEqual(["j1"]);
+    expect((await repository.readJobs(realm)).map((j) => j.state)).toEqual(["running", "succeeded"]);
+    expect(await revision()).toBe(before + 1);
+  });
+
+  it.each<[string, () => boolean, Settlement, string | RegExp]>([
+    ["a settled job's guard turns false before the save", vi.fn().mockReturnValueOnce(true).mockReturnValue(false), { state: "failed" }, "Operation cancelled"],
+    ["a settlement fails", () => true, { state: "succeeded", estimate: { ...demoEstimate(), comparableUrls: ["relative"] } }, /comparableUrls/],
+  ])("saves none of several settlements when %s", async (_name, isCurrent, second, message) => {
+    const { repository, revision } = await running();
+    const before = await revision();
+    const settlements = [
+      { jobId: "j1", settlement: { state: "succeeded" as const, estimate: demoEstimate() }, isCurrent },
+      { jobId: "j2", settlement: second, isCurrent: () => true },
+    ];
+    await expect(repository.settleMany(settlements)).rejects.toThrow(message);
+    expect((await repository.readJobs(realm)).map((j) => j.state)).toEqual(["running", "running"]);
+    expect(await revision()).toBe(before);
   });
 
   it("cancels only active jobs", async () => {

@@ -1,0 +1,29 @@
+import { describe, expect, it } from "vitest";
+import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
+import { ledgerText } from "./ledger-text";
+import { emptyDocument } from "./repository";
+import { item, job, marketEstimate, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
+
+function trustedLedger() {
+  const ledger = emptyDocument(sampleRealm());
+  ledger.inventory = { ...ledger.inventory, snapshotId: "snap-1", observedAt: 1000, items: [item()] };
+  ledger.jobs = [job({ id: "a" }), job({ id: "b", state: "succeeded" })];
+  ledger.valuations = [{ jobId: "b", itemId: "item-1", revision: 1, estimate: marketEstimate() }];
+  ledger.snapshots = [snapshot()];
+  return trustDocument(checkDocument(ledger));
+}
+
+describe("the text of a ledger", () => {
+  it("is JSON.stringify's for a trusted ledger, for one changed from it, and for any other value", () => {
+    const trusted = trustedLedger();
+    expect(ledgerText(trusted)).toBe(JSON.stringify(trusted));
+    const working = workingCopy(trusted);
+    working.ledger.jobs[0]!.state = "running";
+    working.ledger.history.push({ type: "moved", itemId: "item-1", at: 2000, detail: "Shared 1 · 2,2 — moved" });
+    const changed = checkChanges(trusted, working);
+    expect(ledgerText(changed)).toBe(JSON.stringify(changed));
+    expect(JSON.parse(ledgerText(changed)).jobs[0].state).toBe("running");
+    const plain = { a: [1, undefined], b: undefined, c: { d: "e" } };
+    expect(ledgerText(plain)).toBe(JSON.stringify(plain));
+  });
+});
