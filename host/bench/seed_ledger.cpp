@@ -7,8 +7,11 @@
 #include <iterator>
 #include <string>
 
-#include "json/reader.hpp"
+#include "command_args.hpp"
+#include "framework/command.hpp"
+#include "json/writer.hpp"
 #include "modules/commands/store_commands.hpp"
+#include "store/credential_fields.hpp"
 #include "store/open_store.hpp"
 
 int main(int argc, char** argv) {
@@ -22,9 +25,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  auto parsed = orvane::json::parse(text);
-  if (!parsed.ok()) {
-    std::fprintf(stderr, "%s: %s\n", argv[3], parsed.error.c_str());
+  // The arguments text as the page sends it, read as the dispatcher reads a save's.
+  orvane::framework::CommandCall call;
+  call.name = "orvane_save";
+  call.args_json = R"({"key":)" + orvane::json::to_compact(orvane::json::Value(std::string(argv[2]))) +
+                   R"(,"expected":0,"document":)" + text + "}";
+  orvane::CommandArgs args(call, orvane::RewrittenArg{"document", orvane::store::is_credential_key});
+  const orvane::json::CompactText* document = args.compact_text("document");
+  if (document == nullptr) {
+    std::fprintf(stderr, "%s: %s\n", argv[3], args.error().c_str());
     return 1;
   }
   auto connection = orvane::store::open_store(argv[1]);
@@ -33,7 +42,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   orvane::store::OrvaneStore store(std::move(connection).value());
-  auto saved = orvane::store::orvane_save(store, argv[2], 0, parsed.value, text.size());
+  auto saved = orvane::store::orvane_save(store, argv[2], 0, *document);
   if (!saved) {
     std::fprintf(stderr, "%s\n", saved.failure().text.c_str());
     return 1;
