@@ -56,10 +56,11 @@ class PageDriverCommands {
   const std::string& standin_ca_file() const { return standin_.ca_file(); }
 
   // test_standin {method, path, body?}: one call of the stand-in's control server, its JSON answer.
-  // test_screenshot {name}: a picture of the screen; answers the number of colours, or null when
-  // the test takes no pictures. test_process_stats: {writeBytes, webPeakKiB}, the bytes this process
-  // has written to storage so far and the peak resident memory of its web process. False for every
-  // other command.
+  // test_screenshot {name, region?: {left, top, width, height}}: a picture of the screen; answers
+  // {colours, region?} (its number of colours, and a digest of the pixels painted in that region of
+  // the screen), or null when the test takes no pictures. test_process_stats: {writeBytes,
+  // webPeakKiB}, the bytes this process has written to storage so far and the peak resident memory
+  // of its web process. False for every other command.
   bool handle(framework::CommandCall& call) {
     if (call.name == "test_process_stats") {
       call.responder.resolve_json(process_stats().dump());
@@ -74,7 +75,7 @@ class PageDriverCommands {
               standin_.control(args.at("method"), args.at("path"), args.value("body", nlohmann::json()));
           return call.responder.resolve_json(answer.dump());
         }
-        call.responder.resolve_json(screenshot(args.at("name")));
+        call.responder.resolve_json(screenshot(args.at("name"), args.value("region", nlohmann::json())));
       } catch (const std::exception& error) {
         call.responder.reject(error.what());
       }
@@ -101,7 +102,8 @@ class PageDriverCommands {
       std::string command;
       std::getline(cmdline, command, '\0');
       if (command.find("WebKitWebProcess") == std::string::npos) continue;
-      if (std::to_string(proc_field(entry.path() / "status", "PPid:")) == parent) return proc_field(entry.path() / "status", "VmHWM:");
+      if (std::to_string(proc_field(entry.path() / "status", "PPid:")) == parent)
+        return proc_field(entry.path() / "status", "VmHWM:");
     }
     return -1;
   }
@@ -110,10 +112,14 @@ class PageDriverCommands {
     return {{"writeBytes", proc_field("/proc/self/io", "write_bytes:")}, {"webPeakKiB", web_process_peak_kib()}};
   }
 
-  std::string screenshot(const std::string& name) const {
+  std::string screenshot(const std::string& name, const nlohmann::json& region) const {
     if (screenshot_tool_.empty()) return "null";
     const std::string file = picture_dir_ + "/" + name + ".png";
     std::vector<std::string> argv{screenshot_tool_, file};
+    if (region.is_object()) {
+      for (const char* side : {"left", "top", "width", "height"})
+        argv.push_back(std::to_string(region.at(side).get<int>()));
+    }
     std::vector<char*> args;
     for (auto& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
@@ -136,7 +142,15 @@ class PageDriverCommands {
     waitpid(pid, nullptr, 0);
     std::printf("screenshot: %s\n", file.c_str());
     std::fflush(stdout);
-    return std::to_string(std::atol(output.c_str()));
+    // The tool prints "<colours> colours[ <digest>]".
+    std::istringstream printed(output);
+    long colours = 0;
+    std::string word;
+    std::string digest;
+    printed >> colours >> word >> digest;
+    nlohmann::json answer{{"colours", colours}};
+    if (region.is_object()) answer["region"] = digest;
+    return answer.dump();
   }
 
   http::testing::StandinServer standin_;
