@@ -60,15 +60,16 @@ class PageDriverCommands {
   const std::string& standin_ca_file() const { return standin_.ca_file(); }
 
   // test_standin {method, path, body?}: one call of the stand-in's control server, its JSON answer.
-  // test_screenshot {name}: a picture of the screen; answers the number of colours, or null when
-  // the test takes no pictures. test_store_calls: {loads, saves, savedBytes, lastAnswerAt, hostMs,
-  // cpuMs} since the start, where savedBytes sums the argument texts of the saves, lastAnswerAt is
-  // when the last answer to either went out, in ms since the epoch, hostMs sums the time from each
-  // one's arrival here (its arguments read) to its answer, and cpuMs is the processor time of this
-  // process and its web processes (the stand-in aside). test_process_stats: {writeBytes,
-  // webPeakKiB}, the bytes this process has written to storage so far and the peak resident memory
-  // of its web process. False for every other command; the store's two commands are counted on
-  // their way past.
+  // test_screenshot {name, region?: {left, top, width, height}}: a picture of the screen; answers
+  // {colours, region?} (its number of colours, and a digest of the pixels painted in that region of
+  // the screen), or null when the test takes no pictures. test_store_calls: {loads, saves,
+  // savedBytes, lastAnswerAt, hostMs, cpuMs} since the start, where savedBytes sums the argument
+  // texts of the saves, lastAnswerAt is when the last answer to either went out, in ms since the
+  // epoch, hostMs sums the time from each one's arrival here (its arguments read) to its answer, and
+  // cpuMs is the processor time of this process and its web processes (the stand-in aside).
+  // test_process_stats: {writeBytes, webPeakKiB}, the bytes this process has written to storage so
+  // far and the peak resident memory of its web process. False for every other command; the store's
+  // two commands are counted on their way past.
   bool handle(framework::CommandCall& call) {
     if (call.name == "orvane_load" || call.name == "orvane_save") count(call);
     if (call.name == "test_store_calls") {
@@ -94,7 +95,7 @@ class PageDriverCommands {
               standin_.control(args.at("method"), args.at("path"), args.value("body", nlohmann::json()));
           return call.responder.resolve_json(answer.dump());
         }
-        call.responder.resolve_json(screenshot(args.at("name")));
+        call.responder.resolve_json(screenshot(args.at("name"), args.value("region", nlohmann::json())));
       } catch (const std::exception& error) {
         call.responder.reject(error.what());
       }
@@ -174,10 +175,14 @@ class PageDriverCommands {
     return {{"writeBytes", proc_field("/proc/self/io", "write_bytes:")}, {"webPeakKiB", web_process_peak_kib()}};
   }
 
-  std::string screenshot(const std::string& name) const {
+  std::string screenshot(const std::string& name, const nlohmann::json& region) const {
     if (screenshot_tool_.empty()) return "null";
     const std::string file = picture_dir_ + "/" + name + ".png";
     std::vector<std::string> argv{screenshot_tool_, file};
+    if (region.is_object()) {
+      for (const char* side : {"left", "top", "width", "height"})
+        argv.push_back(std::to_string(region.at(side).get<int>()));
+    }
     std::vector<char*> args;
     for (auto& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
@@ -200,7 +205,15 @@ class PageDriverCommands {
     waitpid(pid, nullptr, 0);
     std::printf("screenshot: %s\n", file.c_str());
     std::fflush(stdout);
-    return std::to_string(std::atol(output.c_str()));
+    // The tool prints "<colours> colours[ <digest>]".
+    std::istringstream printed(output);
+    long colours = 0;
+    std::string word;
+    std::string digest;
+    printed >> colours >> word >> digest;
+    nlohmann::json answer{{"colours", colours}};
+    if (region.is_object()) answer["region"] = digest;
+    return answer.dump();
   }
 
   http::testing::StandinServer standin_;

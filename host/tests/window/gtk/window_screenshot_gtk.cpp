@@ -1,10 +1,13 @@
 // Saves a picture of the current X display's screen as a PNG, for the window tests that leave a
 // picture of the page for a person to look at. Prints how many colours it holds, so that a test can
-// tell a painted page from a blank window.
+// tell a painted page from a blank window, and, given a region of the screen, a digest of the
+// pixels painted there, so that a test can tell whether the window painted a change.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_set>
 
 #include "framework/gtk/gobject_ptr.hpp"
@@ -28,11 +31,28 @@ std::size_t colour_count(GdkPixbuf* picture) {
   return colours.size();
 }
 
+// FNV-1a over the RGB bytes of the region, clipped to the picture.
+std::uint64_t region_digest(GdkPixbuf* picture, int left, int top, int width, int height) {
+  const int right = std::min(left + width, gdk_pixbuf_get_width(picture));
+  const int bottom = std::min(top + height, gdk_pixbuf_get_height(picture));
+  const int stride = gdk_pixbuf_get_rowstride(picture);
+  const int channels = gdk_pixbuf_get_n_channels(picture);
+  const guint8* pixels = gdk_pixbuf_read_pixels(picture);
+  std::uint64_t digest = 14695981039346656037ULL;
+  for (int y = std::max(top, 0); y < bottom; ++y) {
+    for (int x = std::max(left, 0); x < right; ++x) {
+      const guint8* p = pixels + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * channels;
+      for (int c = 0; c < 3; ++c) digest = (digest ^ p[c]) * 1099511628211ULL;
+    }
+  }
+  return digest;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+  if (argc != 2 && argc != 6) {
+    std::fprintf(stderr, "usage: %s OUT.png [LEFT TOP WIDTH HEIGHT]\n", argv[0]);
     return 2;
   }
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -52,6 +72,12 @@ int main(int argc, char** argv) {
     g_error_free(error);
     return 1;
   }
-  std::printf("%zu colours\n", colour_count(picture.get()));
+  std::printf("%zu colours", colour_count(picture.get()));
+  if (argc == 6) {
+    const auto number = [&](int index) { return static_cast<int>(std::strtol(argv[index], nullptr, 10)); };
+    std::printf(" %016llx", static_cast<unsigned long long>(
+                                region_digest(picture.get(), number(2), number(3), number(4), number(5))));
+  }
+  std::printf("\n");
   return 0;
 }

@@ -5,12 +5,29 @@ export function standin<T = unknown>(method: "GET" | "POST", path: string, body?
   return invoke<T>("test_standin", body === undefined ? { method, path } : { method, path, body });
 }
 
+/** A moment for the window to paint the page's last change. */
+const PAINT_WAIT_MS = 500;
+
 /** Saves a picture of the screen under name when the test takes pictures, with focus scrolled into view. */
 export async function screenshot(name: string, focus?: Element | null): Promise<void> {
   focus?.scrollIntoView({ block: "start" });
-  // Give the window a moment to paint the last change.
-  await new Promise((resolve) => setTimeout(resolve, 500));
+  await new Promise((resolve) => setTimeout(resolve, PAINT_WAIT_MS));
   await invoke("test_screenshot", { name });
+}
+
+/**
+ * Saves a picture of the screen under name and answers a digest of the pixels painted where area
+ * (a box of the viewport, measured once the window had its moment to paint) stands on the screen:
+ * two digests differ when the window painted a change there. The web view fills the window, so the
+ * viewport starts at the window's corner.
+ */
+export async function paintedDigest(name: string, area: () => DOMRect): Promise<string> {
+  await new Promise((resolve) => setTimeout(resolve, PAINT_WAIT_MS));
+  const box = area();
+  const region = { left: Math.ceil(screenX + box.left), top: Math.ceil(screenY + box.top), width: Math.floor(box.width), height: Math.floor(box.height) };
+  const answer = await invoke<{ region: string } | null>("test_screenshot", { name, region });
+  if (!answer) throw new Error("this test takes no pictures");
+  return answer.region;
 }
 
 /** The road's verdict, with a benchmark's figures when there are any. */
