@@ -189,10 +189,10 @@ async function checkLargeSaveLeavesThePageLive() {
   running = false;
   clearInterval(timer);
   expectEqual("large save", revision, 1);
-  // The web view itself holds the window's thread while it hands the text over (up to about a
-  // second for 48 MiB on a busy machine), which the host cannot move; the host's own part (reading,
-  // checking, writing) runs beside the window. So frames come around that one pause, during most of
-  // a long save, and timers all through it.
+  // The web view itself holds the window's thread while it hands the text over (about a second
+  // for 48 MiB on a quiet machine, four under a parallel test run), which the host cannot move; the
+  // host's own part (reading, checking, writing) runs beside the window. So frames come around that
+  // one pause, during most of a long save, and timers all through it.
   const during = (times) => times.filter((t) => t > sent && t < ended);
   const longestGap = (times) => {
     const points = [sent, ...during(times), ended];
@@ -208,7 +208,7 @@ async function checkLargeSaveLeavesThePageLive() {
 }
 
 const MIN_FRAMES = 10;
-const MAX_FRAME_GAP_MS = 3000;
+const MAX_FRAME_GAP_MS = 5000;
 const MAX_TIMER_GAP_MS = 1000;
 
 const POLICY =
