@@ -35,8 +35,12 @@ try {
     console.log(`median ${median(times)} ms, first ${times[0].toFixed(1)} ms (goal under ${GOAL_MS} ms)`);
     console.log(`for scale, a bare table of ${rows} rows and 24 elements each, run by turns: ${bareTimes.map((t) => t.toFixed(1)).join(", ")}`);
     const ratios = times.map((time, run) => time / bareTimes[run]);
-    console.log(`bare table median ${median(bareTimes)} ms; table / bare table per run: ${ratios.map((r) => r.toFixed(2)).join(", ")}, median ${median(ratios, 2)}`);
-    console.log(`page render that changes one row's selection, ms per run: ${rerenderTimes.map((t) => t.toFixed(1)).join(", ")}, median ${median(rerenderTimes)}`);
+    console.log(
+      `bare table median ${median(bareTimes)} ms; table / bare table per run: ${ratios.map((r) => r.toFixed(2)).join(", ")}, median ${median(ratios, 2)}`,
+    );
+    console.log(
+      `page render that changes one row's selection, ms per run: ${rerenderTimes.map((t) => t.toFixed(1)).join(", ")}, median ${median(rerenderTimes)}`,
+    );
   } finally {
     await browser.close();
     await server.close();

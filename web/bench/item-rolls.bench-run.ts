@@ -9,17 +9,28 @@ const RUNS = 30;
 type Line = { name: string; values: number[]; label: string; priority: number; min?: number; max?: number };
 
 const line = (name: string, values: number[], label: string, priority: number, range?: [number, number]): Line => ({
-  name, values, label, priority, ...(range ? { min: range[0], max: range[1] } : {}),
+  name,
+  values,
+  label,
+  priority,
+  ...(range ? { min: range[0], max: range[1] } : {}),
 });
 
 /** Item kinds that reach every path of the analysis: catalogue rows, stacked ranges, sockets and corruptions. */
 const KINDS: readonly ((i: number) => { name: string; baseCode: string; quality: string; lines: Line[]; raw?: Record<string, unknown> })[] = [
   (i) => ({
-    name: "Nagelring", baseCode: "rin", quality: "unique",
-    lines: [line("item_magicbonus", [15 + (i % 26)], `${15 + (i % 26)}% Better Chance of Getting Magic Items`, 9), line("thorns", [3], "Attacker Takes Damage of 3", 5)],
+    name: "Nagelring",
+    baseCode: "rin",
+    quality: "unique",
+    lines: [
+      line("item_magicbonus", [15 + (i % 26)], `${15 + (i % 26)}% Better Chance of Getting Magic Items`, 9),
+      line("thorns", [3], "Attacker Takes Damage of 3", 5),
+    ],
   }),
   (i) => ({
-    name: "Storm Loop", baseCode: "rin", quality: "rare",
+    name: "Storm Loop",
+    baseCode: "rin",
+    quality: "rare",
     lines: [
       line("item_fastercastrate", [10], "+10% Faster Cast Rate", 9),
       line("strength", [5 + (i % 10)], `+${5 + (i % 10)} to Strength`, 8),
@@ -29,14 +40,18 @@ const KINDS: readonly ((i: number) => { name: string; baseCode: string; quality:
     ],
   }),
   (i) => ({
-    name: "Snake's Sash", baseCode: "lbl", quality: "magic",
+    name: "Snake's Sash",
+    baseCode: "lbl",
+    quality: "magic",
     lines: [line("maxmana", [5 + (i % 6)], `+${5 + (i % 6)} to Mana`, 9, [5, 10])],
   }),
   (i) => {
     const rune = { name: "Shael Rune", modifiers: [line("maxdamage_percent", [45, 45], "+45% Enhanced Damage", 1)] };
     const own = 200 + (i % 100);
     return {
-      name: "Death Horn", baseCode: "6lw", quality: "rare",
+      name: "Death Horn",
+      baseCode: "6lw",
+      quality: "rare",
       lines: [
         line("maxdamage_percent", [own + 90, own], `+${own + 90}% Enhanced Damage`, 9),
         line("item_fasterattackrate", [20], "+20% Increased Attack Speed", 8),
@@ -48,7 +63,9 @@ const KINDS: readonly ((i: number) => { name: string; baseCode: string; quality:
     };
   },
   (i) => ({
-    name: "Harlequin Crest", baseCode: "uap", quality: "unique",
+    name: "Harlequin Crest",
+    baseCode: "uap",
+    quality: "unique",
     lines: [
       line("item_allskills", [2], "+2 to All Skills", 9),
       line("maxhp", [100 + (i % 50)], `+${100 + (i % 50)} to Life`, 8),
@@ -64,12 +81,31 @@ function savedItem(index: number, market: boolean): InventoryItem {
   const modifiers = kind.lines.map(({ name, values }) => ({ name, values }));
   // A market row carries the listing's item as its raw record.
   const raw: Record<string, unknown> = market
-    ? { hash: `listing-${index}`, name: kind.name, base_code: kind.baseCode, quality: { name: kind.quality }, item_level: 85, modifiers: kind.lines, ...kind.raw }
+    ? {
+        hash: `listing-${index}`,
+        name: kind.name,
+        base_code: kind.baseCode,
+        quality: { name: kind.quality },
+        item_level: 85,
+        modifiers: kind.lines,
+        ...kind.raw,
+      }
     : { modifiers: kind.lines, ...kind.raw };
   return {
-    id: `item-${index}`, hash: `hash-${index}`, name: kind.name, baseCode: kind.baseCode, sourceId: "zarn:shared",
-    location: "Shared 1", quantity: 1, revision: 1, status: "present", firstSeenAt: 0, lastSeenAt: 0, aliases: [],
-    lastSnapshotId: "s1", identityEvidenceIds: [],
+    id: `item-${index}`,
+    hash: `hash-${index}`,
+    name: kind.name,
+    baseCode: kind.baseCode,
+    sourceId: "zarn:shared",
+    location: "Shared 1",
+    quantity: 1,
+    revision: 1,
+    status: "present",
+    firstSeenAt: 0,
+    lastSeenAt: 0,
+    aliases: [],
+    lastSnapshotId: "s1",
+    identityEvidenceIds: [],
     attributes: { quality: kind.quality, level: 85, modifiers, ...(kind.raw?.corrupted ? { corrupted: true } : {}) },
     raw,
   };
@@ -92,6 +128,12 @@ function measure(label: string, items: readonly InventoryItem[]): void {
 }
 
 it("analyses the rolls of 1,000 saved items and of a page of 50 market rows", () => {
-  measure(`${SAVED_ITEMS} saved items`, Array.from({ length: SAVED_ITEMS }, (_, i) => savedItem(i, false)));
-  measure(`page of ${PAGE_ROWS} market rows`, Array.from({ length: PAGE_ROWS }, (_, i) => savedItem(i, true)));
+  measure(
+    `${SAVED_ITEMS} saved items`,
+    Array.from({ length: SAVED_ITEMS }, (_, i) => savedItem(i, false)),
+  );
+  measure(
+    `page of ${PAGE_ROWS} market rows`,
+    Array.from({ length: PAGE_ROWS }, (_, i) => savedItem(i, true)),
+  );
 });

@@ -36,7 +36,13 @@ export function marketEstimate(fetchedAt: number): PriceEstimate {
     groupKey: JSON.stringify(["uap", "unique", 1, false]),
     matches: i % 2 === 0,
     differences: i % 2 === 0 ? [] : ["Sockets differ"],
-    comparison: { eligible: true, distance: i / 100, tier: 0, differences: [{ key: "stat_1", label: "Stat 1", own: "3", other: String(i), impact: "minor" as const }], warnings: [] },
+    comparison: {
+      eligible: true,
+      distance: i / 100,
+      tier: 0,
+      differences: [{ key: "stat_1", label: "Stat 1", own: "3", other: String(i), impact: "minor" as const }],
+      warnings: [],
+    },
   }));
   return {
     status: "priced",
@@ -57,9 +63,25 @@ export function marketEstimate(fetchedAt: number): PriceEstimate {
       valid: COMPARABLES,
       matching: COMPARABLES / 2,
       truncated: false,
-      valuation: { version: 2, method: "nearest", confidence: "medium", reasons: ["Five nearest"], selectedIds: listings.slice(0, 5).map((l) => l.id), prices: [{ currency: "HR", count: 5, low: 1, median: 2, high: 3 }], safeForCorruption: true },
+      valuation: {
+        version: 2,
+        method: "nearest",
+        confidence: "medium",
+        reasons: ["Five nearest"],
+        selectedIds: listings.slice(0, 5).map((l) => l.id),
+        prices: [{ currency: "HR", count: 5, low: 1, median: 2, high: 3 }],
+        safeForCorruption: true,
+      },
       listings,
-      groups: [{ key: listings[0]!.groupKey, label: "Shako, 1 socket", count: COMPARABLES, matching: true, prices: [{ currency: "HR", count: COMPARABLES, low: 1, median: 10, high: 20 }] }],
+      groups: [
+        {
+          key: listings[0]!.groupKey,
+          label: "Shako, 1 socket",
+          count: COMPARABLES,
+          matching: true,
+          prices: [{ currency: "HR", count: COMPARABLES, low: 1, median: 10, high: 20 }],
+        },
+      ],
       rolls: Array.from({ length: 8 }, (_, m) => ({ key: `stat_${m}`, label: `Stat ${m}`, ownValue: m, values: [{ value: m, count: 3, prices: [] }] })),
     },
   };
@@ -92,7 +114,13 @@ export function simulateLedger(
     const present = ledger.inventory.items.filter((item) => item.status === "present");
     const requests = Array.from({ length: CHECKS_PER_DAY }, (_, i) => {
       const item = present[(day * CHECKS_PER_DAY + i) % present.length]!;
-      return { jobId: `job-${(jobCount += 1)}`, realm, itemId: item.id, revision: item.revision, config: { source: "zarn-market-v1", window: "active-current-season" } };
+      return {
+        jobId: `job-${(jobCount += 1)}`,
+        realm,
+        itemId: item.id,
+        revision: item.revision,
+        config: { source: "zarn-market-v1", window: "active-current-season" },
+      };
     });
     const jobs = enqueueJobs(ledger, context, requests, now);
     claimBatch(ledger, 100, new Set(jobs.map((job) => job.id)));

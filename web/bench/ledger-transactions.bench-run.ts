@@ -39,7 +39,15 @@ it(`times transactions and a demonstration batch of ${BATCH} jobs on the day-${D
   const read = await measure(() => repository.readDocument());
 
   const present = (await repository.readInventory(benchRealm)).items.filter((item) => item.status === "present").slice(0, BATCH);
-  await repository.enqueue(present.map((item, i) => ({ jobId: `batch-${i}`, realm: benchRealm, itemId: item.id, revision: item.revision, config: { source: "sample", window: "current-season" } })));
+  await repository.enqueue(
+    present.map((item, i) => ({
+      jobId: `batch-${i}`,
+      realm: benchRealm,
+      itemId: item.id,
+      revision: item.revision,
+      config: { source: "sample", window: "current-season" },
+    })),
+  );
   const worker = createValuationWorker({ repository, provider: createDemonstrationPriceProvider(repository) });
   const batch = await measure(() => worker.wake(benchRealm));
 

@@ -47,9 +47,7 @@ const page = marketPage(
 
 function report(what: string, times: number[]) {
   times.sort((a, b) => a - b);
-  console.log(
-    `${what}: median ${times[RUNS >> 1]!.toFixed(3)} ms, best ${times[0]!.toFixed(3)} ms, worst ${times[RUNS - 1]!.toFixed(3)} ms over ${RUNS} runs`,
-  );
+  console.log(`${what}: median ${times[RUNS >> 1]!.toFixed(3)} ms, best ${times[0]!.toFixed(3)} ms, worst ${times[RUNS - 1]!.toFixed(3)} ms over ${RUNS} runs`);
 }
 
 beforeAll(() => {

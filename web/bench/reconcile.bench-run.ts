@@ -7,7 +7,16 @@ const ITEMS = 2000;
 const RUNS = 20;
 
 it("reconciles a stash of 2,000 items against a previous snapshot of the same size", () => {
-  const empty: InventoryState = { realm: benchRealm, snapshotId: "", observedAt: 0, items: [], currency: [], sources: [], baselineSources: [], sourceWatermarks: {} };
+  const empty: InventoryState = {
+    realm: benchRealm,
+    snapshotId: "",
+    observedAt: 0,
+    items: [],
+    currency: [],
+    sources: [],
+    baselineSources: [],
+    sourceWatermarks: {},
+  };
   const first = Array.from({ length: ITEMS }, (_, i) => stashItem(i));
   const previous = reconcileSnapshot(empty, stashSnapshot("s0", 1000, first)).state;
   // The next read: most items unchanged, some moved, some with new hashes, some sold and replaced.

@@ -29,7 +29,13 @@ const NO_STAT = -1;
 
 const range = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
 const affixColumns = [
-  "Name", "version", "spawnable", "rare", "level", "levelreq", "classlevelreq",
+  "Name",
+  "version",
+  "spawnable",
+  "rare",
+  "level",
+  "levelreq",
+  "classlevelreq",
   ...range(1, AFFIX_SLOTS).flatMap((j) => [`mod${j}code`, `mod${j}param`, `mod${j}min`, `mod${j}max`]),
   ...range(1, ITYPE_COLUMNS).map((j) => `itype${j}`),
   ...range(1, ETYPE_COLUMNS).map((j) => `etype${j}`),
@@ -41,8 +47,21 @@ const REQUIRED_COLUMNS = {
   "ItemTypes.txt": ["Code", "Equiv1", "Equiv2", "MaxSock1", "MaxSock25", "MaxSock40"],
   "Armor.txt": ["name", "code", "type", "auto prefix", "levelreq", "reqstr", "speed", "gemsockets"],
   "Weapons.txt": [
-    "name", "code", "type", "auto prefix", "levelreq", "reqstr", "reqdex", "speed", "gemsockets",
-    "mindam", "maxdam", "2handmindam", "2handmaxdam", "minmisdam", "maxmisdam",
+    "name",
+    "code",
+    "type",
+    "auto prefix",
+    "levelreq",
+    "reqstr",
+    "reqdex",
+    "speed",
+    "gemsockets",
+    "mindam",
+    "maxdam",
+    "2handmindam",
+    "2handmaxdam",
+    "minmisdam",
+    "maxmisdam",
   ],
   "Misc.txt": ["name", "code", "type", "auto prefix", "levelreq", "gemsockets"],
   "MagicSuffix.txt": affixColumns,
@@ -52,9 +71,7 @@ const REQUIRED_COLUMNS = {
   "SetItems.txt": [
     "index",
     ...range(1, SET_ITEM_SLOTS).flatMap((j) => [`prop${j}`, `par${j}`, `min${j}`, `max${j}`]),
-    ...range(1, SET_BONUS_SLOTS).flatMap((j) =>
-      ["a", "b"].flatMap((s) => [`aprop${j}${s}`, `apar${j}${s}`, `amin${j}${s}`, `amax${j}${s}`]),
-    ),
+    ...range(1, SET_BONUS_SLOTS).flatMap((j) => ["a", "b"].flatMap((s) => [`aprop${j}${s}`, `apar${j}${s}`, `amin${j}${s}`, `amax${j}${s}`])),
   ],
   "Runes.txt": [
     "Name",
@@ -120,8 +137,16 @@ const PROC_SUFFIX = "proc";
  * so no range depends on it; they get a parameter no stat line carries.
  */
 const UNNUMBERED_PARAMETERS = new Set([
-  "blink", "eruption", "fingermagebossnova", "lesserfade", "plaguepoppy", "thunderstormselfaura",
-  "dcloneset", "devaura", "maxlevelset", "rathmaset",
+  "blink",
+  "eruption",
+  "fingermagebossnova",
+  "lesserfade",
+  "plaguepoppy",
+  "thunderstormselfaura",
+  "dcloneset",
+  "devaura",
+  "maxlevelset",
+  "rathmaset",
 ]);
 const UNNUMBERED = -1;
 
@@ -208,7 +233,10 @@ export function buildTables(folder) {
     const code = row.get("Code");
     if (socketLimits.has(code)) continue;
     itemTypes.push([code, nonEmpty(row, ["Equiv1", "Equiv2"])]);
-    socketLimits.set(code, ["MaxSock1", "MaxSock25", "MaxSock40"].map((c) => integer(row.get(c), `ItemTypes ${code}`)));
+    socketLimits.set(
+      code,
+      ["MaxSock1", "MaxSock25", "MaxSock40"].map((c) => integer(row.get(c), `ItemTypes ${code}`)),
+    );
   }
 
   const bases = [];
@@ -228,7 +256,10 @@ export function buildTables(folder) {
       tooltip.push([
         code,
         [
-          int("levelreq"), int("reqstr"), int("reqdex"), int("speed"),
+          int("levelreq"),
+          int("reqstr"),
+          int("reqdex"),
+          int("speed"),
           weapon ? pair("mindam", "maxdam") : 0,
           weapon ? pair("2handmindam", "2handmaxdam") : 0,
           weapon ? pair("minmisdam", "maxmisdam") : 0,
@@ -272,7 +303,11 @@ export function buildTables(folder) {
     .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
 
   const affixes = [];
-  for (const [file, automagic] of [["MagicSuffix.txt", 0], ["MagicPrefix.txt", 0], ["AutoMagic.txt", 1]]) {
+  for (const [file, automagic] of [
+    ["MagicSuffix.txt", 0],
+    ["MagicPrefix.txt", 0],
+    ["AutoMagic.txt", 1],
+  ]) {
     for (const row of readTable(folder, file)) {
       const name = row.get("Name");
       if (name === "") continue;
@@ -284,10 +319,23 @@ export function buildTables(folder) {
       // Rows the game keeps for names alone set nothing, and every affix sets one to three properties.
       if (mods.length === 0) continue;
       affixes.push([
-        automagic, int("version"), int("level"), int("spawnable"), int("rare"),
-        nonEmpty(row, range(1, ITYPE_COLUMNS).map((j) => `itype${j}`)),
-        nonEmpty(row, range(1, ETYPE_COLUMNS).map((j) => `etype${j}`)),
-        mods, name, int("levelreq"), int("classlevelreq"),
+        automagic,
+        int("version"),
+        int("level"),
+        int("spawnable"),
+        int("rare"),
+        nonEmpty(
+          row,
+          range(1, ITYPE_COLUMNS).map((j) => `itype${j}`),
+        ),
+        nonEmpty(
+          row,
+          range(1, ETYPE_COLUMNS).map((j) => `etype${j}`),
+        ),
+        mods,
+        name,
+        int("levelreq"),
+        int("classlevelreq"),
       ]);
     }
   }
@@ -300,8 +348,10 @@ export function buildTables(folder) {
     if (key === "" || row.get("code") === "" || seenUniques.has(key)) continue;
     seenUniques.add(key);
     const where = `UniqueItems ${key}`;
-    uniques.push([key, dropTrailingEmpty(range(1, UNIQUE_SLOTS).map((j) =>
-      slot(row.get(`prop${j}`), row.get(`par${j}`), row.get(`min${j}`), row.get(`max${j}`), where)))]);
+    uniques.push([
+      key,
+      dropTrailingEmpty(range(1, UNIQUE_SLOTS).map((j) => slot(row.get(`prop${j}`), row.get(`par${j}`), row.get(`min${j}`), row.get(`max${j}`), where))),
+    ]);
   }
 
   const sets = [];
@@ -311,10 +361,10 @@ export function buildTables(folder) {
     if (key === "" || seenSets.has(key)) continue;
     seenSets.add(key);
     const where = `SetItems ${key}`;
-    const own = range(1, SET_ITEM_SLOTS).map((j) =>
-      slot(row.get(`prop${j}`), row.get(`par${j}`), row.get(`min${j}`), row.get(`max${j}`), where));
-    const bonus = range(1, SET_BONUS_SLOTS).flatMap((j) => ["a", "b"].map((s) =>
-      slot(row.get(`aprop${j}${s}`), row.get(`apar${j}${s}`), row.get(`amin${j}${s}`), row.get(`amax${j}${s}`), where)));
+    const own = range(1, SET_ITEM_SLOTS).map((j) => slot(row.get(`prop${j}`), row.get(`par${j}`), row.get(`min${j}`), row.get(`max${j}`), where));
+    const bonus = range(1, SET_BONUS_SLOTS).flatMap((j) =>
+      ["a", "b"].map((s) => slot(row.get(`aprop${j}${s}`), row.get(`apar${j}${s}`), row.get(`amin${j}${s}`), row.get(`amax${j}${s}`), where)),
+    );
     sets.push([key, dropTrailingEmpty([...own, ...bonus])]);
   }
 
@@ -327,8 +377,14 @@ export function buildTables(folder) {
       .map((j) => slot(row.get(`T1Code${j}`), row.get(`T1Param${j}`), row.get(`T1Min${j}`), row.get(`T1Max${j}`), where))
       .filter((mod) => mod !== null);
     const classRow = [
-      nonEmpty(row, range(1, RUNE_ITYPE_COLUMNS).map((j) => `itype${j}`)),
-      nonEmpty(row, range(1, RUNE_ETYPE_COLUMNS).map((j) => `etype${j}`)),
+      nonEmpty(
+        row,
+        range(1, RUNE_ITYPE_COLUMNS).map((j) => `itype${j}`),
+      ),
+      nonEmpty(
+        row,
+        range(1, RUNE_ETYPE_COLUMNS).map((j) => `etype${j}`),
+      ),
       mods,
     ];
     runewords.set(key, [...(runewords.get(key) ?? []), classRow]);
@@ -409,8 +465,7 @@ export interface TooltipData {
 // socket caps are parsed at load, all into null-prototype records so that look-ups by untrusted
 // names never meet inherited keys.
 const JSON_TABLES_IMPORT = `import { jsonTables } from "./json-tables";\n`;
-const nullProto = (name) =>
-  `Object.assign(Object.create(null), ${name})`;
+const nullProto = (name) => `Object.assign(Object.create(null), ${name})`;
 
 export function renderModules(tables) {
   const { statRanges } = tables;

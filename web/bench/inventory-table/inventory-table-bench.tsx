@@ -31,17 +31,39 @@ function ledger(now: number): LedgerDocument {
   for (let i = 0; i < ROWS; i += 1) {
     const [name, baseCode, quality] = BASES[i % BASES.length]!;
     items.push({
-      id: `item-${i}`, revision: 1, status: "present", hash: `h${i}`, name: `${name} ${i}`, baseCode, sourceId: "shared:1",
-      location: `Shared ${1 + (i % 12)} · ${i % 10},${i % 7}`, quantity: 1, attributes: { quality, modifiers: [{ name: "strength", values: [i % 30] }] },
-      raw: {}, firstSeenAt: 0, lastSeenAt: now, aliases: [], lastSnapshotId: "s", identityEvidenceIds: [],
+      id: `item-${i}`,
+      revision: 1,
+      status: "present",
+      hash: `h${i}`,
+      name: `${name} ${i}`,
+      baseCode,
+      sourceId: "shared:1",
+      location: `Shared ${1 + (i % 12)} · ${i % 10},${i % 7}`,
+      quantity: 1,
+      attributes: { quality, modifiers: [{ name: "strength", values: [i % 30] }] },
+      raw: {},
+      firstSeenAt: 0,
+      lastSeenAt: now,
+      aliases: [],
+      lastSnapshotId: "s",
+      identityEvidenceIds: [],
     });
   }
   for (let day = DAYS; day >= 1; day -= 1) {
     for (let i = 0; i < ROWS; i += 1) {
       const id = `job-${day}-${i}`;
       const estimate: PriceEstimate = {
-        status: "priced", low: 0.1 + (i % 9) / 10, high: 0.2 + (i % 9) / 10, currency: "HR", confidence: "sufficient", samples: 24,
-        fetchedAt: now - day * DAY_MS + 1, source: "sample", window: "current-season", reasons: ["Demonstration data"], comparableUrls: [],
+        status: "priced",
+        low: 0.1 + (i % 9) / 10,
+        high: 0.2 + (i % 9) / 10,
+        currency: "HR",
+        confidence: "sufficient",
+        samples: 24,
+        fetchedAt: now - day * DAY_MS + 1,
+        source: "sample",
+        window: "current-season",
+        reasons: ["Demonstration data"],
+        comparableUrls: [],
       };
       const request = { jobId: id, realm, itemId: `item-${i}`, revision: 1, config: { source: "sample", window: "current-season" } };
       jobs.push({ id, request, state: "succeeded", createdAt: now - day * DAY_MS, snapshotId: "s", estimate });
@@ -90,7 +112,16 @@ for (let run = 0; run < RUNS; run += 1) {
   const visibleItems = filterInventory(ledgerCopy, DEFAULT_INVENTORY_FILTERS, []);
   filterTimes.push(performance.now() - started);
   flushSync(() => {
-    root.render(<InventoryTable ledger={ledgerCopy} visibleItems={visibleItems} selected={[]} onSelect={() => undefined} onPriceCheck={() => undefined} onInspectPrice={() => undefined} />);
+    root.render(
+      <InventoryTable
+        ledger={ledgerCopy}
+        visibleItems={visibleItems}
+        selected={[]}
+        onSelect={() => undefined}
+        onPriceCheck={() => undefined}
+        onInspectPrice={() => undefined}
+      />,
+    );
   });
   times.push(performance.now() - started);
   root.unmount();
@@ -109,7 +140,14 @@ const kept = structuredClone(base);
 const keptRoot = createRoot(container);
 const keptItems = filterInventory(kept, DEFAULT_INVENTORY_FILTERS, []);
 const table = (selected: string[]) => (
-  <InventoryTable ledger={kept} visibleItems={keptItems} selected={selected} onSelect={() => undefined} onPriceCheck={() => undefined} onInspectPrice={() => undefined} />
+  <InventoryTable
+    ledger={kept}
+    visibleItems={keptItems}
+    selected={selected}
+    onSelect={() => undefined}
+    onPriceCheck={() => undefined}
+    onInspectPrice={() => undefined}
+  />
 );
 flushSync(() => keptRoot.render(table([])));
 const rerenderTimes: number[] = [];

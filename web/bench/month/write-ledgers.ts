@@ -38,12 +38,21 @@ for (const sample of SAMPLE_SNAPSHOTS) {
 write("samples", (await store.load(key))!.document);
 
 const stash = createRepository(new MemoryStore(), demoRealm);
-const read = stashSnapshot("full-stash", Date.now(), Array.from({ length: FULL_STASH_ITEMS }, (_, i) => stashItem(i)), demoRealm);
+const read = stashSnapshot(
+  "full-stash",
+  Date.now(),
+  Array.from({ length: FULL_STASH_ITEMS }, (_, i) => stashItem(i)),
+  demoRealm,
+);
 await stash.commitSnapshot(read, reconcileSnapshot(await stash.readInventory(demoRealm), read));
 write("stash-1000", await stash.readDocument());
 
-simulateLedger(365, (day, ledger) => {
-  if (day === 30 || day === 365) write(`day-${day}`, ledger);
-}, demoRealm);
+simulateLedger(
+  365,
+  (day, ledger) => {
+    if (day === 30 || day === 365) write(`day-${day}`, ledger);
+  },
+  demoRealm,
+);
 writeFileSync(join(folder, "key.txt"), key);
 console.log(`realm key: ${key}`);

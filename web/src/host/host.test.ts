@@ -102,7 +102,10 @@ describe("inside the host", () => {
     const bridge = fakeBridge(() => ({ ok: true, text: "1" }));
     await host.invoke("orvane_save", { key: "k", expected: 0 }, { document: '{"note": "as written"}' });
     await host.invoke("orvane_save", { key: "k", skipped: undefined, document: { note: "written" } });
-    expect(bridge.calls.map((call) => call.payload)).toEqual(['{"key":"k","expected":0,"document":{"note": "as written"}}', '{"key":"k","document":{"note":"written"}}']);
+    expect(bridge.calls.map((call) => call.payload)).toEqual([
+      '{"key":"k","expected":0,"document":{"note": "as written"}}',
+      '{"key":"k","document":{"note":"written"}}',
+    ]);
     bridge.stop();
   });
 

@@ -144,9 +144,7 @@ describe("lookup", () => {
   ])("shows the %s plural text for %i listings", async (language, count, opening) => {
     const { i18n, t } = await start("en");
     await i18n.changeLanguage(language);
-    expect(t("orvane:corruption.market.sample", { count, low: 1, high: 2, currency: "HR" })).toMatch(
-      new RegExp(`^${opening}`),
-    );
+    expect(t("orvane:corruption.market.sample", { count, low: 1, high: 2, currency: "HR" })).toMatch(new RegExp(`^${opening}`));
   });
 
   it("fills placeholders as plain text and leaves unknown ones as written", async () => {
@@ -156,12 +154,8 @@ describe("lookup", () => {
     expect(t("orvane:priceItem")).toBe("Price check {{name}}");
     expect(t("orvane:priceItem", { name: undefined })).toBe("Price check ");
     expect(t("orvane:priceItem", { name: null })).toBe("Price check ");
-    expect(t("orvane:priceItem", { name: "{{count}} $t(orvane:title)", count: 2 })).toBe(
-      "Price check {{count}} $t(orvane:title)",
-    );
-    expect(t("orvane:currentThreshold", { value: 12345.5, currency: "WSS" })).toBe(
-      "Current threshold: 12345.5 WSS",
-    );
+    expect(t("orvane:priceItem", { name: "{{count}} $t(orvane:title)", count: 2 })).toBe("Price check {{count}} $t(orvane:title)");
+    expect(t("orvane:currentThreshold", { value: 12345.5, currency: "WSS" })).toBe("Current threshold: 12345.5 WSS");
   });
 
   it("falls back to English, then to the key path", async () => {

@@ -1,12 +1,6 @@
 import i18next from "i18next";
 import { initReactI18next } from "react-i18next";
-import {
-  DEFAULT_LANGUAGE,
-  SUPPORTED_LANGUAGES,
-  isSupportedLanguage,
-  resolveLanguage,
-  type SupportedLanguage,
-} from "./languages";
+import { DEFAULT_LANGUAGE, SUPPORTED_LANGUAGES, isSupportedLanguage, resolveLanguage, type SupportedLanguage } from "./languages";
 import { NAMESPACES, resources } from "./resources";
 
 export * from "./languages";

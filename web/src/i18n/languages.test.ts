@@ -1,11 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import {
-  detectSystemLanguage,
-  isSupportedLanguage,
-  matchSupportedLanguage,
-  resolveLanguage,
-  systemLocales,
-} from "./languages";
+import { detectSystemLanguage, isSupportedLanguage, matchSupportedLanguage, resolveLanguage, systemLocales } from "./languages";
 
 afterEach(() => vi.restoreAllMocks());
 

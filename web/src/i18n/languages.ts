@@ -42,9 +42,6 @@ export function detectSystemLanguage(locales: readonly string[] = systemLocales(
   return DEFAULT_LANGUAGE;
 }
 
-export function resolveLanguage(
-  setting: LanguageSetting | null | undefined,
-  locales: readonly string[] = systemLocales(),
-): SupportedLanguage {
+export function resolveLanguage(setting: LanguageSetting | null | undefined, locales: readonly string[] = systemLocales()): SupportedLanguage {
   return isSupportedLanguage(setting) ? setting : detectSystemLanguage(locales);
 }

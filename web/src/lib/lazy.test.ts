@@ -11,7 +11,10 @@ it("makes a value at the first use only, and keeps it, undefined included", () =
 });
 
 it("makes a map at its first use and then answers every read-only call as the map does", () => {
-  const entries: [string, number][] = [["a", 1], ["b", 2]];
+  const entries: [string, number][] = [
+    ["a", 1],
+    ["b", 2],
+  ];
   const make = vi.fn(() => new Map(entries));
   const map = lazyMap(make);
   expect(make).not.toHaveBeenCalled();
@@ -21,7 +24,10 @@ it("makes a map at its first use and then answers every read-only call as the ma
   map.forEach(function (this: unknown, value, key, owner) {
     seen.push([key, value, owner === map, this]);
   }, "context");
-  expect(seen).toEqual([["a", 1, true, "context"], ["b", 2, true, "context"]]);
+  expect(seen).toEqual([
+    ["a", 1, true, "context"],
+    ["b", 2, true, "context"],
+  ]);
   expect(make).toHaveBeenCalledTimes(1);
 });
 
@@ -30,11 +36,22 @@ it("makes a set at its first use and then answers every read-only call as the se
   const set = lazySet(make);
   expect(make).not.toHaveBeenCalled();
   expect([set.size, set.has("a"), set.has("c")]).toEqual([2, true, false]);
-  expect([[...set], [...set.entries()], [...set.keys()], [...set.values()]]).toEqual([["a", "b"], [["a", "a"], ["b", "b"]], ["a", "b"], ["a", "b"]]);
+  expect([[...set], [...set.entries()], [...set.keys()], [...set.values()]]).toEqual([
+    ["a", "b"],
+    [
+      ["a", "a"],
+      ["b", "b"],
+    ],
+    ["a", "b"],
+    ["a", "b"],
+  ]);
   const seen: unknown[] = [];
   set.forEach(function (this: unknown, value, same, owner) {
     seen.push([value, same, owner === set, this]);
   }, "context");
-  expect(seen).toEqual([["a", "a", true, "context"], ["b", "b", true, "context"]]);
+  expect(seen).toEqual([
+    ["a", "a", true, "context"],
+    ["b", "b", true, "context"],
+  ]);
   expect(make).toHaveBeenCalledTimes(1);
 });

@@ -22,10 +22,7 @@ export function startedSeasons(seasons: readonly Season[] = SEASONS, now: Date |
 }
 
 /** The latest started season, or the latest of all when none has started yet. */
-export function getCurrentSeason(
-  seasons: readonly Season[] = SEASONS,
-  now: Date | number = Date.now(),
-): Season | undefined {
+export function getCurrentSeason(seasons: readonly Season[] = SEASONS, now: Date | number = Date.now()): Season | undefined {
   const started = startedSeasons(seasons, now);
   const candidates = started.length > 0 ? started : [...seasons];
   // Array sort is stable, so the given order decides among equal dates.

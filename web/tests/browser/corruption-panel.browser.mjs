@@ -19,7 +19,10 @@ export default async function corruptionPanel({ page }) {
     mkdirSync(screenshots, { recursive: true });
     await panel.screenshot({ path: join(screenshots, "corruption-panel.png") });
 
-    const median = await page.locator(".ov-corruption-median").first().evaluate((node) => getComputedStyle(node).fontSize);
+    const median = await page
+      .locator(".ov-corruption-median")
+      .first()
+      .evaluate((node) => getComputedStyle(node).fontSize);
     assert.equal(median, "26px");
     await page.getByRole("button", { name: "Evidence and outcome breakdown" }).click();
     await page.getByRole("button", { name: "Advanced: scenario calculator" }).click();

@@ -73,11 +73,15 @@ export default async function longStash({ page, origin }) {
   const height = await page.evaluate(() => document.documentElement.scrollHeight);
   for (const share of [0.25, 0.5, 0.75, 1]) {
     await page.evaluate((top) => window.scrollTo(0, top), height * share);
-    await page.waitForFunction(() => {
-      const table = document.querySelector(".ov-table").getBoundingClientRect();
-      const hit = document.elementFromPoint(table.left + table.width / 2, Math.min(window.innerHeight / 2, table.bottom - 5));
-      return hit?.closest("tr")?.querySelector("input[type=checkbox]") != null;
-    }, undefined, { timeout: 5000 });
+    await page.waitForFunction(
+      () => {
+        const table = document.querySelector(".ov-table").getBoundingClientRect();
+        const hit = document.elementFromPoint(table.left + table.width / 2, Math.min(window.innerHeight / 2, table.bottom - 5));
+        return hit?.closest("tr")?.querySelector("input[type=checkbox]") != null;
+      },
+      undefined,
+      { timeout: 5000 },
+    );
   }
 
   // Tab from the selection bar, scrolled to the middle, reaches the first row as in a full table.

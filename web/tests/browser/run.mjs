@@ -8,7 +8,9 @@ import { launchBrowser, serveFolder } from "./harness.mjs";
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "../../dist-orvane");
 const only = process.argv[2] ?? "";
-const files = readdirSync(here).filter((f) => f.endsWith(".browser.mjs") && f.includes(only)).sort();
+const files = readdirSync(here)
+  .filter((f) => f.endsWith(".browser.mjs") && f.includes(only))
+  .sort();
 const PER_TEST_MS = 60000;
 
 const server = await serveFolder(dist);
@@ -19,10 +21,7 @@ for (const file of files) {
   const page = await browser.newPage();
   try {
     const { default: test } = await import(join(here, file));
-    await Promise.race([
-      test({ page, origin: server.origin }),
-      new Promise((_, fail) => setTimeout(() => fail(new Error("timed out")), PER_TEST_MS)),
-    ]);
+    await Promise.race([test({ page, origin: server.origin }), new Promise((_, fail) => setTimeout(() => fail(new Error("timed out")), PER_TEST_MS))]);
     passed += 1;
     console.log(`ok ${file}`);
   } catch (error) {

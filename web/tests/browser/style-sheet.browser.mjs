@@ -46,7 +46,10 @@ async function emittedSheet(page, origin) {
   assert.equal(counts.sheets, 1);
   assert.equal(counts.rules, RULES);
   assert.deepEqual(Object.keys(counts.media).sort(), [...WIDTHS].sort());
-  assert.equal(Object.values(counts.media).reduce((a, b) => a + b, 0), WIDTH_RULES);
+  assert.equal(
+    Object.values(counts.media).reduce((a, b) => a + b, 0),
+    WIDTH_RULES,
+  );
 }
 
 async function styleOf(page, selector, properties) {
@@ -92,12 +95,16 @@ async function keyboardFocus(page) {
   for (const [selector, colour, offset] of rings) {
     await page.keyboard.press("Shift");
     await page.focus(selector);
-    assert.deepEqual(await styleOf(page, selector, ["outline-style", "outline-width", "outline-color", "outline-offset"]), {
-      "outline-style": "solid",
-      "outline-width": "2px",
-      "outline-color": colour,
-      "outline-offset": offset,
-    }, `focus ${selector}`);
+    assert.deepEqual(
+      await styleOf(page, selector, ["outline-style", "outline-width", "outline-color", "outline-offset"]),
+      {
+        "outline-style": "solid",
+        "outline-width": "2px",
+        "outline-color": colour,
+        "outline-offset": offset,
+      },
+      `focus ${selector}`,
+    );
   }
   await page.$eval("#plain-button", (el) => el.blur());
 }

@@ -60,28 +60,45 @@ async function run() {
   // Serialized transactions on one repository: none is lost.
   const changes = Array.from({ length: 10 }, (_, i) => repository.setThreshold({ value: i, currency: "HR" }));
   const outcomes = await Promise.allSettled(changes);
-  expectEqual("serialized transactions", outcomes.map((o) => o.status), Array(10).fill("fulfilled"));
+  expectEqual(
+    "serialized transactions",
+    outcomes.map((o) => o.status),
+    Array(10).fill("fulfilled"),
+  );
   expectEqual("threshold after ten changes", (await repository.readDocument()).threshold, { value: 9, currency: "HR", version: 11 });
   expectEqual("stored revision", (await store.load(key))?.revision, 10);
 
   // Another writer of the realm: the later save loses and the host's text arrives as an Error.
   const other = createRepository(store, realm);
   const race = await Promise.allSettled([repository.setThreshold({ value: 1, currency: "WSS" }), other.setThreshold({ value: 2, currency: "HR" })]);
-  expectEqual("race outcome", race.map((o) => o.status), ["fulfilled", "rejected"]);
+  expectEqual(
+    "race outcome",
+    race.map((o) => o.status),
+    ["fulfilled", "rejected"],
+  );
   const reason = race[1]?.status === "rejected" ? race[1].reason : undefined;
   expectEqual("conflict text", reason instanceof Error ? reason.message : reason, "Storage conflict: refresh and retry");
   expectEqual("winner kept", (await other.readDocument()).threshold, { value: 1, currency: "WSS", version: 12 });
 
   // A change that fails validation saves nothing.
   const before = await store.load(key);
-  const refused = await repository.setThreshold({ value: -1, currency: "HR" }).then(() => "saved", (error: Error) => error.message);
+  const refused = await repository.setThreshold({ value: -1, currency: "HR" }).then(
+    () => "saved",
+    (error: Error) => error.message,
+  );
   expectEqual("validation refusal", refused.startsWith("value: "), true);
   expectEqual("document unchanged", await store.load(key), before);
 
   // A whole ledger survives the host's sorted keys and comes back in its own field order.
   await repository.commitSnapshot(snapshot, reconcileSnapshot(emptyInventory(realm), snapshot));
   const [job] = await repository.enqueue([
-    { jobId: "window-job", realm, itemId: (await repository.readInventory(realm)).items[0]!.id, revision: 1, config: { source: "sample", window: "current-season", affixSearch: { version: 1, keys: ["b", "a"] } } },
+    {
+      jobId: "window-job",
+      realm,
+      itemId: (await repository.readInventory(realm)).items[0]!.id,
+      revision: 1,
+      config: { source: "sample", window: "current-season", affixSearch: { version: 1, keys: ["b", "a"] } },
+    },
   ]);
   const written = await repository.readDocument();
   const reread = await createRepository(new NativeStore(), realm).readDocument();
@@ -101,7 +118,10 @@ async function run() {
   const behind = new NativeStore();
   const current = (await behind.load(key))!;
   await behind.save(key, current.revision, { ...(current.document as object), threshold: { value: 5, currency: "HR", version: 40 } });
-  const overtaken = await repository.setThreshold({ value: 6, currency: "HR" }).then(() => "saved", (error: Error) => error.message);
+  const overtaken = await repository.setThreshold({ value: 6, currency: "HR" }).then(
+    () => "saved",
+    (error: Error) => error.message,
+  );
   expectEqual("conflict after a write behind the back", overtaken, "Storage conflict: refresh and retry");
   expectEqual("that write seen next", (await repository.readDocument()).threshold, { value: 5, currency: "HR", version: 40 });
   await repository.setThreshold({ value: 6, currency: "HR" });

@@ -24,11 +24,7 @@ export function Tooltip(props: ComponentProps<typeof TooltipPrimitive.Root>) {
 
 export const TooltipTrigger = TooltipPrimitive.Trigger;
 
-export function TooltipContent({
-  className,
-  sideOffset = HINT_OFFSET,
-  ...props
-}: ComponentProps<typeof TooltipPrimitive.Content>) {
+export function TooltipContent({ className, sideOffset = HINT_OFFSET, ...props }: ComponentProps<typeof TooltipPrimitive.Content>) {
   const container = usePanelPortalContainer();
   return (
     <TooltipPrimitive.Portal container={container ?? undefined}>

@@ -12,8 +12,41 @@ const PUBLIC = join(WEB, "public");
 const ITEMS = join(PUBLIC, "orvane-items");
 /** Drawing every picture twice takes seconds even on an idle machine. */
 const PICTURE_RUNS_TIMEOUT_MS = 60000;
-const RUNES = ["El", "Eld", "Tir", "Nef", "Eth", "Ith", "Tal", "Ral", "Ort", "Thul", "Amn", "Sol", "Shael", "Dol", "Hel", "Io",
-  "Lum", "Ko", "Fal", "Lem", "Pul", "Um", "Mal", "Ist", "Gul", "Vex", "Ohm", "Lo", "Sur", "Ber", "Jah", "Cham", "Zod"];
+const RUNES = [
+  "El",
+  "Eld",
+  "Tir",
+  "Nef",
+  "Eth",
+  "Ith",
+  "Tal",
+  "Ral",
+  "Ort",
+  "Thul",
+  "Amn",
+  "Sol",
+  "Shael",
+  "Dol",
+  "Hel",
+  "Io",
+  "Lum",
+  "Ko",
+  "Fal",
+  "Lem",
+  "Pul",
+  "Um",
+  "Mal",
+  "Ist",
+  "Gul",
+  "Vex",
+  "Ohm",
+  "Lo",
+  "Sur",
+  "Ber",
+  "Jah",
+  "Cham",
+  "Zod",
+];
 
 interface Generator {
   renderPictures(): Map<string, Buffer>;
@@ -28,7 +61,9 @@ function pngFacts(bytes: Buffer) {
 
 describe("item-art manifest", () => {
   it("lists exactly the PNG files of the item folder, with their sizes and digests", () => {
-    const onDisk = readdirSync(ITEMS).filter((f) => f.endsWith(".png")).sort();
+    const onDisk = readdirSync(ITEMS)
+      .filter((f) => f.endsWith(".png"))
+      .sort();
     expect(ITEM_ART_MANIFEST.files).toHaveLength(303);
     expect([...ITEM_ART_MANIFEST.files.map((f) => f.file)].sort()).toEqual(onDisk);
     for (const entry of ITEM_ART_MANIFEST.files) {
@@ -56,8 +91,15 @@ describe("item-art manifest", () => {
     const stems = [
       ...allItems.map((i) => i.image.invfile).filter((s) => s !== ""),
       ...FAMILIES.map((f) => f.file),
-      ...NAMED_ART.values(), ...MISC_BASE_ART.values(), ...FACET_ART.values(),
-      "invch1", "invch2", "invch3", "invjav", "invne3", "invpa1",
+      ...NAMED_ART.values(),
+      ...MISC_BASE_ART.values(),
+      ...FACET_ART.values(),
+      "invch1",
+      "invch2",
+      "invch3",
+      "invjav",
+      "invne3",
+      "invpa1",
     ];
     expect(stems.filter((s) => !ITEM_ART_FILES.has(`${s}.png`))).toEqual([]);
     for (const missing of ["invear", "invgswe1", "invgswe6", "invch4", "invch9"]) expect(ITEM_ART_FILES.has(`${missing}.png`)).toBe(false);
@@ -79,14 +121,18 @@ describe("shipped pictures", () => {
     expect(readdirSync(PUBLIC).filter((f) => f.endsWith(".svg"))).toHaveLength(2);
   });
 
-  it("are the generator's output, byte for byte, on every run", async () => {
-    const { renderPictures } = await loadGenerator();
-    const first = renderPictures();
-    const second = renderPictures();
-    expect(first.size).toBe(303 + 1 + 34 + 10 + 13 + 3);
-    for (const [path, bytes] of first) {
-      expect(second.get(path)?.equals(bytes), path).toBe(true);
-      expect(readFileSync(join(PUBLIC, path)).equals(bytes), path).toBe(true);
-    }
-  }, PICTURE_RUNS_TIMEOUT_MS);
+  it(
+    "are the generator's output, byte for byte, on every run",
+    async () => {
+      const { renderPictures } = await loadGenerator();
+      const first = renderPictures();
+      const second = renderPictures();
+      expect(first.size).toBe(303 + 1 + 34 + 10 + 13 + 3);
+      for (const [path, bytes] of first) {
+        expect(second.get(path)?.equals(bytes), path).toBe(true);
+        expect(readFileSync(join(PUBLIC, path)).equals(bytes), path).toBe(true);
+      }
+    },
+    PICTURE_RUNS_TIMEOUT_MS,
+  );
 });

@@ -52,15 +52,12 @@ describe("listingArtUrl", () => {
     expect(art(item)).toBe(url);
   });
 
-  it.each([
-    { name: "ber Rune" },
-    { name: "Corrupted 's Ear" },
-    {},
-    { base: { name: "No Such Base" } },
-    { name: "toString", base: { name: "__proto__" } },
-  ])("%j resolves to nothing", (item) => {
-    expect(art(item)).toBeNull();
-  });
+  it.each([{ name: "ber Rune" }, { name: "Corrupted 's Ear" }, {}, { base: { name: "No Such Base" } }, { name: "toString", base: { name: "__proto__" } }])(
+    "%j resolves to nothing",
+    (item) => {
+      expect(art(item)).toBeNull();
+    },
+  );
 });
 
 describe("jewelElement", () => {
@@ -89,7 +86,10 @@ describe("findItem", () => {
     expect(findItem(ITEMS, "")).toBeUndefined();
     const first = { key: "A", name: "Shared", image: { invfile: "one" } };
     const second = { key: "shared", name: "B", image: { invfile: "two" } };
-    const map = new Map([["A", first], ["shared", second]]);
+    const map = new Map([
+      ["A", first],
+      ["shared", second],
+    ]);
     expect(findItem(map, "SHARED")).toBe(first);
     expect(findItem(map, "shared")).toBe(second);
   });

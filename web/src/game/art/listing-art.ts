@@ -26,25 +26,40 @@ const BUNDLED_FOLDERS: readonly (readonly [folder: string, stems: readonly strin
   [
     "currency",
     [
-      "Burning_Essence_of_Terror", "Catalyst_Shard", "Charged_Essence_of_Hatred", "Demonic_Cube",
-      "Festering_Essence_of_Destruction", "Larzuks_Puzzlebox", "Larzuks_Puzzlepiece", "Standard_of_Heroes",
-      "Twisted_Essence_of_Suffering", "Worldstone_Shard",
+      "Burning_Essence_of_Terror",
+      "Catalyst_Shard",
+      "Charged_Essence_of_Hatred",
+      "Demonic_Cube",
+      "Festering_Essence_of_Destruction",
+      "Larzuks_Puzzlebox",
+      "Larzuks_Puzzlepiece",
+      "Standard_of_Heroes",
+      "Twisted_Essence_of_Suffering",
+      "Worldstone_Shard",
     ],
   ],
   [
     "ubers",
     [
-      "Black_Soulstone", "Demonic_Insignia", "Flesh_of_Malic", "Hellfire_Ashes", "Prime_Evil_Soul", "Pure_Demonic_Essence",
-      "Sigil_of_Korlic", "Sigil_of_Madawc", "Sigil_of_Talic", "Splinter_of_the_Void", "Tainted_Worldstone_Shard",
-      "Talisman_of_Transgression", "Trang_Ouls_Jawbone",
+      "Black_Soulstone",
+      "Demonic_Insignia",
+      "Flesh_of_Malic",
+      "Hellfire_Ashes",
+      "Prime_Evil_Soul",
+      "Pure_Demonic_Essence",
+      "Sigil_of_Korlic",
+      "Sigil_of_Madawc",
+      "Sigil_of_Talic",
+      "Splinter_of_the_Void",
+      "Tainted_Worldstone_Shard",
+      "Talisman_of_Transgression",
+      "Trang_Ouls_Jawbone",
     ],
   ],
 ];
 
 /** Pictures shipped with the page, by file stem → folder. */
-export const BUNDLED_ART: ReadonlyMap<string, string> = new Map(
-  BUNDLED_FOLDERS.flatMap(([folder, stems]) => stems.map((stem) => [stem, folder] as const)),
-);
+export const BUNDLED_ART: ReadonlyMap<string, string> = new Map(BUNDLED_FOLDERS.flatMap(([folder, stems]) => stems.map((stem) => [stem, folder] as const)));
 
 /** Items the base families do not cover, by exact item name. */
 export const NAMED_ART: ReadonlyMap<string, string> = new Map([
@@ -159,13 +174,7 @@ function charmArt(item: ArtItem): string | undefined {
 
 function inventoryArt(item: ArtItem, name: string): string | undefined {
   const baseName = item.base?.name ?? name;
-  return (
-    NAMED_ART.get(name) ??
-    (EAR.test(name) ? EAR_ART : undefined) ??
-    baseArtFile(baseName) ??
-    MISC_BASE_ART.get(baseName.toLowerCase()) ??
-    charmArt(item)
-  );
+  return NAMED_ART.get(name) ?? (EAR.test(name) ? EAR_ART : undefined) ?? baseArtFile(baseName) ?? MISC_BASE_ART.get(baseName.toLowerCase()) ?? charmArt(item);
 }
 
 /** The picture of a listed item: a shipped local path, a remote art address, or null. */

@@ -121,9 +121,7 @@ const FAMILY_ROWS: readonly (readonly [file: string, bases: readonly string[]])[
   ["invskr", ["Scissors Katar", "Scissors Quhab", "Scissors Suwayyah"]],
 ];
 
-export const FAMILIES: readonly ArtFamily[] = Object.freeze(
-  FAMILY_ROWS.map(([file, bases]) => Object.freeze({ file, bases })),
-);
+export const FAMILIES: readonly ArtFamily[] = Object.freeze(FAMILY_ROWS.map(([file, bases]) => Object.freeze({ file, bases })));
 
 /** Lower-cased base name → its family's picture stem. */
 const baseArt = lazy(

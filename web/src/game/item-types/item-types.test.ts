@@ -16,7 +16,13 @@ describe("itemTypes", () => {
     expect(real.filter((b) => GROUPED.test(b.value))).toHaveLength(47);
     expect(new Set(real.map((b) => b.value)).size).toBe(696);
     expect(itemTypes.filter((t) => GROUPED.test(t.typeValue)).map((t) => t.typeLabel)).toEqual([
-      "Belt", "Charm", "Fist Weapon", "Gem", "Jewelry", "Map Orb", "Rune",
+      "Belt",
+      "Charm",
+      "Fist Weapon",
+      "Gem",
+      "Jewelry",
+      "Map Orb",
+      "Rune",
     ]);
   });
 
@@ -31,9 +37,17 @@ describe("itemTypes", () => {
   });
 
   it.each([
-    ["2H Crystal Sword", "2hcs", 1], ["Armor", "tors", 46], ["Axe", "axe", 30], ["Belt", '{"$in": ["bels", "belt"]}', 16],
-    ["Gem", expect.stringMatching(/^\{"\$in": \["gema", /), 36], ["Map T4", "t4m", 4], ["Rune", '{"$in": ["rune", "runs"]}', 33],
-    ["Sword", "swor", 42], ["Uber Ingredient", "ubr", 35], ["Worldstone Shard", "corr", 3], ["Larzuks Malus", "lmal", 1],
+    ["2H Crystal Sword", "2hcs", 1],
+    ["Armor", "tors", 46],
+    ["Axe", "axe", 30],
+    ["Belt", '{"$in": ["bels", "belt"]}', 16],
+    ["Gem", expect.stringMatching(/^\{"\$in": \["gema", /), 36],
+    ["Map T4", "t4m", 4],
+    ["Rune", '{"$in": ["rune", "runs"]}', 33],
+    ["Sword", "swor", 42],
+    ["Uber Ingredient", "ubr", 35],
+    ["Worldstone Shard", "corr", 3],
+    ["Larzuks Malus", "lmal", 1],
   ])("type %s has value %s and %i bases besides Any", (label, value, count) => {
     const type = itemTypes.find((t) => t.typeLabel === label);
     expect(type?.typeValue).toEqual(value);
@@ -43,8 +57,10 @@ describe("itemTypes", () => {
   it("keeps the telling rows, duplicates and exact texts", () => {
     const of = (label: string) => itemTypes.find((t) => t.typeLabel === label)!.bases.slice(1);
     expect(of("Crossbow Quiver")).toEqual([
-      { label: "Heavy Bolts", value: "cqv2" }, { label: "Heavy Bolts", value: "cqv2" },
-      { label: "Light Bolts", value: "cqv" }, { label: "War Bolts", value: "cqv3" },
+      { label: "Heavy Bolts", value: "cqv2" },
+      { label: "Heavy Bolts", value: "cqv2" },
+      { label: "Light Bolts", value: "cqv" },
+      { label: "War Bolts", value: "cqv3" },
     ]);
     expect(of("Bow Quiver").map((b) => b.value)).toEqual(["aqv", "aqv3", "aqv2"]);
     const gems = of("Gem");

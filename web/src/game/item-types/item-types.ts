@@ -26,10 +26,7 @@ export const itemTypes: readonly ItemTypeEntry[] = Object.freeze(
     Object.freeze({
       typeLabel,
       typeValue,
-      bases: Object.freeze([
-        Object.freeze({ label: ANY_BASE, value: ANY_BASE }),
-        ...bases.map(([label, value]) => Object.freeze({ label, value })),
-      ]),
+      bases: Object.freeze([Object.freeze({ label: ANY_BASE, value: ANY_BASE }), ...bases.map(([label, value]) => Object.freeze({ label, value }))]),
     }),
   ),
 );

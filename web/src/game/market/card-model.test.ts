@@ -111,12 +111,7 @@ describe("groupSockets", () => {
     const groups = groupSockets([
       {
         name: "Jewel",
-        modifiers: [
-          line("maxdamage", [5], { priority: 1 }),
-          line("corrupted", [1]),
-          line("fireresist", [10], { priority: 5 }),
-          line("mindamage", [2]),
-        ],
+        modifiers: [line("maxdamage", [5], { priority: 1 }), line("corrupted", [1]), line("fireresist", [10], { priority: 5 }), line("mindamage", [2])],
       },
     ]);
     expect(groups[0]?.key).toContain('["corrupted",[1]]');

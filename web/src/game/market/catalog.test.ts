@@ -38,8 +38,7 @@ describe("SITE_ITEM_TYPES", () => {
     for (const base of grouped) expect(base.code).toMatch(/^\{"\$in": \["(\w+)", "\1s"\]\}$/);
     const runes = typeNamed("Rune")?.bases ?? [];
     expect(runes).toHaveLength(33);
-    for (const [name, code] of Object.entries(RUNE_NAME_TO_BASE_CODE))
-      expect(runes).toContainEqual({ code: inCodes(code, `${code}s`), label: name });
+    for (const [name, code] of Object.entries(RUNE_NAME_TO_BASE_CODE)) expect(runes).toContainEqual({ code: inCodes(code, `${code}s`), label: name });
     expect(typeNamed("Javelin")?.bases).toContainEqual({ code: inCodes("glv", "glvs"), label: "Glaive" });
   });
 

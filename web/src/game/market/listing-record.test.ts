@@ -5,7 +5,10 @@ import { corruptionNames, isOpenListing, itemBaseCode, modifierRange } from "./l
 describe("corruptionNames", () => {
   it.each<[unknown, string[]]>([
     ["item_numsockets", ["item_numsockets"]],
-    [["maxdamage_percent", "dmg%"], ["maxdamage_percent", "dmg%"]],
+    [
+      ["maxdamage_percent", "dmg%"],
+      ["maxdamage_percent", "dmg%"],
+    ],
     [["all_resist", 7, null], ["all_resist"]],
     [null, []],
     [[], []],
@@ -45,9 +48,18 @@ describe("isOpenListing", () => {
 
 describe("modifierRange", () => {
   it.each<[Partial<Modifier>, { min: number; max: number } | null]>([
-    [{ min: 10, max: 20 }, { min: 10, max: 20 }],
-    [{ min: 20, max: 10 }, { min: 10, max: 20 }],
-    [{ min: -5, max: -5 }, { min: -5, max: -5 }],
+    [
+      { min: 10, max: 20 },
+      { min: 10, max: 20 },
+    ],
+    [
+      { min: 20, max: 10 },
+      { min: 10, max: 20 },
+    ],
+    [
+      { min: -5, max: -5 },
+      { min: -5, max: -5 },
+    ],
     [{}, null],
     [{ min: 10 }, null],
     [{ min: "10", max: 20 } as unknown as Partial<Modifier>, null],

@@ -93,8 +93,7 @@ describe("STAT_OPTIONS", () => {
     );
     expect(position("item_skillonhit{*,66|442}[0]")).toBeGreaterThan(752);
     expect(statLabel("item_skillonhit{*,66|442}[0]")).toBe("Chance to cast level {X} Amplify Damage on striking");
-    for (const skill of [358, 359, 360, 554, 555, 556, 557])
-      expect(keys.some((key) => key.includes(`{*,${skill}}`))).toBe(false);
+    for (const skill of [358, 359, 360, 554, 555, 556, 557]) expect(keys.some((key) => key.includes(`{*,${skill}}`))).toBe(false);
     expect(keys.some((key) => key.startsWith("item_skillonequip{") || key.startsWith("item_charged_skill{"))).toBe(false);
   });
 });

@@ -21,13 +21,7 @@ const ELEMENTAL_PAIR_ENTRIES: ReadonlyMap<string, StatOption> = new Map([
   ["poisonmindam", { key: "poisondam|poisonmindam[1]", label: "+{X} Poison Damage" }],
 ]);
 
-const DROPPED_ELEMENTAL_MAX_KEYS: ReadonlySet<string> = new Set([
-  "firemaxdam",
-  "lightmaxdam",
-  "magicmaxdam",
-  "coldmaxdam",
-  "poisonmaxdam",
-]);
+const DROPPED_ELEMENTAL_MAX_KEYS: ReadonlySet<string> = new Set(["firemaxdam", "lightmaxdam", "magicmaxdam", "coldmaxdam", "poisonmaxdam"]);
 
 const PHYSICAL_DAMAGE_ENTRY: StatOption = { key: DAMAGE_KEY, label: "Adds {X}-{Y} Damage" };
 const PHYSICAL_MAX_DAMAGE_PREFIX = `${MAX_DAMAGE_NAMES[0]}|`;

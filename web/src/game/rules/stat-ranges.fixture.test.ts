@@ -4,24 +4,69 @@ import type { StatRangeData, TxtAffix, TxtMod } from "../tables/stat-ranges.data
 type Mod = TxtMod;
 const fixture = vi.hoisted(() => {
   const none = [-1, -1, -1, -1, -1, -1];
-  const one = (stat: number, fn = 1) => [[stat, ...none], [fn, 0, 0, 0, 0, 0, 0]];
+  const one = (stat: number, fn = 1) => [
+    [stat, ...none],
+    [fn, 0, 0, 0, 0, 0, 0],
+  ];
   return {
     props: {
-      "res-all": [[39, 41, 43, 45, -1, -1, -1], [1, 3, 3, 3, 0, 0, 0]],
-      "res-fire": one(39), "res-ltng": one(41), "res-cold": one(43),
-      "dmg%": [[-1, ...none], [7, 0, 0, 0, 0, 0, 0]],
-      "dmg-min": [[-1, ...none], [5, 0, 0, 0, 0, 0, 0]],
-      "dmg-max": [[-1, ...none], [6, 0, 0, 0, 0, 0, 0]],
-      "dmg-fire": [[48, 49, -1, -1, -1, -1, -1], [15, 16, 0, 0, 0, 0, 0]],
-      "fire-min": one(48), "fire-max": one(49), "min-dmg": one(21), "max-dmg": one(22), "sec-min": one(23),
-      str: one(0), "all-stats": [[0, 1, 2, 3, -1, -1, -1], [1, 3, 3, 3, 0, 0, 0]],
-      skill: one(107, 22), ama: one(83, 21), randclassskill: one(83, 36), skilltab: one(188, 10),
-      "hp/lvl": one(216, 17), "mag%/lvl": one(240, 17), "hit-skill": one(198, 11), charged: one(204, 24),
-      "red-ac": one(31), block: one(20),
+      "res-all": [
+        [39, 41, 43, 45, -1, -1, -1],
+        [1, 3, 3, 3, 0, 0, 0],
+      ],
+      "res-fire": one(39),
+      "res-ltng": one(41),
+      "res-cold": one(43),
+      "dmg%": [
+        [-1, ...none],
+        [7, 0, 0, 0, 0, 0, 0],
+      ],
+      "dmg-min": [
+        [-1, ...none],
+        [5, 0, 0, 0, 0, 0, 0],
+      ],
+      "dmg-max": [
+        [-1, ...none],
+        [6, 0, 0, 0, 0, 0, 0],
+      ],
+      "dmg-fire": [
+        [48, 49, -1, -1, -1, -1, -1],
+        [15, 16, 0, 0, 0, 0, 0],
+      ],
+      "fire-min": one(48),
+      "fire-max": one(49),
+      "min-dmg": one(21),
+      "max-dmg": one(22),
+      "sec-min": one(23),
+      str: one(0),
+      "all-stats": [
+        [0, 1, 2, 3, -1, -1, -1],
+        [1, 3, 3, 3, 0, 0, 0],
+      ],
+      skill: one(107, 22),
+      ama: one(83, 21),
+      randclassskill: one(83, 36),
+      skilltab: one(188, 10),
+      "hp/lvl": one(216, 17),
+      "mag%/lvl": one(240, 17),
+      "hit-skill": one(198, 11),
+      charged: one(204, 24),
+      "red-ac": one(31),
+      block: one(20),
     },
     itemTypes: {
-      swor: ["mgen"], mgen: ["mele", "gen"], mele: ["weap"], weap: [], gen: [], ring: ["misc"], misc: [],
-      tors: ["armo"], armo: [], staf: ["weap"], loop: ["loop2", ""], loop2: ["loop"],
+      swor: ["mgen"],
+      mgen: ["mele", "gen"],
+      mele: ["weap"],
+      weap: [],
+      gen: [],
+      ring: ["misc"],
+      misc: [],
+      tors: ["armo"],
+      armo: [],
+      staf: ["weap"],
+      loop: ["loop2", ""],
+      loop2: ["loop"],
     },
     bases: { "7cr": ["swor", 1], lsd: ["swor", 0], rin: ["ring", 0], utp: ["tors", 0], wst: ["staf", 0] },
     affixes: [] as unknown[],
@@ -37,14 +82,21 @@ type Item = Parameters<typeof bhStatRange>[0];
 
 const ALL = ["weap", "armo", "ring"];
 /** [automagic, version, level, spawnable, rare, itypes, etypes, mods] */
-const affix = (mods: Mod[], o: Partial<{ auto: 0 | 1; version: number; level: number; spawn: 0 | 1; rare: 0 | 1; itypes: string[]; etypes: string[] }> = {}): TxtAffix =>
-  [o.auto ?? 0, o.version ?? 100, o.level ?? 1, o.spawn ?? 1, o.rare ?? 1, o.itypes ?? ALL, o.etypes ?? [], mods, "affix", 1, 0];
+const affix = (
+  mods: Mod[],
+  o: Partial<{ auto: 0 | 1; version: number; level: number; spawn: 0 | 1; rare: 0 | 1; itypes: string[]; etypes: string[] }> = {},
+): TxtAffix => [o.auto ?? 0, o.version ?? 100, o.level ?? 1, o.spawn ?? 1, o.rare ?? 1, o.itypes ?? ALL, o.etypes ?? [], mods, "affix", 1, 0];
 const setAffixes = (...rows: TxtAffix[]) => {
   fixture.affixes = rows;
 };
 const item = (o: Partial<Item>): Item => ({ name: "", quality: "Rare", type: "Ring", iLevel: 99, isRuneword: false, runeword: "", stats: [], ...o });
 const resists = (fire: number, light: number, cold: number, poison: number) =>
-  [[39, fire], [41, light], [43, cold], [45, poison]].map(([stat_id, value]) => ({ stat_id: stat_id!, name: "", value }));
+  [
+    [39, fire],
+    [41, light],
+    [43, cold],
+    [45, poison],
+  ].map(([stat_id, value]) => ({ stat_id: stat_id!, name: "", value }));
 const data = fixture as unknown as StatRangeData;
 
 describe("affix branch", () => {
@@ -61,7 +113,15 @@ describe("affix branch", () => {
     expect(bhStatRange(ring(resists(15, 15, 15, 15)), 39)).toEqual({ min: 3, max: 10 });
     // Without all four resistances every row that sets the stat counts, with nothing added.
     expect(bhStatRange(ring([{ stat_id: 39, name: "", value: 30 }]), 39)).toEqual({ min: 3, max: 20 });
-    expect(bhStatRange(ring([{ stat_id: 39, name: "" }, { stat_id: 41, name: "", value: 20 }]), 41)).toEqual({ min: 3, max: 15 });
+    expect(
+      bhStatRange(
+        ring([
+          { stat_id: 39, name: "" },
+          { stat_id: 41, name: "", value: 20 },
+        ]),
+        41,
+      ),
+    ).toEqual({ min: 3, max: 15 });
   });
 
   it("ends the walk at the first AutoMagic row when the base names no AutoMagic group", () => {
@@ -71,7 +131,10 @@ describe("affix branch", () => {
   });
 
   it("takes the damage partner of the last matching row", () => {
-    const withPartner = affix([["fire-min", 0, 1, 5], ["fire-max", 0, 10, 20]]);
+    const withPartner = affix([
+      ["fire-min", 0, 1, 5],
+      ["fire-max", 0, 10, 20],
+    ]);
     const alone = affix([["fire-min", 0, 2, 8]]);
     setAffixes(withPartner, alone);
     expect(bhStatRange(item({}), 48)).toEqual({ min: 1, max: 8 });
@@ -126,31 +189,95 @@ describe("fixed rows", () => {
   };
 
   it("adds an all-resistances or all-attributes slot on top", () => {
-    expect(bhStatRange(unique([["res-fire", 0, 10, 20], ["res-all", 0, 5, 7]]), 39)).toEqual({ min: 15, max: 27 });
-    expect(bhStatRange(unique([["all-stats", 0, 2, 4], ["str", 0, 10, 10]]), 0)).toEqual({ min: 12, max: 14 });
+    expect(
+      bhStatRange(
+        unique([
+          ["res-fire", 0, 10, 20],
+          ["res-all", 0, 5, 7],
+        ]),
+        39,
+      ),
+    ).toEqual({ min: 15, max: 27 });
+    expect(
+      bhStatRange(
+        unique([
+          ["all-stats", 0, 2, 4],
+          ["str", 0, 10, 10],
+        ]),
+        0,
+      ),
+    ).toEqual({ min: 12, max: 14 });
     expect(bhStatRange(unique([["res-all", 0, 5, 7]]), 41)).toEqual({ min: 5, max: 7 });
   });
 
   it("stops at the first empty slot or unknown property", () => {
     expect(bhStatRange(unique([["block", 0, 20, 20], null, ["res-fire", 0, 10, 20]]), 39)).toBeNull();
-    expect(bhStatRange(unique([["*vit", 0, 1, 5], ["res-fire", 0, 10, 20]]), 39)).toBeNull();
+    expect(
+      bhStatRange(
+        unique([
+          ["*vit", 0, 1, 5],
+          ["res-fire", 0, 10, 20],
+        ]),
+        39,
+      ),
+    ).toBeNull();
     expect(bhStatRange(unique([["res-fire", 0, 10, 20], null]), 39)).toEqual({ min: 10, max: 20 });
   });
 
   it("divides per-level stats by 8 and meets the first function-17 slot for 219", () => {
     expect(bhStatRange(unique([["hp/lvl", 0, 8, 12]]), 216)).toEqual({ min: 1, max: 1.5, perLevel: true });
     expect(bhStatRange(unique([["mag%/lvl", 0, 8, 12]]), 219)).toEqual({ min: 1, max: 1.5, perLevel: true });
-    expect(bhStatRange(unique([["dmg%", 0, 250, 300], ["mag%/lvl", 0, 8, 12]]), 219)).toEqual({ min: 31.25, max: 37.5, perLevel: true });
+    expect(
+      bhStatRange(
+        unique([
+          ["dmg%", 0, 250, 300],
+          ["mag%/lvl", 0, 8, 12],
+        ]),
+        219,
+      ),
+    ).toEqual({ min: 31.25, max: 37.5, perLevel: true });
     expect(bhStatRange(unique([["dmg-max", 0, 8, 16]]), 218)).toEqual({ min: 1, max: 2, perLevel: true });
   });
 
   it("matches damage groups, partners and skill parameters", () => {
     expect(bhStatRange(unique([["dmg%", 0, 100, 150]]), 18)).toEqual({ min: 100, max: 150 });
     expect(bhStatRange(unique([["dmg-max", 0, 5, 9]]), 24)).toEqual({ min: 5, max: 9 });
-    expect(bhStatRange(unique([["sec-min", 0, 3, 3], ["dmg-max", 0, 7, 12]]), 23)).toEqual({ min: 3, max: 3, to: { min: 7, max: 12 } });
-    expect(bhStatRange(unique([["min-dmg", 0, 3, 5], ["dmg-max", 0, 7, 12]]), 21)).toEqual({ min: 3, max: 5 });
-    expect(bhStatRange(unique([["min-dmg", 0, 3, 5], ["max-dmg", 0, 7, 7]]), 21)).toBeNull();
-    expect(bhStatRange(unique([["fire-min", 0, 6, 6], ["fire-max", 0, 8, 8]]), 48)).toBeNull();
+    expect(
+      bhStatRange(
+        unique([
+          ["sec-min", 0, 3, 3],
+          ["dmg-max", 0, 7, 12],
+        ]),
+        23,
+      ),
+    ).toEqual({ min: 3, max: 3, to: { min: 7, max: 12 } });
+    expect(
+      bhStatRange(
+        unique([
+          ["min-dmg", 0, 3, 5],
+          ["dmg-max", 0, 7, 12],
+        ]),
+        21,
+      ),
+    ).toEqual({ min: 3, max: 5 });
+    expect(
+      bhStatRange(
+        unique([
+          ["min-dmg", 0, 3, 5],
+          ["max-dmg", 0, 7, 7],
+        ]),
+        21,
+      ),
+    ).toBeNull();
+    expect(
+      bhStatRange(
+        unique([
+          ["fire-min", 0, 6, 6],
+          ["fire-max", 0, 8, 8],
+        ]),
+        48,
+      ),
+    ).toBeNull();
     expect(bhStatRange(unique([["skill", 225, 2, 3]]), 107, 225)).toEqual({ min: 2, max: 3 });
     expect(bhStatRange(unique([["skill", 225, 2, 3]]), 107, 26)).toBeNull();
     expect(bhStatRange(unique([["ama", 0, 1, 2]]), 83, 3)).toEqual({ min: 1, max: 2 });
@@ -175,7 +302,10 @@ describe("fixed rows", () => {
 
 describe("runewords", () => {
   fixture.runewords = Object.assign(Object.create(null), {
-    Runeword41: [[["tors"], [], [["dmg%", 0, 250, 300]]], [["weap"], ["staf"], [["dmg%", 0, 300, 350]]]],
+    Runeword41: [
+      [["tors"], [], [["dmg%", 0, 250, 300]]],
+      [["weap"], ["staf"], [["dmg%", 0, 300, 350]]],
+    ],
     "Wind Staff": [[["staf"], [], [["dmg%", 0, 120, 160]]]],
   });
   const rw = (runeword: string, type: string) => item({ quality: "Normal", isRuneword: true, runeword, type });

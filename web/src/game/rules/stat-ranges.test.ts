@@ -9,7 +9,12 @@ const ring = (fire: number, light: number, cold: number, poison: number) =>
   item({
     quality: "Rare",
     type: "Ring",
-    stats: [[39, fire], [41, light], [43, cold], [45, poison]].map(([stat_id, value]) => ({ stat_id: stat_id!, name: "", value })),
+    stats: [
+      [39, fire],
+      [41, light],
+      [43, cold],
+      [45, poison],
+    ].map(([stat_id, value]) => ({ stat_id: stat_id!, name: "", value })),
   });
 
 describe("bhStatRange over the game tables", () => {

@@ -76,14 +76,23 @@ export const S = {
 } as const;
 
 export const NO_RANGE_STATS: ReadonlySet<number> = new Set([
-  S.skillOnStriking, S.skillOnKill, S.skillOnDeath, S.skillOnHit, S.skillOnLevelUp, S.skillOnCast, S.skillWhenStruck, S.charged,
+  S.skillOnStriking,
+  S.skillOnKill,
+  S.skillOnDeath,
+  S.skillOnHit,
+  S.skillOnLevelUp,
+  S.skillOnCast,
+  S.skillWhenStruck,
+  S.charged,
 ]);
 export const ENHANCED_DAMAGE_STATS: ReadonlySet<number> = new Set([
-  S.enhancedMaxDamage, S.enhancedMinDamage, S.enhancedDamage, S.maxEnhancedDamagePerLevel, S.maxEnhancedDamagePerTime,
+  S.enhancedMaxDamage,
+  S.enhancedMinDamage,
+  S.enhancedDamage,
+  S.maxEnhancedDamagePerLevel,
+  S.maxEnhancedDamagePerTime,
 ]);
-export const MAX_DAMAGE_STATS: ReadonlySet<number> = new Set([
-  S.maxDamage, S.secondaryMaxDamage, S.maxDamagePerLevel, S.maxDamagePerTime,
-]);
+export const MAX_DAMAGE_STATS: ReadonlySet<number> = new Set([S.maxDamage, S.secondaryMaxDamage, S.maxDamagePerLevel, S.maxDamagePerTime]);
 export const MIN_DAMAGE_STATS: ReadonlySet<number> = new Set([S.minDamage, S.secondaryMinDamage]);
 export const MAX_ELEM_OF: ReadonlyMap<number, number> = new Map([
   [S.minFire, S.maxFire],

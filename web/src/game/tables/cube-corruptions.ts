@@ -18,7 +18,14 @@ export interface CubeCorruption {
 type CorruptionRow = Omit<CubeCorruption, "kind">;
 
 const ROWS: readonly CorruptionRow[] = [
-  { id: 345, key: 78, stats: [{ stat: "map-mon-deadlystrike", min: 4, max: 8 }, { stat: "map-glob-density", min: 30, max: 40 }] },
+  {
+    id: 345,
+    key: 78,
+    stats: [
+      { stat: "map-mon-deadlystrike", min: 4, max: 8 },
+      { stat: "map-glob-density", min: 30, max: 40 },
+    ],
+  },
   { id: 346, key: 79, stats: [{ stat: "map-mon-nofreeze-hp%" }, { stat: "map-glob-density" }] },
   { id: 347, key: 80, stats: [{ stat: "map-play-swing-cast" }, { stat: "map-glob-density" }] },
   { id: 348, key: 81, stats: [{ stat: "map-play-damageresist" }, { stat: "map-glob-density" }] },
@@ -77,7 +84,14 @@ const ROWS: readonly CorruptionRow[] = [
   { key: 48, stats: [{ stat: "indestruct" }, { stat: "ac%" }] },
   { key: 49, stats: [{ stat: "curse-res" }] },
   { key: 50, stats: [{ stat: "allskills" }] },
-  { id: 530, key: 51, stats: [{ stat: "res-all", min: 5, max: 10 }, { stat: "dye", min: 10, max: 10 }] },
+  {
+    id: 530,
+    key: 51,
+    stats: [
+      { stat: "res-all", min: 5, max: 10 },
+      { stat: "dye", min: 10, max: 10 },
+    ],
+  },
   { key: 52, stats: [{ stat: "red-dmg%" }] },
   { key: 53, stats: [{ stat: "res-fire-max" }, { stat: "res-fire" }] },
   { key: 54, stats: [{ stat: "res-cold-max" }, { stat: "res-cold" }] },
@@ -106,9 +120,14 @@ const ROWS: readonly CorruptionRow[] = [
   { key: 89, stats: [{ stat: "addxp" }, { stat: "dye" }] },
   { key: 90, stats: [{ stat: "vit" }, { stat: "enr" }] },
   { id: 552, key: 91, stats: [{ stat: "dmg-ac", min: -40, max: -60 }] },
-  { id: 748, key: 73, stats: [{ stat: "block", min: 10, max: 20 }, { stat: "block1", min: 10, max: 10 }] },
+  {
+    id: 748,
+    key: 73,
+    stats: [
+      { stat: "block", min: 10, max: 20 },
+      { stat: "block1", min: 10, max: 10 },
+    ],
+  },
 ];
 
-export const cubeCorruptions: readonly CubeCorruption[] = Object.freeze(
-  ROWS.map((row) => Object.freeze({ ...row, kind: "item.corruption" as const })),
-);
+export const cubeCorruptions: readonly CubeCorruption[] = Object.freeze(ROWS.map((row) => Object.freeze({ ...row, kind: "item.corruption" as const })));

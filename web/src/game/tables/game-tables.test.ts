@@ -20,8 +20,7 @@ interface Generator {
 }
 const loadGenerator = async (): Promise<Generator> => (await import(/* @vite-ignore */ GENERATOR)) as Generator;
 
-const isMod = (m: unknown): m is TxtMod =>
-  Array.isArray(m) && m.length === 4 && typeof m[0] === "string" && m.slice(1).every((n) => Number.isInteger(n));
+const isMod = (m: unknown): m is TxtMod => Array.isArray(m) && m.length === 4 && typeof m[0] === "string" && m.slice(1).every((n) => Number.isInteger(n));
 const slotsOk = (slots: TxtSlots) => slots.every((s) => s === null || isMod(s)) && (slots.length === 0 || slots.at(-1) !== null);
 
 describe("stat range data invariants", () => {
@@ -68,9 +67,15 @@ describe("stat range data invariants", () => {
   });
 
   it.each([
-    ["skill", "Loyalty Bow", "strafe", 26], ["skill", "Loyalty Bow", "dopplezon", 28], ["skill", "Sacred Totem", "AmpDmg", 66],
-    ["skill", "Sacred Totem", "LowRes", 91], ["hit-skill", "Lacerator", "AmpDmg Proc", 442], ["hit-skill", "Ebonbane", "Weaken", 72],
-    ["charged", "Metalgrid", "Iron Maiden Proc", 444], ["oskill", "Metalgrid", "IronGolem", 90], ["oskill", "Runeword4", "Wearbear", 228],
+    ["skill", "Loyalty Bow", "strafe", 26],
+    ["skill", "Loyalty Bow", "dopplezon", 28],
+    ["skill", "Sacred Totem", "AmpDmg", 66],
+    ["skill", "Sacred Totem", "LowRes", 91],
+    ["hit-skill", "Lacerator", "AmpDmg Proc", 442],
+    ["hit-skill", "Ebonbane", "Weaken", 72],
+    ["charged", "Metalgrid", "Iron Maiden Proc", 444],
+    ["oskill", "Metalgrid", "IronGolem", 90],
+    ["oskill", "Runeword4", "Wearbear", 228],
     ["equipped-skill", "Skyfall", "Thunder Storm SelfAura", -1],
   ])("numbers the %s parameter of %s named %j as %i", (code, key, _name, par) => {
     const slots = D.uniques[key] ?? D.runewords[key]?.[0]?.[2] ?? [];
@@ -78,7 +83,9 @@ describe("stat range data invariants", () => {
   });
 
   it.each([
-    ["Axe of Fechmar", "Fechmars Axe"], ["The Chieftain", "The Chieftan"], ["Skull Splitter", "Mindrend"],
+    ["Axe of Fechmar", "Fechmars Axe"],
+    ["The Chieftain", "The Chieftan"],
+    ["Skull Splitter", "Mindrend"],
   ])("never keys a unique by its display name %j", (display, key) => {
     expect(D.uniques[display]).toBeUndefined();
     expect(D.uniques[key]).toBeDefined();
@@ -91,12 +98,27 @@ describe("stat range data invariants", () => {
   });
 
   it("keeps the telling rows", () => {
-    expect(D.props["res-all"]).toEqual([[39, 41, 43, 45, -1, -1, -1], [1, 3, 3, 3, 0, 0, 0]]);
-    expect(D.props["dmg%"]).toEqual([[-1, -1, -1, -1, -1, -1, -1], [7, 0, 0, 0, 0, 0, 0]]);
-    expect(D.props["dmg-fire"]).toEqual([[48, 49, -1, -1, -1, -1, -1], [15, 16, 0, 0, 0, 0, 0]]);
-    expect(D.props["dmg-cold"]).toEqual([[54, 55, 56, -1, -1, -1, -1], [15, 16, 17, 0, 0, 0, 0]]);
+    expect(D.props["res-all"]).toEqual([
+      [39, 41, 43, 45, -1, -1, -1],
+      [1, 3, 3, 3, 0, 0, 0],
+    ]);
+    expect(D.props["dmg%"]).toEqual([
+      [-1, -1, -1, -1, -1, -1, -1],
+      [7, 0, 0, 0, 0, 0, 0],
+    ]);
+    expect(D.props["dmg-fire"]).toEqual([
+      [48, 49, -1, -1, -1, -1, -1],
+      [15, 16, 0, 0, 0, 0, 0],
+    ]);
+    expect(D.props["dmg-cold"]).toEqual([
+      [54, 55, 56, -1, -1, -1, -1],
+      [15, 16, 17, 0, 0, 0, 0],
+    ]);
     expect(D.props["randclassskill1"]?.[1][0]).toBe(36);
-    expect(D.props["dmg%/lvl"]).toEqual([[219, -1, -1, -1, -1, -1, -1], [17, 0, 0, 0, 0, 0, 0]]);
+    expect(D.props["dmg%/lvl"]).toEqual([
+      [219, -1, -1, -1, -1, -1, -1],
+      [17, 0, 0, 0, 0, 0, 0],
+    ]);
     expect(D.itemTypes["swor"]).toEqual(["mgen"]);
     expect(D.itemTypes["mgen"]).toEqual(["mele", "gen"]);
     expect(D.itemTypes["h2h"]).toEqual(["mele", "assn"]);
@@ -104,23 +126,75 @@ describe("stat range data invariants", () => {
     expect(D.itemTypes["2hcs"]).toEqual(["2hsw", "pala"]);
     expect(D.itemTypes["weap"]).toEqual([]);
     expect([D.bases["7cr"], D.bases["7cr2"], D.bases["cap"], D.bases["aqv"], D.bases["cm1"], D.bases["rin"], D.bases["r01"]]).toEqual([
-      ["swor", 1], ["2hcs", 1], ["helm", 0], ["bowq", 1], ["scha", 0], ["ring", 0], ["rune", 0],
+      ["swor", 1],
+      ["2hcs", 1],
+      ["helm", 0],
+      ["bowq", 1],
+      ["scha", 0],
+      ["ring", 0],
+      ["rune", 0],
     ]);
     expect(D.affixes[0]).toEqual([0, 0, 7, 1, 1, ["tors", "helm", "shld", "ring", "amul"], [], [["red-dmg", 0, 1, 1]], "of Health", 5, 0]);
     const vita = D.affixes.find((a) => a[8] === "of Vita" && a[2] === 110)!;
     expect([vita[0], vita[1], vita[5], vita[6], vita[7], vita[9]]).toEqual([0, 100, ["lcha"], [], [["hp", 0, 46, 50]], 97]);
-    expect(D.affixes.find((a) => a[0] === 1 && a[8] === "Shimmering")).toEqual([1, 100, 1, 1, 1, ["armo", "weap"], [], [["res-all", 0, 5, 10]], "Shimmering", 3, 0]);
+    expect(D.affixes.find((a) => a[0] === 1 && a[8] === "Shimmering")).toEqual([
+      1,
+      100,
+      1,
+      1,
+      1,
+      ["armo", "weap"],
+      [],
+      [["res-all", 0, 5, 10]],
+      "Shimmering",
+      3,
+      0,
+    ]);
     expect(D.affixes.at(-1)).toEqual([
-      1, 100, 1, 1, 1, ["tkni"], [], [["crit-strike-multiplier", 0, 15, 15], ["splash", 358, 100, 1]], "Throwing Knife", 1, 0,
+      1,
+      100,
+      1,
+      1,
+      1,
+      ["tkni"],
+      [],
+      [
+        ["crit-strike-multiplier", 0, 15, 15],
+        ["splash", 358, 100, 1],
+      ],
+      "Throwing Knife",
+      1,
+      0,
     ]);
     expect(D.uniques["The Gnasher"]).toEqual([
-      ["str", 0, 8, 8], ["openwounds", 0, 50, 50], ["crush", 0, 20, 20], ["dmg%", 0, 40, 50], ["deep-wounds", 0, 2, 2],
-      null, null, null, null, null, null, ["splash", 358, 100, 1],
+      ["str", 0, 8, 8],
+      ["openwounds", 0, 50, 50],
+      ["crush", 0, 20, 20],
+      ["dmg%", 0, 40, 50],
+      ["deep-wounds", 0, 2, 2],
+      null,
+      null,
+      null,
+      null,
+      null,
+      null,
+      ["splash", 358, 100, 1],
     ]);
     expect(D.uniques["Darkfear"]).toEqual([]);
     expect(D.uniques["Skullder's Ire"]?.slice(-2).map((s) => s?.[0])).toEqual(["*vit", "*enr"]);
     expect(D.sets["Civerb's Ward"]).toEqual([
-      ["ac", 0, 30, 60], ["block", 0, 30, 30], null, null, null, null, null, null, null, ["red-dmg%", 0, 10, 10], null, ["res-pois", 0, 25, 26],
+      ["ac", 0, 30, 60],
+      ["block", 0, 30, 30],
+      null,
+      null,
+      null,
+      null,
+      null,
+      null,
+      null,
+      ["red-dmg%", 0, 10, 10],
+      null,
+      ["res-pois", 0, 25, 26],
     ]);
     const fortitude = D.runewords["Runeword41"]!;
     expect(fortitude.map(([itypes, etypes, mods]) => [itypes, etypes, mods[0], mods[1]])).toEqual([
@@ -129,7 +203,14 @@ describe("stat range data invariants", () => {
     ]);
     expect(D.runewords["Runeword56"]).toEqual([[[], [], []]]);
     expect(Object.keys(D.runewords).filter((k) => D.runewords[k]!.length === 2)).toEqual([
-      "Runeword17", "Runeword26", "Runeword95", "Runeword130", "Runeword41", "Runeword25", "Runeword60", "Runeword103",
+      "Runeword17",
+      "Runeword26",
+      "Runeword95",
+      "Runeword130",
+      "Runeword41",
+      "Runeword25",
+      "Runeword60",
+      "Runeword103",
     ]);
     expect(D.affixes.filter((a) => a[7][0]?.[0] === "map-mon-extra-mag")).toHaveLength(3);
   });
@@ -141,10 +222,16 @@ describe("tooltip bases and socket caps", () => {
   });
 
   it.each([
-    ["hax", [0, 0, 0, 0, [3, 6], 0, 0]], ["lax", [0, 35, 0, -10, 0, [6, 13], 0]], ["7cr", [54, 25, 136, -30, [39, 44], 0, 0]],
-    ["7cr2", [54, 25, 136, -30, 0, [87, 111], 0]], ["7gd", [63, 189, 110, 5, [31, 81], [73, 144], 0]],
-    ["jav", [0, 0, 0, -10, [1, 5], 0, [6, 10]]], ["cap", [0, 0, 0, 0, 0, 0, 0]], ["uap", [43, 50, 0, 0, 0, 0, 0]],
-    ["r01", [11, 0, 0, 0, 0, 0, 0]], ["t51", [80, 0, 0, 0, 0, 0, 0]],
+    ["hax", [0, 0, 0, 0, [3, 6], 0, 0]],
+    ["lax", [0, 35, 0, -10, 0, [6, 13], 0]],
+    ["7cr", [54, 25, 136, -30, [39, 44], 0, 0]],
+    ["7cr2", [54, 25, 136, -30, 0, [87, 111], 0]],
+    ["7gd", [63, 189, 110, 5, [31, 81], [73, 144], 0]],
+    ["jav", [0, 0, 0, -10, [1, 5], 0, [6, 10]]],
+    ["cap", [0, 0, 0, 0, 0, 0, 0]],
+    ["uap", [43, 50, 0, 0, 0, 0, 0]],
+    ["r01", [11, 0, 0, 0, 0, 0, 0]],
+    ["t51", [80, 0, 0, 0, 0, 0, 0]],
   ])("tooltip row %s", (code, row) => {
     expect(TOOLTIP_DATA.bases[code]).toEqual(row);
   });
@@ -161,8 +248,18 @@ describe("tooltip bases and socket caps", () => {
   });
 
   it.each([
-    ["2ax", [4, 5, 5]], ["7ga", [4, 5, 6]], ["6ws", [5, 6, 6]], ["7gd", [3, 4, 6]], ["ktr", [2, 2, 2]], ["ci0", [1, 2, 2]],
-    ["ci3", [1, 2, 3]], ["uap", [2, 2, 2]], ["xuc", [1, 1, 1]], ["ywn", [1, 1, 1]], ["aqv", [1, 1, 1]], ["aqv2", [2, 2, 2]],
+    ["2ax", [4, 5, 5]],
+    ["7ga", [4, 5, 6]],
+    ["6ws", [5, 6, 6]],
+    ["7gd", [3, 4, 6]],
+    ["ktr", [2, 2, 2]],
+    ["ci0", [1, 2, 2]],
+    ["ci3", [1, 2, 3]],
+    ["uap", [2, 2, 2]],
+    ["xuc", [1, 1, 1]],
+    ["ywn", [1, 1, 1]],
+    ["aqv", [1, 1, 1]],
+    ["aqv2", [2, 2, 2]],
   ])("socket caps of %s", (code, caps) => {
     expect(SOCKET_CAPS[code]).toEqual(caps);
   });
@@ -178,9 +275,7 @@ describe("tooltip bases and socket caps", () => {
     expect(Object.fromEntries(counts)).toEqual({ weapon: 288, armour: 156, quiver: 6 });
   });
 
-  it.each([
-    "7cr", "7cr2", "glv", "hbw", "dr7", "rin", "amu", "ram", "cm1", "jew", "lgl", "lbt", "lbl", "rbe",
-  ])("has no socket row for %s", (code) => {
+  it.each(["7cr", "7cr2", "glv", "hbw", "dr7", "rin", "amu", "ram", "cm1", "jew", "lgl", "lbt", "lbl", "rbe"])("has no socket row for %s", (code) => {
     expect(SOCKET_CAPS[code]).toBeUndefined();
   });
 });
@@ -190,12 +285,19 @@ describe.skipIf(!hasData && !requireData)("generator over the game's data tables
     if (!hasData) throw new Error(`no game data tables at ${DATA}`);
   });
   const table = (file: string) => {
-    const [header, ...lines] = readFileSync(join(DATA, file), "utf8").split("\n").filter((l) => l !== "");
+    const [header, ...lines] = readFileSync(join(DATA, file), "utf8")
+      .split("\n")
+      .filter((l) => l !== "");
     const cols = header!.split("\t");
     return lines.map((l) => new Map(l.split("\t").map((v, i) => [cols[i]!, v]))).filter((r) => r.values().next().value !== "Expansion");
   };
   const distinct = (rows: Map<string, string>[], col: string, keep = (_: Map<string, string>) => true) =>
-    new Set(rows.filter(keep).map((r) => r.get(col)!).filter((v) => v !== "")).size;
+    new Set(
+      rows
+        .filter(keep)
+        .map((r) => r.get(col)!)
+        .filter((v) => v !== ""),
+    ).size;
   const named = (file: string) => table(file).filter((r) => r.get("Name") !== "" && [1, 2, 3].some((j) => r.get(`mod${j}code`) !== "")).length;
 
   it("writes byte-identical modules, the committed ones, on every run", async () => {
@@ -211,9 +313,7 @@ describe.skipIf(!hasData && !requireData)("generator over the game's data tables
     expect(Object.keys(D.itemTypes)).toHaveLength(distinct(table("ItemTypes.txt"), "Code"));
     const baseRows = ["Armor.txt", "Weapons.txt", "Misc.txt"].flatMap(table);
     expect(Object.keys(D.bases)).toHaveLength(distinct(baseRows, "code"));
-    expect(Object.values(D.bases).filter(([, flag]) => flag === 1)).toHaveLength(
-      distinct(baseRows, "code", (r) => r.get("auto prefix") !== ""),
-    );
+    expect(Object.values(D.bases).filter(([, flag]) => flag === 1)).toHaveLength(distinct(baseRows, "code", (r) => r.get("auto prefix") !== ""));
     const suffixes = named("MagicSuffix.txt");
     const prefixes = named("MagicPrefix.txt");
     const auto = named("AutoMagic.txt");

@@ -28,7 +28,10 @@ describe("item catalogues", () => {
     const repeats = new Map<string, number>();
     for (const item of uniqueItems) repeats.set(item.key, (repeats.get(item.key) ?? 0) + 1);
     expect([...repeats].filter(([, n]) => n > 1)).toEqual([
-      ["Arm of King Leoric", 2], ["Rainbow Facet", 8], ["Cyclopean Roar", 2], ["Akarats Devotion", 2],
+      ["Arm of King Leoric", 2],
+      ["Rainbow Facet", 8],
+      ["Cyclopean Roar", 2],
+      ["Akarats Devotion", 2],
     ]);
     expect(uniqueItems[0]).toMatchObject({ id: 0, key: "The Gnasher", name: "The Gnasher", image: { invfile: "invhaxu" } });
     expect(setItems[0]).toMatchObject({ key: "Civerb's Ward", image: { invfile: "invlrg" } });
@@ -62,10 +65,25 @@ describe("item catalogues", () => {
   it("has the stated runewords with several rows", () => {
     const counts = new Map<string, number>();
     for (const r of runeWords) counts.set(r.name, (counts.get(r.name) ?? 0) + 1);
-    expect([...counts].filter(([, n]) => n > 1).map(([name]) => name)).toEqual([
-      "Crescent Moon", "Doom", "Passion", "Spirit", "Fortitude", "Destruction", "Revenge", "Infinity",
-      "Loyalty", "Phoenix", "Purity", "Wind", "Neophyte", "Asylum", "Echo",
-    ].sort((a, b) => runeWords.findIndex((r) => r.name === a) - runeWords.findIndex((r) => r.name === b)));
+    expect([...counts].filter(([, n]) => n > 1).map(([name]) => name)).toEqual(
+      [
+        "Crescent Moon",
+        "Doom",
+        "Passion",
+        "Spirit",
+        "Fortitude",
+        "Destruction",
+        "Revenge",
+        "Infinity",
+        "Loyalty",
+        "Phoenix",
+        "Purity",
+        "Wind",
+        "Neophyte",
+        "Asylum",
+        "Echo",
+      ].sort((a, b) => runeWords.findIndex((r) => r.name === a) - runeWords.findIndex((r) => r.name === b)),
+    );
     expect(runeWords.filter((r) => /^Runeword\d+$/.test(r.key))).toHaveLength(176);
   });
 });

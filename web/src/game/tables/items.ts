@@ -844,9 +844,7 @@ function uniqueIds(count: number): number[] {
 
 function toItems(rows: readonly ItemRow[], kind: ItemKind, ids: readonly number[]): readonly CatalogueItem[] {
   return Object.freeze(
-    rows.map(([name, key, invfile], index) =>
-      Object.freeze({ id: ids[index] ?? index, kind, key: key ?? name, name, image: Object.freeze({ invfile }) }),
-    ),
+    rows.map(([name, key, invfile], index) => Object.freeze({ id: ids[index] ?? index, kind, key: key ?? name, name, image: Object.freeze({ invfile }) })),
   );
 }
 

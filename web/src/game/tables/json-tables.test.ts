@@ -26,7 +26,14 @@ describe("tables parsed on first use", () => {
 
   // One look-up in each table against the committed data.
   it.each<[string, (tables: Awaited<ReturnType<typeof generatedTables>>) => unknown, unknown]>([
-    ["props", ({ STAT_RANGE_DATA }) => STAT_RANGE_DATA.props["res-all"], [[39, 41, 43, 45, -1, -1, -1], [1, 3, 3, 3, 0, 0, 0]]],
+    [
+      "props",
+      ({ STAT_RANGE_DATA }) => STAT_RANGE_DATA.props["res-all"],
+      [
+        [39, 41, 43, 45, -1, -1, -1],
+        [1, 3, 3, 3, 0, 0, 0],
+      ],
+    ],
     ["itemTypes", ({ STAT_RANGE_DATA }) => STAT_RANGE_DATA.itemTypes["h2h"], ["mele", "assn"]],
     ["bases", ({ STAT_RANGE_DATA }) => STAT_RANGE_DATA.bases["7cr"], ["swor", 1]],
     [
@@ -37,7 +44,20 @@ describe("tables parsed on first use", () => {
     [
       "uniques",
       ({ STAT_RANGE_DATA }) => STAT_RANGE_DATA.uniques["The Gnasher"],
-      [["str", 0, 8, 8], ["openwounds", 0, 50, 50], ["crush", 0, 20, 20], ["dmg%", 0, 40, 50], ["deep-wounds", 0, 2, 2], null, null, null, null, null, null, ["splash", 358, 100, 1]],
+      [
+        ["str", 0, 8, 8],
+        ["openwounds", 0, 50, 50],
+        ["crush", 0, 20, 20],
+        ["dmg%", 0, 40, 50],
+        ["deep-wounds", 0, 2, 2],
+        null,
+        null,
+        null,
+        null,
+        null,
+        null,
+        ["splash", 358, 100, 1],
+      ],
     ],
     [
       "sets",
@@ -47,7 +67,21 @@ describe("tables parsed on first use", () => {
     [
       "runewords",
       ({ STAT_RANGE_DATA }) => STAT_RANGE_DATA.runewords["Runeword97"],
-      [[["h2h"], [], [["att%", 0, 10, 10], ["dmg%", 0, 80, 120], ["dmg-fire", 0, 12, 32], ["res-all", 0, 15, 15], ["str", 0, 6, 6], ["dex", 0, 6, 6], ["block2", 0, 30, 30]]]],
+      [
+        [
+          ["h2h"],
+          [],
+          [
+            ["att%", 0, 10, 10],
+            ["dmg%", 0, 80, 120],
+            ["dmg-fire", 0, 12, 32],
+            ["res-all", 0, 15, 15],
+            ["str", 0, 6, 6],
+            ["dex", 0, 6, 6],
+            ["block2", 0, 30, 30],
+          ],
+        ],
+      ],
     ],
     ["tooltip bases", ({ TOOLTIP_DATA }) => TOOLTIP_DATA.bases["7cr"], [54, 25, 136, -30, [39, 44], 0, 0]],
   ])("answer a look-up in %s as the committed data does", async (_, lookUp, expected) => {

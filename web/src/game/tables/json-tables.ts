@@ -4,11 +4,7 @@
  * each keyed table then becomes a null-prototype record, so that look-ups by untrusted names never
  * meet inherited keys, and each list is taken as it is.
  */
-export function jsonTables<T extends object>(
-  json: string,
-  records: readonly (keyof T & string)[],
-  lists: readonly (keyof T & string)[] = [],
-): T {
+export function jsonTables<T extends object>(json: string, records: readonly (keyof T & string)[], lists: readonly (keyof T & string)[] = []): T {
   let parsed: Record<string, object> | undefined;
   const source = () => (parsed ??= JSON.parse(json) as Record<string, object>);
   const member = (name: string, make: (table: object) => object): PropertyDescriptor => {

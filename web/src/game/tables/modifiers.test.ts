@@ -9,18 +9,21 @@ describe("modifiers", () => {
   });
 
   it.each([
-    ["strength", 0], ["corrupted", 360], ["no_wolves", 510], ["item_numsockets", 194],
-    ["item_healafterhit", 424], ["transform_dye", 477], ["curse_effectiveness", 504], ["item_skillonattack", 195],
+    ["strength", 0],
+    ["corrupted", 360],
+    ["no_wolves", 510],
+    ["item_numsockets", 194],
+    ["item_healafterhit", 424],
+    ["transform_dye", 477],
+    ["curse_effectiveness", 504],
+    ["item_skillonattack", 195],
   ])("%s is stat %i", (name, id) => {
     expect(modifierByName.get(name)?.id).toBe(id);
   });
 
-  it.each(["all_resist", "dmg%", "dmg-max", "dmg-min", "indestruct", "maxdamage_percent", "constructor", "__proto__"])(
-    "%s is no stat",
-    (name) => {
-      expect(modifierByName.get(name)).toBeUndefined();
-    },
-  );
+  it.each(["all_resist", "dmg%", "dmg-max", "dmg-min", "indestruct", "maxdamage_percent", "constructor", "__proto__"])("%s is no stat", (name) => {
+    expect(modifierByName.get(name)).toBeUndefined();
+  });
 
   it("carries the positive texts it knows", () => {
     expect(modifierByName.get("strength")?.description.label.positive).toBe("to Strength");

@@ -43,10 +43,7 @@ export function OrvaneApp() {
   useEffect(() => () => connection?.signOut(), [connection]);
 
   const key = realm ? realmKey(realm) : LOCAL_PAGE_KEY;
-  const listingQueue = useMemo(
-    () => (realm && view ? view.listingQueue.filter((entry) => realmKey(entry.realm) === key) : []),
-    [realm, view, key],
-  );
+  const listingQueue = useMemo(() => (realm && view ? view.listingQueue.filter((entry) => realmKey(entry.realm) === key) : []), [realm, view, key]);
 
   if (!connection || !view) return <OrvanePage key={LOCAL_PAGE_KEY} mode="local" />;
   return (

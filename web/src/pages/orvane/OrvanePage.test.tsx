@@ -89,7 +89,10 @@ describe("OrvanePage", () => {
     fireEvent.click(tab("History")!);
     const entries = screen.getAllByRole("article");
     expect(screen.getByText("Your snapshot history will appear here.")).toBeTruthy();
-    expect(entries.map((entry) => within(entry).getAllByText(/Outcome uncertain|Local listing draft/)[0]!.textContent)).toEqual(["Outcome uncertain", "Local listing draft"]);
+    expect(entries.map((entry) => within(entry).getAllByText(/Outcome uncertain|Local listing draft/)[0]!.textContent)).toEqual([
+      "Outcome uncertain",
+      "Local listing draft",
+    ]);
     expect(within(entries[0]!).getByText("Shared 1 · 1,1 · Quantity: 1")).toBeTruthy();
     expect(within(entries[1]!).queryByRole("button")).toBeNull();
     fireEvent.click(within(entries[0]!).getByRole("button", { name: "Save receipt locally" }));

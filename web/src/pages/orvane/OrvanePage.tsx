@@ -29,7 +29,17 @@ import { currentEstimate, latestEstimate } from "./lib/valuation/saved-estimates
 import { parseSnapshot } from "./lib/inventory/snapshot-import";
 import type { AffixSearch, InventoryItem, LedgerDocument, PriceEstimate, PriceProvider, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
-import { groupedQuantity, keepPresent, nextSampleIndex, presentRevision, secondsLeft, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace/workspace";
+import {
+  groupedQuantity,
+  keepPresent,
+  nextSampleIndex,
+  presentRevision,
+  secondsLeft,
+  surfacedAlerts,
+  toggleId,
+  trackedItems,
+  workspaceMetrics,
+} from "./lib/workspace/workspace";
 import { afterPaint } from "./after-paint";
 import { useCountdownClock, useExpiryClock } from "./use-clocks";
 import { useOrvane } from "./use-orvane";
@@ -301,7 +311,8 @@ export function OrvanePage({
         <div className="ov-preview-note">
           <span aria-hidden="true">◇</span>
           <p>
-            <strong>{local ? t("orvane:previewTitle") : t("orvane:manual.coverageTitle")}</strong> {local ? t("orvane:previewNotice") : t("orvane:manual.coverageNotice")}
+            <strong>{local ? t("orvane:previewTitle") : t("orvane:manual.coverageTitle")}</strong>{" "}
+            {local ? t("orvane:previewNotice") : t("orvane:manual.coverageNotice")}
           </p>
           <small>{isOrvaneProfile() && isInsideHost() ? t("orvane:sqlite") : t("orvane:volatile")}</small>
         </div>
@@ -474,7 +485,11 @@ export function OrvanePage({
             </div>
           </section>
         )}
-        <ThresholdSettings threshold={ledger?.threshold} busy={busy} onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))} />
+        <ThresholdSettings
+          threshold={ledger?.threshold}
+          busy={busy}
+          onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))}
+        />
         {review && affixReview && (
           <AffixSearchDialog
             key={`${ownerKey}\u0000${review.id}\u0000${review.revision}`}

@@ -9,12 +9,28 @@ import { ItemInspection } from "../../../src/pages/orvane/components/ItemInspect
 import type { InventoryItem } from "../../../src/pages/orvane/lib/ledger/types";
 
 const line = (name: string, values: number[], label: string, priority: number, range?: [number, number]) => ({
-  name, values, label, priority, ...(range ? { min: range[0], max: range[1] } : {}),
+  name,
+  values,
+  label,
+  priority,
+  ...(range ? { min: range[0], max: range[1] } : {}),
 });
 
 const fixture: InventoryItem = {
-  id: "item-1", hash: "hash-1", name: "Grim Fang", baseCode: "uap", sourceId: "zarn:shared", location: "Shared 1 · 1,1",
-  quantity: 1, revision: 1, status: "present", firstSeenAt: 0, lastSeenAt: 0, aliases: [], lastSnapshotId: "s1", identityEvidenceIds: [],
+  id: "item-1",
+  hash: "hash-1",
+  name: "Grim Fang",
+  baseCode: "uap",
+  sourceId: "zarn:shared",
+  location: "Shared 1 · 1,1",
+  quantity: 1,
+  revision: 1,
+  status: "present",
+  firstSeenAt: 0,
+  lastSeenAt: 0,
+  aliases: [],
+  lastSnapshotId: "s1",
+  identityEvidenceIds: [],
   attributes: { quality: "rare", level: 85, sockets: 1, modifiers: [] },
   raw: {
     base: { name: "Shako" },
@@ -82,7 +98,5 @@ async function waitFor<T>(find: () => T | null): Promise<T | null> {
 }
 
 if (isInsideHost()) {
-  void checkInWindow().then((failures) =>
-    requestAnimationFrame(() => requestAnimationFrame(() => void invoke("test_report", { failures }))),
-  );
+  void checkInWindow().then((failures) => requestAnimationFrame(() => requestAnimationFrame(() => void invoke("test_report", { failures }))));
 }

@@ -27,8 +27,7 @@ import { enabledButton, press, row, shown, textOf, waitFor } from "./page";
 
 /** Longer than the page's 30-second request time-out, which ends a lost answer. */
 const LOST_ANSWER_MS = 60_000;
-const COOLDOWN_TEXT =
-  "This check was blocked by a market cooldown. It does not mean no listings were found. Retry manually when the countdown ends.";
+const COOLDOWN_TEXT = "This check was blocked by a market cooldown. It does not mean no listings were found. Retry manually when the countdown ends.";
 const CREATE_UNCERTAIN_HELP =
   "The request may have created a listing. Check its status or inspect Zarn Trade before taking further action. Nothing will be submitted again automatically.";
 const CREATE_LOST = "The listing response was lost. It may have been created; check its status before submitting again.";

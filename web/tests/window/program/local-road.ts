@@ -44,13 +44,11 @@ function importedSnapshot(change: (snapshot: ReturnType<typeof exportedSnapshot>
 
 const fileInput = () => waitFor("the snapshot file input", () => document.querySelector<HTMLInputElement>('input[type="file"]'));
 const errorBanner = () => document.querySelector('.ov-error[role="alert"]');
-const refusal = (message: string) =>
-  waitFor(`the refusal "${message}"`, () => errorBanner() && textOf(errorBanner()!) === message);
+const refusal = (message: string) => waitFor(`the refusal "${message}"`, () => errorBanner() && textOf(errorBanner()!) === message);
 const metricIs = (label: string, value: string) => waitFor(`${label} ${value} (shown: ${metric(label)})`, () => metric(label) === value);
 const rowsShown = (names: readonly string[]) =>
   waitFor(`the rows of ${names.join(", ")}`, () => names.every((name) => row(name)) && document.querySelectorAll("tbody tr").length === names.length);
-const savedChecks = (count: number) =>
-  waitFor(`${count} saved checks`, () => named("button", /^View saved price check for /).length === count);
+const savedChecks = (count: number) => waitFor(`${count} saved checks`, () => named("button", /^View saved price check for /).length === count);
 
 export function localRoad(): Step[] {
   return [
@@ -109,10 +107,18 @@ export function localRoad(): Step[] {
     [
       "refused snapshot files",
       async () => {
-        chooseFile(await fileInput(), "stash.json", importedSnapshot((snapshot) => (snapshot.items[0]!.raw = { apiKey: "kept-out" })));
+        chooseFile(
+          await fileInput(),
+          "stash.json",
+          importedSnapshot((snapshot) => (snapshot.items[0]!.raw = { apiKey: "kept-out" })),
+        );
         await refusal("Snapshot contains credential fields");
         await shown(/sample · Season 14 · Softcore · Ladder/);
-        chooseFile(await fileInput(), "stash.json", importedSnapshot((snapshot) => (snapshot.sources[0]!.observedAt += 1)));
+        chooseFile(
+          await fileInput(),
+          "stash.json",
+          importedSnapshot((snapshot) => (snapshot.sources[0]!.observedAt += 1)),
+        );
         await refusal("Source time is later than snapshot time");
         chooseFile(
           await fileInput(),

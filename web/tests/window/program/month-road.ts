@@ -67,7 +67,16 @@ async function measure(step: string, act: () => void | Promise<void>, done: () =
   const ms = performance.now() - started;
   const after = await storeCalls();
   const lastAnswerMs = after.lastAnswerAt > before.lastAnswerAt ? after.lastAnswerAt - startedAt : 0;
-  figures.steps.push({ step, ms, lastAnswerMs, hostMs: after.hostMs - before.hostMs, cpuMs: after.cpuMs - before.cpuMs, loads: after.loads - before.loads, saves: after.saves - before.saves, savedBytes: after.savedBytes - before.savedBytes });
+  figures.steps.push({
+    step,
+    ms,
+    lastAnswerMs,
+    hostMs: after.hostMs - before.hostMs,
+    cpuMs: after.cpuMs - before.cpuMs,
+    loads: after.loads - before.loads,
+    saves: after.saves - before.saves,
+    savedBytes: after.savedBytes - before.savedBytes,
+  });
 }
 
 const ready = () => (document.querySelector(".ov-toolbar .ov-muted")?.textContent ?? "") === READY;
@@ -94,7 +103,16 @@ const startStep: Step = [
     await timedWait("the source status", () => document.querySelector(".ov-source-status") !== null);
     figures.shownAt = Date.now();
     const calls = await settledStart();
-    figures.steps.push({ step: "start", ms: Number.NaN, lastAnswerMs: Number.NaN, hostMs: calls.hostMs, cpuMs: calls.cpuMs, loads: calls.loads, saves: calls.saves, savedBytes: calls.savedBytes });
+    figures.steps.push({
+      step: "start",
+      ms: Number.NaN,
+      lastAnswerMs: Number.NaN,
+      hostMs: calls.hostMs,
+      cpuMs: calls.cpuMs,
+      loads: calls.loads,
+      saves: calls.saves,
+      savedBytes: calls.savedBytes,
+    });
     await waitFor("the page ready", ready);
     await screenshot("month-start");
   },

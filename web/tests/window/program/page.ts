@@ -41,11 +41,7 @@ function isDisabled(element: Element): boolean {
 
 /** The one enabled button named name inside root, once there is one. */
 export function enabledButton(name: string | RegExp, root: () => ParentNode | null = () => document, timeoutMs = WAIT_MS): Promise<HTMLButtonElement> {
-  return waitFor(
-    `an enabled button "${name}"`,
-    () => named<HTMLButtonElement>("button", name, root() ?? document).find((b) => !isDisabled(b)),
-    timeoutMs,
-  );
+  return waitFor(`an enabled button "${name}"`, () => named<HTMLButtonElement>("button", name, root() ?? document).find((b) => !isDisabled(b)), timeoutMs);
 }
 
 export async function press(name: string | RegExp, root: () => ParentNode | null = () => document, timeoutMs = WAIT_MS): Promise<void> {

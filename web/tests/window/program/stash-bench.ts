@@ -75,7 +75,9 @@ const mb = (kib: number) => `${(kib / 1024).toFixed(0)} MB`;
 
 /** The items a search shows, by the page's own search form of name, base code and raw base name. */
 function matching(snapshot: InventorySnapshot, query: string): number {
-  const terms = searchForm(query).split(/\s+/).filter((term) => term !== "");
+  const terms = searchForm(query)
+    .split(/\s+/)
+    .filter((term) => term !== "");
   return snapshot.items.filter((item) => {
     const base = (item.raw as { base?: { name?: unknown } }).base;
     const haystack = searchForm(`${item.name} ${item.baseCode} ${typeof base?.name === "string" ? base.name : ""}`);
@@ -160,7 +162,11 @@ export function stashBench(count: number): { steps: Step[]; figures: string[] } 
           const button = await enabledButton("Select visible");
           const start = performance.now();
           button.click();
-          const took = await untilShown(start, "every item selected", () => counts().includes(`${count} selected`) && rows()[0]?.querySelector("input")?.checked === true);
+          const took = await untilShown(
+            start,
+            "every item selected",
+            () => counts().includes(`${count} selected`) && rows()[0]?.querySelector("input")?.checked === true,
+          );
           figure(`"Select visible": ${ms(took)}`);
         },
       ],

@@ -133,7 +133,14 @@ function stashRow(index: number, pick: Pick): Record<string, unknown> {
       const quantity = 1 + pick(20);
       if (pick(2) === 0) {
         const name = RUNE_NAMES[pick(RUNE_NAMES.length)]!;
-        return { hash, name, base_code: RUNE_NAME_TO_BASE_CODE[name], quality: { name: "Normal" }, modifiers: [{ name: "quantity", values: [quantity] }], ...place };
+        return {
+          hash,
+          name,
+          base_code: RUNE_NAME_TO_BASE_CODE[name],
+          quality: { name: "Normal" },
+          modifiers: [{ name: "quantity", values: [quantity] }],
+          ...place,
+        };
       }
       const [baseCode, name] = GEMS[pick(GEMS.length)]!;
       return { hash, name, base_code: baseCode, quality: { name: "Normal" }, modifiers: [{ name: "quantity", values: [quantity] }], ...place };

@@ -132,7 +132,11 @@ const CHECKS: readonly Check[] = [
     pseudo: "::before",
     styles: { width: "8px", height: "8px", "background-color": "#e7d096", transform: "matrix(0.707107, 0.707107, -0.707107, 0.707107, 0, 0)" },
   },
-  { name: "pressed value point", selector: "#value-point", styles: { "outline-style": "solid", "outline-width": "2px", "outline-color": "#eee8d7", "outline-offset": "2px" } },
+  {
+    name: "pressed value point",
+    selector: "#value-point",
+    styles: { "outline-style": "solid", "outline-width": "2px", "outline-color": "#eee8d7", "outline-offset": "2px" },
+  },
   {
     name: "inspection trigger outweighs the glyph",
     selector: "#glyph",

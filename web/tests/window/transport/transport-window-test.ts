@@ -33,17 +33,33 @@ async function run() {
   expectEqual("method", first.method, "GET");
   expectEqual("path", first.path, "/api/auth/oauth/me");
   const sent = first.headers.map(([name, value]): [string, string] => [name.toLowerCase(), value]).filter(([name]) => !name.startsWith(":"));
-  expectEqual("authorization", sent.filter(([name]) => name === "authorization"), [["authorization", "Bearer window-token"]]);
-  expectEqual("no caller header", sent.some(([name]) => name === "x-extra"), false);
+  expectEqual(
+    "authorization",
+    sent.filter(([name]) => name === "authorization"),
+    [["authorization", "Bearer window-token"]],
+  );
+  expectEqual(
+    "no caller header",
+    sent.some(([name]) => name === "x-extra"),
+    false,
+  );
 
   // A write the allow-list refuses is certainly not sent, and nothing reaches the server.
-  const refused = await nativeManualFetch(`https://${BUILD_SETTINGS.apiHost}/market/listing`, { method: "POST", body: "{}", headers: { Authorization: "Bearer window-token" } }).then(
+  const refused = await nativeManualFetch(`https://${BUILD_SETTINGS.apiHost}/market/listing`, {
+    method: "POST",
+    body: "{}",
+    headers: { Authorization: "Bearer window-token" },
+  }).then(
     () => "sent",
     (error: unknown) => error,
   );
   expectEqual("refusal kind", refused instanceof ListingNotSentError, true);
   expectEqual("refusal text", refused instanceof Error ? refused.message : refused, "Unsupported manual request");
-  expectEqual("a read refused as sent nowhere", await nativeManualFetch("https://elsewhere.invalid/").catch((e: unknown) => e), "NOT_DISPATCHED:Unsupported manual request");
+  expectEqual(
+    "a read refused as sent nowhere",
+    await nativeManualFetch("https://elsewhere.invalid/").catch((e: unknown) => e),
+    "NOT_DISPATCHED:Unsupported manual request",
+  );
 
   const second = await echo(`${broker}/poll/abc`);
   expectEqual("the refused requests never arrived", second.received, first.received + 1);

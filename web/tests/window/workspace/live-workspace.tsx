@@ -22,7 +22,14 @@ const realm: RealmKey = { ownerId: "user-1", account: "Northwind", seasonId: "14
 
 const ITEMS: InventoryItem[] = [
   item({ name: "Harlequin Crest", location: "Shared 1 · 1,1" }),
-  item({ id: "item-2", hash: "hash-2", name: "Stone of Jordan", baseCode: "rin", location: "Shared 2 · 3,1", attributes: { quality: "unique", modifiers: [] } }),
+  item({
+    id: "item-2",
+    hash: "hash-2",
+    name: "Stone of Jordan",
+    baseCode: "rin",
+    location: "Shared 2 · 3,1",
+    attributes: { quality: "unique", modifiers: [] },
+  }),
   item({ id: "item-3", hash: "hash-3", name: "Storm Loop", baseCode: "rin", location: "Shared 2 · 4,1", attributes: { quality: "rare", modifiers: [] } }),
 ];
 
@@ -39,7 +46,14 @@ function liveDocument(now: number): LedgerDocument {
     state: "confirmed",
     listingId: "listing_2",
     price: "40 WSS",
-    submission: { ...attempt().submission!, hash: "hash-2", hashes: ["hash-2"], fingerprint: fingerprint(OBSERVED[1]!), itemName: "Stone of Jordan", location: "Shared 2 · 3,1" },
+    submission: {
+      ...attempt().submission!,
+      hash: "hash-2",
+      hashes: ["hash-2"],
+      fingerprint: fingerprint(OBSERVED[1]!),
+      itemName: "Stone of Jordan",
+      location: "Shared 2 · 3,1",
+    },
   });
   return {
     ...ledger,

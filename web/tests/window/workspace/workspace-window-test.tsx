@@ -83,7 +83,8 @@ async function prepare(frame: HTMLIFrameElement): Promise<string[]> {
     if (!next) return [`no button ${label}: ${document.querySelector(".ov-error")?.textContent ?? "no error"}`];
     const before = lastSnapshot();
     next.click();
-    if (!(await waitFor(() => lastSnapshot() !== before))) return [`${label} loaded nothing: ${document.querySelector(".ov-error")?.textContent ?? "no error"}`];
+    if (!(await waitFor(() => lastSnapshot() !== before)))
+      return [`${label} loaded nothing: ${document.querySelector(".ov-error")?.textContent ?? "no error"}`];
   }
   const check = await waitFor(() => document.querySelector<HTMLButtonElement>('button[aria-label="Price check Sacred Totem"]:enabled'));
   if (!check) return ["no price check"];
@@ -105,7 +106,16 @@ interface PictureOptions {
  */
 function besideFrame(): HTMLElement {
   const beside = document.createElement("div");
-  Object.assign(beside.style, { position: "fixed", top: "0", right: "0", bottom: "0", background: "#000", color: "#9ba79c", font: "12px sans-serif", padding: "8px" });
+  Object.assign(beside.style, {
+    position: "fixed",
+    top: "0",
+    right: "0",
+    bottom: "0",
+    background: "#000",
+    color: "#9ba79c",
+    font: "12px sans-serif",
+    padding: "8px",
+  });
   document.body.append(beside);
   return beside;
 }

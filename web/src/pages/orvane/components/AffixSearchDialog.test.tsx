@@ -17,7 +17,13 @@ function rare(lines: [string, number[]][]): InventoryItem {
   });
 }
 
-const RING = rare([["item_fastercastrate", [10]], ["strength", [15]], ["maxhp", [30]], ["dexterity", [5]], ["maxmana", [12]]]);
+const RING = rare([
+  ["item_fastercastrate", [10]],
+  ["strength", [15]],
+  ["maxhp", [30]],
+  ["dexterity", [5]],
+  ["maxmana", [12]],
+]);
 const OPTIONS = affixSearchOptions(RING);
 const option = (index: number) => {
   const found = OPTIONS[index];
@@ -32,7 +38,8 @@ function show(props: Partial<AffixSearchDialogProps> = {}) {
   return { onSubmit, onClose };
 }
 
-const box = (index: number) => screen.getByRole("checkbox", { name: new RegExp(option(index).label.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")) }) as HTMLInputElement;
+const box = (index: number) =>
+  screen.getByRole("checkbox", { name: new RegExp(option(index).label.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")) }) as HTMLInputElement;
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 
 describe("AffixSearchDialog", () => {
@@ -58,7 +65,12 @@ describe("AffixSearchDialog", () => {
     expect([box(3).disabled, box(4).disabled]).toEqual([false, false]);
     fireEvent.click(box(0));
     fireEvent.click(button("Check this search"));
-    expect(onSubmit).toHaveBeenCalledWith({ version: 1, keys: OPTIONS.slice(0, 3).map((option) => option.key).sort() });
+    expect(onSubmit).toHaveBeenCalledWith({
+      version: 1,
+      keys: OPTIONS.slice(0, 3)
+        .map((option) => option.key)
+        .sort(),
+    });
   });
 
   it("clears to a base-only search and brings the recommendation back", () => {

@@ -3,14 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke, isInsideHost } from "../../../host/host";
 import { summarizeCorruptionMarket } from "../lib/corruption/corruption-market";
 import { CORRUPTION_RULES } from "../lib/corruption/corruption-model";
-import {
-  estimateWith,
-  marketEvidence,
-  shako,
-  shakoCorrupted,
-  shakoListing,
-  shakoSocketed,
-} from "../testing/corruption-fixtures";
+import { estimateWith, marketEvidence, shako, shakoCorrupted, shakoListing, shakoSocketed } from "../testing/corruption-fixtures";
 import type { InventoryItem, MarketValuation, PriceEstimate } from "../lib/ledger/types";
 import { CorruptionAnalysis } from "./CorruptionAnalysis";
 
@@ -99,10 +92,11 @@ describe("CorruptionAnalysis market medians", () => {
     const { panel } = show(checked({ market: undefined }));
     expect(panel.querySelector(".ov-corruption-market")).toBeNull();
     expect(within(panel).getByText("No compatible outcome-specific asking prices in this saved check.")).toBeTruthy();
-    expect(within(panel).getAllByRole("button").map((button) => button.textContent)).toEqual([
-      "Evidence and outcome breakdown",
-      "Advanced: scenario calculator",
-    ]);
+    expect(
+      within(panel)
+        .getAllByRole("button")
+        .map((button) => button.textContent),
+    ).toEqual(["Evidence and outcome breakdown", "Advanced: scenario calculator"]);
     expect(within(panel).getByRole("link").textContent).toBe("Published Season 14 corruption rules");
     expect(open("Evidence and outcome breakdown").querySelector(".ov-corruption-currency-evidence")).toBeNull();
   });
@@ -203,7 +197,10 @@ describe("CorruptionAnalysis disclosures", () => {
 });
 
 describe("CorruptionAnalysis calculator", () => {
-  const labels = (region: HTMLElement) => within(region).getAllByRole("spinbutton").map((input) => input.closest("label")!.firstChild!.textContent);
+  const labels = (region: HTMLElement) =>
+    within(region)
+      .getAllByRole("spinbutton")
+      .map((input) => input.closest("label")!.firstChild!.textContent);
 
   it("for an item that can gain sockets asks five values and weighs them 25, 50 and 25", () => {
     const region = (show(), open("Advanced: scenario calculator"));

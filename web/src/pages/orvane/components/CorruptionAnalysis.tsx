@@ -31,8 +31,7 @@ const percent = (probability: number) => Math.round(probability * 100);
 const price = (value: number, currency: string) => ({ value: formatPrice(value), currency });
 
 /** The cohorts of a currency that are present, in the panel's order. */
-const cohortsOf = (summary: Cohorts): CorruptionMarketCohort[] =>
-  COHORT_ORDER.flatMap((name) => (summary[name] === undefined ? [] : [summary[name]]));
+const cohortsOf = (summary: Cohorts): CorruptionMarketCohort[] => COHORT_ORDER.flatMap((name) => (summary[name] === undefined ? [] : [summary[name]]));
 
 function CohortStatistics({ cohort, currency }: { cohort: CorruptionMarketCohort; currency: string }) {
   const { posterior } = cohort;
@@ -201,11 +200,7 @@ export function CorruptionAnalysis({ item, estimate, seasonId }: CorruptionAnaly
                 <p>{t("orvane:corruption.market.missing.corrupted")}</p>
               )}
               <div className="ov-corruption-clean">
-                <p>
-                  {clean
-                    ? t("orvane:corruption.market.cleanMedian", price(clean.median, currency))
-                    : t("orvane:corruption.market.missing.clean")}
-                </p>
+                <p>{clean ? t("orvane:corruption.market.cleanMedian", price(clean.median, currency)) : t("orvane:corruption.market.missing.clean")}</p>
               </div>
             </section>
           ))}

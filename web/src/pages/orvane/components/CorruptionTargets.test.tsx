@@ -39,7 +39,10 @@ function show(currencies: CorruptionCurrencySummary[], guidance: TargetGuidance 
   return screen.getByRole("region", { name: "What to aim for" });
 }
 
-const rows = (scope: HTMLElement) => within(scope).queryAllByRole("article").map((row) => row.getAttribute("aria-label"));
+const rows = (scope: HTMLElement) =>
+  within(scope)
+    .queryAllByRole("article")
+    .map((row) => row.getAttribute("aria-label"));
 
 describe("CorruptionTargets", () => {
   it("lists the build targets with their bonus, total and socket maximum", () => {
@@ -49,9 +52,7 @@ describe("CorruptionTargets", () => {
     expect(tips.map((tip) => tip.textContent)).toEqual(["4 sockets MAX", "+20% FCR30% total", "Enhanced Damage"]);
     expect(tips[0]!.querySelector(".ov-corruption-max")?.textContent).toBe("MAX");
     expect(tips[1]!.querySelector(".ov-corruption-tip-total")?.textContent).toBe("30% total");
-    expect(within(view).getByText("No compatible outcome-specific asking prices in this saved check.").className).toBe(
-      "ov-corruption-target-note",
-    );
+    expect(within(view).getByText("No compatible outcome-specific asking prices in this saved check.").className).toBe("ov-corruption-target-note");
   });
 
   it.each([
@@ -60,7 +61,12 @@ describe("CorruptionTargets", () => {
     ["the run/walk bonus", { tips: [{ kind: "frw", reason: "movement", value: 15 }] }, ["+15% Faster Run/Walk"]],
   ] as const)("writes %s", (_case, guidance, labels) => {
     const view = show([], guidance as TargetGuidance);
-    expect(within(view).getAllByRole("listitem").slice(0, 1).map((tip) => tip.textContent)).toEqual(labels);
+    expect(
+      within(view)
+        .getAllByRole("listitem")
+        .slice(0, 1)
+        .map((tip) => tip.textContent),
+    ).toEqual(labels);
     expect(view.querySelector(".ov-corruption-tips .ov-corruption-max")).toBeNull();
   });
 
@@ -137,12 +143,7 @@ describe("CorruptionTargets", () => {
 
   it("explains the targets and lists the caveats of every observed group in the closed details", () => {
     const reasoned = (names: string[], reasons: CorruptionMarketCohort["reasons"]) => ({ ...target(names, 1), cohort: cohort(3, 1, reasons) });
-    const targets = [
-      target(["maxhp"], 9),
-      sockets(2, 8),
-      target(["tohit"], 7),
-      reasoned(["item_allskills"], ["sparse", "stale"]),
-    ];
+    const targets = [target(["maxhp"], 9), sockets(2, 8), target(["tohit"], 7), reasoned(["item_allskills"], ["sparse", "stale"])];
     const view = show([currency("WSS", targets), currency("HR", [reasoned(["maxhp"], ["wide"])])]);
     const details = view.querySelector("details.ov-corruption-target-details") as HTMLDetailsElement;
     expect(details.open).toBe(false);

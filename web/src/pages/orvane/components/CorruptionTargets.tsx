@@ -31,14 +31,12 @@ function tipLabel(tip: CorruptionTargetTip): string {
 function modifierLabel(names: readonly string[]): string {
   const distinct = [...new Set(names)];
   const shown = distinct.filter(
-    (name) =>
-      !(name === "dmg%" && distinct.includes("maxdamage_percent")) && !(SINGLE_RESISTANCES.has(name) && distinct.includes("all_resist")),
+    (name) => !(name === "dmg%" && distinct.includes("maxdamage_percent")) && !(SINGLE_RESISTANCES.has(name) && distinct.includes("all_resist")),
   );
   return shown.map((name) => corruptionOption(name).label).join(" + ");
 }
 
-const isSocketTarget = (target: CorruptionMarketTarget): boolean =>
-  target.corruptionRolls.length === 1 && target.corruptionRolls[0] === SOCKETS;
+const isSocketTarget = (target: CorruptionMarketTarget): boolean => target.corruptionRolls.length === 1 && target.corruptionRolls[0] === SOCKETS;
 
 function targetLabel(target: CorruptionMarketTarget): string {
   return isSocketTarget(target) && target.sockets !== undefined
@@ -110,9 +108,7 @@ export function CorruptionTargets({ guidance, currencies }: CorruptionTargetsPro
                 <strong>{tipLabel(tip)}</strong>
                 {tip.kind === "sockets" && tip.value !== undefined && <> {maximumMark()}</>}
                 {tip.total !== undefined && (
-                  <span className="ov-corruption-tip-total">
-                    {t("orvane:corruption.targets.total", { value: tipValue(tip.total, tip.kind) })}
-                  </span>
+                  <span className="ov-corruption-tip-total">{t("orvane:corruption.targets.total", { value: tipValue(tip.total, tip.kind) })}</span>
                 )}
               </li>
             ))}

@@ -8,7 +8,8 @@ import type { ListingIntent, PriceEstimate } from "../lib/ledger/types";
 import { CreateListingDialog, type CreateListingDialogProps } from "./CreateListingDialog";
 
 const TITLE = "Review market listing";
-const UNCERTAIN_HELP = "The request may have created a listing. Check its status or inspect Zarn Trade before taking further action. Nothing will be submitted again automatically.";
+const UNCERTAIN_HELP =
+  "The request may have created a listing. Check its status or inspect Zarn Trade before taking further action. Nothing will be submitted again automatically.";
 
 /** A fake provider whose every answer waits until the test settles it. */
 function fakeProvider(receipts: Record<string, ManualListingResult> = {}) {
@@ -49,7 +50,16 @@ function show(fake: Fake, overrides: Partial<CreateListingDialogProps> = {}, est
   const onClose = vi.fn();
   const onChanged = vi.fn(async () => undefined);
   render(
-    <Shown item={item()} realm={liveRealm()} estimate={estimate} provider={fake.provider} attempts={[]} onChanged={onChanged} {...overrides} onClose={onClose} />,
+    <Shown
+      item={item()}
+      realm={liveRealm()}
+      estimate={estimate}
+      provider={fake.provider}
+      attempts={[]}
+      onChanged={onChanged}
+      {...overrides}
+      onClose={onClose}
+    />,
   );
   return { onClose, onChanged };
 }
@@ -131,7 +141,14 @@ describe("CreateListingDialog", () => {
 
   it("drops a status check's answer once the dialog shows another provider", async () => {
     const fake = fakeProvider();
-    const props = { item: item(), realm: liveRealm(), estimate: marketEstimate(), attempts: [uncertain], onChanged: vi.fn(async () => undefined), onClose: vi.fn() };
+    const props = {
+      item: item(),
+      realm: liveRealm(),
+      estimate: marketEstimate(),
+      attempts: [uncertain],
+      onChanged: vi.fn(async () => undefined),
+      onClose: vi.fn(),
+    };
     const { rerender } = render(<CreateListingDialog {...props} provider={fake.provider} />);
     fireEvent.click(button("Check listing status"));
     rerender(<CreateListingDialog {...props} provider={fakeProvider().provider} />);
@@ -157,7 +174,15 @@ describe("CreateListingDialog", () => {
     expect(screen.queryByRole("button", { name: "Queue listing" })).toBeNull();
     cleanup();
 
-    const withdrawn = { id: "action-1", realm: liveRealm(), attemptId: confirmed.id, listingId: "listing_1", kind: "delete" as const, state: "confirmed" as const, createdAt: 4000 };
+    const withdrawn = {
+      id: "action-1",
+      realm: liveRealm(),
+      attemptId: confirmed.id,
+      listingId: "listing_1",
+      kind: "delete" as const,
+      state: "confirmed" as const,
+      createdAt: 4000,
+    };
     show(fakeProvider(), { attempts: [confirmed], listingActions: [withdrawn] });
     expect(screen.queryByText("Listing created")).toBeNull();
     expect(button("Queue listing")).toBeTruthy();
@@ -190,7 +215,9 @@ describe("CreateListingDialog", () => {
     const onChanged = vi.fn(async () => Promise.reject(new Error("")));
     show(fake, { attempts: [uncertain], onChanged });
     expect(screen.getByText("Listing rejected")).toBeTruthy();
-    expect(screen.getByText("Zarn rejected this listing, but its result could not be saved locally. Save the receipt before trying a new listing.")).toBeTruthy();
+    expect(
+      screen.getByText("Zarn rejected this listing, but its result could not be saved locally. Save the receipt before trying a new listing."),
+    ).toBeTruthy();
     expect(screen.queryByRole("button", { name: "Queue listing" })).toBeNull();
     expect(screen.queryByRole("button", { name: "Check listing status" })).toBeNull();
 
@@ -215,4 +242,3 @@ describe("CreateListingDialog", () => {
     expect(ask()).toBe("— WSS");
   });
 });
-

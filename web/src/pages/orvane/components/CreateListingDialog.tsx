@@ -105,9 +105,7 @@ export function CreateListingDialog({
       </p>
       <p>{realmLine(realm)}</p>
       <ValuationDetails estimate={estimate} item={item} askingPrice={{ amount: amountOf(amount), currency }} />
-      {suggestion && (
-        <p>{t("orvane:listing.suggested", { amount: plainDecimal(suggestion.amount), currency: suggestion.currency })}</p>
-      )}
+      {suggestion && <p>{t("orvane:listing.suggested", { amount: plainDecimal(suggestion.amount), currency: suggestion.currency })}</p>}
       {queued && (
         <p className="ov-notice" role="status">
           {t("orvane:listingQueue.alreadyQueued")}

@@ -53,9 +53,33 @@ const badgeOf = (name: string) => screen.getByText(name).closest("tr")!.querySel
 describe("InventoryTable state badges", () => {
   const fresh = (overrides: Partial<PriceEstimate> = {}) => demoEstimate({ fetchedAt: NOW - 1000, ...overrides });
   it.each<[string, InventoryItem, ValuationJob | undefined, PriceEstimate | undefined, string, string, string | undefined]>([
-    ["cooldown failure", row("a"), job("a", "failed", "cooldown"), undefined, "ov-badge", "Wait before retry", "This check was blocked by a market cooldown. It does not mean no listings were found. Retry manually when the countdown ends."],
-    ["batch stopped", row("a"), job("a", "failed", "batchStopped"), undefined, "ov-badge", "Not checked", "This item was not checked because an earlier request stopped the batch. Select it for another manual check."],
-    ["ambiguous over a failure", row("a", { status: "ambiguous" }), job("a", "failed", "requestFailed"), undefined, "ov-badge review", "Identity uncertain", "The request failed or timed out. Your saved inventory is unchanged. Try again manually."],
+    [
+      "cooldown failure",
+      row("a"),
+      job("a", "failed", "cooldown"),
+      undefined,
+      "ov-badge",
+      "Wait before retry",
+      "This check was blocked by a market cooldown. It does not mean no listings were found. Retry manually when the countdown ends.",
+    ],
+    [
+      "batch stopped",
+      row("a"),
+      job("a", "failed", "batchStopped"),
+      undefined,
+      "ov-badge",
+      "Not checked",
+      "This item was not checked because an earlier request stopped the batch. Select it for another manual check.",
+    ],
+    [
+      "ambiguous over a failure",
+      row("a", { status: "ambiguous" }),
+      job("a", "failed", "requestFailed"),
+      undefined,
+      "ov-badge review",
+      "Identity uncertain",
+      "The request failed or timed out. Your saved inventory is unchanged. Try again manually.",
+    ],
     ["current market estimate", row("a"), job("a", "succeeded"), { ...marketEstimate(), fetchedAt: NOW - 1000 }, "ov-badge review", "Needs review", undefined],
     ["market estimate once old", row("a"), job("a", "succeeded"), marketEstimate(), "ov-badge success", "Checked", undefined],
     ["succeeded demonstration check", row("a"), job("a", "succeeded"), fresh(), "ov-badge success", "Checked", undefined],
@@ -84,7 +108,10 @@ describe("InventoryTable notes and actions", () => {
     const ledger = ledgerWith(
       [row("r", { attributes: { quality: "rare", modifiers: [] } }), row("u"), row("n")],
       [],
-      [["r", estimate], ["u", estimate]],
+      [
+        ["r", estimate],
+        ["u", estimate],
+      ],
     );
     show(ledger, { onPriceCheck });
     expect(cells("Item r").getByRole("button", { name: "Refine search for Item r" }).textContent).toBe("Refine search");
@@ -116,13 +143,18 @@ describe("InventoryTable notes and actions", () => {
       ],
     );
     show(ledger, { onReview: vi.fn() });
-    const enabled = ["now", "old", "unpriced", "odd"].map((id) => !(cells(`Item ${id}`).getByRole("button", { name: "Review listing" }) as HTMLButtonElement).disabled);
+    const enabled = ["now", "old", "unpriced", "odd"].map(
+      (id) => !(cells(`Item ${id}`).getByRole("button", { name: "Review listing" }) as HTMLButtonElement).disabled,
+    );
     expect(enabled).toEqual([true, false, false, false]);
   });
 
   it("offers managing a confirmed listing and the listing dialog for a saved check", () => {
     const ledger = ledgerWith([row("a"), row("b")], [], [["a", demoEstimate()]]);
-    ledger.attempts = [attempt({ itemId: "a", state: "confirmed", listingId: "L1" }), attempt({ id: "draft", itemId: "b", state: "confirmed", listingId: "L2", submission: undefined })];
+    ledger.attempts = [
+      attempt({ itemId: "a", state: "confirmed", listingId: "L1" }),
+      attempt({ id: "draft", itemId: "b", state: "confirmed", listingId: "L2", submission: undefined }),
+    ];
     const onCreate = vi.fn();
     show(ledger, { onManageListing: vi.fn(), onCreate });
     expect(cells("Item a").getByRole("button", { name: "Manage listing" })).toBeDefined();

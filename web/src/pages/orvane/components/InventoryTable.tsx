@@ -32,7 +32,14 @@ let dateTimeFormat: Intl.DateTimeFormat | undefined;
 /** A local date and time in the web view's default locale, as `toLocaleString` gives it. */
 function localTime(time: number | undefined): string {
   if (time === undefined) return NO_TIME;
-  dateTimeFormat ??= new Intl.DateTimeFormat(undefined, { year: "numeric", month: "numeric", day: "numeric", hour: "numeric", minute: "numeric", second: "numeric" });
+  dateTimeFormat ??= new Intl.DateTimeFormat(undefined, {
+    year: "numeric",
+    month: "numeric",
+    day: "numeric",
+    hour: "numeric",
+    minute: "numeric",
+    second: "numeric",
+  });
   return dateTimeFormat.format(time);
 }
 
@@ -68,7 +75,13 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
   return (
     <tr>
       <td>
-        <input type="checkbox" aria-label={filled("orvane:selectItem", "name", item.name)} checked={selected} disabled={!present} onChange={() => actions.select(item.id)} />
+        <input
+          type="checkbox"
+          aria-label={filled("orvane:selectItem", "name", item.name)}
+          checked={selected}
+          disabled={!present}
+          onChange={() => actions.select(item.id)}
+        />
       </td>
       <td>
         <div className="ov-item">
@@ -119,7 +132,12 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
           </button>
         )}
         {saved && (
-          <button type="button" className="ov-link" aria-label={filled("orvane:market.viewItem", "name", item.name)} onClick={() => actions.inspectPrice(item, saved)}>
+          <button
+            type="button"
+            className="ov-link"
+            aria-label={filled("orvane:market.viewItem", "name", item.name)}
+            onClick={() => actions.inspectPrice(item, saved)}
+          >
             {text("orvane:market.view")}
           </button>
         )}

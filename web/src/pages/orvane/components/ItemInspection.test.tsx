@@ -35,10 +35,7 @@ function helm(): InventoryItem {
       requirements: { strength: 50, dexterity: 0, level: 62 },
       properties: ["+25 to  LIFE", "Indestructible", "indestructible ", 7],
       socket_count: 2,
-      socketed: [
-        { name: "Ral Rune", modifiers: [line("fireresist", [30], "Fire Resist +30%")], properties: ["fire resist +30%", "Level 19"] },
-        "broken",
-      ],
+      socketed: [{ name: "Ral Rune", modifiers: [line("fireresist", [30], "Fire Resist +30%")], properties: ["fire resist +30%", "Level 19"] }, "broken"],
       modifiers: [
         line("strength", [19], "+19 to Strength", { min: 10, max: 20, priority: 9 }),
         line("maxhp", [25], "+25 to Life", { priority: 8 }),
@@ -110,7 +107,11 @@ describe("ItemFrame", () => {
   });
 
   it.each<[string, Record<string, unknown>, string]>([
-    ["a graded roll that is no single numeral", line("strength", [20], "+20 to Strength, +20 to Vitality", { min: 10, max: 20 }), "+20 to Strength, +20 to Vitality [10–20]MAX · own roll 20"],
+    [
+      "a graded roll that is no single numeral",
+      line("strength", [20], "+20 to Strength, +20 to Vitality", { min: 10, max: 20 }),
+      "+20 to Strength, +20 to Vitality [10–20]MAX · own roll 20",
+    ],
     ["an uncertain roll", line("strength", [15], "+15 to Strength", { min: 10, max: 20, corrupted: true }), "+15 to Strength [10–20] · natural roll uncertain"],
     ["a near-max roll", line("strength", [19], "+19 to Strength", { min: 10, max: 20 }), "+19 to Strength [10–20]NEAR MAX"],
   ])("writes the suffixes of %s", (_, saved, expected) => {
@@ -228,8 +229,16 @@ describe("itemThumbnailSrc", () => {
     ["a rare by its base name", subject("Grim Fang", "uap", "rare", { base: { name: "Shako" } }), "/orvane-items/invcap.png"],
     ["a rare by its base code's name", subject("Grim Fang", "uap", "rare"), "/orvane-items/invcap.png"],
     ["art that is not shipped, by the base", subject("Corrupted Zorn's Ear", "ear", "normal", { base: { name: "Shako" } }), "/orvane-items/invcap.png"],
-    ["art that is not shipped, by the claw family", subject("Corrupted Zorn's Ear", "7tw", "normal", { base: { name: "Unknown" } }), "/orvane-items/invclw.png"],
-    ["art that is not shipped, by the normal tier", subject("Corrupted Zorn's Ear", "xyz", "normal", { base: { name: "Odd", codes: { normal: "cap" } } }), "/orvane-items/invcap.png"],
+    [
+      "art that is not shipped, by the claw family",
+      subject("Corrupted Zorn's Ear", "7tw", "normal", { base: { name: "Unknown" } }),
+      "/orvane-items/invclw.png",
+    ],
+    [
+      "art that is not shipped, by the normal tier",
+      subject("Corrupted Zorn's Ear", "xyz", "normal", { base: { name: "Odd", codes: { normal: "cap" } } }),
+      "/orvane-items/invcap.png",
+    ],
     ["nothing found", subject("Mystery", "zzz", "normal"), null],
   ])("of %s", (_, saved, expected) => {
     expect(itemThumbnailSrc(saved)).toBe(expected);

@@ -1,26 +1,8 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import {
-  useCallback,
-  useEffect,
-  useId,
-  useLayoutEffect,
-  useMemo,
-  useRef,
-  useState,
-  type FocusEvent,
-  type RefObject,
-} from "react";
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type FocusEvent, type RefObject } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
-import {
-  baseLine,
-  CLOSE_DELAY_MS,
-  framePlacement,
-  itemBasics,
-  itemStates,
-  showsAffixTierNote,
-  socketEntries,
-} from "../lib/rolls/item-inspection";
+import { baseLine, CLOSE_DELAY_MS, framePlacement, itemBasics, itemStates, showsAffixTierNote, socketEntries } from "../lib/rolls/item-inspection";
 import { DEFAULT_ROLL_SEASON, inspectItemRolls, type ItemRoll } from "../lib/rolls/item-rolls";
 import { itemThumbnailSrc } from "../lib/workspace/item-thumbnail";
 import { sharedTexts } from "../lib/workspace/shared-texts";
@@ -65,9 +47,7 @@ export function RollLine({ roll }: { roll: ItemRoll }) {
       )}
       {roll.grade && <span className={cn("ov-inspect-grade", grade)}>{text(roll.grade === "max" ? "max" : "nearMax")}</span>}
       {roll.uncertain && roll.variable && <span className="ov-inspect-note">{SEPARATOR + text("uncertain")}</span>}
-      {!highlighted && roll.grade && roll.value !== null && (
-        <span className="ov-inspect-note">{SEPARATOR + text("ownRoll", { value: roll.value })}</span>
-      )}
+      {!highlighted && roll.grade && roll.value !== null && <span className="ov-inspect-note">{SEPARATOR + text("ownRoll", { value: roll.value })}</span>}
       {roll.rangeKind === "unverified" && <span className="ov-inspect-note">{SEPARATOR + text("unverifiedRange")}</span>}
       {roll.rangeNote !== undefined && (
         <details className="ov-inspect-range-note">
@@ -97,11 +77,7 @@ export function ItemFrame({ item, rolls }: { item: InventoryItem; rolls: readonl
         </div>
       )}
       <div className="ov-inspect-affixes">
-        {rolls.length === 0 ? (
-          <div className="ov-inspect-note">{text("noAffixes")}</div>
-        ) : (
-          rolls.map((roll, index) => <RollLine key={index} roll={roll} />)
-        )}
+        {rolls.length === 0 ? <div className="ov-inspect-note">{text("noAffixes")}</div> : rolls.map((roll, index) => <RollLine key={index} roll={roll} />)}
       </div>
       {states.ethereal && <div>{text("ethereal")}</div>}
       {states.sockets !== null && <div>{text("socketed", { value: states.sockets })}</div>}

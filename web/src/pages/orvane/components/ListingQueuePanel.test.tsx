@@ -24,7 +24,10 @@ function show(props: Partial<ListingQueuePanelProps> = {}) {
 }
 
 const entry = (name: string) => screen.getByRole("article", { name });
-const buttonsOf = (article: HTMLElement) => within(article).queryAllByRole("button").map((found) => found.textContent);
+const buttonsOf = (article: HTMLElement) =>
+  within(article)
+    .queryAllByRole("button")
+    .map((found) => found.textContent);
 const countdown = () => document.querySelector(".ov-queue-countdown")?.textContent;
 const shortcut = () => document.querySelector(".ov-queue-shortcut");
 

@@ -11,8 +11,7 @@ const REALM = liveRealm();
 const EMPTY = "Confirmed listings created by the Orvane will appear here.";
 const STILL_PRESENT = "The verified listing is still present. You may choose a new removal action.";
 
-const listed = (overrides: Partial<ListingIntent> = {}) =>
-  attempt({ state: "confirmed", listingId: "listing_1", price: "5 HR", ...overrides });
+const listed = (overrides: Partial<ListingIntent> = {}) => attempt({ state: "confirmed", listingId: "listing_1", price: "5 HR", ...overrides });
 
 function ledger({ attempts = [listed()], actions = [] as ListingAction[], items = [item()] } = {}): LedgerDocument {
   const base = fullDocument(REALM);
@@ -29,7 +28,10 @@ function show(props: Partial<ListingsPanelProps> = {}) {
 }
 
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
-const buttonsOf = (article: HTMLElement) => within(article).queryAllByRole("button").map((found) => found.textContent);
+const buttonsOf = (article: HTMLElement) =>
+  within(article)
+    .queryAllByRole("button")
+    .map((found) => found.textContent);
 const article = () => screen.getAllByRole("article")[0]!;
 const dialog = () => screen.queryByRole("dialog");
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));

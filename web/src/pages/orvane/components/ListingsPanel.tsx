@@ -170,9 +170,7 @@ export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPan
                 {shown?.error && <p className="ov-comparison-warning">{shown.error}</p>}
                 {(shown?.state === "submitting" || shown?.state === "uncertain") && !shown.unsaved && <p>{text("uncertainHelp")}</p>}
                 {shown?.unsaved && <p>{text("unsaved")}</p>}
-                {shown?.kind === "sold" && shown.state === "confirmed" && (
-                  <p>{text("saleRecordedAt", { time: formatTime(shown.createdAt) })}</p>
-                )}
+                {shown?.kind === "sold" && shown.state === "confirmed" && <p>{text("saleRecordedAt", { time: formatTime(shown.createdAt) })}</p>}
                 {correction && (
                   <>
                     <p>{text("saleCorrectedAt", { time: formatTime(correction.createdAt) })}</p>

@@ -7,7 +7,14 @@ import { ManualConnection } from "./ManualConnection";
 const NOW = 10_000_000;
 
 function connection() {
-  return { signIn: vi.fn(async () => undefined), openSignIn: vi.fn(async () => undefined), finishSignIn: vi.fn(async () => undefined), select: vi.fn(), signOut: vi.fn(), refresh: vi.fn(async () => undefined) };
+  return {
+    signIn: vi.fn(async () => undefined),
+    openSignIn: vi.fn(async () => undefined),
+    finishSignIn: vi.fn(async () => undefined),
+    select: vi.fn(),
+    signOut: vi.fn(),
+    refresh: vi.fn(async () => undefined),
+  };
 }
 
 function show(view: Partial<ManualView>) {

@@ -63,9 +63,12 @@ describe("ZarnLink", () => {
 
   it.each([
     ["a rejection", () => Promise.reject("Only HTTPS Zarn sign-in pages can be opened")],
-    ["a thrown error", () => {
-      throw new Error("bridge gone");
-    }],
+    [
+      "a thrown error",
+      () => {
+        throw new Error("bridge gone");
+      },
+    ],
   ])("shows the error line after %s, and keeps it after a later success", async (_case, failure) => {
     insideHost.mockReturnValue(true);
     invokeHost.mockImplementationOnce(failure);

@@ -173,7 +173,9 @@ describe("PriceResult", () => {
     const body = document.querySelector(".ov-comparables > details") as HTMLElement;
     expect(within(body).getByText(`${new Date(1000).toLocaleString()} · Harlequin Crest`)).toBeTruthy();
     const table = within(body).getByRole("table", { name: "Differences from your item" });
-    const rows = within(table).getAllByRole("row").map((row) => [...row.children].map((cell) => cell.textContent));
+    const rows = within(table)
+      .getAllByRole("row")
+      .map((row) => [...row.children].map((cell) => cell.textContent));
     expect(rows).toEqual([
       ["Affix / property", "Your item", "Listed item", "Comparison impact"],
       ["Life", "80", "98", "Minor"],
@@ -188,7 +190,14 @@ describe("PriceResult", () => {
 
   it("composes each roll's line from its own value and range kind", () => {
     const rolls: MarketEvidence["rolls"] = [
-      { key: "plain", label: "Life", ownValue: 80, min: 60, max: 100, values: [{ value: 98, count: 2, prices: [{ currency: "HR", count: 2, low: 1.5, median: 2, high: 2.5 }] }] },
+      {
+        key: "plain",
+        label: "Life",
+        ownValue: 80,
+        min: 60,
+        max: 100,
+        values: [{ value: 98, count: 2, prices: [{ currency: "HR", count: 2, low: 1.5, median: 2, high: 2.5 }] }],
+      },
       { key: "combined", label: "Defense", ownValue: 120, rangeKind: "combined", min: 100, max: 150, rangeNote: "Two lines add up", values: [] },
       { key: "unverified", label: "Skills", ownValue: null, rangeKind: "unverified", min: 1, max: 3, values: [] },
     ];
@@ -197,11 +206,7 @@ describe("PriceResult", () => {
     expect(breakdown.className).toBe("ov-roll-breakdown");
     expect(breakdown.open).toBe(false);
     const lines = [...breakdown.querySelectorAll("section > small")].map((line) => line.textContent);
-    expect(lines).toEqual([
-      "Your roll: 80 · [60–100]",
-      "Your roll: 120 · [100–150] · Combined range",
-      "Your roll: — · Combined range unverified",
-    ]);
+    expect(lines).toEqual(["Your roll: 80 · [60–100]", "Your roll: 120 · [100–150] · Combined range", "Your roll: — · Combined range unverified"]);
     expect(within(breakdown).getByText("Two lines add up")).toBeTruthy();
     expect(breakdown.querySelector(".ov-roll-values > div")!.textContent).toBe("982 listings1.5–2.5 HR");
   });

@@ -60,9 +60,7 @@ export function PriceResult({ name, estimate: saved, onClose, onCreate, onRefine
           </div>
           <p>{market("groupHelp")}</p>
           {evidence.truncated && <p className="ov-notice">{market("truncated")}</p>}
-          {item && seasonId !== undefined && (
-            <CorruptionAnalysis key={`${item.id}:${saved.fetchedAt}`} item={item} estimate={estimate} seasonId={seasonId} />
-          )}
+          {item && seasonId !== undefined && <CorruptionAnalysis key={`${item.id}:${saved.fetchedAt}`} item={item} estimate={estimate} seasonId={seasonId} />}
           <h3>{market("groups")}</h3>
           <VariantGroups groups={evidence.groups} />
           {evidence.rolls.length > 0 && <RollBreakdown rolls={evidence.rolls} />}

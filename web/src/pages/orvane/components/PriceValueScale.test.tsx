@@ -20,7 +20,12 @@ describe("PriceValueScale", () => {
 
   it("opens a single HR group in HR and converts at 100 after switching to WSS", () => {
     const { container } = render(
-      <PriceValueScale estimate={asks([{ id: "a", amount: 2, currency: "HR" }, { id: "b", amount: 4, currency: "HR" }])} />,
+      <PriceValueScale
+        estimate={asks([
+          { id: "a", amount: 2, currency: "HR" },
+          { id: "b", amount: 4, currency: "HR" },
+        ])}
+      />,
     );
     const select = screen.getByLabelText<HTMLSelectElement>(/Display currency/);
     expect(select.value).toBe("HR");
@@ -34,9 +39,7 @@ describe("PriceValueScale", () => {
   });
 
   it("shows the invalid-rate warning and no chart for an empty rate, keeping the evidence", () => {
-    const { container } = render(
-      <PriceValueScale estimate={asks([{ id: "a", amount: 10, currency: "WSS" }])} askingPrice={{ amount: 1, currency: "HR" }} />,
-    );
+    const { container } = render(<PriceValueScale estimate={asks([{ id: "a", amount: 10, currency: "WSS" }])} askingPrice={{ amount: 1, currency: "HR" }} />);
     expect(chart()).not.toBeNull();
     expect(container.querySelector(".ov-value-ask-marker")!.getAttribute("style")).toContain("left: 100%");
     fireEvent.change(screen.getByLabelText("WSS per HR"), { target: { value: "" } });
@@ -49,7 +52,12 @@ describe("PriceValueScale", () => {
 
   it("toggles the active point and drops it when it vanishes", () => {
     const { container } = render(
-      <PriceValueScale estimate={asks([{ id: "a", amount: 10, currency: "WSS" }, { id: "b", amount: 1, currency: "HR" }])} />,
+      <PriceValueScale
+        estimate={asks([
+          { id: "a", amount: 10, currency: "WSS" },
+          { id: "b", amount: 1, currency: "HR" },
+        ])}
+      />,
     );
     const [first] = points(container);
     fireEvent.click(first!);
@@ -63,7 +71,11 @@ describe("PriceValueScale", () => {
   });
 
   it.each<[string, Parameters<typeof asks>, string]>([
-    ["missing rows", [[{ id: "a", amount: 10, currency: "WSS" }], { WSS: 2 }], "Individual prices are missing from this saved check; no chart is inferred from the summaries."],
+    [
+      "missing rows",
+      [[{ id: "a", amount: 10, currency: "WSS" }], { WSS: 2 }],
+      "Individual prices are missing from this saved check; no chart is inferred from the summaries.",
+    ],
     ["no selected asks", [[]], "No eligible price reference in this saved check."],
   ])("explains %s instead of drawing", (_name, args, text) => {
     const { container } = render(<PriceValueScale estimate={asks(...args)} />);

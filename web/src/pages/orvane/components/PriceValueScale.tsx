@@ -1,13 +1,7 @@
 import { useId, useState } from "react";
 import { Tip } from "../../../components/ui/tooltip";
 import { currentLocale, t } from "../../../i18n";
-import {
-  buildPriceDistribution,
-  convertPrice,
-  makePriceScale,
-  type DisplayCurrency,
-  type PricePoint,
-} from "../lib/market/price-distribution";
+import { buildPriceDistribution, convertPrice, makePriceScale, type DisplayCurrency, type PricePoint } from "../lib/market/price-distribution";
 import type { PriceEstimate } from "../lib/ledger/types";
 
 export interface AskingPrice {
@@ -42,9 +36,7 @@ function pointLabel(point: PricePoint, currency: DisplayCurrency): string {
 /** The asking-price guide: the asks the valuation selected, plotted on one display currency. */
 export function PriceValueScale({ estimate, askingPrice }: PriceValueScaleProps) {
   const groups = estimate.market?.valuation?.prices ?? [];
-  const [currency, setCurrency] = useState<DisplayCurrency>(() =>
-    groups.length === 1 ? groups[0]!.currency : DEFAULT_CURRENCY,
-  );
+  const [currency, setCurrency] = useState<DisplayCurrency>(() => (groups.length === 1 ? groups[0]!.currency : DEFAULT_CURRENCY));
   const [rateText, setRateText] = useState(DEFAULT_RATE_TEXT);
   const [activeId, setActiveId] = useState<string>();
   const selectId = useId();
@@ -55,7 +47,10 @@ export function PriceValueScale({ estimate, askingPrice }: PriceValueScaleProps)
   const ask = askingPrice && convertPrice(askingPrice.amount, askingPrice.currency, currency, rate);
   const scale =
     !distribution.incomplete && distribution.median !== undefined
-      ? makePriceScale(distribution.points.map((point) => point.value), ask)
+      ? makePriceScale(
+          distribution.points.map((point) => point.value),
+          ask,
+        )
       : undefined;
   const needsConversion =
     groups.length > 0 &&
@@ -66,10 +61,7 @@ export function PriceValueScale({ estimate, askingPrice }: PriceValueScaleProps)
   const active = distribution.points.find((point) => point.id === activeId);
   const at = (value: number) => `${scale!.position(value)}%`;
   const band = (kind: string, start: number, end: number) => (
-    <span
-      className={`ov-value-band ${kind}`}
-      style={{ left: at(start), width: `${Math.max(0, scale!.position(end) - scale!.position(start))}%` }}
-    />
+    <span className={`ov-value-band ${kind}`} style={{ left: at(start), width: `${Math.max(0, scale!.position(end) - scale!.position(start))}%` }} />
   );
 
   return (
@@ -84,9 +76,7 @@ export function PriceValueScale({ estimate, askingPrice }: PriceValueScaleProps)
             <span>{t("orvane:priceScale.sample", { count: distribution.points.length })}</span>
           </div>
         ) : rateValid ? (
-          <p className="ov-value-empty">
-            {t(distribution.incomplete ? "orvane:priceScale.incomplete" : "orvane:priceScale.noReference")}
-          </p>
+          <p className="ov-value-empty">{t(distribution.incomplete ? "orvane:priceScale.incomplete" : "orvane:priceScale.noReference")}</p>
         ) : null}
         {groups.length > 0 && (
           <label className="ov-value-unit" htmlFor={selectId}>
@@ -106,14 +96,7 @@ export function PriceValueScale({ estimate, askingPrice }: PriceValueScaleProps)
           <summary>{t("orvane:priceScale.assumedRate", { rate: rateValid ? format(rate) : "—" })}</summary>
           <label htmlFor={rateId}>
             {t("orvane:priceScale.rate")}
-            <input
-              id={rateId}
-              type="number"
-              min={RATE_MINIMUM}
-              step="any"
-              value={rateText}
-              onChange={(event) => setRateText(event.target.value)}
-            />
+            <input id={rateId} type="number" min={RATE_MINIMUM} step="any" value={rateText} onChange={(event) => setRateText(event.target.value)} />
           </label>
           <small>{t("orvane:priceScale.displayOnly")}</small>
         </details>

@@ -46,7 +46,11 @@ export function ThresholdSettings({ threshold, busy, onApply }: ThresholdSetting
           {t("orvane:thresholdTitle")}
         </label>
         <input id="ov-threshold" type="number" min={0} step={0.01} required value={text} onChange={(event) => setText(event.target.value)} />
-        <select aria-label={t("orvane:currency")} value={currency} onChange={(event) => isThresholdCurrency(event.target.value) && setCurrency(event.target.value)}>
+        <select
+          aria-label={t("orvane:currency")}
+          value={currency}
+          onChange={(event) => isThresholdCurrency(event.target.value) && setCurrency(event.target.value)}
+        >
           {CURRENCIES.map((code) => (
             <option key={code} value={code}>
               {code}

@@ -34,9 +34,7 @@ describe("ValuationDetails", () => {
     const estimate = marketEstimate();
     estimate.market!.valuation!.reasons = ["Closest by distance"];
     const { container } = render(<ValuationDetails estimate={estimate} />);
-    expect(container.querySelector(".ov-estimate-basis")!.textContent).toBe(
-      "Approximate estimate · closest listings Comparison confidence: Low",
-    );
+    expect(container.querySelector(".ov-estimate-basis")!.textContent).toBe("Approximate estimate · closest listings Comparison confidence: Low");
     expect(container.querySelector(".ov-badge")!.className).toBe("ov-badge review");
     expect(screen.getByRole("region", { name: "Asking-price guide" })).toBeTruthy();
     expect(container.querySelector(".ov-estimate-reasons")!.textContent).toBe("Closest by distance");

@@ -17,9 +17,7 @@ export function priceLabel(saved?: PriceEstimate, item?: InventoryItem): string 
   const valuation = estimate.market?.valuation;
   if (valuation !== undefined) {
     if (valuation.prices.length === 0) return NO_PRICE;
-    return valuation.prices
-      .map((price) => `${amount(price.low)}${price.high !== price.low ? `–${amount(price.high)}` : ""} ${price.currency}`)
-      .join(" · ");
+    return valuation.prices.map((price) => `${amount(price.low)}${price.high !== price.low ? `–${amount(price.high)}` : ""} ${price.currency}`).join(" · ");
   }
   if (estimate.status === "unpriced" || estimate.low === undefined) return NO_PRICE;
   return `${amount(estimate.low)}${estimate.high !== undefined ? `–${amount(estimate.high)}` : ""} ${estimate.currency}`;
@@ -39,12 +37,8 @@ export function ValuationDetails({ estimate: saved, item, askingPrice }: Valuati
   const otherReasons = estimate.reasons.filter((reason) => !valuationReasons.has(reason)).join(REASON_SEPARATOR);
   const noSameSkill =
     valuation?.method === "none" &&
-    (estimate.market?.listings ?? []).some((listing) =>
-      listing.comparison?.differences.some((difference) => difference.key === SKILL_TREE_KEY),
-    );
-  const samples = valuation
-    ? valuation.prices.reduce((sum, price) => sum + price.count, 0)
-    : (estimate.samples ?? NO_PRICE);
+    (estimate.market?.listings ?? []).some((listing) => listing.comparison?.differences.some((difference) => difference.key === SKILL_TREE_KEY));
+  const samples = valuation ? valuation.prices.reduce((sum, price) => sum + price.count, 0) : (estimate.samples ?? NO_PRICE);
 
   return (
     <div className="ov-evidence">

@@ -29,7 +29,10 @@ export function WorkspaceHistory({ ledger, listingProvider, busy, onSaveReceipt,
   const entries = useMemo<Entry[]>(() => {
     const last = ledger.history.length - 1;
     const events: Entry[] = newestFirst(ledger.history).map((event, index) => ({ key: `event-${last - index}`, event }));
-    return [...(events.length === 0 ? [{ key: EMPTY_KEY, empty: true as const }] : events), ...ledger.attempts.map((attempt) => ({ key: attempt.id, attempt }))];
+    return [
+      ...(events.length === 0 ? [{ key: EMPTY_KEY, empty: true as const }] : events),
+      ...ledger.attempts.map((attempt) => ({ key: attempt.id, attempt })),
+    ];
   }, [ledger.history, ledger.attempts]);
   const keys = useMemo(() => entries.map((entry) => entry.key), [entries]);
   const { parts, list, onFocus } = useRowWindow<HTMLDivElement>(keys);

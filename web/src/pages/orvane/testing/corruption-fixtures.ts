@@ -153,7 +153,10 @@ export const SHAKO_SKILLS: [string, number][] = [["item_allskills", 2]];
 export const shako = (options: CorruptibleOptions = {}): InventoryItem => ({
   ...corruptibleItem("uap", {
     quality: "unique",
-    modifiers: [{ name: "item_allskills", values: [2] }, { name: "maxhp", values: [80] }],
+    modifiers: [
+      { name: "item_allskills", values: [2] },
+      { name: "maxhp", values: [80] },
+    ],
     ...options,
     attributes: { ethereal: false, ...options.attributes },
     raw: { is_ethereal: false, ...options.raw },

@@ -66,8 +66,7 @@ const outcome = (promise: Promise<unknown>) =>
     (error: unknown) => ({ error }),
   );
 const failure = (code: string) => ({ error: new Failure(code as never) });
-const status = (code: number, retryAfter?: string, body = "{}") =>
-  manualResponse(code, retryAfter === undefined ? [] : [["Retry-After", retryAfter]], body);
+const status = (code: number, retryAfter?: string, body = "{}") => manualResponse(code, retryAfter === undefined ? [] : [["Retry-After", retryAfter]], body);
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -359,7 +358,14 @@ describe("operations and generation", () => {
     const s = setup();
     Object.assign(s.core.state, { token: "secret", ownerId: "o", pending: { state: "p", expiresAt: 1 }, posting: true });
     const realm = { ownerId: "o", account: "a", seasonId: "14", ladder: true, hardcore: false, origin: "live" as const };
-    s.core.update({ phase: "connected", realm, accounts: ["a"], username: "u", requests: { auth: 1, stash: 2, market: 3, listing: 4 }, marketCooldownUntil: 9 });
+    s.core.update({
+      phase: "connected",
+      realm,
+      accounts: ["a"],
+      username: "u",
+      requests: { auth: 1, stash: 2, market: 3, listing: 4 },
+      marketCooldownUntil: 9,
+    });
     const version = s.core.state.generation;
     s.core.fail(new Failure(code), version);
     expect(s.core.state.generation).toBe(version + 1);

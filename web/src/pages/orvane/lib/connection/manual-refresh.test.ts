@@ -81,7 +81,9 @@ describe("stash refresh", () => {
     const s = setup();
     s.connect();
     await s.ops.refresh();
-    expect(s.sent).toEqual([{ url: sharedStashUrl(realm), init: { method: "GET", headers: { Authorization: `Bearer ${TOKEN}` }, signal: expect.any(AbortSignal) } }]);
+    expect(s.sent).toEqual([
+      { url: sharedStashUrl(realm), init: { method: "GET", headers: { Authorization: `Bearer ${TOKEN}` }, signal: expect.any(AbortSignal) } },
+    ]);
     expect((await s.items()).map((item) => [item.name, item.status])).toEqual([["Harlequin Crest", "present"]]);
     expect(s.core.view()).toMatchObject({ revision: 1, busy: false, error: null, cooldownUntil: START + ROUTINE_COOLDOWN_MS });
     expect(s.core.view().requests.stash).toBe(1);

@@ -103,7 +103,10 @@ describe("signing in", () => {
   it("starts at the broker, opens the upgraded page, waits for the browser step and connects", async () => {
     const s = setup();
     await s.ops.signIn();
-    expect(s.broker.sent[0]).toEqual({ path: "/start", init: { method: "POST", body: JSON.stringify({ scopes: MANUAL_SCOPES }), signal: expect.any(AbortSignal) } });
+    expect(s.broker.sent[0]).toEqual({
+      path: "/start",
+      init: { method: "POST", body: JSON.stringify({ scopes: MANUAL_SCOPES }), signal: expect.any(AbortSignal) },
+    });
     expect(s.broker.sent[0]!.init.body).toBe('{"scopes":["openid","profile","account:read","stash:read","listing:read","listing:create","listing:delete"]}');
     const authUrl = `https://${API}/oauth/auth?client=orvane&state=s1`;
     expect(s.core.view()).toMatchObject({ phase: "waiting", authUrl, busy: false, error: null });
@@ -137,7 +140,12 @@ describe("signing in", () => {
   });
 
   it.each([
-    ["a preference naming a linked account", { account: "alt", is_hardcore: true, is_ladder: false }, ["main", "alt"], { account: "alt", hardcore: true, ladder: false, seasonId: "non-ladder" }],
+    [
+      "a preference naming a linked account",
+      { account: "alt", is_hardcore: true, is_ladder: false },
+      ["main", "alt"],
+      { account: "alt", hardcore: true, ladder: false, seasonId: "non-ladder" },
+    ],
     ["a preference naming neither of two", { account: "other" }, ["main", "alt"], null],
     ["two accounts and no preference", undefined, ["main", "alt"], null],
     ["no account at all", { account: null }, [], null],
@@ -152,63 +160,123 @@ describe("signing in", () => {
 
   it("ends each failing path in the state and code of its kind", async () => {
     const cases: [string, (s: Setup) => Promise<void>, object, number][] = [
-      ["the user refused in the browser", async (s) => {
-        await s.ops.signIn();
-        s.broker.poll = bare(403);
-        await s.ops.finishSignIn();
-      }, { phase: "signed-out", error: "refused", authUrl: null }, 2],
-      ["the pending sign-in expired", async (s) => {
-        await s.ops.signIn();
-        s.tick(600_000);
-        await s.ops.finishSignIn();
-      }, { phase: "signed-out", error: "signInExpired", authUrl: null }, 1],
-      ["the broker failed at the start", async (s) => {
-        s.broker.start = bare(500);
-        await s.ops.signIn();
-      }, { phase: "signed-out", error: "requestFailed", authUrl: null }, 1],
-      ["the broker's start was not JSON", async (s) => {
-        s.broker.start = manualResponse(200, [], "<html>");
-        await s.ops.signIn();
-      }, { phase: "signed-out", error: "invalidResponse" }, 1],
-      ["the broker's address is not allowed", async (s) => {
-        s.broker.start = json(200, { authUrl: `http://${API}/oauth/auth/x`, state: "s" });
-        await s.ops.signIn();
-      }, { phase: "signed-out", error: "invalidResponse", authUrl: null }, 1],
-      ["the broker's state is empty", async (s) => {
-        s.broker.start = json(200, { authUrl: `https://${SITE}/`, state: "" });
-        await s.ops.signIn();
-      }, { phase: "signed-out", error: "invalidResponse" }, 1],
-      ["the broker is rate limiting", async (s) => {
-        s.broker.start = bare(429);
-        await s.ops.signIn();
-      }, { phase: "signed-out", error: "cooldown" }, 1],
-      ["the browser could not be opened", async (s) => {
-        s.open.mockRejectedValueOnce("Could not open sign-in page");
-        await s.ops.signIn();
-      }, { phase: "waiting", error: "browserFailed" }, 1],
-      ["the identity is missing", async (s) => {
-        await s.ops.signIn();
-        s.broker.complete();
-        s.broker.me = bare(404);
-        await s.ops.finishSignIn();
-      }, { phase: "waiting", error: "notFound" }, 3],
-      ["the identity lists a blank account", async (s) => {
-        await s.ops.signIn();
-        s.broker.complete();
-        s.broker.me = json(200, { user: { _id: "o", username: "u", game: { accounts: [""] } } });
-        await s.ops.finishSignIn();
-      }, { phase: "waiting", error: "invalidResponse" }, 3],
-      ["the token has no lifetime", async (s) => {
-        await s.ops.signIn();
-        s.broker.poll = json(200, { accessToken: TOKEN, expiresIn: 0 });
-        await s.ops.finishSignIn();
-      }, { phase: "waiting", error: "invalidResponse" }, 2],
-      ["the identity's token was refused", async (s) => {
-        await s.ops.signIn();
-        s.broker.complete();
-        s.broker.me = bare(401);
-        await s.ops.finishSignIn();
-      }, { phase: "signed-out", error: "sessionExpired" }, 3],
+      [
+        "the user refused in the browser",
+        async (s) => {
+          await s.ops.signIn();
+          s.broker.poll = bare(403);
+          await s.ops.finishSignIn();
+        },
+        { phase: "signed-out", error: "refused", authUrl: null },
+        2,
+      ],
+      [
+        "the pending sign-in expired",
+        async (s) => {
+          await s.ops.signIn();
+          s.tick(600_000);
+          await s.ops.finishSignIn();
+        },
+        { phase: "signed-out", error: "signInExpired", authUrl: null },
+        1,
+      ],
+      [
+        "the broker failed at the start",
+        async (s) => {
+          s.broker.start = bare(500);
+          await s.ops.signIn();
+        },
+        { phase: "signed-out", error: "requestFailed", authUrl: null },
+        1,
+      ],
+      [
+        "the broker's start was not JSON",
+        async (s) => {
+          s.broker.start = manualResponse(200, [], "<html>");
+          await s.ops.signIn();
+        },
+        { phase: "signed-out", error: "invalidResponse" },
+        1,
+      ],
+      [
+        "the broker's address is not allowed",
+        async (s) => {
+          s.broker.start = json(200, { authUrl: `http://${API}/oauth/auth/x`, state: "s" });
+          await s.ops.signIn();
+        },
+        { phase: "signed-out", error: "invalidResponse", authUrl: null },
+        1,
+      ],
+      [
+        "the broker's state is empty",
+        async (s) => {
+          s.broker.start = json(200, { authUrl: `https://${SITE}/`, state: "" });
+          await s.ops.signIn();
+        },
+        { phase: "signed-out", error: "invalidResponse" },
+        1,
+      ],
+      [
+        "the broker is rate limiting",
+        async (s) => {
+          s.broker.start = bare(429);
+          await s.ops.signIn();
+        },
+        { phase: "signed-out", error: "cooldown" },
+        1,
+      ],
+      [
+        "the browser could not be opened",
+        async (s) => {
+          s.open.mockRejectedValueOnce("Could not open sign-in page");
+          await s.ops.signIn();
+        },
+        { phase: "waiting", error: "browserFailed" },
+        1,
+      ],
+      [
+        "the identity is missing",
+        async (s) => {
+          await s.ops.signIn();
+          s.broker.complete();
+          s.broker.me = bare(404);
+          await s.ops.finishSignIn();
+        },
+        { phase: "waiting", error: "notFound" },
+        3,
+      ],
+      [
+        "the identity lists a blank account",
+        async (s) => {
+          await s.ops.signIn();
+          s.broker.complete();
+          s.broker.me = json(200, { user: { _id: "o", username: "u", game: { accounts: [""] } } });
+          await s.ops.finishSignIn();
+        },
+        { phase: "waiting", error: "invalidResponse" },
+        3,
+      ],
+      [
+        "the token has no lifetime",
+        async (s) => {
+          await s.ops.signIn();
+          s.broker.poll = json(200, { accessToken: TOKEN, expiresIn: 0 });
+          await s.ops.finishSignIn();
+        },
+        { phase: "waiting", error: "invalidResponse" },
+        2,
+      ],
+      [
+        "the identity's token was refused",
+        async (s) => {
+          await s.ops.signIn();
+          s.broker.complete();
+          s.broker.me = bare(401);
+          await s.ops.finishSignIn();
+        },
+        { phase: "signed-out", error: "sessionExpired" },
+        3,
+      ],
     ];
     for (const [name, run, expected, requests] of cases) {
       const s = setup();
@@ -351,7 +419,15 @@ describe("signing out", () => {
     s.core.update({ marketCooldownUntil: s.now() + 10 });
     s.core.state.posting = true;
     s.ops.signOut();
-    expect(s.core.view()).toMatchObject({ phase: "signed-out", busy: true, realm: null, accounts: [], username: "", requests: { auth: 3 }, marketCooldownUntil: s.now() + 10 });
+    expect(s.core.view()).toMatchObject({
+      phase: "signed-out",
+      busy: true,
+      realm: null,
+      accounts: [],
+      username: "",
+      requests: { auth: 3 },
+      marketCooldownUntil: s.now() + 10,
+    });
     expect(s.core.state).toMatchObject({ token: null, expiresAt: 0, ownerId: "" });
     // The write returns and ends its busy state itself.
     s.core.state.posting = false;

@@ -6,15 +6,7 @@ import type { ManualCore } from "./manual-core";
 import { Failure } from "./manual-core";
 
 /** The scopes asked for, in the order the broker and the host's allow-list expect. */
-export const MANUAL_SCOPES = [
-  "openid",
-  "profile",
-  "account:read",
-  "stash:read",
-  "listing:read",
-  "listing:create",
-  "listing:delete",
-] as const;
+export const MANUAL_SCOPES = ["openid", "profile", "account:read", "stash:read", "listing:read", "listing:create", "listing:delete"] as const;
 
 export const BROKER = `https://${BUILD_SETTINGS.companionHost}/api/auth/oauth`;
 /** A second start or finish within this time is refused, so a double press sends nothing. */

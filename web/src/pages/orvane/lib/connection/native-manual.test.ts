@@ -15,8 +15,7 @@ interface Call {
 const calls: Call[] = [];
 
 vi.mock("../../../../host/host", () => ({
-  invoke: (command: string, args: Record<string, unknown>) =>
-    new Promise((resolve, reject) => calls.push({ command, args, resolve, reject })),
+  invoke: (command: string, args: Record<string, unknown>) => new Promise((resolve, reject) => calls.push({ command, args, resolve, reject })),
 }));
 
 const requests = () => calls.filter((c) => c.command === "orvane_http_request").map((c) => c.args.request as HttpRequest);
@@ -110,7 +109,13 @@ describe("host failures", () => {
     ["a search written get", SEARCH, "get", "NOT_DISPATCHED:INVALID_MARKET_QUERY", "NOT_DISPATCHED:INVALID_MARKET_QUERY"],
     ["a read refused by the allow-list", CREATE + "/abc", "GET", "NOT_DISPATCHED:Unsupported manual request", "NOT_DISPATCHED:Unsupported manual request"],
     ["a write refused by the allow-list", CREATE, "POST", "NOT_DISPATCHED:Unsupported manual request", new ListingNotSentError("Unsupported manual request")],
-    ["a write refused as busy", CREATE + "/abc", "DELETE", "NOT_DISPATCHED:Manual request already running", new ListingNotSentError("Manual request already running")],
+    [
+      "a write refused as busy",
+      CREATE + "/abc",
+      "DELETE",
+      "NOT_DISPATCHED:Manual request already running",
+      new ListingNotSentError("Manual request already running"),
+    ],
     ["a write written post", CREATE, "post", "NOT_DISPATCHED:Orvane window required", new ListingNotSentError("Orvane window required")],
     ["a write refused as a market query", CREATE, "POST", "NOT_DISPATCHED:INVALID_MARKET_QUERY", new ListingNotSentError("INVALID_MARKET_QUERY")],
     ["a write that failed after sending", CREATE, "POST", "Manual request failed", "Manual request failed"],

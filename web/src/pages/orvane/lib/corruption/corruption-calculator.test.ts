@@ -1,11 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  calculateCorruptionExpectation,
-  corruptionAssumptions,
-  plainFigure,
-  seedAssumptions,
-  type CorruptionAssumptions,
-} from "./corruption-calculator";
+import { calculateCorruptionExpectation, corruptionAssumptions, plainFigure, seedAssumptions, type CorruptionAssumptions } from "./corruption-calculator";
 import type { CorruptionModel } from "./corruption-model";
 import { comparable, estimateWith, marketEvidence } from "../../testing/corruption-fixtures";
 import type { MarketValuation, PriceEstimate } from "../ledger/types";

@@ -78,8 +78,7 @@ export function calculateCorruptionExpectation(model: CorruptionModel, assumptio
 
   const { brick, modifier, sockets } = model.probabilities;
   const value = (field: CorruptionValueField) => assumptions[field] as number;
-  const expectedGross =
-    brick * value("brickValue") + modifier * value("modifierValue") + (sockets > 0 ? sockets * value("socketsValue") : 0);
+  const expectedGross = brick * value("brickValue") + modifier * value("modifierValue") + (sockets > 0 ? sockets * value("socketsValue") : 0);
   const netAfterCost = expectedGross - value("shardCost");
   const deltaVsClean = netAfterCost - value("cleanValue");
   // The shown figures are rounded first: a huge entry can overflow there even when the sum itself is finite.

@@ -1,12 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  knownCorruptions,
-  naturalDistance,
-  nearest,
-  outcomeKey,
-  summarizeCorruptionMarket,
-  type Candidate,
-} from "./corruption-market";
+import { knownCorruptions, naturalDistance, nearest, outcomeKey, summarizeCorruptionMarket, type Candidate } from "./corruption-market";
 import type { ItemRoll } from "../rolls/item-rolls";
 import {
   SHAKO_SKILLS as SKILLS,
@@ -69,16 +62,29 @@ describe("summarizeCorruptionMarket", () => {
     ["sockets and a second corruption", corrupted("x", 5, ["item_numsockets", "item_allskills"], { variant: { sockets: 1 } }), false],
     ["a corruption name outside the known ones", corrupted("x", 5, ["item_nonsense"]), false],
     ["a corrupted listing without names", listing("x", 5, { variant: { corrupted: true } }), false],
-    ["a saved socket-contents difference", listing("x", 5, { comparison: {
-      eligible: true, distance: 0, tier: 0, warnings: [],
-      differences: [{ key: "socket-contents", label: "Sockets", own: "", other: "Ist Rune", impact: "minor" }],
-    } }), false],
+    [
+      "a saved socket-contents difference",
+      listing("x", 5, {
+        comparison: {
+          eligible: true,
+          distance: 0,
+          tier: 0,
+          warnings: [],
+          differences: [{ key: "socket-contents", label: "Sockets", own: "", other: "Ist Rune", impact: "minor" }],
+        },
+      }),
+      false,
+    ],
     ["a variant without the item's skill", listing("x", 5, { variant: { skills: [] } }), false],
     ["a variant with another skill value", listing("x", 5, { variant: { skills: [["item_allskills", 1]] } }), false],
     ["an unknown skill value on the variant", listing("x", 5, { variant: { skills: [["item_allskills", null]] } }), true],
-    ["a skill that only the corruption added", corrupted("x", 5, ["item_fastercastrate"], {
-      variant: { skills: [...SKILLS, ["item_fastercastrate", null]] },
-    }), true],
+    [
+      "a skill that only the corruption added",
+      corrupted("x", 5, ["item_fastercastrate"], {
+        variant: { skills: [...SKILLS, ["item_fastercastrate", null]] },
+      }),
+      true,
+    ],
     ["an extra natural skill", listing("x", 5, { variant: { skills: [...SKILLS, ["item_fastercastrate", 10]] } }), false],
   ])("uses %s: %j", (_case, row, used) => {
     expect(summary([row]).excludedCount).toBe(used ? 0 : 1);
@@ -161,15 +167,21 @@ describe("summarizeCorruptionMarket", () => {
   it("gives WSS, and only WSS, a break-even survivor average", () => {
     const rows = [listing("w1", 1, { currency: "WSS" }), listing("w2", 2, { currency: "WSS" }), listing("w3", 3, { currency: "WSS" })];
     const result = summary([...rows, ...cleanRows(3)]);
-    expect(result.currencies.map((entry) => [entry.currency, entry.breakEvenSurvivor])).toEqual([["WSS", 4], ["HR", undefined]]);
+    expect(result.currencies.map((entry) => [entry.currency, entry.breakEvenSurvivor])).toEqual([
+      ["WSS", 4],
+      ["HR", undefined],
+    ]);
   });
 
   it("ranks targets by size class, then median, then key, and gives each its premium", () => {
     const rows = [
       ...cleanRows(3, 1),
       corrupted("a1", 50, ["maxhp"]),
-      corrupted("b1", 4, ["item_magicbonus"]), corrupted("b2", 5, ["item_magicbonus"]), corrupted("b3", 6, ["item_magicbonus"]),
-      corrupted("d1", 7, ["tohit"]), corrupted("e1", 7, ["coldresist"]),
+      corrupted("b1", 4, ["item_magicbonus"]),
+      corrupted("b2", 5, ["item_magicbonus"]),
+      corrupted("b3", 6, ["item_magicbonus"]),
+      corrupted("d1", 7, ["tohit"]),
+      corrupted("e1", 7, ["coldresist"]),
     ];
     const targets = currency(rows)!.targets;
     expect(targets.map((target) => [target.key, target.cohort.median, target.premium])).toEqual([
@@ -203,19 +215,29 @@ describe("nearest and naturalDistance", () => {
 
   it("keeps, per signature, the rows within 0.15 of the nearest, ordered by distance then id", () => {
     const kept = nearest([
-      candidate("c", 0.26, ["maxhp"]), candidate("b", 0.24, ["maxhp"]), candidate("a", 0.1, ["maxhp"]),
-      candidate("z", 0.5, ["tohit"]), candidate("y", 0.5, ["tohit"]),
+      candidate("c", 0.26, ["maxhp"]),
+      candidate("b", 0.24, ["maxhp"]),
+      candidate("a", 0.1, ["maxhp"]),
+      candidate("z", 0.5, ["tohit"]),
+      candidate("y", 0.5, ["tohit"]),
     ]);
     expect(kept.map((row) => row.listing.id)).toEqual(["a", "b", "y", "z"]);
     expect(outcomeKey(kept[0]!.listing)).toBe('[["maxhp"],0]');
   });
 
   const roll = (name: string, options: Partial<ItemRoll> = {}): ItemRoll => ({
-    key: name, name, label: name, value: 1, observedValue: 1, observedValues: [1], variable: true, important: false, uncertain: false,
+    key: name,
+    name,
+    label: name,
+    value: 1,
+    observedValue: 1,
+    observedValues: [1],
+    variable: true,
+    important: false,
+    uncertain: false,
     ...options,
   });
-  const difference = (key: string, own: string, other: string, impact: "minor" | "major" | "unknown" = "minor") =>
-    ({ key, label: key, own, other, impact });
+  const difference = (key: string, own: string, other: string, impact: "minor" | "major" | "unknown" = "minor") => ({ key, label: key, own, other, impact });
 
   it.each([
     ["a measured roll within its range", difference("maxhp", "80", "70"), 0.5],

@@ -14,15 +14,7 @@ import { lazy, lazySet } from "../../../../lib/lazy";
 
 export type Currency = "WSS" | "HR";
 export type Outcome = "clean" | "modifier" | "sockets";
-export type CorruptionMarketReason =
-  | "sparse"
-  | "uncertain"
-  | "material"
-  | "wide"
-  | "stale"
-  | "truncated"
-  | "affix-search"
-  | "missing-outcome";
+export type CorruptionMarketReason = "sparse" | "uncertain" | "material" | "wide" | "stale" | "truncated" | "affix-search" | "missing-outcome";
 
 export interface CorruptionMarketCohort {
   readonly count: number;
@@ -74,9 +66,7 @@ export const EXPECTED_STATE: ReadonlySet<string> = new Set(["corrupted", "corrup
 /** Roll names that are no natural affix. */
 export const META_STATS: ReadonlySet<string> = new Set(["quantity", "corrupted", "desecrated", "item_numsockets"]);
 /** A saved difference with one of these keys excludes the listing: they never pass as a free upgrade. */
-const STRUCTURAL_KEYS: ReadonlySet<string> = new Set([
-  "socket-contents", "identified", "quantity", "runeword", "base", "ethereal", "desecrated",
-]);
+const STRUCTURAL_KEYS: ReadonlySet<string> = new Set(["socket-contents", "identified", "quantity", "runeword", "base", "ethereal", "desecrated"]);
 export const DISTANCE_BAND = 0.15;
 const IMPORTANT_WEIGHT = 4;
 const LIGHT_RADIUS = "item_lightradius";
@@ -94,18 +84,13 @@ const SHARD_COST = 1;
 const NAMED_QUALITIES: ReadonlySet<string> = new Set(["unique", "set"]);
 /** Reasons that do not lower a cohort's confidence to low. */
 const MILD_REASONS: ReadonlySet<CorruptionMarketReason> = new Set(["truncated", "missing-outcome"]);
-const REASON_ORDER: readonly CorruptionMarketReason[] = [
-  "sparse", "uncertain", "material", "wide", "stale", "truncated", "affix-search", "missing-outcome",
-];
-export const UNCERTAIN_ROLLS_WARNING =
-  "Some natural affix rolls are uncertain; available observed totals are shown and do not count as exact matches.";
+const REASON_ORDER: readonly CorruptionMarketReason[] = ["sparse", "uncertain", "material", "wide", "stale", "truncated", "affix-search", "missing-outcome"];
+export const UNCERTAIN_ROLLS_WARNING = "Some natural affix rolls are uncertain; available observed totals are shown and do not count as exact matches.";
 
 const english = lazy(() => new Intl.Collator("en"));
 
 /** Every market name a cube corruption can give; the map corruptions give none. */
-export const knownCorruptions: ReadonlySet<string> = lazySet(
-  () => new Set(cubeCorruptions.flatMap((row) => corruptionNamesForRoll(row.key) ?? [])),
-);
+export const knownCorruptions: ReadonlySet<string> = lazySet(() => new Set(cubeCorruptions.flatMap((row) => corruptionNamesForRoll(row.key) ?? [])));
 
 const socketCount = z.number().int().min(0).max(MAX_SOCKETS);
 const variantSchema = z.object({
@@ -164,7 +149,10 @@ type Difference = MarketComparison["differences"][number];
 /** The natural-roll distance on a scale the listing cannot change: the item's own natural rolls set it. */
 export function naturalDistance(differences: readonly Difference[], ownRolls: readonly ItemRoll[]): number {
   const rolls = naturalRollsOf(ownRolls);
-  const denominator = Math.max(1, rolls.reduce((sum, roll) => sum + weightOf(roll), 0));
+  const denominator = Math.max(
+    1,
+    rolls.reduce((sum, roll) => sum + weightOf(roll), 0),
+  );
   let sum = 0;
   for (const difference of differences) {
     const roll =
@@ -249,8 +237,7 @@ function candidateOf(listing: Comparable, own: Own): Candidate | undefined {
   if (comparison.differences.some((difference) => STRUCTURAL_KEYS.has(difference.key))) return undefined;
   if (!skillsAgree(variant, listing, own.skills)) return undefined;
 
-  const added = (key: string) =>
-    listing.corruptionRolls.includes(key) && !own.rolls.some((roll) => roll.key === key || roll.name === key);
+  const added = (key: string) => listing.corruptionRolls.includes(key) && !own.rolls.some((roll) => roll.key === key || roll.name === key);
   const natural = comparison.differences.filter((difference) => !EXPECTED_STATE.has(difference.key) && !added(difference.key));
   const rollsUnknown = own.rollsUnknown || natural.some((difference) => difference.impact === "unknown");
   const warnings = comparison.warnings.filter((warning) => rollsUnknown || warning !== UNCERTAIN_ROLLS_WARNING);
@@ -342,17 +329,10 @@ function targetsOf(corrupted: readonly Candidate[], clean: CorruptionMarketCohor
     });
   }
   const sizeClass = (target: CorruptionMarketTarget) => (target.cohort.count >= SPARSE_BELOW ? 0 : 1);
-  return targets.sort(
-    (a, b) => sizeClass(a) - sizeClass(b) || b.cohort.median - a.cohort.median || english().compare(a.key, b.key),
-  );
+  return targets.sort((a, b) => sizeClass(a) - sizeClass(b) || b.cohort.median - a.cohort.median || english().compare(a.key, b.key));
 }
 
-export function summarizeCorruptionMarket(
-  item: InventoryItem,
-  estimate: PriceEstimate,
-  seasonId: string,
-  now: number = Date.now(),
-): CorruptionMarketSummary {
+export function summarizeCorruptionMarket(item: InventoryItem, estimate: PriceEstimate, seasonId: string, now: number = Date.now()): CorruptionMarketSummary {
   const market = estimate.market;
   const unchanged: CorruptionMarketSummary = {
     currencies: [],

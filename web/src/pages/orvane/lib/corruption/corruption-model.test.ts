@@ -26,8 +26,13 @@ describe("corruptionModel", () => {
   const sword = corruptibleItem("7wa");
 
   it.each([
-    ["14", CAN_ADD], ["s14", CAN_ADD], ["S14", CAN_ADD], [" 14 ", CAN_ADD],
-    ["13", refused("unsupported-season")], ["014", refused("unsupported-season")], ["ss14", refused("unsupported-season")],
+    ["14", CAN_ADD],
+    ["s14", CAN_ADD],
+    ["S14", CAN_ADD],
+    [" 14 ", CAN_ADD],
+    ["13", refused("unsupported-season")],
+    ["014", refused("unsupported-season")],
+    ["ss14", refused("unsupported-season")],
     ["non-ladder", refused("unsupported-season")],
   ])("reads the season id %j", (season, model) => {
     expect(corruptionModel(sword, season)).toEqual(model);
@@ -44,14 +49,25 @@ describe("corruptionModel", () => {
   });
 
   it.each([
-    ["normal", refused("unsupported-quality")], ["superior", refused("unsupported-quality")], ["", refused("unsupported-quality")],
-    [" Unique ", CAN_ADD], ["MAGIC", CAN_ADD], ["crafted", CAN_ADD], ["set", CAN_ADD],
+    ["normal", refused("unsupported-quality")],
+    ["superior", refused("unsupported-quality")],
+    ["", refused("unsupported-quality")],
+    [" Unique ", CAN_ADD],
+    ["MAGIC", CAN_ADD],
+    ["crafted", CAN_ADD],
+    ["set", CAN_ADD],
   ])("reads the quality %j", (quality, model) => {
     expect(corruptionModel(corruptibleItem("7wa", { quality }))).toEqual(model);
   });
 
   it.each([
-    ["cm1", "charm"], ["jew", "jewel"], ["aqv", "quiver"], ["t51", "map"], ["r01", "rune"], ["gcv", "gem"], ["nope", "unknown base"],
+    ["cm1", "charm"],
+    ["jew", "jewel"],
+    ["aqv", "quiver"],
+    ["t51", "map"],
+    ["r01", "rune"],
+    ["gcv", "gem"],
+    ["nope", "unknown base"],
     ["constructor", "prototype name"],
   ])("refuses the base %s (%s) as outside the model", (baseCode) => {
     expect(corruptionModel(corruptibleItem(baseCode))).toEqual(refused("unsupported-item"));
@@ -72,7 +88,16 @@ describe("corruptionModel", () => {
     }
     // 327 outside: this release has 830 bases where the specified one has 833.
     expect(Object.fromEntries(counts)).toEqual({
-      weapon: 295, helm: 58, shld: 54, tors: 46, belt: 16, glov: 15, boot: 15, amul: 3, ring: 1, "unsupported-item": 327,
+      weapon: 295,
+      helm: 58,
+      shld: 54,
+      tors: 46,
+      belt: 16,
+      glov: 15,
+      boot: 15,
+      amul: 3,
+      ring: 1,
+      "unsupported-item": 327,
     });
   });
 
@@ -109,9 +134,7 @@ describe("corruptionModel", () => {
     expect(corruptionModel(corruptibleItem("7wa", { attributes: { corruptionRolls: [] }, raw: { corruptions: "item_numsockets" } }))).toEqual(
       refused("already-corrupted"),
     );
-    expect(corruptionModel(corruptibleItem("7wa", { attributes: { corrupted: true }, raw: { corruptions: 3 } }))).toEqual(
-      refused("already-corrupted"),
-    );
+    expect(corruptionModel(corruptibleItem("7wa", { attributes: { corrupted: true }, raw: { corruptions: 3 } }))).toEqual(refused("already-corrupted"));
   });
 
   it.each([
@@ -138,9 +161,7 @@ describe("corruptionModel", () => {
   });
 
   it("gives the empty raw record of a sample item an unknown state", () => {
-    expect(corruptionModel(item({ baseCode: "uap", attributes: { quality: "unique", sockets: 0, modifiers: [] } }))).toEqual(
-      refused("unknown-item-state"),
-    );
+    expect(corruptionModel(item({ baseCode: "uap", attributes: { quality: "unique", sockets: 0, modifiers: [] } }))).toEqual(refused("unknown-item-state"));
   });
 
   it.each([
@@ -158,15 +179,30 @@ describe("corruptionModel", () => {
 
 describe("known copies", () => {
   it.each([
-    [[true, true], true], [[false, undefined], false], [[undefined, true], true], [[undefined, undefined], undefined],
-    [[true, false], undefined], [[null, true], undefined], [[true, null], undefined], [["true"], undefined], [[], undefined],
+    [[true, true], true],
+    [[false, undefined], false],
+    [[undefined, true], true],
+    [[undefined, undefined], undefined],
+    [[true, false], undefined],
+    [[null, true], undefined],
+    [[true, null], undefined],
+    [["true"], undefined],
+    [[], undefined],
   ])("knownBoolean(%j) is %j", (values, known) => {
     expect(knownBoolean(...values)).toBe(known);
   });
 
   it.each([
-    [[2, 2], 2], [[0, undefined], 0], [[undefined, 6], 6], [[7], undefined], [[1.5], undefined], [[-1], undefined],
-    [[2, 3], undefined], [[null, 2], undefined], [["2"], undefined], [[Number.NaN], undefined],
+    [[2, 2], 2],
+    [[0, undefined], 0],
+    [[undefined, 6], 6],
+    [[7], undefined],
+    [[1.5], undefined],
+    [[-1], undefined],
+    [[2, 3], undefined],
+    [[null, 2], undefined],
+    [["2"], undefined],
+    [[Number.NaN], undefined],
   ])("knownSockets(%j) is %j", (values, known) => {
     expect(knownSockets(...values)).toBe(known);
   });

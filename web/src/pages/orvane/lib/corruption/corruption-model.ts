@@ -35,8 +35,29 @@ export type CorruptionModel =
 
 export const QUALITIES: ReadonlySet<string> = new Set(["magic", "rare", "crafted", "unique", "set"]);
 export const WEAPONS: ReadonlySet<string> = new Set([
-  "2hcs", "abow", "ajav", "aspe", "axe", "bow", "club", "xbow", "knif", "h2h", "h2h2", "hamm", "jave", "mace", "pole",
-  "scep", "orb", "spea", "staf", "swor", "taxe", "tkni", "wand",
+  "2hcs",
+  "abow",
+  "ajav",
+  "aspe",
+  "axe",
+  "bow",
+  "club",
+  "xbow",
+  "knif",
+  "h2h",
+  "h2h2",
+  "hamm",
+  "jave",
+  "mace",
+  "pole",
+  "scep",
+  "orb",
+  "spea",
+  "staf",
+  "swor",
+  "taxe",
+  "tkni",
+  "wand",
 ]);
 export const SOCKET_ARMOR: ReadonlySet<string> = new Set(["tors", "helm", "shld"]);
 export const NONSOCKET_EQUIPMENT: ReadonlySet<string> = new Set(["boot", "glov", "belt", "ring", "amul"]);
@@ -75,8 +96,7 @@ function agreed<T>(values: readonly unknown[], accepts: (value: unknown) => valu
 }
 
 /** Of several copies of one flag: the first present copy when every present copy is that same boolean. */
-export const knownBoolean = (...values: readonly unknown[]): boolean | undefined =>
-  agreed(values, (value): value is boolean => typeof value === "boolean");
+export const knownBoolean = (...values: readonly unknown[]): boolean | undefined => agreed(values, (value): value is boolean => typeof value === "boolean");
 
 /** Of several copies of a socket count: the first present copy when every present copy is that same count, 0 to 6. */
 export const knownSockets = (...values: readonly unknown[]): number | undefined =>

@@ -6,8 +6,19 @@ const line = (name: string, ...values: number[]) => ({ name, values });
 
 describe("slotFor", () => {
   it.each([
-    ["7wa", "weapon"], ["6ws", "weapon"], ["utp", "tors"], ["uit", "shld"], ["ne9", "shld"], ["crn", "helm"], ["dr8", "helm"],
-    ["ci3", "helm"], ["lgl", "glov"], ["lbt", "boot"], ["lbl", "belt"], ["amu", "amul"], ["rin", "ring"],
+    ["7wa", "weapon"],
+    ["6ws", "weapon"],
+    ["utp", "tors"],
+    ["uit", "shld"],
+    ["ne9", "shld"],
+    ["crn", "helm"],
+    ["dr8", "helm"],
+    ["ci3", "helm"],
+    ["lgl", "glov"],
+    ["lbt", "boot"],
+    ["lbl", "belt"],
+    ["amu", "amul"],
+    ["rin", "ring"],
   ])("puts %s in the %s slot", (baseCode, slot) => {
     expect(slotFor(baseCode)).toBe(slot);
   });
@@ -18,9 +29,22 @@ describe("socketMaximum", () => {
     corruptibleItem(baseCode, { attributes: { level }, raw: { item_level: rawLevel } });
 
   it.each([
-    ["7wa", 50, 4], ["6lw", 20, 3], ["6lw", 30, 4], ["6lw", 50, 6], ["utp", 50, 3], ["crn", 10, 2], ["crn", 41, 3],
-    ["crn", 25, 2], ["6lw", 25, 3], ["6lw", 26, 4], ["6lw", 40, 4], ["6lw", 41, 6], ["6ws", 85, 6],
-    ["bsw", 50, undefined], ["7cr", 50, undefined], ["rin", 50, undefined],
+    ["7wa", 50, 4],
+    ["6lw", 20, 3],
+    ["6lw", 30, 4],
+    ["6lw", 50, 6],
+    ["utp", 50, 3],
+    ["crn", 10, 2],
+    ["crn", 41, 3],
+    ["crn", 25, 2],
+    ["6lw", 25, 3],
+    ["6lw", 26, 4],
+    ["6lw", 40, 4],
+    ["6lw", 41, 6],
+    ["6ws", 85, 6],
+    ["bsw", 50, undefined],
+    ["7cr", 50, undefined],
+    ["rin", 50, undefined],
   ])("gives %s at item level %i the maximum %j", (baseCode, level, maximum) => {
     const item = at(baseCode, level);
     expect(socketMaximum(item, slotFor(baseCode))).toBe(maximum);
@@ -50,7 +74,9 @@ describe("corruptionTargets", () => {
   });
 
   it.each([
-    ["6ws", 6], ["7wn", 2], ["obe", 3],
+    ["6ws", 6],
+    ["7wn", 2],
+    ["obe", 3],
   ])("treats a %s without attack stats as a caster weapon", (baseCode, maximum) => {
     const targets = corruptionTargets(corruptibleItem(baseCode));
     expect(targets.tips).toEqual([
@@ -89,16 +115,30 @@ describe("corruptionTargets", () => {
   });
 
   it.each([
-    ["no roll", [], [{ kind: "frw", reason: "movement", value: 15 }, { kind: "defense", reason: "defense" }]],
+    [
+      "no roll",
+      [],
+      [
+        { kind: "frw", reason: "movement", value: 15 },
+        { kind: "defense", reason: "defense" },
+      ],
+    ],
     [
       "a magic-find roll",
       [line("item_magicbonus", 25)],
-      [{ kind: "frw", reason: "movement", value: 15 }, { kind: "mf", reason: "mf" }, { kind: "defense", reason: "defense" }],
+      [
+        { kind: "frw", reason: "movement", value: 15 },
+        { kind: "mf", reason: "mf" },
+        { kind: "defense", reason: "defense" },
+      ],
     ],
     [
       "a faster run/walk roll of 30",
       [line("item_fastermovevelocity", 30)],
-      [{ kind: "frw", reason: "movement", value: 15, total: 45 }, { kind: "defense", reason: "defense" }],
+      [
+        { kind: "frw", reason: "movement", value: 15, total: 45 },
+        { kind: "defense", reason: "defense" },
+      ],
     ],
   ])("gives boots with %s movement and defense", (_case, modifiers, tips) => {
     expect(corruptionTargets(corruptibleItem("lbt", { modifiers }))).toEqual({ tips });
@@ -137,10 +177,22 @@ describe("corruptionTargets", () => {
   });
 
   it.each([
-    ["a faster run/walk roll", [line("item_fastermovevelocity", 10)], [
-      { kind: "frw", reason: "movement", value: 10, total: 20 }, { kind: "defense", reason: "defense" },
-    ]],
-    ["no roll", [], [{ kind: "mf", reason: "mf" }, { kind: "defense", reason: "defense" }]],
+    [
+      "a faster run/walk roll",
+      [line("item_fastermovevelocity", 10)],
+      [
+        { kind: "frw", reason: "movement", value: 10, total: 20 },
+        { kind: "defense", reason: "defense" },
+      ],
+    ],
+    [
+      "no roll",
+      [],
+      [
+        { kind: "mf", reason: "mf" },
+        { kind: "defense", reason: "defense" },
+      ],
+    ],
   ])("gives a ring with %s its tips", (_case, modifiers, tips) => {
     expect(corruptionTargets(corruptibleItem("rin", { modifiers })).tips).toEqual(tips);
   });

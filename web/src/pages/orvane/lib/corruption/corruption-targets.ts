@@ -50,8 +50,7 @@ const SLOT_TYPES: readonly Exclude<Slot, "weapon">[] = ["tors", "shld", "helm", 
 
 export const ELEMENTAL = /^(?:passive_(?:fire|ltng|cold|pois)_(?:mastery|pierce)|item_elemskill_(?:fire|lightning|cold|poison))$/;
 export const SKILL = /^(?:item_allskills|item_addclassskills|item_addskill_tab|item_singleskill|item_nonclassskill|item_elemskill_\w+)$/;
-export const ATTACK =
-  /^(?:maxdamage_percent|mindamage_percent|lifedrainmindam|manadrainmindam|item_fasterattackrate|item_deadlystrike|item_crushingblow)$/;
+export const ATTACK = /^(?:maxdamage_percent|mindamage_percent|lifedrainmindam|manadrainmindam|item_fasterattackrate|item_deadlystrike|item_crushingblow)$/;
 
 const ALL_SKILLS_BONUS = 1;
 const STAT = { skills: "item_allskills", fcr: "item_fastercastrate", ias: "item_fasterattackrate", frw: "item_fastermovevelocity" };
@@ -126,8 +125,7 @@ export function corruptionTargets(item: InventoryItem, seasonId = TARGET_SEASON)
 
   const rolls = inspectItemRolls(item, TARGET_SEASON);
   const natural = rolls.filter((roll) => !roll.uncertain && roll.value !== null && roll.value > 0);
-  const has = (pattern: RegExp | string) =>
-    natural.some((roll) => (typeof pattern === "string" ? roll.name === pattern : pattern.test(roll.name)));
+  const has = (pattern: RegExp | string) => natural.some((roll) => (typeof pattern === "string" ? roll.name === pattern : pattern.test(roll.name)));
 
   const elemental = has(ELEMENTAL);
   const attackStats = has(ATTACK);

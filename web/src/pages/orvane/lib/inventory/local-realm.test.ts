@@ -18,7 +18,11 @@ describe("initialRealm", () => {
   });
 
   it("falls back when local storage is unavailable", () => {
-    const failing = { getItem: () => { throw new Error("SecurityError"); } };
+    const failing = {
+      getItem: () => {
+        throw new Error("SecurityError");
+      },
+    };
     expect(initialRealm(failing)).toEqual(demoRealm);
     expect(initialRealm(undefined)).toEqual(demoRealm);
   });

@@ -18,7 +18,13 @@ const fresh = (id: string, observedAt: number): SourceRead => ({ id, status: "fr
 const armor = (overrides: Partial<ItemObservation> = {}) =>
   observation({ hash: "armor-a", name: "Armor", baseCode: "aar", location: "Shared 1 · 5,1", ...overrides });
 
-function take(id: string, observedAt: number, items: ItemObservation[], sources = [fresh("shared:1", observedAt)], currency: InventorySnapshot["currency"] = []) {
+function take(
+  id: string,
+  observedAt: number,
+  items: ItemObservation[],
+  sources = [fresh("shared:1", observedAt)],
+  currency: InventorySnapshot["currency"] = [],
+) {
   return snapshot({ id, observedAt, items, sources, currency });
 }
 
@@ -46,9 +52,15 @@ describe("fingerprint", () => {
   });
 
   it("ignores modifier order and quantity but not socket order", () => {
-    const mods = [{ name: "a", values: [1] }, { name: "b", values: ["x"] }];
+    const mods = [
+      { name: "a", values: [1] },
+      { name: "b", values: ["x"] },
+    ];
     const base = observation({ attributes: { quality: "rare", modifiers: mods, socketContents: ["s1", "s2"] }, raw: { is_identified: true } });
-    const shuffled = observation({ attributes: { quality: "rare", modifiers: [mods[1]!, { name: "quantity", values: [3] }, mods[0]!], socketContents: ["s1", "s2"] }, raw: { is_identified: true } });
+    const shuffled = observation({
+      attributes: { quality: "rare", modifiers: [mods[1]!, { name: "quantity", values: [3] }, mods[0]!], socketContents: ["s1", "s2"] },
+      raw: { is_identified: true },
+    });
     const swapped = observation({ attributes: { quality: "rare", modifiers: mods, socketContents: ["s2", "s1"] }, raw: { is_identified: true } });
     expect(fingerprint(shuffled)).toBe(fingerprint(base));
     expect(fingerprint(swapped)).not.toBe(fingerprint(base));
@@ -80,9 +92,22 @@ describe("reconcileSnapshot", () => {
 
   it.each<[string, Partial<ItemObservation>, string[][], number]>([
     ["a move under the same hash", { location: "Shared 2 · 1,1" }, [["moved", "new:s1:0", "Shared 2 · 1,1"]], 1],
-    ["a changed modifier value", { attributes: { quality: "unique", modifiers: [{ name: "all_skills", values: [3] }] } }, [["revised", "new:s1:0", REVISED_DETAIL]], 2],
+    [
+      "a changed modifier value",
+      { attributes: { quality: "unique", modifiers: [{ name: "all_skills", values: [3] }] } },
+      [["revised", "new:s1:0", REVISED_DETAIL]],
+      2,
+    ],
     ["a quantity change of 3 to 5", { quantity: 5 }, [["quantity", "new:s1:0", "2"]], 2],
-    ["a revision with a quantity drop", { quantity: 1, attributes: { quality: "unique", modifiers: [] } }, [["revised", "new:s1:0", REVISED_DETAIL], ["quantity", "new:s1:0", "-2"]], 2],
+    [
+      "a revision with a quantity drop",
+      { quantity: 1, attributes: { quality: "unique", modifiers: [] } },
+      [
+        ["revised", "new:s1:0", REVISED_DETAIL],
+        ["quantity", "new:s1:0", "-2"],
+      ],
+      2,
+    ],
   ])("updates a known item on %s", (_name, change, events, revision) => {
     const result = chain(take("s1", 100, [armor({ quantity: 3 })]), take("s2", 200, [armor({ quantity: 3, ...change })]));
     expect(summary(result).events).toEqual(events);
@@ -96,35 +121,54 @@ describe("reconcileSnapshot", () => {
   });
 
   it("keeps the identity open when the old source was not read fresh", () => {
-    const result = chain(
-      take("s1", 100, [armor()]),
-      take("s2", 200, [armor({ hash: "armor-moved", sourceId: "shared:2" })], [fresh("shared:2", 200)]),
-    );
+    const result = chain(take("s1", 100, [armor()]), take("s2", 200, [armor({ hash: "armor-moved", sourceId: "shared:2" })], [fresh("shared:2", 200)]));
     expect(summary(result)).toEqual({
-      items: [["new:s1:0", "armor-a", "ambiguous", 1], ["new:s2:0", "armor-moved", "ambiguous", 1]],
-      events: [["ambiguous", "new:s1:0", AMBIGUOUS_DETAIL], ["ambiguous", "new:s2:0", ""]],
+      items: [
+        ["new:s1:0", "armor-a", "ambiguous", 1],
+        ["new:s2:0", "armor-moved", "ambiguous", 1],
+      ],
+      events: [
+        ["ambiguous", "new:s1:0", AMBIGUOUS_DETAIL],
+        ["ambiguous", "new:s2:0", ""],
+      ],
     });
-    expect(result.state.items.map((i) => i.identityEvidenceIds)).toEqual([["s1", "s2"], ["s1", "s2"]]);
+    expect(result.state.items.map((i) => i.identityEvidenceIds)).toEqual([
+      ["s1", "s2"],
+      ["s1", "s2"],
+    ]);
   });
 
   it("makes two look-alikes of one known item three ambiguous items", () => {
     const result = chain(take("s1", 100, [armor()]), take("s2", 200, [armor({ hash: "x1" }), armor({ hash: "x2", location: "b" })]));
-    expect(summary(result).events).toEqual([["ambiguous", "new:s1:0", AMBIGUOUS_DETAIL], ["ambiguous", "new:s2:0", ""], ["ambiguous", "new:s2:1", ""]]);
+    expect(summary(result).events).toEqual([
+      ["ambiguous", "new:s1:0", AMBIGUOUS_DETAIL],
+      ["ambiguous", "new:s2:0", ""],
+      ["ambiguous", "new:s2:1", ""],
+    ]);
     expect(result.state.items.every((i) => i.status === "ambiguous" && i.identityEvidenceIds.join() === "s1,s2")).toBe(true);
   });
 
   it("never calls a new hash with changed rolls of the same family revised", () => {
     const changed = armor({ hash: "armor-b", attributes: { quality: "unique", modifiers: [{ name: "defense", values: [9] }] } });
     const result = chain(take("s1", 100, [armor()]), take("s2", 200, [changed]));
-    expect(summary(result).items).toEqual([["new:s1:0", "armor-a", "ambiguous", 1], ["new:s2:0", "armor-b", "ambiguous", 1]]);
+    expect(summary(result).items).toEqual([
+      ["new:s1:0", "armor-a", "ambiguous", 1],
+      ["new:s2:0", "armor-b", "ambiguous", 1],
+    ]);
     expect(result.events.some((e) => e.type === "revised")).toBe(false);
   });
 
   it("treats a known hash of another family as a new item and the old one as absent", () => {
     const result = chain(take("s1", 100, [armor()]), take("s2", 200, [armor({ name: "Other" })]));
     expect(summary(result)).toEqual({
-      items: [["new:s2:0", "armor-a", "present", 1], ["new:s1:0", "armor-a", "absent", 1]],
-      events: [["new", "new:s2:0", ""], ["absent", "new:s1:0", ABSENT_DETAIL]],
+      items: [
+        ["new:s2:0", "armor-a", "present", 1],
+        ["new:s1:0", "armor-a", "absent", 1],
+      ],
+      events: [
+        ["new", "new:s2:0", ""],
+        ["absent", "new:s1:0", ABSENT_DETAIL],
+      ],
     });
   });
 
@@ -142,7 +186,10 @@ describe("reconcileSnapshot", () => {
   it("never matches an absent item again", () => {
     const result = chain(take("s1", 100, [armor()]), take("s2", 200, []), take("s3", 300, [armor()]));
     expect(summary(result)).toEqual({
-      items: [["new:s3:0", "armor-a", "present", 1], ["new:s1:0", "armor-a", "absent", 1]],
+      items: [
+        ["new:s3:0", "armor-a", "present", 1],
+        ["new:s1:0", "armor-a", "absent", 1],
+      ],
       events: [["new", "new:s3:0", ""]],
     });
   });
@@ -158,23 +205,43 @@ describe("reconcileSnapshot", () => {
 
   it("reports balance changes of fresh, baselined sources only", () => {
     const wallet = fresh("wallet", 100);
-    const first = take("s1", 100, [], [fresh("shared:1", 100), { ...wallet, kind: "currency" }, { ...fresh("gold", 100), kind: "currency" }], [
-      { sourceId: "wallet", code: "wss", quantity: 5 },
-      { sourceId: "wallet", code: "runes", quantity: 2 },
-      { sourceId: "gold", code: "gold", quantity: 7 },
-    ]);
-    const second = take("s2", 200, [], [fresh("shared:1", 200), { ...fresh("wallet", 200), kind: "currency" }], [
-      { sourceId: "wallet", code: "wss", quantity: 8 },
-      { sourceId: "wallet", code: "new", quantity: 1 },
-    ]);
+    const first = take(
+      "s1",
+      100,
+      [],
+      [fresh("shared:1", 100), { ...wallet, kind: "currency" }, { ...fresh("gold", 100), kind: "currency" }],
+      [
+        { sourceId: "wallet", code: "wss", quantity: 5 },
+        { sourceId: "wallet", code: "runes", quantity: 2 },
+        { sourceId: "gold", code: "gold", quantity: 7 },
+      ],
+    );
+    const second = take(
+      "s2",
+      200,
+      [],
+      [fresh("shared:1", 200), { ...fresh("wallet", 200), kind: "currency" }],
+      [
+        { sourceId: "wallet", code: "wss", quantity: 8 },
+        { sourceId: "wallet", code: "new", quantity: 1 },
+      ],
+    );
     const result = chain(first, second);
-    expect(summary(result).events).toEqual([["quantity", "", "wss: 3"], ["quantity", "", "runes: -2"], ["quantity", "", "new: 1"]]);
+    expect(summary(result).events).toEqual([
+      ["quantity", "", "wss: 3"],
+      ["quantity", "", "runes: -2"],
+      ["quantity", "", "new: 1"],
+    ]);
     expect(result.state.currency).toEqual([
       { sourceId: "gold", code: "gold", quantity: 7 },
       { sourceId: "wallet", code: "wss", quantity: 8 },
       { sourceId: "wallet", code: "new", quantity: 1 },
     ]);
-    expect(result.state.sources.map((s) => [s.id, s.status])).toEqual([["shared:1", "fresh"], ["wallet", "fresh"], ["gold", "stale"]]);
+    expect(result.state.sources.map((s) => [s.id, s.status])).toEqual([
+      ["shared:1", "fresh"],
+      ["wallet", "fresh"],
+      ["gold", "stale"],
+    ]);
   });
 
   it("numbers provisional ids over every snapshot item, ignored ones included", () => {

@@ -1,12 +1,4 @@
-import type {
-  InventoryEvent,
-  InventoryItem,
-  InventorySnapshot,
-  InventoryState,
-  ItemObservation,
-  ReconcileResult,
-  SourceRead,
-} from "../ledger/types";
+import type { InventoryEvent, InventoryItem, InventorySnapshot, InventoryState, ItemObservation, ReconcileResult, SourceRead } from "../ledger/types";
 import { realmKey } from "../ledger/types";
 import { jsonCopy } from "../ledger/json-copy";
 
@@ -169,16 +161,12 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
     handled.add(observation);
     const seen = observation.value;
     const id = `${PROVISIONAL_ID_PREFIX}${next.id}:${observation.index}`;
-    items.push(
-      record(seen, { id, revision: 1, status: ambiguous ? "ambiguous" : "present", firstSeenAt: at, aliases: [], identityEvidenceIds: evidence }),
-    );
+    items.push(record(seen, { id, revision: 1, status: ambiguous ? "ambiguous" : "present", firstSeenAt: at, aliases: [], identityEvidenceIds: evidence }));
     emit(ambiguous ? "ambiguous" : baseline.has(seen.sourceId) ? "new" : "baseline", id);
   };
 
   const evidenceOf = (item: InventoryItem) =>
-    item.identityEvidenceIds.length > 0
-      ? item.identityEvidenceIds
-      : [item.lastSnapshotId || previous.snapshotId, next.id].filter((id) => id !== "");
+    item.identityEvidenceIds.length > 0 ? item.identityEvidenceIds : [item.lastSnapshotId || previous.snapshotId, next.id].filter((id) => id !== "");
 
   const formAmbiguousGroup = (group: Observation[], candidates: InventoryItem[]) => {
     const evidence = [...new Set(candidates.flatMap(evidenceOf))];
@@ -201,8 +189,14 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
   }
 
   // Pass 2: by fingerprint; a single sure match moves, anything else stays ambiguous.
-  const liveByFingerprint = groupBy(live.filter((item) => !matched.has(item)), printOf);
-  const pendingByFingerprint = groupBy(observations.filter((o) => !handled.has(o)), (o) => printOf(o.value));
+  const liveByFingerprint = groupBy(
+    live.filter((item) => !matched.has(item)),
+    printOf,
+  );
+  const pendingByFingerprint = groupBy(
+    observations.filter((o) => !handled.has(o)),
+    (o) => printOf(o.value),
+  );
   for (const [print, group] of pendingByFingerprint) {
     const candidates = liveByFingerprint.get(print) ?? [];
     const only = candidates.length === 1 ? candidates[0]! : undefined;
@@ -214,8 +208,14 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
   }
 
   // Pass 3: by family; any candidate leaves the identity open.
-  const liveByFamily = groupBy(live.filter((item) => !matched.has(item)), familyOf);
-  const pendingByFamily = groupBy(observations.filter((o) => !handled.has(o)), (o) => familyOf(o.value));
+  const liveByFamily = groupBy(
+    live.filter((item) => !matched.has(item)),
+    familyOf,
+  );
+  const pendingByFamily = groupBy(
+    observations.filter((o) => !handled.has(o)),
+    (o) => familyOf(o.value),
+  );
   for (const [family, group] of pendingByFamily) {
     const candidates = liveByFamily.get(family) ?? [];
     if (candidates.length > 0) formAmbiguousGroup(group, candidates);

@@ -36,12 +36,54 @@ describe("commitSnapshot", () => {
   });
 
   it.each<[string, (ledger: LedgerDocument) => [InventorySnapshot, ReconcileResult], string | RegExp]>([
-    ["a result of an overtaken inventory", (d) => { const [s, r] = next(d, {}); return [s, { ...r, basedOnSnapshotId: "" }]; }, "Inventory changed: reconcile again"],
-    ["a snapshot observed earlier", (d) => { const [s, r] = next(d, {}); return [{ ...s, observedAt: 999 }, r]; }, "Snapshot is older than current inventory"],
-    ["a result of another snapshot", (d) => { const [s, r] = next(d, {}); return [{ ...s, id: "snap-3" }, r]; }, "Snapshot result mismatch"],
-    ["a snapshot of another realm", (d) => { const [s, r] = next(d, {}); return [{ ...s, realm: liveRealm() }, r]; }, "Wrong realm"],
-    ["a proposed state of another realm", (d) => { const [s, r] = next(d, {}); return [s, { ...r, state: { ...r.state, realm: liveRealm() } }]; }, "Wrong realm"],
-    ["an invalid snapshot", (d) => { const [s, r] = next(d, {}); return [{ ...s, version: 2 } as unknown as InventorySnapshot, r]; }, /version/],
+    [
+      "a result of an overtaken inventory",
+      (d) => {
+        const [s, r] = next(d, {});
+        return [s, { ...r, basedOnSnapshotId: "" }];
+      },
+      "Inventory changed: reconcile again",
+    ],
+    [
+      "a snapshot observed earlier",
+      (d) => {
+        const [s, r] = next(d, {});
+        return [{ ...s, observedAt: 999 }, r];
+      },
+      "Snapshot is older than current inventory",
+    ],
+    [
+      "a result of another snapshot",
+      (d) => {
+        const [s, r] = next(d, {});
+        return [{ ...s, id: "snap-3" }, r];
+      },
+      "Snapshot result mismatch",
+    ],
+    [
+      "a snapshot of another realm",
+      (d) => {
+        const [s, r] = next(d, {});
+        return [{ ...s, realm: liveRealm() }, r];
+      },
+      "Wrong realm",
+    ],
+    [
+      "a proposed state of another realm",
+      (d) => {
+        const [s, r] = next(d, {});
+        return [s, { ...r, state: { ...r.state, realm: liveRealm() } }];
+      },
+      "Wrong realm",
+    ],
+    [
+      "an invalid snapshot",
+      (d) => {
+        const [s, r] = next(d, {});
+        return [{ ...s, version: 2 } as unknown as InventorySnapshot, r];
+      },
+      /version/,
+    ],
   ])("refuses %s and changes nothing", async (_name, build, message) => {
     const { store, repository, ledger } = await seededRepository();
     const before = await store.load(ledger.realmKey);
@@ -60,7 +102,9 @@ describe("commitSnapshot", () => {
     const items = ["absent", "ambiguous", "revised", "kept"].map((hash) => observation({ hash, name: hash }));
     const { repository, ledger } = await seededRepository(items);
     const byHash = Object.fromEntries(ledger.inventory.items.map((item) => [item.hash, item]));
-    await repository.enqueue(items.map(({ hash }, i) => ({ ...job().request, jobId: `j-${hash}`, itemId: byHash[hash]!.id, revision: 1, config: { source: "s", window: `w${i}` } })));
+    await repository.enqueue(
+      items.map(({ hash }, i) => ({ ...job().request, jobId: `j-${hash}`, itemId: byHash[hash]!.id, revision: 1, config: { source: "s", window: `w${i}` } })),
+    );
     await repository.claimBatch(realm, 100, ["j-kept"]);
     const [taken, result] = next(ledger, {
       items: [
@@ -81,7 +125,15 @@ describe("commitSnapshot", () => {
     const { repository, store, ledger } = await seededRepository([observation()]);
     const stored = structuredClone(ledger);
     const old = (id: string, observedAt: number) => snapshot({ id, observedAt });
-    stored.snapshots = [old("edge", cutoff), old("dropped", cutoff - 1), old("job-pin", 1), old("stale-job", 1), old("attempt-pin", 1), old("draft", 1), old("ambiguous-pin", 1)];
+    stored.snapshots = [
+      old("edge", cutoff),
+      old("dropped", cutoff - 1),
+      old("job-pin", 1),
+      old("stale-job", 1),
+      old("attempt-pin", 1),
+      old("draft", 1),
+      old("ambiguous-pin", 1),
+    ];
     stored.jobs = [
       job({ id: "a", snapshotId: "job-pin", request: { ...job().request, jobId: "a", itemId: stored.inventory.items[0]!.id } }),
       job({ id: "b", snapshotId: "stale-job", request: { ...job().request, jobId: "b", itemId: "gone" } }),
@@ -90,7 +142,14 @@ describe("commitSnapshot", () => {
       attempt({ realm, submission: { ...attempt().submission!, snapshotId: "attempt-pin" } }),
       attempt({ id: "a2", realm, state: "failed", submission: { ...attempt().submission!, snapshotId: "draft" } }),
     ];
-    stored.inventory.items.push({ ...stored.inventory.items[0]!, id: "amb", hash: "amb", status: "ambiguous", lastSnapshotId: "snap-1", identityEvidenceIds: ["ambiguous-pin"] });
+    stored.inventory.items.push({
+      ...stored.inventory.items[0]!,
+      id: "amb",
+      hash: "amb",
+      status: "ambiguous",
+      lastSnapshotId: "snap-1",
+      identityEvidenceIds: ["ambiguous-pin"],
+    });
     await store.save(ledger.realmKey, (await store.load(ledger.realmKey))!.revision, stored);
     const [taken, result] = next(await repository.readDocument(), { observedAt: T, items: [observation(), observation({ hash: "amb", location: "z" })] });
     await repository.commitSnapshot(taken, result);

@@ -11,12 +11,7 @@ import { realmKey } from "../ledger/types";
 export const SNAPSHOT_RETENTION_MS = 30 * 86_400_000;
 
 /** The mutation of a snapshot commit: checks, then the new inventory, history, stale jobs and retention. */
-export function commitSnapshot(
-  ledger: LedgerDocument,
-  context: RepositoryContext,
-  input: InventorySnapshot,
-  result: ReconcileResult,
-): void {
+export function commitSnapshot(ledger: LedgerDocument, context: RepositoryContext, input: InventorySnapshot, result: ReconcileResult): void {
   const snapshot = jsonCopy(parseRecord(snapshotSchema, input));
   if (realmKey(snapshot.realm) !== context.key || realmKey(result.state.realm) !== context.key) throw new Error("Wrong realm");
   if (ledger.snapshots.some((stored) => stored.id === snapshot.id)) return;

@@ -30,7 +30,15 @@ function row(overrides: Record<string, unknown> = {}): Record<string, unknown> {
     location: { storage: "Shared Stash", stash_page: 2, extra: "kept" },
     position: { column: 0, row: 4 },
     socketed: [
-      { name: "Ist Rune", base_code: "r24", modifiers: [{ name: "mf", values: [30] }, { name: "b", values: ["x"] }], icon: "ist" },
+      {
+        name: "Ist Rune",
+        base_code: "r24",
+        modifiers: [
+          { name: "mf", values: [30] },
+          { name: "b", values: ["x"] },
+        ],
+        icon: "ist",
+      },
     ],
     ...overrides,
   };
@@ -41,14 +49,48 @@ const text = (value: InventorySnapshot | Record<string, unknown>) => JSON.string
 
 const REFUSED: [string, string, string | RegExp | typeof SyntaxError][] = [
   ["bad JSON", "{", SyntaxError],
-  ["a credential key in a raw payload, before the schema", text({ ...snapshot(), version: 2, items: [observation({ raw: { session_token: 1 } })] }), "Snapshot contains credential fields"],
+  [
+    "a credential key in a raw payload, before the schema",
+    text({ ...snapshot(), version: 2, items: [observation({ raw: { session_token: 1 } })] }),
+    "Snapshot contains credential fields",
+  ],
   ["a schema break", text({ ...snapshot(), version: 2 }), /version/],
-  ["two sources of one id", text(snapshot({ sources: [{ id: "shared:1", status: "fresh", observedAt: 1 }, { id: "shared:1", status: "stale", observedAt: 1 }] })), "Duplicate source"],
-  ["a source read after its snapshot", text(snapshot({ sources: [{ id: "shared:1", status: "fresh", observedAt: 1001 }] })), "Source time is later than snapshot time"],
-  ["two items of one hash", text(snapshot({ items: [observation(), observation({ location: "x" })] })), "Duplicate item hash; resolve overlapping source reads first"],
+  [
+    "two sources of one id",
+    text(
+      snapshot({
+        sources: [
+          { id: "shared:1", status: "fresh", observedAt: 1 },
+          { id: "shared:1", status: "stale", observedAt: 1 },
+        ],
+      }),
+    ),
+    "Duplicate source",
+  ],
+  [
+    "a source read after its snapshot",
+    text(snapshot({ sources: [{ id: "shared:1", status: "fresh", observedAt: 1001 }] })),
+    "Source time is later than snapshot time",
+  ],
+  [
+    "two items of one hash",
+    text(snapshot({ items: [observation(), observation({ location: "x" })] })),
+    "Duplicate item hash; resolve overlapping source reads first",
+  ],
   ["an item of an unknown source", text(snapshot({ items: [observation({ sourceId: "other" })] })), "Item references an unknown source"],
   ["a balance of an unknown source", text(snapshot({ currency: [{ sourceId: "other", code: "wss", quantity: 1 }] })), "Item references an unknown source"],
-  ["a repeated balance", text(snapshot({ currency: [{ sourceId: "shared:1", code: "wss", quantity: 1 }, { sourceId: "shared:1", code: "wss", quantity: 2 }] })), "Duplicate currency balance"],
+  [
+    "a repeated balance",
+    text(
+      snapshot({
+        currency: [
+          { sourceId: "shared:1", code: "wss", quantity: 1 },
+          { sourceId: "shared:1", code: "wss", quantity: 2 },
+        ],
+      }),
+    ),
+    "Duplicate currency balance",
+  ],
 ];
 
 describe("parseSnapshot", () => {
@@ -169,7 +211,19 @@ describe("normalizeSharedStash", () => {
 
   it.each<[string, () => unknown]>([
     ["a base from the base record", () => ({ items: [row({ base_code: undefined, base: { id: "xyz" } })] })],
-    ["quantity from the first quantity modifier", () => ({ items: [row({ modifiers: [{ name: "quantity", values: [5, 9] }, { name: "quantity", values: [7] }] })] })],
+    [
+      "quantity from the first quantity modifier",
+      () => ({
+        items: [
+          row({
+            modifiers: [
+              { name: "quantity", values: [5, 9] },
+              { name: "quantity", values: [7] },
+            ],
+          }),
+        ],
+      }),
+    ],
     ["quantity 1 for empty values", () => ({ items: [row({ modifiers: [{ name: "quantity", values: [] }] })] })],
     ["a single corruption text", () => ({ items: [row({ corruptions: "x" })] })],
     ["an empty corruption list", () => ({ items: [row({ corruptions: [] })] })],
@@ -230,7 +284,11 @@ describe("normalizeSharedStash", () => {
     ["a dotted code beside its nested twin", { items: [], currency: { "a.b": 1, a: { b: 2 } } }, "Duplicate source"],
     ["absolution beside token_of_absolution", { items: [], currency: { absolution: 1, token_of_absolution: 2 } }, "Duplicate source"],
     ["two kept rows of one hash", { items: [row(), row({ position: { column: 1, row: 1 } })] }, "Duplicate item hash; resolve overlapping source reads first"],
-    ["10,001 rows, however many would be dropped", { items: Array.from({ length: 10_001 }, (_, i) => row({ hash: `h${i}`, location: { storage: "cube" } })) }, /items/],
+    [
+      "10,001 rows, however many would be dropped",
+      { items: Array.from({ length: 10_001 }, (_, i) => row({ hash: `h${i}`, location: { storage: "cube" } })) },
+      /items/,
+    ],
     ["an answer that is not an object", [], /expected object/],
   ])("fails on %s", (_name, answer, failure) => {
     expect(() => read(JSON.parse(JSON.stringify(answer)))).toThrow(failure);

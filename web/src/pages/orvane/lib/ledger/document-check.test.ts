@@ -28,7 +28,9 @@ describe("checking what a mutation changed", () => {
     const trusted = trustedLedger();
     const working = workingCopy(trusted);
     working.ledger.jobs[0]!.state = "running";
-    working.ledger.jobs.push(job({ id: "c", request: { ...job().request, config: { source: "sample", window: "w", affixSearch: { version: 1, keys: ["b", "a"] } } } }));
+    working.ledger.jobs.push(
+      job({ id: "c", request: { ...job().request, config: { source: "sample", window: "w", affixSearch: { version: 1, keys: ["b", "a"] } } } }),
+    );
     working.ledger.threshold = { value: 2, currency: "WSS", version: 2 };
     const checked = checkChanges(trusted, working);
     expect(checked).toEqual(checkDocument(working.ledger));
@@ -47,10 +49,13 @@ describe("checking what a mutation changed", () => {
     ["a record added", (ledger) => ledger.history.push({ type: "moved", itemId: "", detail: "", at: -1 } as never)],
     ["a field replaced", (ledger) => (ledger.threshold = { value: -1, currency: "HR", version: 2 })],
     ["an unknown field", (ledger) => Object.assign(ledger, { extra: 1 })],
-    ["a credential key in a snapshot behind another fault", (ledger) => {
-      ledger.snapshots.push(snapshot({ id: "s", items: [observation({ raw: { accessToken: "x" } })] }));
-      ledger.jobs[1]!.createdAt = -5;
-    }],
+    [
+      "a credential key in a snapshot behind another fault",
+      (ledger) => {
+        ledger.snapshots.push(snapshot({ id: "s", items: [observation({ raw: { accessToken: "x" } })] }));
+        ledger.jobs[1]!.createdAt = -5;
+      },
+    ],
   ])("refuses %s with the failure of a full check", (_, change) => {
     const trusted = trustedLedger();
     const working = workingCopy(trusted);

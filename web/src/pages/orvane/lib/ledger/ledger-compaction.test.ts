@@ -78,7 +78,9 @@ describe("snapshot retention by size", () => {
     const ledger = emptyDocument(realm);
     ledger.snapshots = [taken("cited", 1000), taken("listed", 2000), taken("old", 3000), taken("newest", 4000)];
     ledger.inventory.items = [inventoryItem({ id: "open", status: "ambiguous", lastSnapshotId: "cited", identityEvidenceIds: ["cited", "listed"] })];
-    ledger.attempts = [attempt({ realm, itemId: "sold", state: "confirmed", listingId: "l-1", submission: { ...attempt().submission!, snapshotId: "listed" } })];
+    ledger.attempts = [
+      attempt({ realm, itemId: "sold", state: "confirmed", listingId: "l-1", submission: { ...attempt().submission!, snapshotId: "listed" } }),
+    ];
     retainSnapshots(ledger, snapshotPins(ledger), cutoff, budget);
     expect(ledger.snapshots.map((s) => [s.id, s.items.map((o) => o.hash)])).toEqual([
       ["cited", ["shako"]],
@@ -99,7 +101,9 @@ describe("market evidence kept once", () => {
     const old = marketEstimate();
     const newest = { ...marketEstimate(), fetchedAt: 3000 };
     const stored = await storeDocument(seeded, (ledger) => {
-      ledger.jobs = ["a", "b", "c"].map((id) => job({ id, state: "succeeded", estimate: id === "b" ? newest : old, request: { ...job().request, jobId: id, itemId: item.id } }));
+      ledger.jobs = ["a", "b", "c"].map((id) =>
+        job({ id, state: "succeeded", estimate: id === "b" ? newest : old, request: { ...job().request, jobId: id, itemId: item.id } }),
+      );
       ledger.valuations = [
         { jobId: "a", itemId: item.id, revision: 1, estimate: old },
         { jobId: "b", itemId: item.id, revision: 1, estimate: newest },
@@ -132,7 +136,11 @@ describe("market evidence kept once", () => {
     const provider = {
       price: async (requests: readonly PriceRequest[]) => {
         calls.push(requests.map((r) => r.jobId));
-        for (const r of requests) priced.set(r.jobId, { ...fresh(Date.now()), market: { ...marketEstimate().market!, affixSearch: { ...r.config.affixSearch!, labels: r.config.affixSearch!.keys.map((k) => k.toUpperCase()) } } });
+        for (const r of requests)
+          priced.set(r.jobId, {
+            ...fresh(Date.now()),
+            market: { ...marketEstimate().market!, affixSearch: { ...r.config.affixSearch!, labels: r.config.affixSearch!.keys.map((k) => k.toUpperCase()) } },
+          });
         return new Map(requests.map((r) => [r.jobId, priced.get(r.jobId)!]));
       },
     };
@@ -152,7 +160,11 @@ describe("market evidence kept once", () => {
     vi.setSystemTime(NOW + ESTIMATE_TTL_MS + 1000);
     await seeded.repository.setThreshold({ value: 1, currency: "HR" });
     const ledger = await seeded.repository.readDocument();
-    expect(ledger.valuations.map((v) => [v.jobId, v.estimate.market !== undefined])).toEqual([["ab", false], ["c", false], ["ab-again", true]]);
+    expect(ledger.valuations.map((v) => [v.jobId, v.estimate.market !== undefined])).toEqual([
+      ["ab", false],
+      ["c", false],
+      ["ab-again", true],
+    ]);
     expect(ledger.jobs.every((j) => j.estimate?.market === undefined)).toBe(true);
     expect(latestEstimate(ledger, item)).toEqual(priced.get("ab"));
   });

@@ -1,14 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { rejectCredentials } from "./credentials";
-import {
-  affixSearchSchema,
-  documentSchema,
-  listingActionSchema,
-  listingSchema,
-  parseRecord,
-  realmSchema,
-  snapshotSchema,
-} from "./schema";
+import { affixSearchSchema, documentSchema, listingActionSchema, listingSchema, parseRecord, realmSchema, snapshotSchema } from "./schema";
 import { PartialPriceError, realmKey } from "./types";
 import type { LedgerDocument } from "./types";
 import { action, attempt, demoEstimate, fullDocument, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
@@ -48,14 +40,11 @@ describe("realmKey", () => {
 });
 
 describe("rejectCredentials", () => {
-  it.each(["accessToken", "api_key", "Set-Cookie", "client-secret", "AUTHORIZATION", "passwordHash", "x.token.y"])(
-    "refuses %s at any depth",
-    (key) => {
-      for (const value of [{ [key]: 1 }, [{ a: [{ [key]: "x" }] }], { items: [{ raw: { deep: { [key]: null } } }] }]) {
-        expect(() => rejectCredentials(value)).toThrow("Snapshot contains credential fields");
-      }
-    },
-  );
+  it.each(["accessToken", "api_key", "Set-Cookie", "client-secret", "AUTHORIZATION", "passwordHash", "x.token.y"])("refuses %s at any depth", (key) => {
+    for (const value of [{ [key]: 1 }, [{ a: [{ [key]: "x" }] }], { items: [{ raw: { deep: { [key]: null } } }] }]) {
+      expect(() => rejectCredentials(value)).toThrow("Snapshot contains credential fields");
+    }
+  });
 
   it.each(["authorisation", "auth", "bearer", "credential", "key", "t\u00f6k\u00e9n"])("accepts %s", (key) => {
     expect(() => rejectCredentials({ [key]: { nested: [key] } })).not.toThrow();
@@ -127,12 +116,24 @@ describe("documentSchema", () => {
     ["a negative time", (d) => void (d.history[0]!.at = -1), /history\[0\]\.at/],
     ["an unknown event type", (d) => void ((d.history[0] as Record<string, unknown>).type = "sold"), /type/],
     ["a realmKey over 500 units", (d) => void (d.realmKey = text501), /realmKey/],
-    ["a market valuation of version 3", (d) => void ((d.valuations[0]!.estimate.market!.valuation as Record<string, unknown>).version = 3), /valuation\.version/],
+    [
+      "a market valuation of version 3",
+      (d) => void ((d.valuations[0]!.estimate.market!.valuation as Record<string, unknown>).version = 3),
+      /valuation\.version/,
+    ],
     ["a roll without ownValue", (d) => void delete (d.valuations[0]!.estimate.market!.rolls[0] as Partial<{ ownValue: unknown }>).ownValue, /ownValue/],
     ["a comparable url that is not absolute", (d) => void (d.valuations[0]!.estimate.market!.listings[0]!.url = "/market/l1"), /url/],
-    ["a repeated affix key", (d) => void (d.jobs[0]!.request.config.affixSearch = { version: 1, keys: ["a", "a"] }), /affixSearch\.keys: Affix keys must be unique/],
+    [
+      "a repeated affix key",
+      (d) => void (d.jobs[0]!.request.config.affixSearch = { version: 1, keys: ["a", "a"] }),
+      /affixSearch\.keys: Affix keys must be unique/,
+    ],
     ["a threshold below 0", (d) => void (d.threshold.value = -0.1), /threshold\.value/],
-    ["an attempt without price text and HR amount", (d) => void (d.attempts[0]!.submission = { ...d.attempts[0]!.submission!, hrPrice: 0, priceText: "" }), /submission\.priceText: A listing requires a positive HR amount or price text/],
+    [
+      "an attempt without price text and HR amount",
+      (d) => void (d.attempts[0]!.submission = { ...d.attempts[0]!.submission!, hrPrice: 0, priceText: "" }),
+      /submission\.priceText: A listing requires a positive HR amount or price text/,
+    ],
     ["an action listing id with a slash", (d) => void (d.listingActions![0]!.listingId = "a/b"), /listingActions\[0\]\.listingId/],
     ["a sale correction of another shape", (d) => void ((d.listingSaleUndos![0] as Record<string, unknown>).kind = "sold"), /listingSaleUndos\[0\]/],
   ])("refuses %s", (_name, change, message) => {
@@ -215,7 +216,15 @@ describe("PartialPriceError", () => {
     ["an error object", new Error("cooldown"), new Map([["j", "invalidResponse"]]), "cooldown"],
     ["an empty error message", new Error(""), new Map(), ""],
     ["a plain text", "host refused", new Map([["j", "invalidResponse"]]), "Price check failed"],
-    ["no failure and job failures", undefined, new Map([["j", "invalidResponse"], ["k", "invalidMarketQuery"]]), "invalidResponse"],
+    [
+      "no failure and job failures",
+      undefined,
+      new Map([
+        ["j", "invalidResponse"],
+        ["k", "invalidMarketQuery"],
+      ]),
+      "invalidResponse",
+    ],
     ["neither", undefined, new Map(), "Price check failed"],
   ])("reads its message from %s", (_name, failure, jobFailures, message) => {
     const error = new PartialPriceError(new Map([["a", demoEstimate()]]), failure, [], jobFailures);

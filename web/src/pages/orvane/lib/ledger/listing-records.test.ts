@@ -52,7 +52,11 @@ describe("reserveListing", () => {
     ["no evidence", (i) => ({ ...intentFor(i), submission: undefined }) as unknown as ListingIntent, "Submission evidence required"],
     ["another revision", (i) => intentFor(i, { revision: 2 }), "Item revision changed"],
     ["an unknown item", (i) => intentFor(i, { itemId: "gone" }), "Item revision changed"],
-    ["another hash", (i) => intentFor(i, { submission: { ...intentFor(i).submission!, hash: "other", hashes: ["other"] } }), "Submission item evidence changed"],
+    [
+      "another hash",
+      (i) => intentFor(i, { submission: { ...intentFor(i).submission!, hash: "other", hashes: ["other"] } }),
+      "Submission item evidence changed",
+    ],
     ["another fingerprint", (i) => intentFor(i, { submission: { ...intentFor(i).submission!, fingerprint: "[4]" } }), "Submission item evidence changed"],
     ["another quantity", (i) => intentFor(i, { submission: { ...intentFor(i).submission!, quantity: 2 } }), "Submission item evidence changed"],
     ["another snapshot", (i) => intentFor(i, { submission: { ...intentFor(i).submission!, snapshotId: "snap-0" } }), "Submission item evidence changed"],
@@ -101,7 +105,9 @@ describe("reserveListing", () => {
     const sold = await live();
     await sold.confirmed();
     await sold.acted("sold", "confirmed");
-    await expect(sold.repository.reserveListing(intentFor(sold.item, { id: "again" }))).rejects.toThrow("This item already has a submitted or pending listing attempt");
+    await expect(sold.repository.reserveListing(intentFor(sold.item, { id: "again" }))).rejects.toThrow(
+      "This item already has a submitted or pending listing attempt",
+    );
     await sold.repository.undoListingSale("action-1", 6000);
     await expect(sold.repository.reserveListing(intentFor(sold.item, { id: "again" }))).resolves.toBeDefined();
   });
@@ -122,7 +128,9 @@ describe("settleListing", () => {
     return setup;
   }
 
-  it.each<[ListingIntent["state"], Parameters<typeof settledFrom>[1], Parameters<import("./repository").OrvaneRepository["settleListing"]>[1], Partial<ListingIntent>]>([
+  it.each<
+    [ListingIntent["state"], Parameters<typeof settledFrom>[1], Parameters<import("./repository").OrvaneRepository["settleListing"]>[1], Partial<ListingIntent>]
+  >([
     ["submitting", {}, { state: "confirmed", listingId: "L1", checkedAt: 20 }, { state: "confirmed", listingId: "L1", checkedAt: 20, error: undefined }],
     ["submitting", {}, { state: "failed", error: "refused" }, { state: "failed", error: "refused", checkedAt: 10 }],
     ["submitting", {}, { state: "uncertain" }, { state: "uncertain", error: "before", checkedAt: 10 }],
@@ -167,7 +175,9 @@ describe("recordListingAttempt", () => {
     delete (draft as Partial<ListingIntent>).submission;
     await repository.recordListingAttempt(draft);
     await expect(repository.recordListingAttempt(draft)).rejects.toThrow("Listing attempt already exists");
-    await expect(repository.recordListingAttempt({ ...draft, id: "d2", revision: 2 })).rejects.toThrow("Item revision is no longer available for a listing draft");
+    await expect(repository.recordListingAttempt({ ...draft, id: "d2", revision: 2 })).rejects.toThrow(
+      "Item revision is no longer available for a listing draft",
+    );
     expect((await repository.readDocument()).attempts.map((a) => a.id)).toEqual(["attempt-1", "draft"]);
   });
 });
@@ -246,16 +256,34 @@ describe("undoListingSale", () => {
   });
 
   it.each<[string, (setup: Awaited<ReturnType<typeof live>>) => Promise<unknown>, string]>([
-    ["a withdrawal", async (s) => { await s.confirmed(); await s.acted("delete", "confirmed"); }, "A confirmed sold receipt is required"],
-    ["an unconfirmed sale", async (s) => { await s.confirmed(); await s.acted("sold", "uncertain"); }, "A confirmed sold receipt is required"],
-    ["an earlier sale", async (s) => {
-      await s.confirmed();
-      await s.acted("sold", "failed");
-      await s.store.save(s.ledger.realmKey, (await s.store.load(s.ledger.realmKey))!.revision, {
-        ...(await s.repository.readDocument()),
-        listingActions: [action({ listingId: "L1" }), action({ id: "later", listingId: "L1", state: "failed" })],
-      });
-    }, "Only the latest listing action can be corrected"],
+    [
+      "a withdrawal",
+      async (s) => {
+        await s.confirmed();
+        await s.acted("delete", "confirmed");
+      },
+      "A confirmed sold receipt is required",
+    ],
+    [
+      "an unconfirmed sale",
+      async (s) => {
+        await s.confirmed();
+        await s.acted("sold", "uncertain");
+      },
+      "A confirmed sold receipt is required",
+    ],
+    [
+      "an earlier sale",
+      async (s) => {
+        await s.confirmed();
+        await s.acted("sold", "failed");
+        await s.store.save(s.ledger.realmKey, (await s.store.load(s.ledger.realmKey))!.revision, {
+          ...(await s.repository.readDocument()),
+          listingActions: [action({ listingId: "L1" }), action({ id: "later", listingId: "L1", state: "failed" })],
+        });
+      },
+      "Only the latest listing action can be corrected",
+    ],
   ])("refuses to correct %s", async (_name, prepare, message) => {
     const setup = await live();
     await prepare(setup);

@@ -2,15 +2,7 @@ import { blocksListingCreation, latestListingAction, saleUndoFor } from "../list
 import { fingerprint } from "../inventory/reconcile";
 import type { RepositoryContext } from "./repository-context";
 import { listingActionSchema, listingSaleUndoSchema, listingSchema, parseRecord } from "./schema";
-import type {
-  LedgerDocument,
-  ListingAction,
-  ListingActionSettlement,
-  ListingIntent,
-  ListingSaleUndo,
-  ListingSettlement,
-  RealmKey,
-} from "./types";
+import type { LedgerDocument, ListingAction, ListingActionSettlement, ListingIntent, ListingSaleUndo, ListingSettlement, RealmKey } from "./types";
 import { realmKey } from "./types";
 
 const awaitingResult = (state: string) => state === "submitting" || state === "uncertain";
@@ -55,8 +47,7 @@ export function listingOperations(context: RepositoryContext) {
       const hashes = new Set(evidence.hashes);
       const blocked = ledger.attempts.some(
         (stored) =>
-          (stored.itemId === attempt.itemId || (stored.submission?.hashes ?? []).some((hash) => hashes.has(hash))) &&
-          blocksListingCreation(ledger, stored),
+          (stored.itemId === attempt.itemId || (stored.submission?.hashes ?? []).some((hash) => hashes.has(hash))) && blocksListingCreation(ledger, stored),
       );
       if (blocked) throw new Error("This item already has a submitted or pending listing attempt");
       ledger.attempts.push(attempt);

@@ -69,10 +69,7 @@ describe("the repository's frame", () => {
     const { store, revision } = await seededRepository();
     const first = createRepository(store, realm);
     const second = createRepository(store, realm);
-    const outcomes = await Promise.allSettled([
-      first.setThreshold({ value: 1, currency: "HR" }),
-      second.setThreshold({ value: 2, currency: "WSS" }),
-    ]);
+    const outcomes = await Promise.allSettled([first.setThreshold({ value: 1, currency: "HR" }), second.setThreshold({ value: 2, currency: "WSS" })]);
     expect(outcomes.map((o) => o.status)).toEqual(["fulfilled", "rejected"]);
     expect((outcomes[1] as PromiseRejectedResult).reason.message).toBe("Storage conflict: refresh and retry");
     expect((await first.readDocument()).threshold).toEqual({ value: 1, currency: "HR", version: 2 });
@@ -162,8 +159,14 @@ describe("the repository's frame", () => {
     const after = await repository.readDocument();
     expect(after.jobs.map((j) => j.state)).toEqual(["queued", "succeeded"]);
     expect(after.jobs[0]).toEqual({ ...ledger.jobs[0], state: "queued" });
-    expect(after.attempts.map((a) => [a.state, a.error])).toEqual([["uncertain", LISTING_RECOVERED_ERROR], ["confirmed", undefined]]);
-    expect(after.listingActions?.map((a) => [a.state, a.error])).toEqual([["uncertain", ACTION_RECOVERED_ERROR], ["failed", undefined]]);
+    expect(after.attempts.map((a) => [a.state, a.error])).toEqual([
+      ["uncertain", LISTING_RECOVERED_ERROR],
+      ["confirmed", undefined],
+    ]);
+    expect(after.listingActions?.map((a) => [a.state, a.error])).toEqual([
+      ["uncertain", ACTION_RECOVERED_ERROR],
+      ["failed", undefined],
+    ]);
   });
 
   it("raises the threshold version at every change", async () => {
@@ -227,7 +230,10 @@ describe("the documents of a store only this page writes", () => {
     ["a claim with nothing queued", (repository) => repository.claimBatch(realm)],
     ["a cancellation of unknown jobs", (repository) => repository.cancel(["none"])],
     ["a settlement of an unknown job", (repository) => repository.settle("none", { state: "failed" })],
-    ["a commit of a stored snapshot", (repository, ledger) => repository.commitSnapshot(snapshot({ id: "snap-1" }), reconcileSnapshot(ledger.inventory, snapshot({ id: "snap-1" })))],
+    [
+      "a commit of a stored snapshot",
+      (repository, ledger) => repository.commitSnapshot(snapshot({ id: "snap-1" }), reconcileSnapshot(ledger.inventory, snapshot({ id: "snap-1" }))),
+    ],
   ])("leaves the stored revision as it is after %s", async (_name, noOp) => {
     const { store, repository, ledger, revision } = await seededRepository();
     const before = await revision();

@@ -38,8 +38,7 @@ export interface GuardedSettlement {
 
 export const OPERATION_CANCELLED = "Operation cancelled";
 export const WRONG_REALM = "Wrong realm";
-export const LISTING_RECOVERED_ERROR =
-  "The app stopped before the listing outcome was saved. Check its status before submitting again.";
+export const LISTING_RECOVERED_ERROR = "The app stopped before the listing outcome was saved. Check its status before submitting again.";
 export const ACTION_RECOVERED_ERROR = "The app stopped before the removal outcome was saved. Check status before trying again.";
 
 export interface OrvaneRepository {
@@ -249,7 +248,6 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     recordListingAttempt: (attempt) => change((ledger) => listings.recordListingAttempt(ledger, attempt)),
     reserveListingAction: (action, isCurrent) => change((ledger) => listings.reserveListingAction(ledger, action), isCurrent),
     settleListingAction: (actionId, settlement) => change((ledger) => listings.settleListingAction(ledger, actionId, settlement)),
-    undoListingSale: (actionId, createdAt, isCurrent) =>
-      change((ledger) => listings.undoListingSale(ledger, actionId, createdAt), isCurrent),
+    undoListingSale: (actionId, createdAt, isCurrent) => change((ledger) => listings.undoListingSale(ledger, actionId, createdAt), isCurrent),
   };
 }

@@ -110,12 +110,7 @@ export class PartialPriceError extends Error {
   readonly skippedJobIds: string[];
   readonly jobFailures: Map<string, string>;
 
-  constructor(
-    results: Map<string, PriceEstimate>,
-    failure?: unknown,
-    skippedJobIds: string[] = [],
-    jobFailures: Map<string, string> = new Map(),
-  ) {
+  constructor(results: Map<string, PriceEstimate>, failure?: unknown, skippedJobIds: string[] = [], jobFailures: Map<string, string> = new Map()) {
     super(partialPriceMessage(failure, jobFailures), failure === undefined ? undefined : { cause: failure });
     this.name = "PartialPriceError";
     this.results = results;

@@ -12,11 +12,7 @@ export function saleUndoFor(ledger: ListingLists, action: ListingAction): Listin
   if (action.kind !== "sold" || action.state !== "confirmed") return undefined;
   const key = realmKey(action.realm);
   return (ledger.listingSaleUndos ?? []).find(
-    (undo) =>
-      undo.actionId === action.id &&
-      undo.attemptId === action.attemptId &&
-      undo.listingId === action.listingId &&
-      realmKey(undo.realm) === key,
+    (undo) => undo.actionId === action.id && undo.attemptId === action.attemptId && undo.listingId === action.listingId && realmKey(undo.realm) === key,
   );
 }
 

@@ -165,7 +165,12 @@ describe("withdrawing or marking as sold", () => {
       error: ACTION_PENDING_MESSAGE,
       looked: false,
     },
-    { name: "a preflight of status 500", setup: (h) => void h.lookup.mockResolvedValue({ status: 500 }), error: "The listing status could not be verified (HTTP 500).", looked: true },
+    {
+      name: "a preflight of status 500",
+      setup: (h) => void h.lookup.mockResolvedValue({ status: 500 }),
+      error: "The listing status could not be verified (HTTP 500).",
+      looked: true,
+    },
     { name: "a rejected preflight", setup: (h) => void h.lookup.mockRejectedValue(new Error("sessionExpired")), error: "sessionExpired", looked: true },
     {
       name: "a session change during the preflight",
@@ -245,7 +250,10 @@ describe("withdrawing or marking as sold", () => {
     const h = await actionHarness();
     const settle = vi.fn(() => Promise.reject(new Error("disk full")));
     h.repository.settleListingAction = settle;
-    const failure = await h.service().manage("attempt-1", "delete").catch((error: unknown) => error);
+    const failure = await h
+      .service()
+      .manage("attempt-1", "delete")
+      .catch((error: unknown) => error);
     expect(failure).toBeInstanceOf(ListingActionReceiptError);
     const { receipt } = failure as ListingActionReceiptError;
     expect(receipt).toMatchObject({ state: "confirmed", kind: "delete", listingId: "listing_1" });
@@ -321,13 +329,26 @@ describe("checking an uncertain removal", () => {
   });
 
   it.each([
-    { name: "401", setup: (h: Harness) => void h.lookup.mockResolvedValue({ status: 401 }), error: "The listing status could not be verified (HTTP 401).", status: 401 },
-    { name: "403", setup: (h: Harness) => void h.lookup.mockResolvedValue({ status: 403 }), error: "The listing status could not be verified (HTTP 403).", status: 403 },
+    {
+      name: "401",
+      setup: (h: Harness) => void h.lookup.mockResolvedValue({ status: 401 }),
+      error: "The listing status could not be verified (HTTP 401).",
+      status: 401,
+    },
+    {
+      name: "403",
+      setup: (h: Harness) => void h.lookup.mockResolvedValue({ status: 403 }),
+      error: "The listing status could not be verified (HTTP 403).",
+      status: 403,
+    },
     { name: "a rejected lookup", setup: (h: Harness) => void h.lookup.mockRejectedValue(new Error("sessionExpired")), error: "sessionExpired" },
   ])("saves $name as a failed check and raises it", async ({ setup, error, status }) => {
     const h = await actionHarness({ actions: [pendingAction()] });
     setup(h);
-    const failure = await h.service().check("action-1").catch((caught: unknown) => caught);
+    const failure = await h
+      .service()
+      .check("action-1")
+      .catch((caught: unknown) => caught);
     expect((failure as Error).message).toBe(error);
     expect((failure as { status?: number }).status).toBe(status);
     expect(await h.actions()).toMatchObject([{ state: "uncertain", error: CHECK_FAILED_ERROR, checkedAt: expect.any(Number) }]);

@@ -4,12 +4,7 @@ import { cutText } from "../ledger/bounded-text";
 import { ListingNotSentError } from "./listing-errors";
 import { MARKET_LISTING_URL } from "./listing-lookup";
 import { latestListingAction } from "./listing-action-state";
-import {
-  LISTING_ERROR_MAX,
-  pendingMark,
-  SESSION_CHANGED_MESSAGE,
-  WRONG_LISTING_REALM_MESSAGE,
-} from "./listing-service";
+import { LISTING_ERROR_MAX, pendingMark, SESSION_CHANGED_MESSAGE, WRONG_LISTING_REALM_MESSAGE } from "./listing-service";
 import type { IsCurrent, OrvaneRepository } from "../ledger/repository";
 import { LISTING_ID_PATTERN, listingActionSchema, parseRecord } from "../ledger/schema";
 import type { LedgerDocument, ListingAction, ListingActionSettlement, ListingIntent, RealmKey } from "../ledger/types";
@@ -61,10 +56,7 @@ export class ListingActionReceiptError extends Error {
   readonly receipt: ListingAction;
 
   constructor(receipt: ListingAction, cause?: unknown) {
-    super(
-      "The listing was removed, but its receipt could not be saved locally. Save the receipt without removing it again.",
-      { cause },
-    );
+    super("The listing was removed, but its receipt could not be saved locally. Save the receipt without removing it again.", { cause });
     this.name = "ListingActionReceiptError";
     this.receipt = receipt;
   }

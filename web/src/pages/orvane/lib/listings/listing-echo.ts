@@ -57,9 +57,7 @@ export function acknowledgedId(data: unknown, body: ListingBody): string | undef
     const echoed = data.item;
     if (!isRecord(echoed)) return undefined;
     const mismatch = ECHOED_ITEM_FIELDS.some(
-      (field) =>
-        Object.hasOwn(echoed, field) &&
-        (!Object.hasOwn(body.item, field) || canonical(echoed[field]) !== canonical(body.item[field])),
+      (field) => Object.hasOwn(echoed, field) && (!Object.hasOwn(body.item, field) || canonical(echoed[field]) !== canonical(body.item[field])),
     );
     if (mismatch) return undefined;
   }

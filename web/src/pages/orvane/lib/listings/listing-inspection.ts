@@ -12,12 +12,8 @@ export function listingInspectionItem(ledger: LedgerDocument, attempt: ListingIn
   if (ledger.realmKey !== key) return undefined;
   const { submission } = attempt;
   if (submission) {
-    const snapshot = ledger.snapshots.find(
-      (candidate) => candidate.id === submission.snapshotId && realmKey(candidate.realm) === key,
-    );
-    const matches = (snapshot?.items ?? []).filter(
-      (observed) => observed.hash === submission.hash && fingerprint(observed) === submission.fingerprint,
-    );
+    const snapshot = ledger.snapshots.find((candidate) => candidate.id === submission.snapshotId && realmKey(candidate.realm) === key);
+    const matches = (snapshot?.items ?? []).filter((observed) => observed.hash === submission.hash && fingerprint(observed) === submission.fingerprint);
     if (snapshot && matches.length === 1) {
       return {
         ...matches[0]!,

@@ -45,24 +45,16 @@ function shownAction(
 }
 
 /** The saved correction of the shown sale, else the panel's own one when it fits the same sale. */
-function saleCorrection(
-  ledger: LedgerDocument,
-  shown: ListingAction | undefined,
-  local: ListingSaleUndo | undefined,
-): ListingSaleUndo | undefined {
+function saleCorrection(ledger: LedgerDocument, shown: ListingAction | undefined, local: ListingSaleUndo | undefined): ListingSaleUndo | undefined {
   if (shown === undefined) return undefined;
   const saved = saleUndoFor(ledger, shown);
   if (saved !== undefined || local === undefined) return saved;
   return saleUndoFor({ listingSaleUndos: [local] }, shown);
 }
 
-const isPendingAction = (action: ListingAction | undefined) =>
-  action !== undefined && (action.state === "submitting" || action.state === "uncertain");
+const isPendingAction = (action: ListingAction | undefined) => action !== undefined && (action.state === "submitting" || action.state === "uncertain");
 
-function managementDisplayState(
-  shown: ListingAction | undefined,
-  correction: ListingSaleUndo | undefined,
-): ManagementDisplayState {
+function managementDisplayState(shown: ListingAction | undefined, correction: ListingSaleUndo | undefined): ManagementDisplayState {
   if (correction !== undefined) return "saleUndone";
   if (shown === undefined) return "active";
   if (shown.state === "confirmed") return shown.kind === "sold" ? "sold" : "withdrawn";

@@ -7,7 +7,10 @@ import type { MarketPriceSummary, PriceEstimate } from "../ledger/types";
 const summary = (currency: "HR" | "WSS", median: number): MarketPriceSummary => ({ currency, count: 3, low: median, median, high: median });
 
 /** A market estimate whose valuation holds the given summaries (or none). */
-function withValuation(prices: MarketPriceSummary[] | undefined, overrides: { method?: "exact" | "nearest" | "none"; selectedIds?: string[] } = {}): PriceEstimate {
+function withValuation(
+  prices: MarketPriceSummary[] | undefined,
+  overrides: { method?: "exact" | "nearest" | "none"; selectedIds?: string[] } = {},
+): PriceEstimate {
   const estimate = marketEstimate();
   const market = estimate.market!;
   if (prices === undefined) delete market.valuation;
@@ -42,10 +45,23 @@ describe("suggestedListingPrice", () => {
     ["a valuation of two summaries", withValuation([summary("HR", 1), summary("WSS", 4)]), null],
     ["a valuation of method none", withValuation([summary("HR", 1)], { method: "none" }), null],
     ["a valuation without selected ids", withValuation([summary("HR", 1)], { selectedIds: [] }), null],
-    ["matching groups in two currencies", withGroups([{ matching: true, prices: [summary("HR", 1)] }, { matching: true, prices: [summary("WSS", 5)] }]), null],
+    [
+      "matching groups in two currencies",
+      withGroups([
+        { matching: true, prices: [summary("HR", 1)] },
+        { matching: true, prices: [summary("WSS", 5)] },
+      ]),
+      null,
+    ],
     [
       "a matching group in the estimate's currency",
-      withGroups([{ matching: false, prices: [summary("HR", 9)] }, { matching: true, prices: [summary("WSS", 5)] }], "WSS"),
+      withGroups(
+        [
+          { matching: false, prices: [summary("HR", 9)] },
+          { matching: true, prices: [summary("WSS", 5)] },
+        ],
+        "WSS",
+      ),
       { amount: 5, currency: "WSS" },
     ],
     ["no matching group, priced", withGroups([{ matching: false, prices: [summary("HR", 9)] }]), { amount: 1, currency: "HR" }],

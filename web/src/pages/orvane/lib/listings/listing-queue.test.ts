@@ -1,11 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  createListingQueue,
-  DUPLICATE_ENTRY_MESSAGE,
-  ListingQueueDelay,
-  RETRIES_EXHAUSTED_MESSAGE,
-  TIMER_DELAY_MAX,
-} from "./listing-queue";
+import { createListingQueue, DUPLICATE_ENTRY_MESSAGE, ListingQueueDelay, RETRIES_EXHAUSTED_MESSAGE, TIMER_DELAY_MAX } from "./listing-queue";
 import type { ListingReadiness, ListingSend, ManualListingResult, QueuedListing } from "./listing-queue";
 import { attempt, liveRealm } from "../../testing/ledger-fixtures";
 

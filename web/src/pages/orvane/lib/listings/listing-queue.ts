@@ -7,8 +7,7 @@ export const TIMER_DELAY_MAX = 2_147_483_647;
 export const QUEUE_RETRIES_MAX = 3;
 
 export const DUPLICATE_ENTRY_MESSAGE = "This item is already queued or submitting";
-export const RETRIES_EXHAUSTED_MESSAGE =
-  "Listing rate limit persisted after three retries. Review the item before trying again.";
+export const RETRIES_EXHAUSTED_MESSAGE = "Listing rate limit persisted after three retries. Review the item before trying again.";
 const DELAY_MESSAGE = "Listing is waiting for the request rate limit";
 
 /** A listing attempt as a send or a later check reports it; `unsaved` when it lives only in memory. */
@@ -86,7 +85,11 @@ export function createListingQueue({ clock = Date.now, readiness, onChange }: Li
   let timer: ReturnType<typeof setTimeout> | undefined;
   let readyAt = 0;
 
-  const emit = () => onChange(entries.map((entry) => structuredClone(entry.value)), readyAt);
+  const emit = () =>
+    onChange(
+      entries.map((entry) => structuredClone(entry.value)),
+      readyAt,
+    );
 
   function disarm() {
     if (timer !== undefined) clearTimeout(timer);
@@ -180,9 +183,7 @@ export function createListingQueue({ clock = Date.now, readiness, onChange }: Li
   return {
     add(metadata, send) {
       const key = realmKey(metadata.realm);
-      const duplicate = entries.some(
-        (entry) => isActive(entry) && entry.value.input.itemId === metadata.input.itemId && realmKey(entry.value.realm) === key,
-      );
+      const duplicate = entries.some((entry) => isActive(entry) && entry.value.input.itemId === metadata.input.itemId && realmKey(entry.value.realm) === key);
       if (duplicate) throw new Error(DUPLICATE_ENTRY_MESSAGE);
       const entry: QueueEntry = {
         value: {

@@ -125,7 +125,16 @@ describe("the local draft", () => {
 
   it("keeps the price trimmed and the note as typed, with nothing of a sent listing", () => {
     const draft = draftIntent({ id: "d1", realm: liveRealm(), item: item({ revision: 3 }), price: "  2 HR ", note: " as typed ", now: 9000 });
-    expect(draft).toEqual({ id: "d1", realm: liveRealm(), itemId: "item-1", revision: 3, price: "2 HR", note: " as typed ", state: "preview", createdAt: 9000 });
+    expect(draft).toEqual({
+      id: "d1",
+      realm: liveRealm(),
+      itemId: "item-1",
+      revision: 3,
+      price: "2 HR",
+      note: " as typed ",
+      state: "preview",
+      createdAt: 9000,
+    });
   });
 
   it("writes large and small numbers without an exponent", () => {

@@ -135,8 +135,18 @@ describe("classifying the create answer", () => {
       state: "uncertain",
       error: UNVERIFIED_RESULT_ERROR,
     },
-    { name: "201 echoing an item field not sent", post: answer({ status: 201, data: { _id: "abc", item: { is_runeword: false } } }), state: "uncertain", error: UNVERIFIED_RESULT_ERROR },
-    { name: "201 echoing a price as text", post: answer({ status: 201, data: { _id: "abc", hr_price: "1.5" } }), state: "uncertain", error: UNVERIFIED_RESULT_ERROR },
+    {
+      name: "201 echoing an item field not sent",
+      post: answer({ status: 201, data: { _id: "abc", item: { is_runeword: false } } }),
+      state: "uncertain",
+      error: UNVERIFIED_RESULT_ERROR,
+    },
+    {
+      name: "201 echoing a price as text",
+      post: answer({ status: 201, data: { _id: "abc", hr_price: "1.5" } }),
+      state: "uncertain",
+      error: UNVERIFIED_RESULT_ERROR,
+    },
     { name: "201 with an empty body", post: answer({ status: 201 }), state: "uncertain", error: UNVERIFIED_RESULT_ERROR },
     { name: "201 with an empty id", post: answer({ status: 201, data: { _id: "" } }), state: "uncertain", error: UNVERIFIED_RESULT_ERROR },
     { name: "429", post: answer({ status: 429 }), state: "failed", error: rejected(429) },
@@ -145,7 +155,12 @@ describe("classifying the create answer", () => {
     { name: "500", post: answer({ status: 500 }), state: "uncertain", error: UNVERIFIED_RESULT_ERROR },
     { name: "302", post: answer({ status: 302 }), state: "uncertain", error: UNVERIFIED_RESULT_ERROR },
     { name: "a not-sent refusal", post: () => Promise.reject(notSent), state: "failed", error: "Manual request already running" },
-    { name: "an aborted signal before dispatch", post: () => Promise.reject(new ListingNotSentError("Request aborted before dispatch")), state: "failed", error: "Request aborted before dispatch" },
+    {
+      name: "an aborted signal before dispatch",
+      post: () => Promise.reject(new ListingNotSentError("Request aborted before dispatch")),
+      state: "failed",
+      error: "Request aborted before dispatch",
+    },
     { name: "a lost response", post: () => Promise.reject(new Error("Request aborted")), state: "uncertain", error: LOST_RESPONSE_ERROR },
     { name: "a lost response as a plain string", post: () => Promise.reject("Manual request failed"), state: "uncertain", error: LOST_RESPONSE_ERROR },
   ])("$name gives $state", async ({ post, state, listingId, error }) => {
@@ -216,8 +231,7 @@ describe("refusals before the reservation", () => {
     },
     {
       name: "an uncertain attempt of the item",
-      setup: (h) =>
-        h.mutate((ledger) => void ledger.attempts.push(attemptFixture({ itemId: h.item.id, state: "uncertain", realm: h.realm }))),
+      setup: (h) => h.mutate((ledger) => void ledger.attempts.push(attemptFixture({ itemId: h.item.id, state: "uncertain", realm: h.realm }))),
       error: BLOCKED_MESSAGE,
     },
     { name: "a refresh that commits nothing", setup: (h) => void h.refresh.mockResolvedValue(undefined), error: NOT_FRESH_MESSAGE },
@@ -255,8 +269,7 @@ describe("refusals before the reservation", () => {
     { name: "a row of another realm", setup: (h) => h.setStash({ items: [stashRow({ is_ladder: "true" })] }), error: OTHER_REALM_ITEM_MESSAGE },
     {
       name: "more than 20 hashes",
-      setup: (h) =>
-        h.mutate((ledger) => void (ledger.inventory.items[0]!.aliases = Array.from({ length: 20 }, (_, i) => `old-${i}`))),
+      setup: (h) => h.mutate((ledger) => void (ledger.inventory.items[0]!.aliases = Array.from({ length: 20 }, (_, i) => `old-${i}`))),
       error: LOOKUP_HASHES_MESSAGE,
     },
     {
@@ -353,8 +366,7 @@ describe("between the reservation and the dispatch", () => {
   it.each([
     {
       name: "the item's rolls change",
-      change: (h: ListingHarness) =>
-        h.mutate((ledger) => void (ledger.inventory.items[0]!.attributes.modifiers[0]!.values = [3])),
+      change: (h: ListingHarness) => h.mutate((ledger) => void (ledger.inventory.items[0]!.attributes.modifiers[0]!.values = [3])),
       error: ITEM_CHANGED_MESSAGE,
     },
     {
@@ -399,9 +411,7 @@ describe("between the reservation and the dispatch", () => {
 describe("saving the outcome", () => {
   const failingSaves = (harness: ListingHarness, failures: number) => {
     const settle = harness.realRepository.settleListing;
-    const spy = vi.fn((...args: Parameters<typeof settle>) =>
-      spy.mock.calls.length <= failures ? Promise.reject(new Error("disk full")) : settle(...args),
-    );
+    const spy = vi.fn((...args: Parameters<typeof settle>) => (spy.mock.calls.length <= failures ? Promise.reject(new Error("disk full")) : settle(...args)));
     harness.repository.settleListing = spy;
     return spy;
   };

@@ -36,14 +36,10 @@ export const NOT_AWAITING_STATUS_MESSAGE = "This listing attempt is not awaiting
 
 /** Saved on an attempt that was reserved but stopped before its request was handed over. */
 export const STOPPED_BEFORE_DISPATCH_ERROR = "Submission stopped before any listing was sent.";
-export const UNVERIFIED_RESULT_ERROR =
-  "The market did not return a verifiable listing result. Check its status before submitting again.";
-export const LOST_RESPONSE_ERROR =
-  "The listing response was lost. It may have been created; check its status before submitting again.";
-export const STATUS_CHECK_FAILED_ERROR =
-  "The status check failed. The original listing outcome remains uncertain; nothing was resubmitted.";
-export const NO_SINGLE_LISTING_ERROR =
-  "No single exact listing could be confirmed. Review the trade site; no listing was resubmitted.";
+export const UNVERIFIED_RESULT_ERROR = "The market did not return a verifiable listing result. Check its status before submitting again.";
+export const LOST_RESPONSE_ERROR = "The listing response was lost. It may have been created; check its status before submitting again.";
+export const STATUS_CHECK_FAILED_ERROR = "The status check failed. The original listing outcome remains uncertain; nothing was resubmitted.";
+export const NO_SINGLE_LISTING_ERROR = "No single exact listing could be confirmed. Review the trade site; no listing was resubmitted.";
 export const LISTING_ERROR_MAX = 1000;
 
 /** Between the price and the note in a WSS listing's market price text (U+00B7). */
@@ -106,16 +102,10 @@ export async function availableItem(
   if (!item || item.status !== "present" || item.revision !== input.revision) throw new Error(REVISION_CHANGED_MESSAGE);
   const priced = ledger.valuations.some(
     (entry) =>
-      entry.itemId === item.id &&
-      entry.revision === item.revision &&
-      entry.estimate.source === MARKET_PRICE_SOURCE &&
-      entry.estimate.market !== undefined,
+      entry.itemId === item.id && entry.revision === item.revision && entry.estimate.source === MARKET_PRICE_SOURCE && entry.estimate.market !== undefined,
   );
   if (!priced) throw new Error(PRICE_CHECK_REQUIRED_MESSAGE);
-  if (
-    expectedSnapshotId !== undefined &&
-    (ledger.inventory.snapshotId !== expectedSnapshotId || item.lastSnapshotId !== expectedSnapshotId)
-  ) {
+  if (expectedSnapshotId !== undefined && (ledger.inventory.snapshotId !== expectedSnapshotId || item.lastSnapshotId !== expectedSnapshotId)) {
     throw new Error(SNAPSHOT_CHANGED_MESSAGE);
   }
   return { ledger, item };
@@ -129,10 +119,7 @@ function baseCodeOf(raw: Record<string, unknown>): unknown {
 /** The stored stash row must be this item of this realm's account, complete enough to list. */
 export function assertRawItem(item: InventoryItem, realm: RealmKey): void {
   const raw = item.raw;
-  if (
-    Object.hasOwn(raw, "account_id") &&
-    (typeof raw.account_id !== "string" || raw.account_id.toLowerCase() !== realm.account.toLowerCase())
-  ) {
+  if (Object.hasOwn(raw, "account_id") && (typeof raw.account_id !== "string" || raw.account_id.toLowerCase() !== realm.account.toLowerCase())) {
     throw new Error(OTHER_ACCOUNT_MESSAGE);
   }
   const quality = raw.quality;
@@ -146,8 +133,7 @@ export function assertRawItem(item: InventoryItem, realm: RealmKey): void {
     Array.isArray(raw.modifiers);
   if (!complete) throw new Error(INCOMPLETE_ITEM_MESSAGE);
   const sameRealm =
-    (!Object.hasOwn(raw, "is_hardcore") || raw.is_hardcore === realm.hardcore) &&
-    (!Object.hasOwn(raw, "is_ladder") || raw.is_ladder === realm.ladder);
+    (!Object.hasOwn(raw, "is_hardcore") || raw.is_hardcore === realm.hardcore) && (!Object.hasOwn(raw, "is_ladder") || raw.is_ladder === realm.ladder);
   if (!sameRealm) throw new Error(OTHER_REALM_ITEM_MESSAGE);
 }
 
@@ -325,9 +311,7 @@ export function createListingService(dependencies: ListingDependencies): Listing
       assertCurrent(isCurrent);
     } catch (error) {
       // An expired or refused sign-in must still reach the live connection, whatever this save does.
-      await settleOutcome(repository, attempt, { state: "uncertain", checkedAt: clock(), error: STATUS_CHECK_FAILED_ERROR }).catch(
-        () => undefined,
-      );
+      await settleOutcome(repository, attempt, { state: "uncertain", checkedAt: clock(), error: STATUS_CHECK_FAILED_ERROR }).catch(() => undefined);
       throw error;
     }
     const listingId = page.total === 1 && page.data.length === 1 ? recoveryId(page.data[0], attempt, realm, clock()) : undefined;

@@ -82,8 +82,7 @@ export function createManualListingProvider(
     return { version, signal, bearer };
   };
 
-  const valid = (run: Run) =>
-    core.current(run.version, run.signal) && state.token !== null && core.now() < state.expiresAt && chosenOwner();
+  const valid = (run: Run) => core.current(run.version, run.signal) && state.token !== null && core.now() < state.expiresAt && chosenOwner();
 
   const validate = (run: Run) => {
     if (core.now() >= state.expiresAt) throw new Failure("sessionExpired");
@@ -232,8 +231,7 @@ export function createManualListingProvider(
   };
 
   const ownEntry = (id: string) =>
-    providerGeneration === state.generation &&
-    core.view().listingQueue.some((entry) => entry.id === id && realmKey(entry.realm) === ownerKey);
+    providerGeneration === state.generation && core.view().listingQueue.some((entry) => entry.id === id && realmKey(entry.realm) === ownerKey);
 
   const getReceipt = (attemptId: string): ManualListingResult | undefined => {
     const receipt = state.listingReceipts.get(attemptId);
@@ -263,10 +261,7 @@ export function createManualListingProvider(
       if (ledger.attempts.some((attempt) => attempt.itemId === item.id && blocksListingCreation(ledger, attempt))) {
         throw new Error(BLOCKED_MESSAGE);
       }
-      return core.queue.add(
-        { realm: owner, input, itemName: item.name, location: item.location, quantity: item.quantity },
-        () => listingRun(input, true),
-      );
+      return core.queue.add({ realm: owner, input, itemName: item.name, location: item.location, quantity: item.quantity }, () => listingRun(input, true));
     },
 
     cancelQueued(id) {
@@ -310,10 +305,7 @@ export function createManualListingProvider(
       const blocked = core
         .view()
         .listingQueue.some(
-          (entry) =>
-            realmKey(entry.realm) === ownerKey &&
-            entry.input.itemId === input.itemId &&
-            (entry.state === "queued" || entry.state === "submitting"),
+          (entry) => realmKey(entry.realm) === ownerKey && entry.input.itemId === input.itemId && (entry.state === "queued" || entry.state === "submitting"),
         );
       if (blocked) return Promise.reject(new Error(ALREADY_QUEUED));
       return listingRun(input, false);

@@ -53,12 +53,24 @@ describe("categorical checks", () => {
       2 + 0.8,
     ],
     ["undetermined socket contents", rare({}, { sockets: 1 }), { key: "socket-contents", own: "", other: "Unknown", impact: "unknown" }, false, 2 + 0.8],
-    ["a child without modifiers", rare({}, { sockets: 1, occupiedSockets: 1 }, { socketed: [{ name: "Ral Rune" }] }), { key: "socket-contents", other: "Unknown" }, false, 2 + 0.8],
+    [
+      "a child without modifiers",
+      rare({}, { sockets: 1, occupiedSockets: 1 }, { socketed: [{ name: "Ral Rune" }] }),
+      { key: "socket-contents", other: "Unknown" },
+      false,
+      2 + 0.8,
+    ],
     ["another ethereal state", rare({}, { ethereal: true }), { key: "ethereal", label: "Ethereal", own: "false", other: "true", impact: "major" }, true, 1.5],
     ["another corrupted state", rare({}, { corrupted: true }), { key: "corrupted", impact: "major" }, true, 1.5],
     ["no desecration state", rare({}, { desecration: undefined }), { key: "desecrated", own: "false", other: "Unknown", impact: "unknown" }, true, 2],
     ["other sockets", rare({}, { sockets: 2 }, { socketed_count: 0 }), { key: "sockets", own: "0", other: "2", impact: "major" }, true, 0.8],
-    ["other corruptions", rare({}, { corruptionRolls: ["dmg%", "res"] }), { key: "corruptions", own: "None recorded", other: "dmg%, res", impact: "major" }, true, 1],
+    [
+      "other corruptions",
+      rare({}, { corruptionRolls: ["dmg%", "res"] }),
+      { key: "corruptions", own: "None recorded", other: "dmg%, res", impact: "major" },
+      true,
+      1,
+    ],
   ])("%s", (_, other, difference, eligible, distance) => {
     const result = compare(rare(), other);
     expect(result.differences[0]).toMatchObject(difference);
@@ -142,7 +154,13 @@ describe("roll distance", () => {
     const skill = (values: number[]) => roll("item_skillonhit{*,42}[0]", values[0]!, { name: "item_skillonhit", observedValues: values });
     const result = compare(rare(), rare(), [skill([5, 42, 10])], [skill([5, 42, 12])]);
     expect(result.differences).toEqual([
-      { key: "item_skillonhit{*,42}[0]:components", label: "item_skillonhit{*,42}[0] 5 (complete values)", own: "5 / 42 / 10", other: "5 / 42 / 12", impact: "unknown" },
+      {
+        key: "item_skillonhit{*,42}[0]:components",
+        label: "item_skillonhit{*,42}[0] 5 (complete values)",
+        own: "5 / 42 / 10",
+        other: "5 / 42 / 12",
+        impact: "unknown",
+      },
     ]);
     expect(result.warnings).toEqual([WARNINGS.components]);
     expect(result.distance).toBe(0.5);
@@ -163,7 +181,12 @@ describe("roll distance", () => {
       sorc,
       ...["fireresist", "coldresist", "lightresist", "poisonresist"].map((key, index) => roll(key, index === 0 ? fire : rest, { min: 10, max: 20 })),
     ];
-    const grouped = compare(torch, torch, [...resists(10), roll("vitality", 10, { min: 10, max: 20 })], [...resists(20), roll("vitality", 10, { min: 10, max: 20 })]);
+    const grouped = compare(
+      torch,
+      torch,
+      [...resists(10), roll("vitality", 10, { min: 10, max: 20 })],
+      [...resists(20), roll("vitality", 10, { min: 10, max: 20 })],
+    );
     expect(grouped.differences).toEqual([{ key: "all-resist", label: "All Resistances", own: "10", other: "20", impact: "major" }]);
     // all-resist 3 x 1 over the weights 3 (all-resist) + 3 (vitality) + 4 (the class skill line)
     expect(grouped.distance).toBe(0.3);
@@ -210,9 +233,15 @@ describe("valuation selection", () => {
   const elevenExact = Array.from({ length: 11 }, (_, index) => listing(`e${String(index).padStart(2, "0")}`));
 
   it.each([
-    [[near("a", 2), near("b", 2.05), near("c", 2.1), near("d", 2.2), near("e", 2.3)], ["a", "b", "c"]],
+    [
+      [near("a", 2), near("b", 2.05), near("c", 2.1), near("d", 2.2), near("e", 2.3)],
+      ["a", "b", "c"],
+    ],
     [[0.62, 0.6, 0.58, 0.55, 0.52, 0.5].map((distance, index) => near(`n${index}`, distance)), ["n5", "n4", "n3", "n2", "n1"]],
-    [[near("b", 1), near("a", 1), near("C", 1)], ["a", "b", "C"]],
+    [
+      [near("b", 1), near("a", 1), near("C", 1)],
+      ["a", "b", "C"],
+    ],
     [[listing("t1", { tier: 1 }), near("t0", 3)], ["t0"]],
     [[listing("x", { eligible: false }), listing("y", {}, { amount: undefined }), { id: "z", matches: true }], []],
   ])("%# selects %j", (listings, ids) => {
@@ -238,7 +267,15 @@ describe("valuation selection", () => {
     ["nothing", [], false, true, "insufficient", [REASONS.none, REASONS.affixSearch], false],
     ["a wide spread", [listing("a"), listing("b"), listing("c", {}, { amount: 5 })], false, false, "low", [REASONS.exact, REASONS.wide], true],
     ["a listing that does not match", [listing("a"), listing("b"), listing("c", {}, { matches: false })], false, false, "medium", [REASONS.exact], false],
-    ["two material listings", [near("a", 0.1), listing("b", { distance: 0.2, warnings: ["w"] })], false, false, "low", [REASONS.nearest, REASONS.sparse, REASONS.material, REASONS.band], false],
+    [
+      "two material listings",
+      [near("a", 0.1), listing("b", { distance: 0.2, warnings: ["w"] })],
+      false,
+      false,
+      "low",
+      [REASONS.nearest, REASONS.sparse, REASONS.material, REASONS.band],
+      false,
+    ],
   ])("grades %s", (_, listings, truncated, affixSearch, confidence, reasons, safe) => {
     expect(selectMarketValuation(listings, truncated, affixSearch)).toMatchObject({ confidence, reasons, safeForCorruption: safe });
   });

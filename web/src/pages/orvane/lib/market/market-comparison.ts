@@ -26,12 +26,10 @@ const UNKNOWN = "Unknown";
 
 export const WARNINGS = {
   identification: "Identification state was not fully available.",
-  repeated:
-    "Repeated modifier keys cannot be paired reliably; all recorded values are shown and do not count as exact matches.",
+  repeated: "Repeated modifier keys cannot be paired reliably; all recorded values are shown and do not count as exact matches.",
   noAffixes: "No measured affixes were available for comparison.",
   components: "Additional modifier components differ; their roll ranges are not modeled.",
-  uncertain:
-    "Some natural affix rolls are uncertain; available observed totals are shown and do not count as exact matches.",
+  uncertain: "Some natural affix rolls are uncertain; available observed totals are shown and do not count as exact matches.",
   unverified: "Some combined roll ranges are unverified; measured totals are compared without assuming a perfect roll.",
   capped: "The detailed affix difference list was capped at 250 entries.",
 } as const;
@@ -46,8 +44,7 @@ export const REASONS = {
   truncated: "Only a limited page was checked; the wider market may differ.",
   currencies: "Currencies remain separate; no exchange rate or single-currency headline was assumed.",
   band: "At most five closest priced listings within 0.15 normalized distance of the best candidate are used.",
-  affixSearch:
-    "Primary affix presence finds comparisons, not equivalent rare or crafted combinations; numerical roll differences still affect value.",
+  affixSearch: "Primary affix presence finds comparisons, not equivalent rare or crafted combinations; numerical roll differences still affect value.",
 } as const;
 
 type Difference = MarketComparison["differences"][number];
@@ -92,8 +89,7 @@ function socketContents(item: InventoryItem): string[] | null {
   const { attributes, raw } = item;
   const sockets = attributes.sockets ?? raw.socket_count;
   const children = Array.isArray(raw.socketed) ? (raw.socketed as unknown[]) : undefined;
-  const occupied =
-    attributes.occupiedSockets ?? raw.socketed_count ?? (children !== undefined ? children.length : sockets === 0 ? 0 : undefined);
+  const occupied = attributes.occupiedSockets ?? raw.socketed_count ?? (children !== undefined ? children.length : sockets === 0 ? 0 : undefined);
   if (typeof occupied !== "number" || !Number.isInteger(occupied) || occupied < 0) return null;
   const listed = children ?? [];
   if (occupied !== listed.length) return null;
@@ -153,9 +149,7 @@ function groupResists(map: Map<string, Roll>, grouped: Roll) {
 
 function additionalComponents(roll: Roll): string {
   const pinned = pinnedIndexesOf(roll.key);
-  const pairs = roll.observedValues.flatMap((value, index) =>
-    index === roll.amountIndex || pinned.has(index) ? [] : [[index, value]],
-  );
+  const pairs = roll.observedValues.flatMap((value, index) => (index === roll.amountIndex || pinned.has(index) ? [] : [[index, value]]));
   return JSON.stringify(pairs);
 }
 
@@ -322,10 +316,7 @@ export function compareMarketItems(
     const bounded = [left, right].filter((side): side is Roll => side?.min !== undefined && side.max !== undefined);
     const low = Math.min(...bounded.map((side) => side.min!));
     const high = Math.max(...bounded.map((side) => side.max!));
-    const width =
-      bounded.length > 0 && !rangeUnverified && high > low
-        ? high - low
-        : Math.max(1, Math.abs(ownValue ?? 0), Math.abs(otherValue ?? 0));
+    const width = bounded.length > 0 && !rangeUnverified && high > low ? high - low : Math.max(1, Math.abs(ownValue ?? 0), Math.abs(otherValue ?? 0));
     const delta = missing ? 1 : Math.min(1, Math.abs(ownValue - otherValue) / width);
     rollDistance += relevance * Math.max(delta, uncertain ? 0.5 : 0);
     if (uncertain || rangeUnverified || ownValue !== otherValue) {
@@ -375,23 +366,18 @@ export function summarizeMarketAsks(rows: readonly Ask[]): MarketPriceSummary[] 
       .sort((a, b) => a - b);
     if (amounts.length === 0) return [];
     const middle = Math.floor(amounts.length / 2);
-    const median =
-      amounts.length % 2 === 1 ? amounts[middle]! : amounts[middle - 1]! + (amounts[middle]! - amounts[middle - 1]!) / 2;
+    const median = amounts.length % 2 === 1 ? amounts[middle]! : amounts[middle - 1]! + (amounts[middle]! - amounts[middle - 1]!) / 2;
     return [{ currency, count: amounts.length, low: amounts[0]!, median, high: amounts[amounts.length - 1]! }];
   });
 }
 
 export function selectMarketValuation(listings: readonly Candidate[], truncated: boolean, affixSearch = false): MarketValuation {
-  const eligible = listings.filter(
-    (listing) => listing.comparison?.eligible === true && listing.amount !== undefined && listing.currency !== undefined,
-  );
+  const eligible = listings.filter((listing) => listing.comparison?.eligible === true && listing.amount !== undefined && listing.currency !== undefined);
   const tierZero = eligible.filter((listing) => listing.comparison!.tier === 0);
   const candidates = (tierZero.length > 0 ? tierZero : eligible).sort(
     (a, b) => a.comparison!.distance - b.comparison!.distance || enCollator().compare(a.id, b.id),
   );
-  const exact = candidates.filter(
-    ({ comparison }) => comparison!.distance === 0 && comparison!.differences.length === 0 && comparison!.warnings.length === 0,
-  );
+  const exact = candidates.filter(({ comparison }) => comparison!.distance === 0 && comparison!.differences.length === 0 && comparison!.warnings.length === 0);
   let selected: Candidate[];
   if (exact.length > 0) selected = exact;
   else {

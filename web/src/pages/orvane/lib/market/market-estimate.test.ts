@@ -72,8 +72,20 @@ describe("a market estimate", () => {
     });
     expect(market.listings[1]!.differences).toEqual(["Different ethereal state"]);
     expect(market.groups).toEqual([
-      { key: market.listings[0]!.groupKey, label: "Closest variant · +2 to All Skills (natural roll: 2)", count: 3, matching: true, prices: [{ currency: "HR", count: 2, low: 2, median: 2.5, high: 3 }] },
-      { key: market.listings[1]!.groupKey, label: "Different ethereal state · +2 to All Skills (natural roll: 2)", count: 1, matching: false, prices: [{ currency: "HR", count: 1, low: 1, median: 1, high: 1 }] },
+      {
+        key: market.listings[0]!.groupKey,
+        label: "Closest variant · +2 to All Skills (natural roll: 2)",
+        count: 3,
+        matching: true,
+        prices: [{ currency: "HR", count: 2, low: 2, median: 2.5, high: 3 }],
+      },
+      {
+        key: market.listings[1]!.groupKey,
+        label: "Different ethereal state · +2 to All Skills (natural roll: 2)",
+        count: 1,
+        matching: false,
+        prices: [{ currency: "HR", count: 1, low: 1, median: 1, high: 1 }],
+      },
     ]);
     expect(market.affixSearch).toBeUndefined();
   });

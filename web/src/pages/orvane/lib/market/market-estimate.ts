@@ -70,9 +70,7 @@ function rollBreakdown(ownRolls: readonly ItemRoll[], listings: readonly ReadLis
         key: roll.key,
         label: roll.label,
         ownValue: roll.value,
-        values: [...byValue]
-          .sort(([a], [b]) => a - b)
-          .map(([value, members]) => ({ value, count: members.length, prices: summarizeMarketAsks(members) })),
+        values: [...byValue].sort(([a], [b]) => a - b).map(([value, members]) => ({ value, count: members.length, prices: summarizeMarketAsks(members) })),
       };
       if (roll.rangeKind !== undefined) entry.rangeKind = roll.rangeKind;
       if (roll.rangeNote !== undefined && roll.rangeNote !== "") entry.rangeNote = roll.rangeNote;
@@ -82,7 +80,14 @@ function rollBreakdown(ownRolls: readonly ItemRoll[], listings: readonly ReadLis
     });
 }
 
-function readListing(accepted: AcceptedRow, own: InventoryItem, ownRolls: readonly ItemRoll[], ownVariant: Variant, seasonId: string, profile?: AffixSearch): ReadListing {
+function readListing(
+  accepted: AcceptedRow,
+  own: InventoryItem,
+  ownRolls: readonly ItemRoll[],
+  ownVariant: Variant,
+  seasonId: string,
+  profile?: AffixSearch,
+): ReadListing {
   const { row, createdAt, updatedAt } = accepted;
   const other = asInventoryItem(row, own);
   const rolls = inspectItemRolls(other, seasonId);
@@ -118,13 +123,7 @@ function readListing(accepted: AcceptedRow, own: InventoryItem, ownRolls: readon
  * One item's estimate from one page of listings, with all its evidence. Throws the schema library's
  * error for a payload that is no page or an estimate outside the saved limits.
  */
-export function estimateMarketPrice(
-  item: InventoryItem,
-  realm: RealmKey,
-  payload: unknown,
-  fetchedAt: number,
-  affixSearch?: AffixSearch,
-): PriceEstimate {
+export function estimateMarketPrice(item: InventoryItem, realm: RealmKey, payload: unknown, fetchedAt: number, affixSearch?: AffixSearch): PriceEstimate {
   const profile = supportsAffixSearch(item) ? validateAffixSearch(item, affixSearch) : undefined;
   const queryUrl = marketSearchUrl(item, realm, profile ?? affixSearch);
   const bound = seasonStart(realm);

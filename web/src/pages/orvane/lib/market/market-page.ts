@@ -39,9 +39,7 @@ const modifiers = z.array(modifierSchema).max(ROW_MODIFIERS_MAX);
 const socketCount = z.number().int().min(0).max(ROW_SOCKETS_MAX);
 
 /** An item level outside 1..99 is read as unknown rather than refusing the row. */
-const itemLevel = z.unknown().transform((value) =>
-  typeof value === "number" && Number.isInteger(value) && value >= 1 && value <= 99 ? value : undefined,
-);
+const itemLevel = z.unknown().transform((value) => (typeof value === "number" && Number.isInteger(value) && value >= 1 && value <= 99 ? value : undefined));
 
 export const itemRowSchema = z
   .object({
@@ -98,13 +96,7 @@ export interface AcceptedRow {
  * The rows of a page that may stand beside the own item, in page order: only the first `PAGE_SIZE`
  * elements are looked at, and a row that fails any check is dropped without a trace.
  */
-export function acceptRows(
-  data: readonly unknown[],
-  own: InventoryItem,
-  realm: RealmKey,
-  fetchedAt: number,
-  bound: number | undefined,
-): AcceptedRow[] {
+export function acceptRows(data: readonly unknown[], own: InventoryItem, realm: RealmKey, fetchedAt: number, bound: number | undefined): AcceptedRow[] {
   const accepted: AcceptedRow[] = [];
   const ids = new Set<string>();
   const quality = normalizeText(own.attributes.quality);

@@ -105,8 +105,7 @@ describe("page envelope", () => {
 });
 
 describe("row acceptance", () => {
-  const accepted = (element: unknown, own = ownRare(), realm = ladder) =>
-    acceptRows([element], own, realm, NOW, seasonStart(realm)).length === 1;
+  const accepted = (element: unknown, own = ownRare(), realm = ladder) => acceptRows([element], own, realm, NOW, seasonStart(realm)).length === 1;
   const unique = item({ name: "Harlequin Crest", baseCode: "uap", attributes: { quality: " Unique ", modifiers: [] } });
 
   it.each<[string, unknown, boolean, InventoryItem?, RealmKey?]>([
@@ -144,12 +143,7 @@ describe("row acceptance", () => {
   });
 
   it("keeps the first accepted copy of an id; a refused row reserves nothing", () => {
-    const rows = [
-      row({ _id: "a", accepted_offer_id: "sold" }),
-      row({ _id: "a", price: "second" }),
-      row({ _id: "a", price: "third" }),
-      row({ _id: "b" }),
-    ];
+    const rows = [row({ _id: "a", accepted_offer_id: "sold" }), row({ _id: "a", price: "second" }), row({ _id: "a", price: "third" }), row({ _id: "b" })];
     const kept = acceptRows(rows, ownRare(), ladder, NOW, S14_START);
     expect(kept.map(({ row: { _id, price } }) => [_id, price])).toEqual([
       ["a", "second"],
@@ -208,7 +202,13 @@ describe("a listing as an inventory item", () => {
   });
 
   it.each([
-    [[{ name: "quantity", values: [4] }, { name: "quantity", values: [9] }], 4],
+    [
+      [
+        { name: "quantity", values: [4] },
+        { name: "quantity", values: [9] },
+      ],
+      4,
+    ],
     [[{ name: "quantity", values: [] }], 1],
     [[], 1],
   ])("reads the quantity from %j as %d", (modifiers, quantity) => {
@@ -250,7 +250,14 @@ describe("variant and differences", () => {
       raw: {
         is_identified: false,
         socketed: [
-          { name: "Ral Rune", base_code: "r08", modifiers: [{ name: "fireresist", values: [30] }, { name: "firemaxdam", values: [5] }] },
+          {
+            name: "Ral Rune",
+            base_code: "r08",
+            modifiers: [
+              { name: "fireresist", values: [30] },
+              { name: "firemaxdam", values: [5] },
+            ],
+          },
           { modifiers: [] },
         ],
       },
@@ -294,7 +301,17 @@ describe("variant and differences", () => {
       item({
         baseCode: "xap",
         quantity: 2,
-        attributes: { quality: "unique", occupiedSockets: 1, socketContents: ["r"], ethereal: true, corrupted: true, desecration: "true", sockets: 1, corruptionRolls: ["dmg%"], modifiers: [] },
+        attributes: {
+          quality: "unique",
+          occupiedSockets: 1,
+          socketContents: ["r"],
+          ethereal: true,
+          corrupted: true,
+          desecration: "true",
+          sockets: 1,
+          corruptionRolls: ["dmg%"],
+          modifiers: [],
+        },
         raw: { is_runeword: true },
       }),
       [skill("item_allskills", null)],
@@ -363,7 +380,11 @@ describe("the market search", () => {
     ["rare ring, softcore non-ladder, no modifier filters", saved("Storm Loop", "rin", "rare"), realmOf(false, false)],
     [
       "rare helm, softcore ladder, three filters: any resistance, one skill, life",
-      saved("Doom Visor", "uhm", "rare", [{ name: "fireresist", values: [20] }, { name: "item_singleskill", values: [54, 3] }, { name: "maxhp", values: [30] }]),
+      saved("Doom Visor", "uhm", "rare", [
+        { name: "fireresist", values: [20] },
+        { name: "item_singleskill", values: [54, 3] },
+        { name: "maxhp", values: [30] },
+      ]),
       realmOf(false, true),
       { version: 1, keys: ["maxhp", "item_singleskill{54}", RESIST_KEY] },
     ],
@@ -381,7 +402,11 @@ describe("the market search", () => {
     ["runeword by name, softcore non-ladder", saved("Enigma", "uui", "runeword"), realmOf(false, false)],
     ["a name holding every pattern character", saved("A.B*C+D?E^F$G{H}I(J)K|L[M]N\\O", "rin", "unique"), realmOf(false, false)],
     ["low quality base item, softcore non-ladder", saved("Short Sword", "lsd", "low quality"), realmOf(false, false)],
-    ["rare runeword by name, softcore non-ladder", saved("Spirit", "crs", "rare", [{ name: "maxhp", values: [30] }], { is_runeword: true }), realmOf(false, false)],
+    [
+      "rare runeword by name, softcore non-ladder",
+      saved("Spirit", "crs", "rare", [{ name: "maxhp", values: [30] }], { is_runeword: true }),
+      realmOf(false, false),
+    ],
     ["unique stored with blanks around its quality, by name", saved("Harlequin Crest", "uap", " unique "), realmOf(false, true)],
   ])("%s, as the gateway's fixture holds it", (label, own, realm, affixSearch) => {
     expect(query(label)).toBeDefined();

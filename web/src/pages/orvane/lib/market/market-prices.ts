@@ -5,7 +5,6 @@ import { addAffixSearchParams, inventorySkillerTree, supportsAffixSearch, valida
 import type { AffixSearch, InventoryItem, RealmKey } from "../ledger/types";
 import { MARKET_PRICE_WINDOW, MARKET_WINDOW_NON_LADDER } from "../ledger/types";
 
-
 /** The search's "$limit", and the number of page rows that are read. */
 export const PAGE_SIZE = 50;
 

@@ -1,13 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MarketSearchError } from "../rolls/affix-search";
-import {
-  CACHE_MS,
-  createMarketPriceProvider,
-  INVALID_RESPONSE,
-  MARKET_CHECK_CANCELLED,
-  WRONG_MARKET_REALM,
-  type MarketSearch,
-} from "./market-provider";
+import { CACHE_MS, createMarketPriceProvider, INVALID_RESPONSE, MARKET_CHECK_CANCELLED, WRONG_MARKET_REALM, type MarketSearch } from "./market-provider";
 import { TOO_MANY_SEARCHES } from "./search-limit";
 import { job, sampleRealm } from "../../testing/ledger-fixtures";
 import { listingRow, MARKET_NOW, marketConfig, marketPage, uniqueObservation } from "../../testing/market-fixtures";
@@ -99,7 +92,14 @@ describe("the market price provider", () => {
     const { price, search } = await setup(["Harlequin Crest", "Harlequin Crest"], async () => ({ total: 1, data: [] }));
     const failure = await rejection(price());
     expect(failure).toBeInstanceOf(PartialPriceError);
-    expect(failure).toMatchObject({ failure: undefined, skippedJobIds: [], jobFailures: new Map([["j0", INVALID_RESPONSE], ["j1", INVALID_RESPONSE]]) });
+    expect(failure).toMatchObject({
+      failure: undefined,
+      skippedJobIds: [],
+      jobFailures: new Map([
+        ["j0", INVALID_RESPONSE],
+        ["j1", INVALID_RESPONSE],
+      ]),
+    });
     await rejection(price());
     expect(search).toHaveBeenCalledTimes(2);
   });

@@ -41,8 +41,7 @@ interface Entry {
   profile: AffixSearch | undefined;
 }
 
-const affixText = (search: AffixSearch | undefined) =>
-  search === undefined ? undefined : JSON.stringify([search.version, search.keys]);
+const affixText = (search: AffixSearch | undefined) => (search === undefined ? undefined : JSON.stringify([search.version, search.keys]));
 
 function sameRequest(saved: PriceRequest, request: PriceRequest): boolean {
   return (

@@ -32,7 +32,10 @@ async function pricedRealm(search: MarketSearch) {
 describe("a market price check through the job runner", () => {
   it("ends with saved estimates that reload from the ledger", async () => {
     const search = vi.fn<MarketSearch>(async (item) =>
-      marketPage([listingRow(`${item.name}-a`, "2 hr", { name: item.name, base_code: item.baseCode }), listingRow(`${item.name}-b`, "4 hr", { name: item.name, base_code: item.baseCode })]),
+      marketPage([
+        listingRow(`${item.name}-a`, "2 hr", { name: item.name, base_code: item.baseCode }),
+        listingRow(`${item.name}-b`, "4 hr", { name: item.name, base_code: item.baseCode }),
+      ]),
     );
     const { store, worker } = await pricedRealm(search);
     await worker.wake(realm);

@@ -45,9 +45,7 @@ function socketedText(child: unknown): string {
 export function variant(item: InventoryItem, rolls: readonly VariantRoll[]): Variant {
   const { attributes, raw } = item;
   const important = rolls.filter((roll) => roll.important);
-  const socketContents = Array.isArray(raw.socketed)
-    ? raw.socketed.map(socketedText).sort()
-    : [...(attributes.socketContents ?? [])].sort();
+  const socketContents = Array.isArray(raw.socketed) ? raw.socketed.map(socketedText).sort() : [...(attributes.socketContents ?? [])].sort();
   const identity = {
     baseCode: item.baseCode,
     quantity: item.quantity,
@@ -60,12 +58,9 @@ export function variant(item: InventoryItem, rolls: readonly VariantRoll[]): Var
     identified: typeof raw.is_identified === "boolean" ? raw.is_identified : null,
     runeword: raw.is_runeword === true,
     corruptionRolls: [...(attributes.corruptionRolls ?? [])].sort(),
-    skills: important
-      .map((roll): [string, number | null] => [roll.key, roll.value])
-      .sort((a, b) => defaultCollator().compare(a[0], b[0])),
+    skills: important.map((roll): [string, number | null] => [roll.key, roll.value]).sort((a, b) => defaultCollator().compare(a[0], b[0])),
   };
-  const uncertain =
-    important.some((roll) => roll.uncertain || roll.value === null) || identity.occupiedSockets > socketContents.length;
+  const uncertain = important.some((roll) => roll.uncertain || roll.value === null) || identity.occupiedSockets > socketContents.length;
   return { ...identity, key: JSON.stringify(identity), uncertain };
 }
 

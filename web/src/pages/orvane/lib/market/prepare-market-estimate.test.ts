@@ -107,7 +107,13 @@ describe("the saved evidence re-check", () => {
     });
     expect(prepared.market!.valuation!.reasons.at(-1)).toBe(SKILLER_TREE_WARNING);
     expect(prepared.reasons).toEqual([REASON_ASKS, REASON_BASE_ITEM, ...prepared.market!.valuation!.reasons]);
-    expect(prepared).toMatchObject({ status: "priced", low: 2, high: 2, samples: 2, comparableUrls: [saved.market!.listings[0]!.url, saved.market!.listings[2]!.url] });
+    expect(prepared).toMatchObject({
+      status: "priced",
+      low: 2,
+      high: 2,
+      samples: 2,
+      comparableUrls: [saved.market!.listings[0]!.url, saved.market!.listings[2]!.url],
+    });
     expect(prepareMarketEstimate(prepared, charm([tabLine(8)]))).toBe(prepared);
   });
 

@@ -15,8 +15,7 @@ const SKILL_TAB_KEY = /^item_addskill_tab\{(\d+)\}$/;
 /** Whether saved evidence is a magic grand charm's, and its tab, read from the evidence alone. */
 function savedSkillerIdentity(market: MarketEvidence): { charm: boolean; tree?: SkillTree } {
   const byListings =
-    market.listings.length > 0 &&
-    market.listings.every((listing) => listing.baseCode === GRAND_CHARM && listing.quality.toLowerCase() === MAGIC);
+    market.listings.length > 0 && market.listings.every((listing) => listing.baseCode === GRAND_CHARM && listing.quality.toLowerCase() === MAGIC);
   let byQuery: boolean;
   try {
     const query = new URL(market.queryUrl).searchParams;
@@ -39,10 +38,7 @@ function marked(listing: Comparable, key: "skiller-tree" | "skiller-evidence", o
     eligible: false,
     distance: saved?.distance ?? 0,
     tier: saved?.tier ?? 1,
-    differences: [
-      ...(saved?.differences ?? []),
-      { key, label: "Skill tree", own: skillTreeLabel(own), other: skillTreeLabel(other), impact: "major" },
-    ],
+    differences: [...(saved?.differences ?? []), { key, label: "Skill tree", own: skillTreeLabel(own), other: skillTreeLabel(other), impact: "major" }],
     warnings: [...(saved?.warnings ?? []), key === "skiller-tree" ? SKILLER_TREE_WARNING : SKILLER_EVIDENCE_WARNING],
   };
   return { ...listing, comparison };
@@ -76,9 +72,7 @@ export function prepareMarketEstimate(estimate: PriceEstimate, item?: InventoryI
 
   const saved = market.valuation;
   const eligible = new Set(listings.filter((listing) => listing.comparison?.eligible === true).map((listing) => listing.id));
-  const selectionValid =
-    saved !== undefined &&
-    (saved.selectedIds.length > 0 ? saved.selectedIds.every((id) => eligible.has(id)) : saved.prices.length === 0);
+  const selectionValid = saved !== undefined && (saved.selectedIds.length > 0 ? saved.selectedIds.every((id) => eligible.has(id)) : saved.prices.length === 0);
   if (!changed && saved !== undefined && listings.length > 0 && selectionValid) return estimate;
 
   const valuation = selectMarketValuation(listings, market.truncated, market.affixSearch !== undefined);

@@ -41,7 +41,11 @@ describe("buildPriceDistribution", () => {
       "WSS",
       100,
     );
-    expect(result.points.map((point) => [point.id, point.value])).toEqual([["a", 100], ["b", 300], ["c", 300]]);
+    expect(result.points.map((point) => [point.id, point.value])).toEqual([
+      ["a", 100],
+      ["b", 300],
+      ["c", 300],
+    ]);
     expect(result.mixedCurrencies).toBe(true);
   });
 
@@ -63,12 +67,24 @@ describe("buildPriceDistribution", () => {
   it.each<[string, PriceEstimate]>([
     [
       "a duplicate id keeps only the first, even when it is ineligible",
-      asks([
-        { id: "a", amount: 5, currency: "WSS", eligible: false },
-        { id: "a", amount: 6, currency: "WSS" },
-      ], { WSS: 1 }),
+      asks(
+        [
+          { id: "a", amount: 5, currency: "WSS", eligible: false },
+          { id: "a", amount: 6, currency: "WSS" },
+        ],
+        { WSS: 1 },
+      ),
     ],
-    ["a selected ask without an amount", asks([{ id: "a", amount: 5, currency: "WSS" }, { id: "b", currency: "WSS" }], { WSS: 2 })],
+    [
+      "a selected ask without an amount",
+      asks(
+        [
+          { id: "a", amount: 5, currency: "WSS" },
+          { id: "b", currency: "WSS" },
+        ],
+        { WSS: 2 },
+      ),
+    ],
     ["summary counts that disagree with the rows", asks([{ id: "a", amount: 5, currency: "WSS" }], { WSS: 3 })],
   ])("incomplete: %s", (_name, estimate) => {
     const result = buildPriceDistribution(estimate, "WSS", 100);
@@ -77,7 +93,10 @@ describe("buildPriceDistribution", () => {
   });
 
   it("gives no points when a needed rate is invalid, but needs no rate for one currency", () => {
-    const mixed = asks([{ id: "a", amount: 5, currency: "WSS" }, { id: "b", amount: 1, currency: "HR" }]);
+    const mixed = asks([
+      { id: "a", amount: 5, currency: "WSS" },
+      { id: "b", amount: 1, currency: "HR" },
+    ]);
     expect(buildPriceDistribution(mixed, "WSS", 0)).toMatchObject({ points: [], rateValid: false });
     const single = asks([{ id: "a", amount: 5, currency: "WSS" }]);
     expect(buildPriceDistribution(single, "WSS", Number.NaN)).toMatchObject({ rateValid: true, median: 5 });

@@ -38,8 +38,7 @@ const LOG_SCALE_RATIO = 10;
 /** Two currency clusters disagree when one median exceeds the other by more than this factor. */
 const SEPARATION_FACTOR = 2;
 
-const positiveFinite = (value: number | undefined): value is number =>
-  value !== undefined && Number.isFinite(value) && value > 0;
+const positiveFinite = (value: number | undefined): value is number => value !== undefined && Number.isFinite(value) && value > 0;
 
 /** Converts an ask between the two currencies at the user's display rate (WSS per HR). */
 export function convertPrice(amount: number, from: DisplayCurrency, to: DisplayCurrency, wssPerHr: number): number | undefined {

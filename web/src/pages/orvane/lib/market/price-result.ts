@@ -24,13 +24,7 @@ export function shownListings(market: MarketEvidence): ShownListing[] {
     .map((listing, index) => {
       const selected = rank.has(listing.id);
       const badge: ListingBadge | undefined =
-        valuation === undefined
-          ? undefined
-          : selected
-            ? "usedForEstimate"
-            : listing.comparison?.eligible === false
-              ? "excludedFromEstimate"
-              : "contextOnly";
+        valuation === undefined ? undefined : selected ? "usedForEstimate" : listing.comparison?.eligible === false ? "excludedFromEstimate" : "contextOnly";
       return { listing, index, selected, badge };
     })
     .sort((a, b) => (rank.get(a.listing.id) ?? unselected) - (rank.get(b.listing.id) ?? unselected));

@@ -13,7 +13,13 @@ function rare(lines: [string, number][], quality = "rare"): InventoryItem {
   });
 }
 
-const RING = rare([["item_fastercastrate", 10], ["strength", 15], ["maxhp", 30], ["dexterity", 5], ["maxmana", 12]]);
+const RING = rare([
+  ["item_fastercastrate", 10],
+  ["strength", 15],
+  ["maxhp", 30],
+  ["dexterity", 5],
+  ["maxmana", 12],
+]);
 const KEYS = affixSearchOptions(RING).map((option) => option.key) as [string, string, string, string, string];
 
 describe("startingChoice", () => {
@@ -53,7 +59,11 @@ describe("choiceRows", () => {
   it("disables every unticked option once three are chosen, and none after unticking one", () => {
     const full = KEYS.slice(0, 3);
     expect(choiceRows(RING, full, false).map((row) => [row.checked, row.disabled])).toEqual([
-      [true, false], [true, false], [true, false], [false, true], [false, true],
+      [true, false],
+      [true, false],
+      [true, false],
+      [false, true],
+      [false, true],
     ]);
     expect(choiceRows(RING, toggleChoice(full, KEYS[1]), false).every((row) => !row.disabled)).toBe(true);
   });

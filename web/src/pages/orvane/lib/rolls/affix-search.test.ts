@@ -77,36 +77,68 @@ describe("affixSearchOptions", () => {
       "gloves lower cast rate behind strength",
       "xtg",
       RING_LINES,
-      [[RESIST_KEY, true], ["maxhp", true], ["strength", true], ["item_fastercastrate", false]],
+      [
+        [RESIST_KEY, true],
+        ["maxhp", true],
+        ["strength", true],
+        ["item_fastercastrate", false],
+      ],
     ],
     [
       "a physical weapon ranks damage, speed, skills, then cast rate",
       "6lw",
       [mod("item_fastercastrate", 10), mod("item_singleskill", 6, 2), mod("item_fasterattackrate", 20), mod("maxdamage_percent", 250, 250)],
-      [["maxdamage_percent", true], ["item_fasterattackrate", true], ["item_singleskill{6}", true], ["item_fastercastrate", false]],
+      [
+        ["maxdamage_percent", true],
+        ["item_fasterattackrate", true],
+        ["item_singleskill{6}", true],
+        ["item_fastercastrate", false],
+      ],
     ],
     [
       "boots rank run speed and resistances first",
       "xtb",
       [mod("maxhp", 30), mod("item_fastermovevelocity", 20), mod("lightresist", 10)],
-      [["item_fastermovevelocity", true], [RESIST_KEY, true], ["maxhp", true]],
+      [
+        ["item_fastermovevelocity", true],
+        [RESIST_KEY, true],
+        ["maxhp", true],
+      ],
     ],
     [
       "an amulet prefers class skills; ties fall back to key order",
       "amu",
       [mod("item_singleskill", 54, 2), mod("item_addclassskills", 1, 2), mod("item_nonclassskill", 54, 1), mod("dexterity", 5), mod("energy", 5)],
-      [["item_addclassskills{1}", true], ["item_nonclassskill{54}", true], ["item_singleskill{54}", true], ["dexterity", false], ["energy", false]],
+      [
+        ["item_addclassskills{1}", true],
+        ["item_nonclassskill{54}", true],
+        ["item_singleskill{54}", true],
+        ["dexterity", false],
+        ["energy", false],
+      ],
     ],
     [
       "lines of no value above 0 and lines of priority 0 are never recommended",
       "rin",
       [mod("maxhp", 0), mod("strength", -5), mod("item_lightradius", 2), mod("dexterity", 3)],
-      [["maxhp", false], ["dexterity", true], ["strength", false], ["item_lightradius", false]],
+      [
+        ["maxhp", false],
+        ["dexterity", true],
+        ["strength", false],
+        ["item_lightradius", false],
+      ],
     ],
     [
       "omitted, empty and unfilterable lines are not offered",
       "rin",
-      [mod("armorclass", 50), mod("item_numsockets", 2), mod("maxhp"), { name: "strength", values: [5, "x"] }, mod("item_skillonhit", 5, 66, 10), mod("item_skillonhit", 5, 54, 10)],
+      [
+        mod("armorclass", 50),
+        mod("item_numsockets", 2),
+        mod("maxhp"),
+        { name: "strength", values: [5, "x"] },
+        mod("item_skillonhit", 5, 66, 10),
+        mod("item_skillonhit", 5, 54, 10),
+      ],
       [["item_skillonhit{*,54}[0]", false]],
     ],
   ])("%s", (_, baseCode, lines, expected) => {
@@ -153,7 +185,12 @@ describe("validateAffixSearch", () => {
   });
 
   it.each<[string, InventoryItem, unknown, string]>([
-    ["a unique, even with an empty profile", rare(RING_LINES, { quality: "unique" }), { version: 1, keys: [] }, "Affix searches are available for rare and crafted items"],
+    [
+      "a unique, even with an empty profile",
+      rare(RING_LINES, { quality: "unique" }),
+      { version: 1, keys: [] },
+      "Affix searches are available for rare and crafted items",
+    ],
     ["version 2", ring, { version: 2, keys: ["maxhp"] }, "invalidMarketQuery"],
     ["four keys", ring, { version: 1, keys: ["maxhp", "strength", "dexterity", RESIST_KEY] }, "invalidMarketQuery"],
     ["a duplicate key", ring, { version: 1, keys: ["maxhp", "maxhp"] }, "invalidMarketQuery"],

@@ -35,16 +35,31 @@ const CORRUPTION_SUFFIX = " (corruption)";
 
 /** Lines never offered as a filter. */
 export const OMIT: ReadonlySet<string> = new Set([
-  "quantity", "corrupted", "desecrated", "desecrator", "corruptor", "item_numsockets",
-  "armorclass", "item_level", "levelreq", "maxdurability", "durability",
+  "quantity",
+  "corrupted",
+  "desecrated",
+  "desecrator",
+  "corruptor",
+  "item_numsockets",
+  "armorclass",
+  "item_level",
+  "levelreq",
+  "maxdurability",
+  "durability",
 ]);
 
 /** Skill lines whose parameter a filter may pin, with the value slot that holds it. */
 export const PARAM_SLOT: ReadonlyMap<string, number> = new Map([
   ...["item_addclassskills", "item_addskill_tab", "item_singleskill", "item_nonclassskill", "item_aura"].map((name) => [name, 0] as const),
   ...[
-    "item_skillonattack", "item_skillonhit", "item_skillongethit", "item_skillonkill",
-    "item_skillondeath", "item_skillonlevelup", "item_skilloncast", "item_charged_skill",
+    "item_skillonattack",
+    "item_skillonhit",
+    "item_skillongethit",
+    "item_skillonkill",
+    "item_skillondeath",
+    "item_skillonlevelup",
+    "item_skilloncast",
+    "item_charged_skill",
   ].map((name) => [name, 1] as const),
 ]);
 

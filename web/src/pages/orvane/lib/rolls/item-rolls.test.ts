@@ -85,12 +85,7 @@ describe("inspectItemRolls", () => {
     ["value below 0.9", line("strength", [18], "+18 to Strength", { min: 10, max: 20 }), {}, ["grade"]],
     ["a negative minimum", line("strength", [20], "+20 to Strength", { min: -5, max: 20 }), { variable: true }, ["grade"]],
     ["a per-level line", line("item_tohit_perlevel", [20], "+20 to Attack Rating", { min: 10, max: 20 }), { variable: true }, ["grade"]],
-    [
-      "a line based on character level",
-      line("maxhp", [20], "+20 to Life (based on character level)", { min: 10, max: 20 }),
-      { variable: true },
-      ["grade"],
-    ],
+    ["a line based on character level", line("maxhp", [20], "+20 to Life (based on character level)", { min: 10, max: 20 }), { variable: true }, ["grade"]],
     ["a line outside the gradeable set", line("item_lightradius", [2], "+2 to Light Radius", { min: 1, max: 2 }), { variable: true }, ["grade"]],
     ["a value outside its range", line("strength", [25], "+25 to Strength", { min: 10, max: 20 }), { variable: true }, ["grade"]],
     ["a fixed range", line("strength", [10], "+10 to Strength", { min: 10, max: 10 }), { variable: false, min: 10 }, ["grade", "amountText"]],
@@ -108,11 +103,27 @@ describe("inspectItemRolls", () => {
   });
 
   it.each<[string, Line, Partial<ItemRoll>]>([
-    ["a text among the values", line("strength", [5, "x"], "+5 to Strength"), { key: "strength", observedValues: [], observedValue: null, value: null, uncertain: true }],
+    [
+      "a text among the values",
+      line("strength", [5, "x"], "+5 to Strength"),
+      { key: "strength", observedValues: [], observedValue: null, value: null, uncertain: true },
+    ],
     ["two values without a label", { name: "item_unknown_stat", values: [5, 12] }, { key: "item_unknown_stat{5}", label: "item_unknown_stat: 5, 12" }],
-    ["a chance to cast", line("item_skillonhit", [5, 54, 10], "10% Chance to cast level 5 Teleport on striking"), { key: "item_skillonhit{*,54}[0]", amountIndex: 0, observedValue: 5, value: 5, uncertain: false }],
-    ["a single skill at index 1", line("item_singleskill", [54, 3], "+3 to Teleport"), { key: "item_singleskill{54}", amountIndex: 1, value: 3, uncertain: false, important: true }],
-    ["a single skill measured at index 0", line("item_singleskill", [3], "+3 to a skill"), { key: "item_singleskill", amountIndex: 0, observedValue: null, value: null, uncertain: true }],
+    [
+      "a chance to cast",
+      line("item_skillonhit", [5, 54, 10], "10% Chance to cast level 5 Teleport on striking"),
+      { key: "item_skillonhit{*,54}[0]", amountIndex: 0, observedValue: 5, value: 5, uncertain: false },
+    ],
+    [
+      "a single skill at index 1",
+      line("item_singleskill", [54, 3], "+3 to Teleport"),
+      { key: "item_singleskill{54}", amountIndex: 1, value: 3, uncertain: false, important: true },
+    ],
+    [
+      "a single skill measured at index 0",
+      line("item_singleskill", [3], "+3 to a skill"),
+      { key: "item_singleskill", amountIndex: 0, observedValue: null, value: null, uncertain: true },
+    ],
   ])("reads the layout of %s", (_, saved, expected) => {
     expect(only(inspectItemRolls(gear([saved])))).toMatchObject(expected);
   });
@@ -145,9 +156,15 @@ describe("inspectItemRolls", () => {
 
   it("keeps merged physical damage lines only without sockets", () => {
     const lines = [line("mindamage", [5], "+5 to Minimum Damage"), line("maxdamage", [12], "+12 to Maximum Damage")];
-    expect(inspectItemRolls(gear(lines)).map((roll) => [roll.value, roll.uncertain])).toEqual([[5, false], [12, false]]);
+    expect(inspectItemRolls(gear(lines)).map((roll) => [roll.value, roll.uncertain])).toEqual([
+      [5, false],
+      [12, false],
+    ]);
     const socketed = gear(lines, { raw: { socketed: [rune("Ort Rune", [])] } });
-    expect(inspectItemRolls(socketed).map((roll) => [roll.value, roll.uncertain])).toEqual([[null, true], [null, true]]);
+    expect(inspectItemRolls(socketed).map((roll) => [roll.value, roll.uncertain])).toEqual([
+      [null, true],
+      [null, true],
+    ]);
   });
 
   it("credits runes to a non-runeword bow", () => {

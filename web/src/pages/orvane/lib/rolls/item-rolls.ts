@@ -74,8 +74,7 @@ function toRow(element: unknown): ModifierRow | null {
   if (!isRecord(element) || !isText(element.name) || element.name === "") return null;
   const name = element.name;
   const values = Array.isArray(element.values) && element.values.every(isFiniteNumber) ? [...element.values] : [];
-  const label =
-    isText(element.label) && element.label !== "" ? element.label : values.length > 0 ? `${name}: ${values.join(", ")}` : name;
+  const label = isText(element.label) && element.label !== "" ? element.label : values.length > 0 ? `${name}: ${values.join(", ")}` : name;
   const row: ModifierRow = { name, values, label, priority: isFiniteNumber(element.priority) ? element.priority : 0 };
   if (isFiniteNumber(element.min)) row.min = element.min;
   if (isFiniteNumber(element.max)) row.max = element.max;
@@ -91,8 +90,7 @@ export function savedModifiers(item: SavedLines): ModifierRow[] {
 }
 
 /** The modifier rows of one socketed child, read from its own record. */
-export const socketedModifiers = (child: unknown): ModifierRow[] =>
-  savedModifiers({ raw: isRecord(child) ? child : {}, attributes: { modifiers: [] } });
+export const socketedModifiers = (child: unknown): ModifierRow[] => savedModifiers({ raw: isRecord(child) ? child : {}, attributes: { modifiers: [] } });
 
 /** Display name and game key to catalogue rows, in catalogue order. */
 const catalogueByName = lazy((): ReadonlyMap<string, readonly CatalogueItem[]> => {
@@ -175,8 +173,7 @@ function itemContext(item: InventoryItem, rows: ModifierRow[], seasonId: string)
     isFiniteNumber(raw.socketed_count) ? raw.socketed_count : 0,
     listLength(attributes.socketContents),
   );
-  const socketDataMissing =
-    occupied > elements.length || elements.some((element) => !isRecord(element) || !Array.isArray(element.modifiers));
+  const socketDataMissing = occupied > elements.length || elements.some((element) => !isRecord(element) || !Array.isArray(element.modifiers));
   const runeword = raw.is_runeword === true;
   const socketed: SocketedItem[] = sockets;
   const card = buildCardModel({ modifiers: rows, socketed, is_runeword: runeword }).mods;
@@ -185,8 +182,15 @@ function itemContext(item: InventoryItem, rows: ModifierRow[], seasonId: string)
   const corrupted = attributes.corrupted === true || raw.corrupted === true;
   const unknownCorruption = corrupted && (names.length === 0 || names.some((name) => !rowNames.has(name)));
   return {
-    item, seasonId, input: rangeInput(item, rows), sockets, socketDataMissing, card, runeword,
-    corruptionNames: new Set(names), unknownCorruption,
+    item,
+    seasonId,
+    input: rangeInput(item, rows),
+    sockets,
+    socketDataMissing,
+    card,
+    runeword,
+    corruptionNames: new Set(names),
+    unknownCorruption,
   };
 }
 
@@ -286,8 +290,7 @@ function analyseRow(context: ItemContext, row: ModifierRow): ItemRoll {
 
   const variable = range !== null && range.min < range.max;
   const grade = gradeOf(row, value, range, uncertain, variable);
-  const highlight =
-    variable && !uncertain && value !== null && value === observedValue ? highlightOf(row.label, value) : null;
+  const highlight = variable && !uncertain && value !== null && value === observedValue ? highlightOf(row.label, value) : null;
 
   const roll: ItemRoll = {
     key,

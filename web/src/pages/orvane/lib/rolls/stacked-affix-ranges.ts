@@ -8,9 +8,7 @@ import { isRecord } from "../ledger/saved-record";
 import type { InventoryItem } from "../ledger/types";
 import { lazy } from "../../../../lib/lazy";
 
-export type StackedAffixRange =
-  | { rangeKind: "combined"; min: number; max: number; rangeNote: string }
-  | { rangeKind: "unverified"; rangeNote: string };
+export type StackedAffixRange = { rangeKind: "combined"; min: number; max: number; rangeNote: string } | { rangeKind: "unverified"; rangeNote: string };
 
 /** One affix row: at most one row of a group can be on an item. */
 interface AffixRow {
@@ -25,7 +23,11 @@ interface AffixRow {
 const LAST_AFFIX_LEVEL = 99;
 
 const belt = (min: number, max: number, level: number, lastLevel?: number): AffixRow => ({
-  group: 115, min, max, level, ...(lastLevel === undefined ? {} : { lastLevel }),
+  group: 115,
+  min,
+  max,
+  level,
+  ...(lastLevel === undefined ? {} : { lastLevel }),
 });
 
 /** The flat maximum-mana prefixes of belts. */
@@ -37,7 +39,10 @@ export const BELT_MANA: readonly AffixRow[] = [
 ];
 
 const missile = (group: number, min: number, max: number, level: number, lastLevel?: number, rareOnly = false): AffixRow => ({
-  group, min, max, level,
+  group,
+  min,
+  max,
+  level,
   ...(lastLevel === undefined ? {} : { lastLevel }),
   ...(rareOnly ? { rareOnly: true as const } : {}),
 });
@@ -104,17 +109,36 @@ type Bonus = readonly [min: number, max: number];
 
 const NO_BONUS: readonly Bonus[] = [[0, 0]];
 /** A crafting recipe's attributes take no random affix slot. */
-const CRAFTED_MANA_BONUSES: readonly Bonus[] = [[0, 0], [10, 20]];
-const CRAFTED_DAMAGE_BONUSES: readonly Bonus[] = [[0, 0], [20, 40], [50, 80]];
+const CRAFTED_MANA_BONUSES: readonly Bonus[] = [
+  [0, 0],
+  [10, 20],
+];
+const CRAFTED_DAMAGE_BONUSES: readonly Bonus[] = [
+  [0, 0],
+  [20, 40],
+  [50, 80],
+];
 const PREFIX_BUDGET: Readonly<Record<Quality, number>> = { magic: 1, rare: 3, crafted: 3 };
 
 const MANA = "maxmana";
 const DAMAGE_STATS: ReadonlySet<string> = new Set(["maxdamage_percent", "mindamage_percent"]);
 /** Stats that several sources can add to on any base. */
 const STACKING_STATS: ReadonlySet<string> = new Set([
-  "strength", "dexterity", "vitality", "energy", "all_resist",
-  "fireresist", "fire_resist", "coldresist", "cold_resist", "lightresist", "light_resist", "poisonresist", "poison_resist",
-  "item_singleskill", "item_addskill_tab",
+  "strength",
+  "dexterity",
+  "vitality",
+  "energy",
+  "all_resist",
+  "fireresist",
+  "fire_resist",
+  "coldresist",
+  "cold_resist",
+  "lightresist",
+  "light_resist",
+  "poisonresist",
+  "poison_resist",
+  "item_singleskill",
+  "item_addskill_tab",
 ]);
 const CAST_RATE = "item_fastercastrate";
 const COVERED_SEASONS: ReadonlySet<string> = new Set(["14", "s14"]);
@@ -137,7 +161,11 @@ const SCOPE_SENTENCES = {
 
 const unverified = (rangeNote: string): StackedAffixRange => ({ rangeKind: "unverified", rangeNote });
 
-const normalise = (name: string): string => name.trim().replace(/[\u2018\u2019]/g, "'").toLowerCase();
+const normalise = (name: string): string =>
+  name
+    .trim()
+    .replace(/[\u2018\u2019]/g, "'")
+    .toLowerCase();
 
 /** Base code to its base name in the item-type list; the first listing of a code wins. */
 const baseNameByCode = lazy((): ReadonlyMap<string, string> => {
@@ -181,9 +209,7 @@ interface Combination {
 
 /** Every pooled sum of at most one row per group within the prefix budget, with each recipe bonus. */
 function candidates(rows: readonly AffixRow[], level: number, quality: Quality, bonuses: readonly Bonus[]): Combination[] {
-  const eligible = rows.filter(
-    (row) => row.level <= level && level <= (row.lastLevel ?? LAST_AFFIX_LEVEL) && (!row.rareOnly || quality === "rare"),
-  );
+  const eligible = rows.filter((row) => row.level <= level && level <= (row.lastLevel ?? LAST_AFFIX_LEVEL) && (!row.rareOnly || quality === "rare"));
   const budget = PREFIX_BUDGET[quality];
   let combinations: Combination[] = [{ min: 0, max: 0, prefixes: 0 }];
   const groups = [...new Set(eligible.map((row) => row.group))];
@@ -219,12 +245,7 @@ function combinedNote(quality: Quality, baseName: string, itemLevel: number, man
  * Whether the stat of a line may be a stacked total, and for the covered cases the envelope of every
  * natural total the item's quality, base and level allow. `value` is the line's natural roll, or null.
  */
-export function resolveStackedAffixRange(
-  item: InventoryItem,
-  stat: string,
-  value: number | null,
-  seasonId: string,
-): StackedAffixRange | undefined {
+export function resolveStackedAffixRange(item: InventoryItem, stat: string, value: number | null, seasonId: string): StackedAffixRange | undefined {
   const quality = qualityOf(item);
   if (quality === null || item.raw.is_runeword === true) return undefined;
 
@@ -237,8 +258,7 @@ export function resolveStackedAffixRange(
   const mana = stat === MANA;
   const target = (mana && found?.family.kind === "belt") || (DAMAGE_STATS.has(stat) && found?.family.kind === "missile");
   if (!target) {
-    const mayStack =
-      quality === "crafted" || DAMAGE_STATS.has(stat) || STACKING_STATS.has(stat) || (stat === CAST_RATE && found === undefined);
+    const mayStack = quality === "crafted" || DAMAGE_STATS.has(stat) || STACKING_STATS.has(stat) || (stat === CAST_RATE && found === undefined);
     return mayStack ? unverified(RANGE_NOTES.unresolved) : undefined;
   }
   // A target has a family, so it has a base name.

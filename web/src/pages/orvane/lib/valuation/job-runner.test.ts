@@ -54,12 +54,20 @@ afterEach(() => vi.useRealTimers());
 
 describe("the valuation job runner", () => {
   it("prices, settles and raises the threshold's alerts with the demonstration provider", async () => {
-    const items = [observation(), observation({ hash: "belt", name: "Belt", baseCode: "lbt" }), observation({ hash: "rare", name: "Rare", attributes: { quality: "rare", modifiers: [] } })];
+    const items = [
+      observation(),
+      observation({ hash: "belt", name: "Belt", baseCode: "lbt" }),
+      observation({ hash: "rare", name: "Rare", attributes: { quality: "rare", modifiers: [] } }),
+    ];
     const { repository, items: stored } = await seededRepository(items);
     await repository.enqueue(stored.map((item, i) => ({ ...job().request, jobId: `j${i}`, itemId: item.id, config: demo })));
     await createValuationWorker({ repository, provider: createDemonstrationPriceProvider(repository) }).wake(realm);
     const ledger = await repository.readDocument();
-    expect(ledger.jobs.map((j) => [j.state, j.estimate?.low])).toEqual([["succeeded", 0.12], ["succeeded", 0.03], ["succeeded", 0.25]]);
+    expect(ledger.jobs.map((j) => [j.state, j.estimate?.low])).toEqual([
+      ["succeeded", 0.12],
+      ["succeeded", 0.03],
+      ["succeeded", 0.25],
+    ]);
     expect(ledger.valuations.map((v) => v.jobId)).toEqual(["j0", "j1", "j2"]);
     expect(ledger.alerts).toEqual([
       {
@@ -76,17 +84,21 @@ describe("the valuation job runner", () => {
   it.each<[string, PriceConfig, boolean, number[]]>([
     ["local jobs in three batches", demo, false, [100, 100, 50]],
     ["selected market jobs in one call", market, true, [250]],
-  ])("prices 250 %s", async (_name, config, selected, calls) => {
-    // 50 items with five affix searches each: 250 distinct jobs of one source and window.
-    const { repository, enqueue, states } = await setup(50);
-    const jobs = (
-      await Promise.all(["a", "b", "c", "d", "e"].map((key) => enqueue(range(50), { ...config, affixSearch: { version: 1, keys: [key] } }, key)))
-    ).flat();
-    const run = scripted(async () => new Map());
-    await createValuationWorker({ repository, provider: run.provider }).wake(realm, selected ? jobs.map((j) => j.id) : undefined);
-    expect(run.calls.map((c) => c.length)).toEqual(calls);
-    expect(Object.values(await states()).every(([state, error]) => state === "unpriced" && error === "No estimate returned")).toBe(true);
-  }, 60_000);
+  ])(
+    "prices 250 %s",
+    async (_name, config, selected, calls) => {
+      // 50 items with five affix searches each: 250 distinct jobs of one source and window.
+      const { repository, enqueue, states } = await setup(50);
+      const jobs = (
+        await Promise.all(["a", "b", "c", "d", "e"].map((key) => enqueue(range(50), { ...config, affixSearch: { version: 1, keys: [key] } }, key)))
+      ).flat();
+      const run = scripted(async () => new Map());
+      await createValuationWorker({ repository, provider: run.provider }).wake(realm, selected ? jobs.map((j) => j.id) : undefined);
+      expect(run.calls.map((c) => c.length)).toEqual(calls);
+      expect(Object.values(await states()).every(([state, error]) => state === "unpriced" && error === "No estimate returned")).toBe(true);
+    },
+    60_000,
+  );
 
   it("settles the results of one provider call in one transaction", async () => {
     const { repository, store, enqueue, states } = await setup(3);
@@ -145,7 +157,15 @@ describe("the valuation job runner", () => {
     ["an estimate dated in the future", demo, demo, (e) => ({ ...e, fetchedAt: Date.now() + 1 })],
   ])("does not reuse a saved estimate for %s", async (_name, before, after, saved) => {
     const { repository, enqueue } = await setup(1);
-    const run = scripted(async (requests) => new Map(requests.map((r) => [r.jobId, saved(r.config.source === "sample" ? { ...demoEstimate(), fetchedAt: Date.now() } : { ...marketEstimate(), fetchedAt: Date.now() })])));
+    const run = scripted(
+      async (requests) =>
+        new Map(
+          requests.map((r) => [
+            r.jobId,
+            saved(r.config.source === "sample" ? { ...demoEstimate(), fetchedAt: Date.now() } : { ...marketEstimate(), fetchedAt: Date.now() }),
+          ]),
+        ),
+    );
     const worker = createValuationWorker({ repository, provider: run.provider });
     const [first] = await enqueue([0], before, "first");
     await worker.wake(realm, [first!.id]);
@@ -158,10 +178,13 @@ describe("the valuation job runner", () => {
     const { repository, enqueue, states } = await setup(2);
     await enqueue([0, 1]);
     const gate = deferred<void>();
-    const worker = createValuationWorker({ repository, provider: scripted(async (requests) => {
-      await gate.promise;
-      return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
-    }).provider });
+    const worker = createValuationWorker({
+      repository,
+      provider: scripted(async (requests) => {
+        await gate.promise;
+        return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
+      }).provider,
+    });
     const pass = worker.wake(realm);
     await vi.waitFor(async () => expect((await states()).j0?.[0]).toBe("running"));
     await worker.cancel(["j0"]);
@@ -184,7 +207,9 @@ describe("the valuation job runner", () => {
   it("leaves a stopped batch running and resolves later wakes at once", async () => {
     const { repository, enqueue, states } = await setup(1);
     await enqueue([0]);
-    const run = scripted((_requests, signal) => new Promise((_resolve, reject) => signal.addEventListener("abort", () => reject(new Error("Price check cancelled")))));
+    const run = scripted(
+      (_requests, signal) => new Promise((_resolve, reject) => signal.addEventListener("abort", () => reject(new Error("Price check cancelled")))),
+    );
     const worker = createValuationWorker({ repository, provider: run.provider });
     const pass = worker.wake(realm);
     await vi.waitFor(() => expect(run.calls).toHaveLength(1));
@@ -240,7 +265,12 @@ describe("the valuation job runner", () => {
     await enqueue([3], { ...demo, window: "other" });
     const run = scripted(async (requests) => {
       if (requests[0]?.jobId !== "j0") return new Map(requests.map((r) => [r.jobId, demoEstimate({ window: "other" })]));
-      throw new PartialPriceError(new Map([["j0", demoEstimate({ status: "unpriced", low: undefined, high: undefined })]]), undefined, [], new Map([["j1", "invalidResponse"]]));
+      throw new PartialPriceError(
+        new Map([["j0", demoEstimate({ status: "unpriced", low: undefined, high: undefined })]]),
+        undefined,
+        [],
+        new Map([["j1", "invalidResponse"]]),
+      );
     });
     await createValuationWorker({ repository, provider: run.provider }).wake(realm);
     expect(await states()).toEqual({
@@ -254,7 +284,13 @@ describe("the valuation job runner", () => {
   it("fails an invalid estimate's whole batch with the validation message", async () => {
     const { repository, enqueue, states } = await setup(2);
     await enqueue([0, 1]);
-    const run = scripted(async () => new Map([["j0", demoEstimate()], ["j1", { ...demoEstimate(), samples: -1 }]]));
+    const run = scripted(
+      async () =>
+        new Map([
+          ["j0", demoEstimate()],
+          ["j1", { ...demoEstimate(), samples: -1 }],
+        ]),
+    );
     await createValuationWorker({ repository, provider: run.provider }).wake(realm);
     const result = await states();
     expect(result.j0?.[0]).toBe("failed");
@@ -270,10 +306,16 @@ describe("the valuation job runner", () => {
       throw new PartialPriceError(new Map([[requests[0]!.jobId, { ...marketEstimate(), fetchedAt: Date.now() }]]), new Error("cooldown"), [requests[1]!.jobId]);
     });
     const worker = createValuationWorker({ repository, provider: run.provider });
-    const pass = worker.wake(realm, first.map((j) => j.id));
+    const pass = worker.wake(
+      realm,
+      first.map((j) => j.id),
+    );
     await vi.waitFor(() => expect(run.calls).toHaveLength(1));
     const joined = await enqueue([3, 4], market);
-    const second = worker.wake(realm, joined.map((j) => j.id));
+    const second = worker.wake(
+      realm,
+      joined.map((j) => j.id),
+    );
     expect(second).toBe(pass);
     gate.resolve();
     await pass;
@@ -297,7 +339,10 @@ describe("the valuation job runner", () => {
       throw new Error("budget");
     });
     const worker = createValuationWorker({ repository, provider: run.provider });
-    const pass = worker.wake(realm, jobs.map((j) => j.id));
+    const pass = worker.wake(
+      realm,
+      jobs.map((j) => j.id),
+    );
     await vi.waitFor(() => expect(run.calls).toHaveLength(1));
     void worker.wake(realm, ["j2"]);
     gate.resolve();
@@ -321,7 +366,9 @@ describe("the valuation job runner", () => {
     const { repository, enqueue } = await setup(1);
     await enqueue([0]);
     const broken = { ...repository, settle: () => Promise.reject(new Error("Storage conflict: refresh and retry")) };
-    await expect(createValuationWorker({ repository: broken, provider: scripted().provider }).wake(realm)).rejects.toThrow("Storage conflict: refresh and retry");
+    await expect(createValuationWorker({ repository: broken, provider: scripted().provider }).wake(realm)).rejects.toThrow(
+      "Storage conflict: refresh and retry",
+    );
   });
 });
 
@@ -331,7 +378,14 @@ describe("saved estimates", () => {
     const item = items[0]!;
     const older = demoEstimate({ fetchedAt: 1 });
     const newer = demoEstimate({ fetchedAt: 1_000_000 - ESTIMATE_TTL_MS + 1 });
-    const withValuations = { ...ledger, valuations: [{ jobId: "a", itemId: item.id, revision: 1, estimate: older }, { jobId: "b", itemId: item.id, revision: 1, estimate: newer }, { jobId: "c", itemId: item.id, revision: 2, estimate: demoEstimate() }] };
+    const withValuations = {
+      ...ledger,
+      valuations: [
+        { jobId: "a", itemId: item.id, revision: 1, estimate: older },
+        { jobId: "b", itemId: item.id, revision: 1, estimate: newer },
+        { jobId: "c", itemId: item.id, revision: 2, estimate: demoEstimate() },
+      ],
+    };
     expect(latestEstimate(withValuations, item)).toBe(newer);
     expect(currentEstimate(withValuations, item)).toBe(newer);
     vi.setSystemTime(1_000_001);

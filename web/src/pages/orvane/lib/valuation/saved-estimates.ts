@@ -13,7 +13,10 @@ export function latestEstimate(ledger: Pick<LedgerDocument, "valuations">, item:
 }
 
 /** The latest estimate while it is fresh and the document still holds that revision as present. */
-export function currentEstimate(ledger: Pick<LedgerDocument, "valuations" | "inventory">, item: Pick<InventoryItem, "id" | "revision">): PriceEstimate | undefined {
+export function currentEstimate(
+  ledger: Pick<LedgerDocument, "valuations" | "inventory">,
+  item: Pick<InventoryItem, "id" | "revision">,
+): PriceEstimate | undefined {
   const present = ledger.inventory.items.some(
     (candidate) => candidate.id === item.id && candidate.revision === item.revision && candidate.status === "present",
   );

@@ -51,7 +51,10 @@ describe("claimBatch", () => {
     const { repository, request } = await withJobs(3);
     const other = { source: "zarn-market-v1", window: "active-current-season" };
     await repository.enqueue([request(0, "a1"), request(1, "b", other), request(2, "a2")]);
-    expect((await repository.claimBatch(realm)).map((j) => [j.id, j.state])).toEqual([["a1", "running"], ["a2", "running"]]);
+    expect((await repository.claimBatch(realm)).map((j) => [j.id, j.state])).toEqual([
+      ["a1", "running"],
+      ["a2", "running"],
+    ]);
     expect((await repository.claimBatch(realm)).map((j) => j.id)).toEqual(["b"]);
     expect(await repository.claimBatch(realm)).toEqual([]);
   });
@@ -81,7 +84,10 @@ describe("settle and cancel", () => {
     await repository.settle("j1", { state: "succeeded", estimate: demoEstimate(), alert: raised });
     await repository.settle("j2", { state: "unpriced", error: "No estimate returned" });
     const ledger = await repository.readDocument();
-    expect(ledger.jobs.map((j) => [j.state, j.error, j.estimate?.low])).toEqual([["succeeded", undefined, 0.12], ["unpriced", "No estimate returned", undefined]]);
+    expect(ledger.jobs.map((j) => [j.state, j.error, j.estimate?.low])).toEqual([
+      ["succeeded", undefined, 0.12],
+      ["unpriced", "No estimate returned", undefined],
+    ]);
     expect(ledger.valuations).toEqual([{ jobId: "j1", itemId: items[0]!.id, revision: 1, estimate: demoEstimate() }]);
     expect(ledger.alerts).toEqual([raised]);
   });
@@ -109,7 +115,9 @@ describe("settle and cancel", () => {
 
   it("refuses an invalid estimate and leaves the job running", async () => {
     const { repository } = await running();
-    await expect(repository.settle("j1", { state: "succeeded", estimate: { ...demoEstimate(), comparableUrls: ["relative"] } })).rejects.toThrow(/comparableUrls/);
+    await expect(repository.settle("j1", { state: "succeeded", estimate: { ...demoEstimate(), comparableUrls: ["relative"] } })).rejects.toThrow(
+      /comparableUrls/,
+    );
     expect((await repository.readJobs(realm))[0]?.state).toBe("running");
   });
 
@@ -123,7 +131,10 @@ describe("settle and cancel", () => {
     await store.save(key, stored.revision, stored.document);
     await repository.settle("j2", { state: "succeeded", estimate: demoEstimate() });
     const ledger = await repository.readDocument();
-    expect(ledger.jobs.map((j) => [j.state, j.estimate])).toEqual([["cancelled", undefined], ["stale", undefined]]);
+    expect(ledger.jobs.map((j) => [j.state, j.estimate])).toEqual([
+      ["cancelled", undefined],
+      ["stale", undefined],
+    ]);
     expect(ledger.valuations).toEqual([]);
   });
 

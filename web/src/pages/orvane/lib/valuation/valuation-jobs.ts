@@ -12,12 +12,7 @@ function priceableItem(ledger: LedgerDocument, itemId: string, revision: number)
 }
 
 /** All or nothing: an equal active job answers a request instead of a new one. */
-export function enqueueJobs(
-  ledger: LedgerDocument,
-  context: RepositoryContext,
-  requests: readonly PriceRequest[],
-  now: number,
-): ValuationJob[] {
+export function enqueueJobs(ledger: LedgerDocument, context: RepositoryContext, requests: readonly PriceRequest[], now: number): ValuationJob[] {
   return requests.map((input) => {
     const request = parseRecord(requestSchema, input);
     if (realmKey(request.realm) !== context.key) throw new Error("Wrong realm");
@@ -25,10 +20,7 @@ export function enqueueJobs(
     const config = JSON.stringify(request.config);
     const equal = ledger.jobs.find(
       (job) =>
-        isActiveJob(job) &&
-        job.request.itemId === request.itemId &&
-        job.request.revision === request.revision &&
-        JSON.stringify(job.request.config) === config,
+        isActiveJob(job) && job.request.itemId === request.itemId && job.request.revision === request.revision && JSON.stringify(job.request.config) === config,
     );
     if (equal) return equal;
     if (ledger.jobs.some((job) => job.id === request.jobId)) throw new Error("Job ID already exists");
@@ -51,9 +43,7 @@ export function claimBatch(ledger: LedgerDocument, limit: number, selected: Read
   if (!first) return [];
   const bound = Math.min(CLAIM_LIMIT_MAX, Math.max(1, Math.floor(limit)));
   const { source, window } = first.request.config;
-  const claimed = eligible
-    .filter((job) => job.request.config.source === source && job.request.config.window === window)
-    .slice(0, bound);
+  const claimed = eligible.filter((job) => job.request.config.source === source && job.request.config.window === window).slice(0, bound);
   for (const job of claimed) job.state = "running";
   return claimed;
 }

@@ -41,8 +41,7 @@ export interface GuardedOperations {
 
 const EMPTY: OperationState = { working: false, error: undefined };
 
-export const sameScope = (a: OperationScope, b: OperationScope) =>
-  a.length === b.length && a.every((part, index) => Object.is(part, b[index]));
+export const sameScope = (a: OperationScope, b: OperationScope) => a.length === b.length && a.every((part, index) => Object.is(part, b[index]));
 
 interface ScopedState extends OperationState {
   scope: OperationScope;

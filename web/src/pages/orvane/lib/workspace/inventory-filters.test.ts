@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { emptyDocument } from "../ledger/repository";
-import { DEFAULT_INVENTORY_FILTERS, filterInventory, inventoryFilterOptions, latestJobOf, ledgerIndex, savedEstimateOf, type InventoryFilterState } from "./inventory-filters";
+import {
+  DEFAULT_INVENTORY_FILTERS,
+  filterInventory,
+  inventoryFilterOptions,
+  latestJobOf,
+  ledgerIndex,
+  savedEstimateOf,
+  type InventoryFilterState,
+} from "./inventory-filters";
 import { demoEstimate, item, sampleRealm } from "../../testing/ledger-fixtures";
 import type { InventoryItem, LedgerDocument, ValuationJob } from "../ledger/types";
 
@@ -12,8 +20,21 @@ function ledgerWith(): LedgerDocument {
     row("puzzle", { name: "Larzuk's Puzzleboxes", baseCode: "lpb", location: "Shared 1 · 1,1", attributes: { quality: "Unique ", modifiers: [] } }),
     row("ber", { name: "Ber Rune", baseCode: "r30", location: "Shared 10 · 1,1", attributes: { quality: "normal", modifiers: [] } }),
     row("totem", { name: "Sacred Totem", baseCode: "pa7", location: "Shared 1 · 5,5", attributes: { quality: "unique", modifiers: [] } }),
-    row("crown", { name: "Couronne dorée", baseCode: "crn", location: "Shared 2 · 3,1", raw: { base: { name: "Grand Crown" } }, attributes: { quality: "Rare", modifiers: [] } }),
-    row("odd", { name: "Odd", baseCode: "xyz", location: "Page", raw: { base: "Grand Crown" }, status: "ambiguous", attributes: { quality: "magic", modifiers: [] } }),
+    row("crown", {
+      name: "Couronne dorée",
+      baseCode: "crn",
+      location: "Shared 2 · 3,1",
+      raw: { base: { name: "Grand Crown" } },
+      attributes: { quality: "Rare", modifiers: [] },
+    }),
+    row("odd", {
+      name: "Odd",
+      baseCode: "xyz",
+      location: "Page",
+      raw: { base: "Grand Crown" },
+      status: "ambiguous",
+      attributes: { quality: "magic", modifiers: [] },
+    }),
     row("gone", { name: "Ber Rune", location: "Shared 3 · 1,1", status: "absent" }),
   ];
   ledger.history = [{ type: "new", itemId: "totem", at: 1, detail: "" }];

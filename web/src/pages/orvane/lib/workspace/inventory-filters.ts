@@ -32,13 +32,7 @@ const optionOrder = lazy(() => new Intl.Collator("en", { numeric: true, sensitiv
 
 /** Accents, case, apostrophes and punctuation do not matter to the search. */
 export function searchForm(text: string): string {
-  return text
-    .normalize("NFKD")
-    .replace(COMBINING_MARKS, "")
-    .toLocaleLowerCase("en-US")
-    .replace(APOSTROPHES, "")
-    .replace(NOT_LETTER_OR_DIGIT, " ")
-    .trim();
+  return text.normalize("NFKD").replace(COMBINING_MARKS, "").toLocaleLowerCase("en-US").replace(APOSTROPHES, "").replace(NOT_LETTER_OR_DIGIT, " ").trim();
 }
 
 export function qualityForm(quality: string): string {
@@ -164,7 +158,9 @@ function keepsPriceState(item: InventoryItem, state: PriceStateFilter, index: Le
 
 /** The items the filters let through, in inventory order; the selection is only read. */
 export function filterInventory(ledger: LedgerDocument, filters: InventoryFilterState, selected: readonly string[]): InventoryItem[] {
-  const terms = searchForm(filters.query).split(/\s+/).filter((term) => term !== "");
+  const terms = searchForm(filters.query)
+    .split(/\s+/)
+    .filter((term) => term !== "");
   const quality = qualityForm(filters.quality);
   const chosen = new Set(selected);
   const index = ledgerIndex(ledger);

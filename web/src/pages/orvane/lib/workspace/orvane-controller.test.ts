@@ -1,12 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { MemoryStore } from "../ledger/memory-repository";
-import {
-  createOrvaneController,
-  ITEM_GONE,
-  ONE_ITEM_PER_AFFIX_SEARCH,
-  PRICING_DISABLED,
-  type OrvaneMode,
-} from "./orvane-controller";
+import { createOrvaneController, ITEM_GONE, ONE_ITEM_PER_AFFIX_SEARCH, PRICING_DISABLED, type OrvaneMode } from "./orvane-controller";
 import { TOO_MANY_SEARCHES } from "../market/search-limit";
 import { reconcileSnapshot } from "../inventory/reconcile";
 import { createRepository, emptyInventory } from "../ledger/repository";
@@ -18,7 +12,13 @@ import type { ItemObservation, PriceEstimate, PriceProvider, PriceRequest, Realm
 // items of one unique share a search.
 vi.mock("../rolls/affix-search", () => {
   const supportsAffixSearch = (item: ItemObservation) => ["rare", "crafted"].includes(item.attributes.quality.trim().toLowerCase());
-  const defaultAffixSearch = (item: ItemObservation) => ({ version: 1, keys: item.attributes.modifiers.map((m) => m.name).slice(0, 3).sort() });
+  const defaultAffixSearch = (item: ItemObservation) => ({
+    version: 1,
+    keys: item.attributes.modifiers
+      .map((m) => m.name)
+      .slice(0, 3)
+      .sort(),
+  });
   return {
     supportsAffixSearch,
     defaultAffixSearch,
@@ -40,7 +40,13 @@ const rare = observation({
   name: "Grim Loop",
   baseCode: "rin",
   location: "Shared 1 · 9,9",
-  attributes: { quality: "rare", modifiers: [{ name: "mag%", values: [20] }, { name: "dex", values: [5] }] },
+  attributes: {
+    quality: "rare",
+    modifiers: [
+      { name: "mag%", values: [20] },
+      { name: "dex", values: [5] },
+    ],
+  },
 });
 
 /** A live provider whose flight waits until the test lets it go. */
@@ -70,7 +76,11 @@ async function setup(items: ItemObservation[], realm: RealmKey = sampleRealm(), 
   return { repository, controller, id: (hash: string) => ids.get(hash)! };
 }
 
-const failure = (promise: Promise<unknown>) => promise.then(() => "resolved", (error: Error) => error.message);
+const failure = (promise: Promise<unknown>) =>
+  promise.then(
+    () => "resolved",
+    (error: Error) => error.message,
+  );
 
 describe("price check refusals, in step order", () => {
   it.each([
@@ -204,7 +214,12 @@ describe("start-up", () => {
 describe("snapshot import", () => {
   it("reconciles against the current inventory and commits", async () => {
     const { repository, controller } = await setup([unique("a")]);
-    const next = snapshot({ id: "snap-2", observedAt: 2000, sources: [{ id: "shared:1", status: "fresh", observedAt: 2000 }], items: [unique("a"), unique("b")] });
+    const next = snapshot({
+      id: "snap-2",
+      observedAt: 2000,
+      sources: [{ id: "shared:1", status: "fresh", observedAt: 2000 }],
+      items: [unique("a"), unique("b")],
+    });
     await controller.importSnapshot(next);
     const ledger = await repository.readDocument();
     expect(ledger.inventory.snapshotId).toBe("snap-2");

@@ -29,12 +29,7 @@ export interface OrvaneController {
  * Ties one realm's repository and price provider to a job runner. Demonstration prices in local
  * mode for a realm that is not live; market prices only in live mode for a live realm with a provider.
  */
-export function createOrvaneController(
-  repository: OrvaneRepository,
-  realm: RealmKey,
-  provider?: PriceProvider,
-  mode: OrvaneMode = "local",
-): OrvaneController {
+export function createOrvaneController(repository: OrvaneRepository, realm: RealmKey, provider?: PriceProvider, mode: OrvaneMode = "local"): OrvaneController {
   const sampleMode = mode === "local" && realm.origin !== "live";
   const priceProvider = provider ?? createDemonstrationPriceProvider(repository);
   const livePricing = mode === "live" && realm.origin === "live" && provider !== undefined;

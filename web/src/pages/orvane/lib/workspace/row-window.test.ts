@@ -12,7 +12,11 @@ describe("rowWindow", () => {
     ["every row of a list that fits", window(30, 0), "0-30"],
     // The band 25,000 to 25,700 px, 800 px more on each side: rows 484 to 529.
     ["the rows near the viewport, the first and the last", window(1000, 25_000), `0-3, gap ${481 * ROW}, 484-530, gap ${467 * ROW}, 997-1000`],
-    ["the focused row with its neighbours, away from the viewport", window(1000, 25_000, [200]), `0-3, gap ${195 * ROW}, 198-203, gap ${281 * ROW}, 484-530, gap ${467 * ROW}, 997-1000`],
+    [
+      "the focused row with its neighbours, away from the viewport",
+      window(1000, 25_000, [200]),
+      `0-3, gap ${195 * ROW}, 198-203, gap ${281 * ROW}, 484-530, gap ${467 * ROW}, 997-1000`,
+    ],
     ["one run where a pinned row meets the viewport's rows", window(1000, 25_000, [531]), `0-3, gap ${481 * ROW}, 484-534, gap ${463 * ROW}, 997-1000`],
     ["every row of a list without heights, as a page without layout has", window(1000, 0, [], () => 0), "0-1000"],
     ["the last rows when the viewport is past the end", window(100, 90_000), `0-3, gap ${94 * ROW}, 97-100`],

@@ -9,7 +9,10 @@ describe("scoped memory", () => {
 
   it("counts only in its own scope and is replaced by a store from another", () => {
     const stored = storeInScope(storeInScope(undefined, a, "x", 1), a, "y", 2);
-    expect([...inScope(stored, a)!]).toEqual([["x", 1], ["y", 2]]);
+    expect([...inScope(stored, a)!]).toEqual([
+      ["x", 1],
+      ["y", 2],
+    ]);
     expect(inScope(stored, sameProviderOtherRealm)).toBeUndefined();
     expect(inScope(stored, otherProvider)).toBeUndefined();
     const replaced = storeInScope(stored, otherProvider, "z", 3);
