@@ -20,7 +20,7 @@ inline constexpr std::string_view kAnswerEvent = "orvane-answer";
 // A call whose arguments' text is at least this long (in UTF-16 units) goes as the body of a POST
 // request to the page's own scheme instead: a script message copies a large text several times
 // over (a 15 MB ledger took seven times as long as the request body). Its answer is the response.
-inline constexpr std::size_t kBodyCallMinLength = 64 * 1024;
+inline constexpr std::size_t kBodyCallMinLength = std::size_t{64} * 1024;
 // The path of those requests (no page file lives under a dot folder), the header that carries the
 // launch key, the query parameter that names the command (form-encoded, so that a name crosses as
 // it is: a header's value loses its outer spaces), and the response header that says whether the

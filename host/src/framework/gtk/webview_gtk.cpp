@@ -29,7 +29,7 @@ constexpr const char* kAssetNotFound = "asset not found";
 constexpr const char* kUnreadableBody = "the call's arguments could not be read";
 constexpr const char* kBodyCallAnswerType = "text/plain; charset=utf-8";
 constexpr const char* kFailed = "failed";
-constexpr std::size_t kBodyReadBytes = 64 * 1024;
+constexpr std::size_t kBodyReadBytes = std::size_t{64} * 1024;
 // The log domain of GSettings' dconf back end.
 constexpr const char* kDconfLogDomain = "dconf";
 
