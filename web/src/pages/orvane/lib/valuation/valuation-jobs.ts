@@ -1,7 +1,7 @@
 import { estimateFigures, isActiveJob } from "../ledger/job-records";
 import type { RepositoryContext } from "../ledger/repository-context";
 import { estimateSchema, parseRecord, requestSchema } from "../ledger/schema";
-import type { LedgerDocument, PriceRequest, Settlement, ValuationJob } from "../ledger/types";
+import type { InventoryItem, LedgerDocument, PriceRequest, Settlement, ValuationJob } from "../ledger/types";
 import { realmKey } from "../ledger/types";
 
 export const CLAIM_LIMIT_MAX = 100;
@@ -11,19 +11,33 @@ function priceableItem(ledger: LedgerDocument, itemId: string, revision: number)
   return item && item.status === "present" && item.revision === revision ? item : undefined;
 }
 
-/** All or nothing: an equal active job answers a request instead of a new one. */
+/** What makes two active jobs equal: the item's revision and the request's settings. */
+const equalityKey = (request: PriceRequest) => JSON.stringify([request.itemId, request.revision, request.config]);
+
+/**
+ * All or nothing: an equal active job answers a request instead of a new one. The items, the active
+ * jobs and the job ids are looked up through tables made once per call, not a walk of the ledger
+ * per request: a full stash queued whole is 10,000 of each.
+ */
 export function enqueueJobs(ledger: LedgerDocument, context: RepositoryContext, requests: readonly PriceRequest[], now: number): ValuationJob[] {
+  const items = new Map<string, InventoryItem>();
+  for (const item of ledger.inventory.items) if (!items.has(item.id)) items.set(item.id, item);
+  const active = new Map<string, ValuationJob>();
+  const jobIds = new Set<string>();
+  for (const job of ledger.jobs) {
+    jobIds.add(job.id);
+    const key = equalityKey(job.request);
+    if (isActiveJob(job) && !active.has(key)) active.set(key, job);
+  }
   return requests.map((input) => {
     const request = parseRecord(requestSchema, input);
     if (realmKey(request.realm) !== context.key) throw new Error("Wrong realm");
-    if (!priceableItem(ledger, request.itemId, request.revision)) throw new Error("Item revision is no longer priceable");
-    const config = JSON.stringify(request.config);
-    const equal = ledger.jobs.find(
-      (job) =>
-        isActiveJob(job) && job.request.itemId === request.itemId && job.request.revision === request.revision && JSON.stringify(job.request.config) === config,
-    );
+    const item = items.get(request.itemId);
+    if (!item || item.status !== "present" || item.revision !== request.revision) throw new Error("Item revision is no longer priceable");
+    const key = equalityKey(request);
+    const equal = active.get(key);
     if (equal) return equal;
-    if (ledger.jobs.some((job) => job.id === request.jobId)) throw new Error("Job ID already exists");
+    if (jobIds.has(request.jobId)) throw new Error("Job ID already exists");
     const job: ValuationJob = {
       id: request.jobId,
       request,
@@ -32,6 +46,8 @@ export function enqueueJobs(ledger: LedgerDocument, context: RepositoryContext, 
       snapshotId: ledger.inventory.snapshotId,
     };
     ledger.jobs.push(job);
+    jobIds.add(job.id);
+    active.set(key, job);
     return job;
   });
 }
