@@ -14,9 +14,9 @@ function trustedLedger(): LedgerDocument {
 }
 
 /** The message of a failure, or undefined. */
-function failure(run: () => unknown): string | undefined {
+async function failure(run: () => unknown): Promise<string | undefined> {
   try {
-    run();
+    await run();
     return undefined;
   } catch (error) {
     return (error as Error).message;
@@ -24,7 +24,7 @@ function failure(run: () => unknown): string | undefined {
 }
 
 describe("checking what a mutation changed", () => {
-  it("gives what a full check gives, and keeps the records it did not change as they are", () => {
+  it("gives what a full check gives, and keeps the records it did not change as they are", async () => {
     const trusted = trustedLedger();
     const working = workingCopy(trusted);
     working.ledger.jobs[0]!.state = "running";
@@ -32,7 +32,7 @@ describe("checking what a mutation changed", () => {
       job({ id: "c", request: { ...job().request, config: { source: "sample", window: "w", affixSearch: { version: 1, keys: ["b", "a"] } } } }),
     );
     working.ledger.threshold = { value: 2, currency: "WSS", version: 2 };
-    const checked = checkChanges(trusted, working);
+    const checked = await checkChanges(trusted, working);
     expect(checked).toEqual(checkDocument(working.ledger));
     expect(checked.jobs[2]!.request.config.affixSearch!.keys).toEqual(["a", "b"]);
     expect(checked.jobs[1]).toBe(trusted.jobs[1]);
@@ -56,13 +56,13 @@ describe("checking what a mutation changed", () => {
         ledger.jobs[1]!.createdAt = -5;
       },
     ],
-  ])("refuses %s with the failure of a full check", (_, change) => {
+  ])("refuses %s with the failure of a full check", async (_, change) => {
     const trusted = trustedLedger();
     const working = workingCopy(trusted);
     change(working.ledger);
-    const expected = failure(() => checkDocument(working.ledger));
+    const expected = await failure(() => checkDocument(working.ledger));
     expect(expected).toBeDefined();
-    expect(failure(() => checkChanges(trusted, working))).toBe(expected);
+    expect(await failure(() => checkChanges(trusted, working))).toBe(expected);
   });
 
   it("keeps a trusted document from being changed in place", () => {

@@ -1,4 +1,5 @@
 import type { z } from "zod";
+import { nextTurn, turnDue } from "../../../../lib/page-turns";
 import { rejectCredentials } from "./credentials";
 import { freezeObjects } from "./frozen-document";
 import {
@@ -92,14 +93,14 @@ function sameFields(copy: object, original: object): boolean {
  * Checks what a mutation changed in a working copy of a trusted document: the fields it replaced
  * and the records it added or changed, each with its own schema, so the checked document equals
  * what `checkDocument` would give for the whole. Any refusal is reported by checking the whole, so
- * the failure reads exactly as that of a full check.
+ * the failure reads exactly as that of a full check. The page gets turns between records.
  */
-export function checkChanges(trusted: LedgerDocument, { ledger, originals }: WorkingCopy): LedgerDocument {
-  const checked = checkedChanges(trusted, ledger, originals);
+export async function checkChanges(trusted: LedgerDocument, { ledger, originals }: WorkingCopy): Promise<LedgerDocument> {
+  const checked = await checkedChanges(trusted, ledger, originals);
   return checked ?? trustDocument(checkDocument(ledger));
 }
 
-function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, originals: WeakMap<object, object>): LedgerDocument | undefined {
+async function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, originals: WeakMap<object, object>): Promise<LedgerDocument | undefined> {
   const shape = documentSchema.shape as Record<string, z.ZodType>;
   const fields = ledger as unknown as Record<string, unknown>;
   const before = trusted as unknown as Record<string, unknown>;
@@ -131,6 +132,7 @@ function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, origina
       const valid = freezeObjects(result.data as object);
       validatedBy.set(valid, recordSchema);
       records[index] = valid;
+      if (turnDue()) await nextTurn();
     }
     out[key] = records;
   }

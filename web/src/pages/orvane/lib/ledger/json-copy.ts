@@ -1,3 +1,5 @@
+import { nextTurn, turnDue } from "../../../../lib/page-turns";
+
 /**
  * Deep copy of JSON data, with JSON's rules for what is not JSON (an undefined field is left out,
  * an undefined list element and a number that is not finite become null). Walking the value is
@@ -7,15 +9,39 @@ export function jsonCopy<T>(value: T): T {
   return copyValue(value) as T;
 }
 
+/**
+ * jsonCopy(record), the lists among its fields element by element with turns of the page between:
+ * a full stash's inventory is copied without holding the window.
+ */
+export async function jsonCopyInTurns<T extends object>(record: T): Promise<T> {
+  const copy: Record<string, unknown> = {};
+  for (const key of Object.keys(record)) {
+    const field: unknown = (record as Record<string, unknown>)[key];
+    if (field === undefined || typeof field === "function") continue;
+    if (!Array.isArray(field)) {
+      copy[key] = copyValue(field);
+      continue;
+    }
+    const list = new Array<unknown>(field.length);
+    for (let index = 0; index < field.length; index += 1) {
+      list[index] = copyElement(field[index]);
+      if (turnDue()) await nextTurn();
+    }
+    copy[key] = list;
+  }
+  return copy as T;
+}
+
+function copyElement(element: unknown): unknown {
+  return element === undefined || typeof element === "function" ? null : copyValue(element);
+}
+
 function copyValue(value: unknown): unknown {
   if (typeof value === "number") return Number.isFinite(value) ? value : null;
   if (typeof value !== "object" || value === null) return value;
   if (Array.isArray(value)) {
     const list = new Array<unknown>(value.length);
-    for (let index = 0; index < value.length; index += 1) {
-      const element: unknown = value[index];
-      list[index] = element === undefined || typeof element === "function" ? null : copyValue(element);
-    }
+    for (let index = 0; index < value.length; index += 1) list[index] = copyElement(value[index]);
     return list;
   }
   const record: Record<string, unknown> = {};

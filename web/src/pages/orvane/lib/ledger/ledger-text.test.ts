@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { TURN_MS } from "../../../../lib/page-turns";
 import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
 import { ledgerText } from "./ledger-text";
 import { emptyDocument } from "./repository";
@@ -14,16 +15,25 @@ function trustedLedger() {
 }
 
 describe("the text of a ledger", () => {
-  it("is JSON.stringify's for a trusted ledger, for one changed from it, and for any other value", () => {
+  it("is JSON.stringify's for a trusted ledger, for one changed from it, and for any other value", async () => {
     const trusted = trustedLedger();
-    expect(ledgerText(trusted)).toBe(JSON.stringify(trusted));
+    expect(await ledgerText(trusted)).toBe(JSON.stringify(trusted));
     const working = workingCopy(trusted);
     working.ledger.jobs[0]!.state = "running";
     working.ledger.history.push({ type: "moved", itemId: "item-1", at: 2000, detail: "Shared 1 · 2,2 — moved" });
-    const changed = checkChanges(trusted, working);
-    expect(ledgerText(changed)).toBe(JSON.stringify(changed));
-    expect(JSON.parse(ledgerText(changed)).jobs[0].state).toBe("running");
+    const changed = await checkChanges(trusted, working);
+    expect(await ledgerText(changed)).toBe(JSON.stringify(changed));
+    expect(JSON.parse(await ledgerText(changed)).jobs[0].state).toBe("running");
     const plain = { a: [1, undefined], b: undefined, c: { d: "e" } };
-    expect(ledgerText(plain)).toBe(JSON.stringify(plain));
+    expect(await ledgerText(plain)).toBe(JSON.stringify(plain));
+  });
+
+  it("is the same text when the page takes a turn after every record it writes", async () => {
+    const trusted = trustedLedger();
+    let clock = 0;
+    const now = vi.spyOn(performance, "now").mockImplementation(() => (clock += TURN_MS));
+    const text = await ledgerText(trusted);
+    now.mockRestore();
+    expect(text).toBe(JSON.stringify(trusted));
   });
 });

@@ -1,3 +1,4 @@
+import { nextTurn, turnDue } from "../../../../lib/page-turns";
 import { objectsFrozen } from "./frozen-document";
 
 /** The JSON texts of the records and fields of trusted ledgers, written once: they never change. */
@@ -12,14 +13,24 @@ function keptText(value: unknown): string | undefined {
 
 /**
  * JSON.stringify(document). A trusted ledger is written from the kept texts of its fields and of
- * the records of its lists, so a save writes only what its transaction added or changed.
+ * the records of its lists, so a save writes only what its transaction added or changed; the page
+ * gets turns between the records it writes.
  */
-export function ledgerText(document: unknown): string {
+export async function ledgerText(document: unknown): Promise<string> {
   if (!objectsFrozen(document)) return JSON.stringify(document);
   const parts: string[] = [];
   for (const [name, value] of Object.entries(document as object)) {
-    const text = Array.isArray(value) ? `[${value.map((record) => keptText(record) ?? "null").join(",")}]` : keptText(value);
+    const text = Array.isArray(value) ? `[${(await listTexts(value)).join(",")}]` : keptText(value);
     if (text !== undefined) parts.push(`${JSON.stringify(name)}:${text}`);
   }
   return `{${parts.join(",")}}`;
+}
+
+async function listTexts(list: readonly unknown[]): Promise<string[]> {
+  const written = new Array<string>(list.length);
+  for (let index = 0; index < list.length; index += 1) {
+    written[index] = keptText(list[index]) ?? "null";
+    if (turnDue()) await nextTurn();
+  }
+  return written;
 }

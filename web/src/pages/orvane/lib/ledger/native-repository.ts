@@ -17,8 +17,8 @@ export class NativeStore implements DocumentStore {
     return (await asStoreFailure(orvaneLoad(key))) ?? undefined;
   }
 
-  save(key: string, expected: number, document: unknown): Promise<number> {
-    return asStoreFailure(orvaneSave(key, expected, ledgerText(document)));
+  async save(key: string, expected: number, document: unknown): Promise<number> {
+    return asStoreFailure(orvaneSave(key, expected, await ledgerText(document)));
   }
 }
 

@@ -1,6 +1,8 @@
+import { nextTurn, turnDue } from "../../../../lib/page-turns";
 import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
 import type { DocumentStore, StoredDocument } from "./document-store";
 import { copyOnRead } from "./frozen-document";
+import { jsonCopyInTurns } from "./json-copy";
 import { keptDocuments, type KeptDocument } from "./kept-documents";
 import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
@@ -25,7 +27,7 @@ import type {
   ValuationJob,
 } from "./types";
 import { realmKey } from "./types";
-import { cancelJobs, CLAIM_LIMIT_MAX, claimBatch, enqueueJobs, settleJob } from "../valuation/valuation-jobs";
+import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, enqueueJobs, settleJob } from "../valuation/valuation-jobs";
 
 export type IsCurrent = () => boolean;
 
@@ -109,6 +111,23 @@ function unchanged(trusted: LedgerDocument, checked: LedgerDocument): boolean {
   });
 }
 
+/**
+ * structuredClone(value), a list record by record with turns between: 10,000 queued jobs are
+ * handed back without holding the page. A record the list holds twice is copied once.
+ */
+async function copyInTurns<T>(value: T): Promise<T> {
+  if (!Array.isArray(value)) return structuredClone(value);
+  const copies = new Map<unknown, unknown>();
+  const list = new Array<unknown>(value.length);
+  for (let index = 0; index < value.length; index += 1) {
+    const record: unknown = value[index];
+    if (!copies.has(record)) copies.set(record, structuredClone(record));
+    list[index] = copies.get(record);
+    if (turnDue()) await nextTurn();
+  }
+  return list as T;
+}
+
 export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneRepository {
   const context: RepositoryContext = { realm: structuredClone(realm), key: realmKey(realm) };
   const { key } = context;
@@ -163,16 +182,19 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
 
   /**
    * One serialized transaction: load, check, mutate, check, save with the loaded revision. A
-   * mutation that changed nothing of a stored document saves nothing.
+   * mutation that changed nothing of a stored document saves nothing. Its phases give the page
+   * turns in between, so that a full stash's transaction does not hold the window still; the
+   * working copy is its own, and the transactions behind it wait.
    */
-  function change<T>(mutation: (ledger: LedgerDocument) => T, isCurrent: IsCurrent = always): Promise<T> {
+  function change<T>(mutation: (ledger: LedgerDocument) => T | Promise<T>, isCurrent: IsCurrent = always): Promise<T> {
     const run = async () => {
       const loaded = await load();
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
       const working = loaded.trusted ? workingCopy(loaded.ledger) : { ledger: loaded.ledger, originals: new WeakMap() };
-      const value = mutation(working.ledger);
+      const value = await mutation(working.ledger);
+      if (turnDue()) await nextTurn();
       keepEvidenceOnce(working.ledger, Date.now());
-      const validated = loaded.trusted ? checkChanges(loaded.ledger, working) : trustDocument(checkDocument(working.ledger));
+      const validated = loaded.trusted ? await checkChanges(loaded.ledger, working) : trustDocument(checkDocument(working.ledger));
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
       if (!loaded.trusted || !unchanged(loaded.ledger, validated)) {
         try {
@@ -182,7 +204,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
           throw failure;
         }
       }
-      return structuredClone(value);
+      return copyInTurns(value);
     };
     const result = tail.then(run);
     tail = result.catch(() => undefined);
@@ -205,7 +227,12 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
 
   return {
     readDocument,
-    readInventory: (owner) => readOwned(owner, (ledger) => ledger.inventory),
+    readInventory: async (owner) => {
+      if (!sameRealm(owner)) throw new Error(WRONG_REALM);
+      await tail;
+      const { ledger, trusted } = await load();
+      return trusted ? jsonCopyInTurns(ledger.inventory) : ledger.inventory;
+    },
     readJobs: (owner) => readOwned(owner, (ledger) => ledger.jobs),
     readAlerts: (owner) => readOwned(owner, (ledger) => ledger.alerts),
     recover: () =>
@@ -223,7 +250,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
         ledger.threshold = parseRecord(thresholdSchema, { value, currency, version: ledger.threshold.version + 1 });
       }),
     commitSnapshot: (snapshot, result, isCurrent) => change((ledger) => commitSnapshot(ledger, context, snapshot, result), isCurrent),
-    enqueue: (requests) => change((ledger) => enqueueJobs(ledger, context, requests, Date.now())),
+    enqueue: (requests) => change(async (ledger) => enqueueJobs(ledger, context, await checkRequests(requests), Date.now())),
     claimBatch: (owner, limit = CLAIM_LIMIT_MAX, selected) => {
       if (!sameRealm(owner)) return Promise.reject(new Error(WRONG_REALM));
       const selection = selected === undefined ? undefined : new Set(selected);

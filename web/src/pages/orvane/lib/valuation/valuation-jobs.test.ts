@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { TURN_MS } from "../../../../lib/page-turns";
 import { alert, demoEstimate, job, liveRealm, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
 import type { PriceConfig, PriceRequest, Settlement } from "../ledger/types";
@@ -42,6 +43,44 @@ describe("enqueue", () => {
   ])("enqueues nothing of a list with %s", async (_name, build, message) => {
     const { repository, request } = await withJobs(2);
     await expect(repository.enqueue(build(request))).rejects.toThrow(message);
+    expect(await repository.readJobs(realm)).toEqual([]);
+  });
+});
+
+describe("enqueue with a turn of the page due at every record", () => {
+  const turning = () => {
+    let clock = 0;
+    return vi.spyOn(performance, "now").mockImplementation(() => (clock += TURN_MS));
+  };
+
+  it("answers the same jobs in the same order, an equal one as one record", async () => {
+    const { repository, request } = await withJobs(3);
+    const clock = turning();
+    const affix = (keys: string[]) => ({ ...demo, affixSearch: { version: 1 as const, keys } });
+    const jobs = await repository.enqueue([request(0, "j1", affix(["b", "a"])), request(1, "j2"), request(0, "j3", affix(["a", "b"])), request(2, "j4")]);
+    expect(clock).toHaveBeenCalled();
+    clock.mockRestore();
+    expect(jobs.map((j) => j.id)).toEqual(["j1", "j2", "j1", "j4"]);
+    expect(jobs[2]).toBe(jobs[0]);
+    expect(jobs[0]?.request.config.affixSearch?.keys).toEqual(["a", "b"]);
+    expect((await repository.readJobs(realm)).map((j) => j.id)).toEqual(["j1", "j2", "j4"]);
+  });
+
+  it.each<[string, (request: (i: number, id: string) => PriceRequest) => PriceRequest[], string | RegExp]>([
+    [
+      "an unpriceable request before an invalid one",
+      (r) => [r(0, "a"), { ...r(1, "b"), revision: 2 }, { ...r(0, "c"), revision: 0 }],
+      "Item revision is no longer priceable",
+    ],
+    ["an invalid request before an unpriceable one", (r) => [r(0, "a"), { ...r(0, "c"), revision: 0 }, { ...r(1, "b"), revision: 2 }], /revision/],
+  ])("fails on the first fault, %s, and enqueues nothing", async (_name, build, message) => {
+    const { repository, request } = await withJobs(2);
+    const clock = turning();
+    const failure = await repository.enqueue(build(request)).catch((error: Error) => error);
+    clock.mockRestore();
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as Error).message).toMatch(message);
+    expect((failure as Error).message).not.toMatch(message === "Item revision is no longer priceable" ? /revision:/ : /priceable/);
     expect(await repository.readJobs(realm)).toEqual([]);
   });
 });

@@ -1,3 +1,4 @@
+import { nextTurn, turnDue } from "../../../../lib/page-turns";
 import { estimateFigures, isActiveJob } from "../ledger/job-records";
 import type { RepositoryContext } from "../ledger/repository-context";
 import { estimateSchema, parseRecord, requestSchema } from "../ledger/schema";
@@ -13,6 +14,26 @@ function priceableItem(ledger: LedgerDocument, itemId: string, revision: number)
 
 /** What makes two active jobs equal: the item's revision and the request's settings. */
 const equalityKey = (request: PriceRequest) => JSON.stringify([request.itemId, request.revision, request.config]);
+
+/** Requests validated by `checkRequests`: `enqueueJobs` takes them as they are. */
+const checkedRequests = new WeakSet<PriceRequest>();
+
+/**
+ * The requests validated one by one with turns of the page between, up to the first that fails,
+ * which is left as it came with those after it: `enqueueJobs` then meets each failure where it
+ * would have, after the requests before it.
+ */
+export async function checkRequests(requests: readonly PriceRequest[]): Promise<PriceRequest[]> {
+  const checked: PriceRequest[] = [];
+  for (const [index, input] of requests.entries()) {
+    const result = requestSchema.safeParse(input);
+    if (!result.success) return [...checked, ...requests.slice(index)];
+    checkedRequests.add(result.data);
+    checked.push(result.data);
+    if (turnDue()) await nextTurn();
+  }
+  return checked;
+}
 
 /**
  * All or nothing: an equal active job answers a request instead of a new one. The items, the active
@@ -30,7 +51,7 @@ export function enqueueJobs(ledger: LedgerDocument, context: RepositoryContext, 
     if (isActiveJob(job) && !active.has(key)) active.set(key, job);
   }
   return requests.map((input) => {
-    const request = parseRecord(requestSchema, input);
+    const request = checkedRequests.has(input) ? input : parseRecord(requestSchema, input);
     if (realmKey(request.realm) !== context.key) throw new Error("Wrong realm");
     const item = items.get(request.itemId);
     if (!item || item.status !== "present" || item.revision !== request.revision) throw new Error("Item revision is no longer priceable");

@@ -1,3 +1,4 @@
+import { nextTurn, turnDue } from "../../../../lib/page-turns";
 import { defaultAffixSearch, supportsAffixSearch, validateAffixSearch } from "../rolls/affix-search";
 import { createDemonstrationPriceProvider } from "../valuation/demo-provider";
 import { createValuationWorker, type ValuationWorker } from "../valuation/job-runner";
@@ -75,7 +76,12 @@ export function createOrvaneController(repository: OrvaneRepository, realm: Real
         if (item === undefined) throw new Error(ITEM_GONE);
         return item;
       });
-      const profiles = items.map((item) => profileOf(item, affixSearch));
+      // A full stash's profiles take a while: the page gets turns between them.
+      const profiles: (AffixSearch | undefined)[] = [];
+      for (const item of items) {
+        if (turnDue()) await nextTurn();
+        profiles.push(profileOf(item, affixSearch));
+      }
       if (livePricing) {
         const searches = new Set(items.map((item, index) => marketSearchUrl(item, realm, profiles[index])));
         if (searches.size > MAX_SEARCHES_PER_CHECK) throw new Error(TOO_MANY_SEARCHES);
