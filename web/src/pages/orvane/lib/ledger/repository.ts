@@ -6,6 +6,7 @@ import { jsonCopyInTurns } from "./json-copy";
 import { keptDocuments, type KeptDocument } from "./kept-documents";
 import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
+import { transactionQueue } from "./transaction-queues";
 import type { RepositoryContext } from "./repository-context";
 import { DEFAULT_THRESHOLD, parseRecord, thresholdSchema } from "./schema";
 import { commitSnapshot } from "../inventory/snapshot-commit";
@@ -131,7 +132,7 @@ async function copyInTurns<T>(value: T): Promise<T> {
 export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneRepository {
   const context: RepositoryContext = { realm: structuredClone(realm), key: realmKey(realm) };
   const { key } = context;
-  let tail: Promise<unknown> = Promise.resolve();
+  const queue = transactionQueue(store, key);
 
   const sameRealm = (other: RealmKey) => realmKey(other) === key;
 
@@ -206,14 +207,14 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       }
       return copyInTurns(value);
     };
-    const result = tail.then(run);
-    tail = result.catch(() => undefined);
+    const result = queue.tail.then(run);
+    queue.tail = result.catch(() => undefined);
     return result;
   }
 
   /** A copy that copies each field when the caller first reads it. */
   async function readDocument(): Promise<LedgerDocument> {
-    await tail;
+    await queue.tail;
     const { ledger, trusted } = await load();
     return trusted ? copyOnRead(ledger) : ledger;
   }
@@ -229,7 +230,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     readDocument,
     readInventory: async (owner) => {
       if (!sameRealm(owner)) throw new Error(WRONG_REALM);
-      await tail;
+      await queue.tail;
       const { ledger, trusted } = await load();
       return trusted ? jsonCopyInTurns(ledger.inventory) : ledger.inventory;
     },
