@@ -1,15 +1,20 @@
 // The text lookup sets itself up at import, so the first render is already translated.
 import "./i18n";
 import "./pages/orvane/orvane-styles";
-import { StrictMode } from "react";
+import { StrictMode, startTransition } from "react";
 import { createRoot } from "react-dom/client";
 import { OrvanePreviewRoot } from "./pages/orvane/OrvaneApp";
 
 const container = document.getElementById("root");
 if (container) {
-  createRoot(container).render(
-    <StrictMode>
-      <OrvanePreviewRoot />
-    </StrictMode>,
+  const root = createRoot(container);
+  // Rendered as a transition, the first tree is built in slices that yield to the page between
+  // them, rather than in one long task before anything can be painted.
+  startTransition(() =>
+    root.render(
+      <StrictMode>
+        <OrvanePreviewRoot />
+      </StrictMode>,
+    ),
   );
 }

@@ -14,6 +14,9 @@ export const LISTING_ID_PATTERN = /^[A-Za-z0-9_-]{1,128}$/;
 export const AFFIX_KEYS_UNIQUE_MESSAGE = "Affix keys must be unique";
 export const LISTING_PRICE_REQUIRED_MESSAGE = "A listing requires a positive HR amount or price text";
 
+// The record schemas are built at their first parse, not at load, which they would slow by a fair
+// share. The shared field schemas below and the document's outline, whose fields are read by name,
+// are few and stay eager.
 const text = boundedText(1, TEXT_MAX);
 const time = z.number().min(0);
 const positiveInt = z.number().int().positive();
@@ -36,41 +39,49 @@ function url(max = Infinity) {
 
 // Realm, snapshot and inventory records.
 
-export const realmSchema = z.strictObject({
-  ownerId: text,
-  account: text,
-  seasonId: text,
-  ladder: z.boolean(),
-  hardcore: z.boolean(),
-  origin: z.enum(["import", "live"]).optional(),
-});
+export const realmSchema = z.lazy(() =>
+  z.strictObject({
+    ownerId: text,
+    account: text,
+    seasonId: text,
+    ladder: z.boolean(),
+    hardcore: z.boolean(),
+    origin: z.enum(["import", "live"]).optional(),
+  }),
+);
 
-export const sourceSchema = z.strictObject({
-  id: text,
-  status: z.enum(["fresh", "stale", "failed"]),
-  observedAt: time,
-  kind: z.enum(["items", "currency"]).optional(),
-});
+export const sourceSchema = z.lazy(() =>
+  z.strictObject({
+    id: text,
+    status: z.enum(["fresh", "stale", "failed"]),
+    observedAt: time,
+    kind: z.enum(["items", "currency"]).optional(),
+  }),
+);
 
-const modifierSchema = z.strictObject({
-  name: text,
-  values: z.array(z.union([z.string(), z.number()])),
-});
+const modifierSchema = z.lazy(() =>
+  z.strictObject({
+    name: text,
+    values: z.array(z.union([z.string(), z.number()])),
+  }),
+);
 
-const attributesSchema = z.strictObject({
-  quality: text,
-  level: z.number().int().optional(),
-  sockets: nonNegativeInt.optional(),
-  occupiedSockets: nonNegativeInt.optional(),
-  corruptionRolls: z.array(z.string()).optional(),
-  ethereal: z.boolean().optional(),
-  corrupted: z.boolean().optional(),
-  desecration: z.string().optional(),
-  socketContents: z.array(z.string()).optional(),
-  modifiers: z.array(modifierSchema),
-});
+const attributesSchema = z.lazy(() =>
+  z.strictObject({
+    quality: text,
+    level: z.number().int().optional(),
+    sockets: nonNegativeInt.optional(),
+    occupiedSockets: nonNegativeInt.optional(),
+    corruptionRolls: z.array(z.string()).optional(),
+    ethereal: z.boolean().optional(),
+    corrupted: z.boolean().optional(),
+    desecration: z.string().optional(),
+    socketContents: z.array(z.string()).optional(),
+    modifiers: z.array(modifierSchema),
+  }),
+);
 
-const observationShape = {
+const observationShape = () => ({
   hash: text,
   name: text,
   baseCode: text,
@@ -80,308 +91,366 @@ const observationShape = {
   attributes: attributesSchema,
   // The free records are the only places where an unknown key can pass, so they scan their own.
   raw: z.record(z.string(), z.unknown()).refine((raw) => !holdsCredentials(raw), CREDENTIAL_FIELDS_MESSAGE),
-};
-
-export const observationSchema = z.strictObject(observationShape);
-
-export const currencySchema = z.strictObject({
-  sourceId: text,
-  code: text,
-  quantity: nonNegativeInt,
 });
 
-export const snapshotSchema = z.strictObject({
-  version: z.literal(1),
-  id: text,
-  realm: realmSchema,
-  observedAt: time,
-  sources: z.array(sourceSchema).min(1).max(SNAPSHOT_SOURCES_MAX),
-  items: z.array(observationSchema).max(SNAPSHOT_ITEMS_MAX),
-  currency: z.array(currencySchema).max(SNAPSHOT_BALANCES_MAX),
-});
+export const observationSchema = z.lazy(() => z.strictObject(observationShape()));
 
-export const itemSchema = z.strictObject({
-  ...observationShape,
-  id: text,
-  revision: positiveInt,
-  status: z.enum(["present", "absent", "ambiguous"]),
-  firstSeenAt: time,
-  lastSeenAt: time,
-  aliases: z.array(text),
-  lastSnapshotId: z.string().default(""),
-  identityEvidenceIds: z.array(text).default(() => []),
-});
+export const currencySchema = z.lazy(() =>
+  z.strictObject({
+    sourceId: text,
+    code: text,
+    quantity: nonNegativeInt,
+  }),
+);
 
-export const inventorySchema = z.strictObject({
-  realm: realmSchema,
-  snapshotId: z.string(),
-  observedAt: time,
-  items: z.array(itemSchema),
-  currency: z.array(currencySchema),
-  sources: z.array(sourceSchema),
-  baselineSources: z.array(text).default(() => []),
-  sourceWatermarks: z
-    .record(z.string(), time)
-    .refine((marks) => !Object.keys(marks).some(isCredentialKey), CREDENTIAL_FIELDS_MESSAGE)
-    .default(() => ({})),
-});
+export const snapshotSchema = z.lazy(() =>
+  z.strictObject({
+    version: z.literal(1),
+    id: text,
+    realm: realmSchema,
+    observedAt: time,
+    sources: z.array(sourceSchema).min(1).max(SNAPSHOT_SOURCES_MAX),
+    items: z.array(observationSchema).max(SNAPSHOT_ITEMS_MAX),
+    currency: z.array(currencySchema).max(SNAPSHOT_BALANCES_MAX),
+  }),
+);
 
-export const eventSchema = z.strictObject({
-  type: z.enum(["baseline", "new", "moved", "quantity", "absent", "revised", "ambiguous"]),
-  itemId: z.string(),
-  at: time,
-  detail: z.string(),
-});
+export const itemSchema = z.lazy(() =>
+  z.strictObject({
+    ...observationShape(),
+    id: text,
+    revision: positiveInt,
+    status: z.enum(["present", "absent", "ambiguous"]),
+    firstSeenAt: time,
+    lastSeenAt: time,
+    aliases: z.array(text),
+    lastSnapshotId: z.string().default(""),
+    identityEvidenceIds: z.array(text).default(() => []),
+  }),
+);
+
+export const inventorySchema = z.lazy(() =>
+  z.strictObject({
+    realm: realmSchema,
+    snapshotId: z.string(),
+    observedAt: time,
+    items: z.array(itemSchema),
+    currency: z.array(currencySchema),
+    sources: z.array(sourceSchema),
+    baselineSources: z.array(text).default(() => []),
+    sourceWatermarks: z
+      .record(z.string(), time)
+      .refine((marks) => !Object.keys(marks).some(isCredentialKey), CREDENTIAL_FIELDS_MESSAGE)
+      .default(() => ({})),
+  }),
+);
+
+export const eventSchema = z.lazy(() =>
+  z.strictObject({
+    type: z.enum(["baseline", "new", "moved", "quantity", "absent", "revised", "ambiguous"]),
+    itemId: z.string(),
+    at: time,
+    detail: z.string(),
+  }),
+);
 
 // Valuation, market evidence and listing records.
 
 /** Up to three distinct keys, handed back sorted by UTF-16 code units. */
-const affixKeys = z
-  .array(text)
-  .max(AFFIX_KEYS_MAX)
-  .refine((keys) => new Set(keys).size === keys.length, AFFIX_KEYS_UNIQUE_MESSAGE)
-  .transform((keys) => [...keys].sort());
+const affixKeys = z.lazy(() =>
+  z
+    .array(text)
+    .max(AFFIX_KEYS_MAX)
+    .refine((keys) => new Set(keys).size === keys.length, AFFIX_KEYS_UNIQUE_MESSAGE)
+    .transform((keys) => [...keys].sort()),
+);
 
-export const affixSearchSchema = z.strictObject({
-  version: z.literal(1),
-  keys: affixKeys,
-});
+export const affixSearchSchema = z.lazy(() =>
+  z.strictObject({
+    version: z.literal(1),
+    keys: affixKeys,
+  }),
+);
 
-export const priceConfigSchema = z.strictObject({
-  source: text,
-  window: text,
-  affixSearch: affixSearchSchema.optional(),
-});
+export const priceConfigSchema = z.lazy(() =>
+  z.strictObject({
+    source: text,
+    window: text,
+    affixSearch: affixSearchSchema.optional(),
+  }),
+);
 
-export const requestSchema = z.strictObject({
-  jobId: text,
-  realm: realmSchema,
-  itemId: text,
-  revision: positiveInt,
-  config: priceConfigSchema,
-});
+export const requestSchema = z.lazy(() =>
+  z.strictObject({
+    jobId: text,
+    realm: realmSchema,
+    itemId: text,
+    revision: positiveInt,
+    config: priceConfigSchema,
+  }),
+);
 
-export const marketPriceSummarySchema = z.strictObject({
-  currency: currencyCode,
-  count: positiveInt,
-  low: nonNegative,
-  median: nonNegative,
-  high: nonNegative,
-});
+export const marketPriceSummarySchema = z.lazy(() =>
+  z.strictObject({
+    currency: currencyCode,
+    count: positiveInt,
+    low: nonNegative,
+    median: nonNegative,
+    high: nonNegative,
+  }),
+);
 
-const summaries = z.array(marketPriceSummarySchema).max(2);
+const summaries = z.lazy(() => z.array(marketPriceSummarySchema).max(2));
 
-const differenceSchema = z.strictObject({
-  key: text,
-  label: bounded(1000),
-  own: bounded(1000),
-  other: bounded(1000),
-  impact: z.enum(["minor", "major", "unknown"]),
-});
+const differenceSchema = z.lazy(() =>
+  z.strictObject({
+    key: text,
+    label: bounded(1000),
+    own: bounded(1000),
+    other: bounded(1000),
+    impact: z.enum(["minor", "major", "unknown"]),
+  }),
+);
 
-export const marketComparisonSchema = z.strictObject({
-  eligible: z.boolean(),
-  distance: nonNegative,
-  tier: nonNegativeInt,
-  differences: z.array(differenceSchema).max(250),
-  warnings: z.array(bounded(1000)).max(100),
-});
+export const marketComparisonSchema = z.lazy(() =>
+  z.strictObject({
+    eligible: z.boolean(),
+    distance: nonNegative,
+    tier: nonNegativeInt,
+    differences: z.array(differenceSchema).max(250),
+    warnings: z.array(bounded(1000)).max(100),
+  }),
+);
 
-export const marketModifierSchema = z.strictObject({
-  name: text,
-  values: z.array(z.number()).max(10),
-  label: bounded(1000),
-});
+export const marketModifierSchema = z.lazy(() =>
+  z.strictObject({
+    name: text,
+    values: z.array(z.number()).max(10),
+    label: bounded(1000),
+  }),
+);
 
-const comparableSchema = z.strictObject({
-  id: text,
-  url: url(1000),
-  name: text,
-  priceText: bounded(2000),
-  amount: z.number().positive().optional(),
-  currency: currencyCode.optional(),
-  createdAt: time,
-  updatedAt: time,
-  quality: text,
-  baseCode: text,
-  ethereal: z.boolean(),
-  corrupted: z.boolean(),
-  desecrated: z.boolean(),
-  sockets: nonNegativeInt,
-  corruptionRolls: z.array(text).max(100),
-  modifiers: z.array(marketModifierSchema).max(200),
-  groupKey: bounded(20_000),
-  matches: z.boolean(),
-  differences: z.array(bounded(1000)).max(100),
-  comparison: marketComparisonSchema.optional(),
-});
+const comparableSchema = z.lazy(() =>
+  z.strictObject({
+    id: text,
+    url: url(1000),
+    name: text,
+    priceText: bounded(2000),
+    amount: z.number().positive().optional(),
+    currency: currencyCode.optional(),
+    createdAt: time,
+    updatedAt: time,
+    quality: text,
+    baseCode: text,
+    ethereal: z.boolean(),
+    corrupted: z.boolean(),
+    desecrated: z.boolean(),
+    sockets: nonNegativeInt,
+    corruptionRolls: z.array(text).max(100),
+    modifiers: z.array(marketModifierSchema).max(200),
+    groupKey: bounded(20_000),
+    matches: z.boolean(),
+    differences: z.array(bounded(1000)).max(100),
+    comparison: marketComparisonSchema.optional(),
+  }),
+);
 
-export const marketValuationSchema = z.strictObject({
-  version: z.union([z.literal(1), z.literal(2)]),
-  method: z.enum(["exact", "nearest", "none"]),
-  confidence: z.enum(["high", "medium", "low", "insufficient"]),
-  reasons: z.array(bounded(1000)).max(100),
-  selectedIds: z.array(text).max(50),
-  prices: summaries,
-  safeForCorruption: z.boolean(),
-});
+export const marketValuationSchema = z.lazy(() =>
+  z.strictObject({
+    version: z.union([z.literal(1), z.literal(2)]),
+    method: z.enum(["exact", "nearest", "none"]),
+    confidence: z.enum(["high", "medium", "low", "insufficient"]),
+    reasons: z.array(bounded(1000)).max(100),
+    selectedIds: z.array(text).max(50),
+    prices: summaries,
+    safeForCorruption: z.boolean(),
+  }),
+);
 
-const priceGroupSchema = z.strictObject({
-  key: bounded(20_000),
-  label: bounded(2000),
-  count: positiveInt,
-  matching: z.boolean(),
-  prices: summaries,
-});
+const priceGroupSchema = z.lazy(() =>
+  z.strictObject({
+    key: bounded(20_000),
+    label: bounded(2000),
+    count: positiveInt,
+    matching: z.boolean(),
+    prices: summaries,
+  }),
+);
 
-const rollValueSchema = z.strictObject({
-  value: z.number(),
-  count: positiveInt,
-  prices: summaries,
-});
+const rollValueSchema = z.lazy(() =>
+  z.strictObject({
+    value: z.number(),
+    count: positiveInt,
+    prices: summaries,
+  }),
+);
 
-const rollSchema = z.strictObject({
-  key: text,
-  label: bounded(1000),
-  ownValue: z.number().nullable(),
-  rangeKind: z.enum(["combined", "unverified"]).optional(),
-  rangeNote: bounded(1000).optional(),
-  min: z.number().optional(),
-  max: z.number().optional(),
-  values: z.array(rollValueSchema).max(50),
-});
+const rollSchema = z.lazy(() =>
+  z.strictObject({
+    key: text,
+    label: bounded(1000),
+    ownValue: z.number().nullable(),
+    rangeKind: z.enum(["combined", "unverified"]).optional(),
+    rangeNote: bounded(1000).optional(),
+    min: z.number().optional(),
+    max: z.number().optional(),
+    values: z.array(rollValueSchema).max(50),
+  }),
+);
 
-const evidenceAffixSearchSchema = z.strictObject({
-  version: z.literal(1),
-  keys: affixKeys,
-  labels: z.array(bounded(1000)).max(AFFIX_KEYS_MAX),
-});
+const evidenceAffixSearchSchema = z.lazy(() =>
+  z.strictObject({
+    version: z.literal(1),
+    keys: affixKeys,
+    labels: z.array(bounded(1000)).max(AFFIX_KEYS_MAX),
+  }),
+);
 
-export const marketEvidenceSchema = z.strictObject({
-  queryUrl: url(8192),
-  affixSearch: evidenceAffixSearchSchema.optional(),
-  total: nonNegativeInt,
-  received: nonNegativeInt,
-  valid: nonNegativeInt,
-  matching: nonNegativeInt,
-  truncated: z.boolean(),
-  valuation: marketValuationSchema.optional(),
-  listings: z.array(comparableSchema).max(50),
-  groups: z.array(priceGroupSchema).max(50),
-  rolls: z.array(rollSchema).max(200),
-});
+export const marketEvidenceSchema = z.lazy(() =>
+  z.strictObject({
+    queryUrl: url(8192),
+    affixSearch: evidenceAffixSearchSchema.optional(),
+    total: nonNegativeInt,
+    received: nonNegativeInt,
+    valid: nonNegativeInt,
+    matching: nonNegativeInt,
+    truncated: z.boolean(),
+    valuation: marketValuationSchema.optional(),
+    listings: z.array(comparableSchema).max(50),
+    groups: z.array(priceGroupSchema).max(50),
+    rolls: z.array(rollSchema).max(200),
+  }),
+);
 
-export const estimateSchema = z.strictObject({
-  status: z.enum(["priced", "unpriced"]),
-  low: nonNegative.optional(),
-  high: nonNegative.optional(),
-  currency: currencyCode,
-  confidence: z.enum(["sufficient", "review"]),
-  samples: nonNegativeInt.optional(),
-  fetchedAt: time,
-  source: text,
-  window: text,
-  reasons: z.array(z.string()),
-  comparableUrls: z.array(url()),
-  market: marketEvidenceSchema.optional(),
-});
+export const estimateSchema = z.lazy(() =>
+  z.strictObject({
+    status: z.enum(["priced", "unpriced"]),
+    low: nonNegative.optional(),
+    high: nonNegative.optional(),
+    currency: currencyCode,
+    confidence: z.enum(["sufficient", "review"]),
+    samples: nonNegativeInt.optional(),
+    fetchedAt: time,
+    source: text,
+    window: text,
+    reasons: z.array(z.string()),
+    comparableUrls: z.array(url()),
+    market: marketEvidenceSchema.optional(),
+  }),
+);
 
-export const jobSchema = z.strictObject({
-  id: text,
-  request: requestSchema,
-  state: z.enum(["queued", "running", "succeeded", "unpriced", "failed", "cancelled", "stale"]),
-  createdAt: time,
-  snapshotId: z.string().default(""),
-  estimate: estimateSchema.optional(),
-  error: z.string().optional(),
-});
+export const jobSchema = z.lazy(() =>
+  z.strictObject({
+    id: text,
+    request: requestSchema,
+    state: z.enum(["queued", "running", "succeeded", "unpriced", "failed", "cancelled", "stale"]),
+    createdAt: time,
+    snapshotId: z.string().default(""),
+    estimate: estimateSchema.optional(),
+    error: z.string().optional(),
+  }),
+);
 
-export const thresholdSchema = z.strictObject({
-  value: nonNegative,
-  currency: currencyCode,
-  version: positiveInt,
-});
+export const thresholdSchema = z.lazy(() =>
+  z.strictObject({
+    value: nonNegative,
+    currency: currencyCode,
+    version: positiveInt,
+  }),
+);
 
-export const alertSchema = z.strictObject({
-  id: text,
-  itemId: text,
-  revision: positiveInt,
-  jobId: text,
-  createdAt: time,
-  threshold: thresholdSchema,
-});
+export const alertSchema = z.lazy(() =>
+  z.strictObject({
+    id: text,
+    itemId: text,
+    revision: positiveInt,
+    jobId: text,
+    createdAt: time,
+    threshold: thresholdSchema,
+  }),
+);
 
-const submissionSchema = z
-  .strictObject({
-    hash: text,
-    hashes: z.array(text).min(1).max(20),
-    fingerprint: boundedText(1, 100_000),
-    quantity: positiveInt,
-    snapshotId: text,
-    itemName: text.optional(),
-    location: text.optional(),
-    hrPrice: z.number().min(0).max(LISTING_HR_PRICE_MAX),
-    priceText: bounded(500),
-    startedAt: time,
-  })
-  .superRefine((submission, context) => {
-    if (submission.hrPrice === 0 && submission.priceText === "") {
-      context.addIssue({ code: "custom", path: ["priceText"], message: LISTING_PRICE_REQUIRED_MESSAGE });
-    }
-  });
+const submissionSchema = z.lazy(() =>
+  z
+    .strictObject({
+      hash: text,
+      hashes: z.array(text).min(1).max(20),
+      fingerprint: boundedText(1, 100_000),
+      quantity: positiveInt,
+      snapshotId: text,
+      itemName: text.optional(),
+      location: text.optional(),
+      hrPrice: z.number().min(0).max(LISTING_HR_PRICE_MAX),
+      priceText: bounded(500),
+      startedAt: time,
+    })
+    .superRefine((submission, context) => {
+      if (submission.hrPrice === 0 && submission.priceText === "") {
+        context.addIssue({ code: "custom", path: ["priceText"], message: LISTING_PRICE_REQUIRED_MESSAGE });
+      }
+    }),
+);
 
-export const listingSchema = z.strictObject({
-  id: text,
-  realm: realmSchema,
-  itemId: text,
-  revision: positiveInt,
-  price: text,
-  note: bounded(2000),
-  state: z.enum(["preview", "submitting", "confirmed", "uncertain", "failed"]),
-  createdAt: time,
-  listingId: z.string().optional(),
-  error: bounded(1000).optional(),
-  checkedAt: time.optional(),
-  submission: submissionSchema.optional(),
-});
+export const listingSchema = z.lazy(() =>
+  z.strictObject({
+    id: text,
+    realm: realmSchema,
+    itemId: text,
+    revision: positiveInt,
+    price: text,
+    note: bounded(2000),
+    state: z.enum(["preview", "submitting", "confirmed", "uncertain", "failed"]),
+    createdAt: time,
+    listingId: z.string().optional(),
+    error: bounded(1000).optional(),
+    checkedAt: time.optional(),
+    submission: submissionSchema.optional(),
+  }),
+);
 
-const listingId = z.string().regex(LISTING_ID_PATTERN);
+const listingId = z.lazy(() => z.string().regex(LISTING_ID_PATTERN));
 
-export const listingActionSchema = z.strictObject({
-  id: text,
-  realm: realmSchema,
-  attemptId: text,
-  listingId,
-  kind: z.enum(["delete", "sold"]),
-  state: z.enum(["submitting", "confirmed", "uncertain", "failed"]),
-  createdAt: time,
-  checkedAt: time.optional(),
-  error: bounded(1000).optional(),
-});
+export const listingActionSchema = z.lazy(() =>
+  z.strictObject({
+    id: text,
+    realm: realmSchema,
+    attemptId: text,
+    listingId,
+    kind: z.enum(["delete", "sold"]),
+    state: z.enum(["submitting", "confirmed", "uncertain", "failed"]),
+    createdAt: time,
+    checkedAt: time.optional(),
+    error: bounded(1000).optional(),
+  }),
+);
 
-export const listingSaleUndoSchema = z.strictObject({
-  id: text,
-  realm: realmSchema,
-  actionId: text,
-  attemptId: text,
-  listingId,
-  createdAt: time,
-});
+export const listingSaleUndoSchema = z.lazy(() =>
+  z.strictObject({
+    id: text,
+    realm: realmSchema,
+    actionId: text,
+    attemptId: text,
+    listingId,
+    createdAt: time,
+  }),
+);
 
 /** The one loose record: keys it does not list are dropped, not refused (but scanned first). */
-const valuationEntryShape = {
-  jobId: text,
-  itemId: text,
-  revision: z.number(),
-  estimate: estimateSchema,
-};
-export const valuationEntrySchema = z
-  .looseObject(valuationEntryShape)
-  .refine(
-    (entry) => !Object.keys(entry).some((key) => !Object.hasOwn(valuationEntryShape, key) && (isCredentialKey(key) || holdsCredentials(entry[key]))),
-    CREDENTIAL_FIELDS_MESSAGE,
-  )
-  .transform(({ jobId, itemId, revision, estimate }) => ({ jobId, itemId, revision, estimate }));
+export const valuationEntrySchema = z.lazy(() => {
+  const shape = {
+    jobId: text,
+    itemId: text,
+    revision: z.number(),
+    estimate: estimateSchema,
+  };
+  return z
+    .looseObject(shape)
+    .refine(
+      (entry) => !Object.keys(entry).some((key) => !Object.hasOwn(shape, key) && (isCredentialKey(key) || holdsCredentials(entry[key]))),
+      CREDENTIAL_FIELDS_MESSAGE,
+    )
+    .transform(({ jobId, itemId, revision, estimate }) => ({ jobId, itemId, revision, estimate }));
+});
 
 export const DEFAULT_THRESHOLD = { value: 0.1, currency: "HR", version: 1 } as const;
 
