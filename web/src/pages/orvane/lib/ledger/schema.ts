@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { boundedText } from "./bounded-text";
 import { CREDENTIAL_FIELDS_MESSAGE, holdsCredentials, isCredentialKey } from "./credentials";
+import * as parse from "./record-parsers";
 
 /** Field limits shared by every ledger record; lengths are UTF-16 code units. */
 export const TEXT_MAX = 500;
@@ -271,7 +272,8 @@ export const marketEvidenceSchema = z.strictObject({
   rolls: z.array(rollSchema).max(200),
 });
 
-export const estimateSchema = z.strictObject({
+/** The estimate by zod alone; `estimateSchema` is the same, answered mostly by its plain parser. */
+export const zodEstimateSchema = z.strictObject({
   status: z.enum(["priced", "unpriced"]),
   low: nonNegative.optional(),
   high: nonNegative.optional(),
@@ -285,6 +287,124 @@ export const estimateSchema = z.strictObject({
   comparableUrls: z.array(url()),
   market: marketEvidenceSchema.optional(),
 });
+
+// The plain parser of an estimate, field for field the schemas above: estimates are the bulk of a ledger.
+
+const parsedText = parse.text(1, TEXT_MAX);
+const parsedBounded = (max: number) => parse.text(0, max);
+const parsedTime = parse.nonNegative;
+const parsedCurrency = parse.oneOf("HR", "WSS");
+
+const parsedSummaries = parse.list(
+  parse.record({
+    currency: parsedCurrency,
+    count: parse.positiveInt,
+    low: parse.nonNegative,
+    median: parse.nonNegative,
+    high: parse.nonNegative,
+  }),
+  2,
+);
+
+const parsedAffixKeys: parse.Parser<string[]> = (value) => {
+  const keys = parse.list(parsedText, AFFIX_KEYS_MAX)(value);
+  return keys === parse.REFUSED || new Set(keys).size !== keys.length ? parse.REFUSED : keys.sort();
+};
+
+const parsedComparison = parse.record({
+  eligible: parse.boolean,
+  distance: parse.nonNegative,
+  tier: parse.nonNegativeInt,
+  differences: parse.list(
+    parse.record({
+      key: parsedText,
+      label: parsedBounded(1000),
+      own: parsedBounded(1000),
+      other: parsedBounded(1000),
+      impact: parse.oneOf("minor", "major", "unknown"),
+    }),
+    250,
+  ),
+  warnings: parse.list(parsedBounded(1000), 100),
+});
+
+const parsedComparable = parse.record({
+  id: parsedText,
+  url: parse.url(1000),
+  name: parsedText,
+  priceText: parsedBounded(2000),
+  amount: parse.optional(parse.positive),
+  currency: parse.optional(parsedCurrency),
+  createdAt: parsedTime,
+  updatedAt: parsedTime,
+  quality: parsedText,
+  baseCode: parsedText,
+  ethereal: parse.boolean,
+  corrupted: parse.boolean,
+  desecrated: parse.boolean,
+  sockets: parse.nonNegativeInt,
+  corruptionRolls: parse.list(parsedText, 100),
+  modifiers: parse.list(parse.record({ name: parsedText, values: parse.list(parse.number(), 10), label: parsedBounded(1000) }), 200),
+  groupKey: parsedBounded(20_000),
+  matches: parse.boolean,
+  differences: parse.list(parsedBounded(1000), 100),
+  comparison: parse.optional(parsedComparison),
+});
+
+const parsedValuation = parse.record({
+  version: parse.oneOf(1, 2),
+  method: parse.oneOf("exact", "nearest", "none"),
+  confidence: parse.oneOf("high", "medium", "low", "insufficient"),
+  reasons: parse.list(parsedBounded(1000), 100),
+  selectedIds: parse.list(parsedText, 50),
+  prices: parsedSummaries,
+  safeForCorruption: parse.boolean,
+});
+
+const parsedRoll = parse.record({
+  key: parsedText,
+  label: parsedBounded(1000),
+  ownValue: parse.nullable(parse.number()),
+  rangeKind: parse.optional(parse.oneOf("combined", "unverified")),
+  rangeNote: parse.optional(parsedBounded(1000)),
+  min: parse.optional(parse.number()),
+  max: parse.optional(parse.number()),
+  values: parse.list(parse.record({ value: parse.number(), count: parse.positiveInt, prices: parsedSummaries }), 50),
+});
+
+const parsedEvidence = parse.record({
+  queryUrl: parse.url(8192),
+  affixSearch: parse.optional(parse.record({ version: parse.oneOf(1), keys: parsedAffixKeys, labels: parse.list(parsedBounded(1000), AFFIX_KEYS_MAX) })),
+  total: parse.nonNegativeInt,
+  received: parse.nonNegativeInt,
+  valid: parse.nonNegativeInt,
+  matching: parse.nonNegativeInt,
+  truncated: parse.boolean,
+  valuation: parse.optional(parsedValuation),
+  listings: parse.list(parsedComparable, 50),
+  groups: parse.list(
+    parse.record({ key: parsedBounded(20_000), label: parsedBounded(2000), count: parse.positiveInt, matching: parse.boolean, prices: parsedSummaries }),
+    50,
+  ),
+  rolls: parse.list(parsedRoll, 200),
+});
+
+export const parsedEstimate = parse.record({
+  status: parse.oneOf("priced", "unpriced"),
+  low: parse.optional(parse.nonNegative),
+  high: parse.optional(parse.nonNegative),
+  currency: parsedCurrency,
+  confidence: parse.oneOf("sufficient", "review"),
+  samples: parse.optional(parse.nonNegativeInt),
+  fetchedAt: parsedTime,
+  source: parsedText,
+  window: parsedText,
+  reasons: parse.list(parse.text(0)),
+  comparableUrls: parse.list(parse.url()),
+  market: parse.optional(parsedEvidence),
+});
+
+export const estimateSchema = parse.withParser(zodEstimateSchema, parsedEstimate);
 
 export const jobSchema = z.strictObject({
   id: text,
