@@ -1,4 +1,4 @@
-import type { z } from "zod";
+import { z } from "zod";
 
 /**
  * Plain parsers that mirror zod schemas: each answers what its schema would output (a fresh value,
@@ -41,9 +41,16 @@ export function nullable<T>(parse: Parser<T>): Parser<T | null> {
   return (value) => (value === null ? null : parse(value));
 }
 
-export function list<T>(parse: Parser<T>, max = Infinity): Parser<T[]> {
+export function either<A, B>(first: Parser<A>, second: Parser<B>): Parser<A | B> {
   return (value) => {
-    if (!Array.isArray(value) || value.length > max) return REFUSED;
+    const parsed = first(value);
+    return parsed === REFUSED ? second(value) : parsed;
+  };
+}
+
+export function list<T>(parse: Parser<T>, max = Infinity, min = 0): Parser<T[]> {
+  return (value) => {
+    if (!Array.isArray(value) || value.length > max || value.length < min) return REFUSED;
     const out = new Array<T>(value.length);
     for (let index = 0; index < value.length; index += 1) {
       const element = parse(value[index]);
@@ -63,21 +70,38 @@ export function optional<T>(parse: Parser<T>): Optional<T> {
   return { optional: parse };
 }
 
-type Field = Parser<unknown> | Optional<unknown>;
-type Output<F> = F extends Optional<infer T> ? T | undefined : F extends Parser<infer T> ? T : never;
+/** A field of a record that takes the made value where it is absent or undefined, as zod's defaults do. */
+export interface Defaulted<T> {
+  defaulted: Parser<T>;
+  make: () => T;
+}
+
+export function withDefault<T>(parse: Parser<T>, make: () => T): Defaulted<T> {
+  return { defaulted: parse, make };
+}
+
+type Field = Parser<unknown> | Optional<unknown> | Defaulted<unknown>;
+type Output<F> = F extends Optional<infer T> ? T | undefined : F extends Defaulted<infer T> ? T : F extends Parser<infer T> ? T : never;
 
 /** A strict object: every key its own, each field parsed, optional fields only where present. */
 export function record<Shape extends Record<string, Field>>(shape: Shape): Parser<{ [Key in keyof Shape]: Output<Shape[Key]> }> {
   const known = new Set(Object.keys(shape));
-  const fields = Object.entries(shape).map(([key, field]: [string, Field]) =>
-    typeof field === "function" ? { key, parse: field, optional: false } : { key, parse: field.optional, optional: true },
-  );
+  const fields = Object.entries(shape).map(([key, field]: [string, Field]) => {
+    if (typeof field === "function") return { key, parse: field, optional: false, make: undefined };
+    return "make" in field
+      ? { key, parse: field.defaulted, optional: false, make: field.make }
+      : { key, parse: field.optional, optional: true, make: undefined };
+  });
   return (value) => {
     if (typeof value !== "object" || value === null || Array.isArray(value)) return REFUSED;
     const input = value as Record<string, unknown>;
     for (const key in input) if (!known.has(key)) return REFUSED;
     const out: Record<string, unknown> = {};
-    for (const { key, parse, optional } of fields) {
+    for (const { key, parse, optional, make } of fields) {
+      if (make !== undefined && input[key] === undefined) {
+        out[key] = make();
+        continue;
+      }
       if (!(key in input)) {
         if (optional) continue;
         return REFUSED;
@@ -88,6 +112,22 @@ export function record<Shape extends Record<string, Field>>(shape: Shape): Parse
       out[key] = parsed;
     }
     return out as { [Key in keyof Shape]: Output<Shape[Key]> };
+  };
+}
+
+/**
+ * A plain object of string keys copied as they are, which `refuses` does not refuse; a key zod's
+ * records treat apart (the prototype's name, one not enumerable, a symbol) goes to zod.
+ */
+export function freeRecord(refuses: (value: Record<string, unknown>) => boolean): Parser<Record<string, unknown>> {
+  return (value) => {
+    if (!z.core.util.isPlainObject(value) || refuses(value)) return REFUSED;
+    const out: Record<string, unknown> = {};
+    for (const key of Reflect.ownKeys(value)) {
+      if (typeof key !== "string" || key === "__proto__" || !Object.prototype.propertyIsEnumerable.call(value, key)) return REFUSED;
+      out[key] = value[key];
+    }
+    return out;
   };
 }
 

@@ -91,7 +91,8 @@ export const currencySchema = z.strictObject({
   quantity: nonNegativeInt,
 });
 
-export const snapshotSchema = z.strictObject({
+/** A snapshot by zod alone; `snapshotSchema` is the same, answered mostly by its plain parser. */
+export const zodSnapshotSchema = z.strictObject({
   version: z.literal(1),
   id: text,
   realm: realmSchema,
@@ -101,7 +102,8 @@ export const snapshotSchema = z.strictObject({
   currency: z.array(currencySchema).max(SNAPSHOT_BALANCES_MAX),
 });
 
-export const itemSchema = z.strictObject({
+/** An item by zod alone; `itemSchema` is the same, answered mostly by its plain parser. */
+export const zodItemSchema = z.strictObject({
   ...observationShape,
   id: text,
   revision: positiveInt,
@@ -112,6 +114,76 @@ export const itemSchema = z.strictObject({
   lastSnapshotId: z.string().default(""),
   identityEvidenceIds: z.array(text).default(() => []),
 });
+
+// The plain parsers of snapshots, items and events, field for field the schemas above.
+
+const parsedText = parse.text(1, TEXT_MAX);
+const parsedTime = parse.nonNegative;
+
+const parsedRealm = parse.record({
+  ownerId: parsedText,
+  account: parsedText,
+  seasonId: parsedText,
+  ladder: parse.boolean,
+  hardcore: parse.boolean,
+  origin: parse.optional(parse.oneOf("import", "live")),
+});
+
+const parsedObservationShape = {
+  hash: parsedText,
+  name: parsedText,
+  baseCode: parsedText,
+  sourceId: parsedText,
+  location: parsedText,
+  quantity: parse.positiveInt,
+  attributes: parse.record({
+    quality: parsedText,
+    level: parse.optional(parse.number(Number.isSafeInteger)),
+    sockets: parse.optional(parse.nonNegativeInt),
+    occupiedSockets: parse.optional(parse.nonNegativeInt),
+    corruptionRolls: parse.optional(parse.list(parse.text(0))),
+    ethereal: parse.optional(parse.boolean),
+    corrupted: parse.optional(parse.boolean),
+    desecration: parse.optional(parse.text(0)),
+    socketContents: parse.optional(parse.list(parse.text(0))),
+    modifiers: parse.list(parse.record({ name: parsedText, values: parse.list(parse.either(parse.text(0), parse.number())) })),
+  }),
+  raw: parse.freeRecord(holdsCredentials),
+};
+
+export const parsedSnapshot = parse.record({
+  version: parse.oneOf(1),
+  id: parsedText,
+  realm: parsedRealm,
+  observedAt: parsedTime,
+  sources: parse.list(
+    parse.record({
+      id: parsedText,
+      status: parse.oneOf("fresh", "stale", "failed"),
+      observedAt: parsedTime,
+      kind: parse.optional(parse.oneOf("items", "currency")),
+    }),
+    SNAPSHOT_SOURCES_MAX,
+    1,
+  ),
+  items: parse.list(parse.record(parsedObservationShape), SNAPSHOT_ITEMS_MAX),
+  currency: parse.list(parse.record({ sourceId: parsedText, code: parsedText, quantity: parse.nonNegativeInt }), SNAPSHOT_BALANCES_MAX),
+});
+
+export const parsedItem = parse.record({
+  ...parsedObservationShape,
+  id: parsedText,
+  revision: parse.positiveInt,
+  status: parse.oneOf("present", "absent", "ambiguous"),
+  firstSeenAt: parsedTime,
+  lastSeenAt: parsedTime,
+  aliases: parse.list(parsedText),
+  lastSnapshotId: parse.withDefault(parse.text(0), () => ""),
+  identityEvidenceIds: parse.withDefault(parse.list(parsedText), () => []),
+});
+
+export const snapshotSchema = parse.withParser(zodSnapshotSchema, parsedSnapshot);
+export const itemSchema = parse.withParser(zodItemSchema, parsedItem);
 
 export const inventorySchema = z.strictObject({
   realm: realmSchema,
@@ -127,12 +199,22 @@ export const inventorySchema = z.strictObject({
     .default(() => ({})),
 });
 
-export const eventSchema = z.strictObject({
+/** An event by zod alone; `eventSchema` is the same, answered mostly by its plain parser. */
+export const zodEventSchema = z.strictObject({
   type: z.enum(["baseline", "new", "moved", "quantity", "absent", "revised", "ambiguous"]),
   itemId: z.string(),
   at: time,
   detail: z.string(),
 });
+
+export const parsedEvent = parse.record({
+  type: parse.oneOf("baseline", "new", "moved", "quantity", "absent", "revised", "ambiguous"),
+  itemId: parse.text(0),
+  at: parsedTime,
+  detail: parse.text(0),
+});
+
+export const eventSchema = parse.withParser(zodEventSchema, parsedEvent);
 
 // Valuation, market evidence and listing records.
 
@@ -290,9 +372,7 @@ export const zodEstimateSchema = z.strictObject({
 
 // The plain parser of an estimate, field for field the schemas above: estimates are the bulk of a ledger.
 
-const parsedText = parse.text(1, TEXT_MAX);
 const parsedBounded = (max: number) => parse.text(0, max);
-const parsedTime = parse.nonNegative;
 const parsedCurrency = parse.oneOf("HR", "WSS");
 
 const parsedSummaries = parse.list(
