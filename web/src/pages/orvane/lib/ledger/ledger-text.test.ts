@@ -1,6 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
-import { ledgerText } from "./ledger-text";
+import { ledgerTextParts, writeTextsAhead } from "./ledger-text";
+
+const ledgerText = (document: unknown) => ledgerTextParts(document).join("");
 import { emptyDocument } from "./repository";
 import { item, job, marketEstimate, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 
@@ -23,7 +25,25 @@ describe("the text of a ledger", () => {
     const changed = checkChanges(trusted, working);
     expect(ledgerText(changed)).toBe(JSON.stringify(changed));
     expect(JSON.parse(ledgerText(changed)).jobs[0].state).toBe("running");
+    expect(ledgerText(trustDocument(checkDocument(emptyDocument(sampleRealm()))))).toBe(JSON.stringify(emptyDocument(sampleRealm())));
     const plain = { a: [1, undefined], b: undefined, c: { d: "e" } };
     expect(ledgerText(plain)).toBe(JSON.stringify(plain));
+  });
+
+  it("is written ahead in later tasks, so that a save then writes no record", () => {
+    vi.useFakeTimers();
+    try {
+      const trusted = trustedLedger();
+      writeTextsAhead(trusted);
+      vi.runAllTimers();
+      const stringify = vi.spyOn(JSON, "stringify");
+      const text = ledgerText(trusted);
+      const written = stringify.mock.calls.filter(([value]) => typeof value === "object" && value !== null);
+      stringify.mockRestore();
+      expect(written).toEqual([]);
+      expect(text).toBe(JSON.stringify(trusted));
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
