@@ -26,11 +26,11 @@ export interface NativeResponse {
 
 /** The stored document under key, or null when the key holds none. */
 export function orvaneLoad(key: string): Promise<HostStoredDocument | null> {
-  return invoke<HostStoredDocument | null>("orvane_load", { key });
+  return invoke<HostStoredDocument | null>("orvane_load", { key }, {}, { largeAnswer: true });
 }
 
-/** Saves the document whose JSON text is documentText under key when the stored revision is expected; answers the new revision. */
-export function orvaneSave(key: string, expected: number, documentText: string): Promise<number> {
+/** Saves the document whose JSON text is documentText, whole or in parts, under key when the stored revision is expected; answers the new revision. */
+export function orvaneSave(key: string, expected: number, documentText: string | readonly string[]): Promise<number> {
   return invoke<number>("orvane_save", { key, expected }, { document: documentText });
 }
 

@@ -8,6 +8,7 @@ interface Call {
   cmd: string;
   payload: string;
   bytes: boolean;
+  largeAnswer: boolean;
 }
 
 /** An answer event as the bridge sends it: a JSON header line, then the text as it stands. */
@@ -21,8 +22,8 @@ function fakeBridge(answer: (call: Call) => { ok: boolean; text: string } | null
   const listener = (event: Event) => {
     const detail = (event as CustomEvent).detail as string;
     const end = detail.indexOf("\n");
-    const [id, cmd, bytes] = JSON.parse(detail.slice(0, end)) as [string, string, boolean];
-    const call = { id, cmd, payload: detail.slice(end + 1), bytes };
+    const [id, cmd, bytes, largeAnswer] = JSON.parse(detail.slice(0, end)) as [string, string, boolean, boolean];
+    const call = { id, cmd, payload: detail.slice(end + 1), bytes, largeAnswer };
     calls.push(call);
     const reply = answer(call);
     if (reply) window.dispatchEvent(answerEvent(call.id, reply.ok, reply.text));
@@ -53,13 +54,17 @@ describe("outside the host", () => {
 });
 
 describe("inside the host", () => {
-  it("sends the name and the arguments as JSON text and resolves with the answer in its key order", async () => {
+  it("sends the name, the arguments as JSON text and whether the answer may be large, and resolves with the answer in its key order", async () => {
     const host = await loadHost(true);
     const bridge = fakeBridge(() => ({ ok: true, text: '{"revision":2,"document":{"b":1,"a":2}}' }));
     const answer = await host.invoke<{ revision: number; document: object }>("orvane_load", { key: "k" });
     expect(Object.keys(answer)).toEqual(["revision", "document"]);
     expect(Object.keys(answer.document)).toEqual(["b", "a"]);
-    expect(bridge.calls).toEqual([{ id: expect.any(String), cmd: "orvane_load", payload: '{"key":"k"}', bytes: false }]);
+    await host.invoke("orvane_load", { key: "k" }, {}, { largeAnswer: true });
+    expect(bridge.calls).toEqual([
+      { id: expect.any(String), cmd: "orvane_load", payload: '{"key":"k"}', bytes: false, largeAnswer: false },
+      { id: expect.any(String), cmd: "orvane_load", payload: '{"key":"k"}', bytes: false, largeAnswer: true },
+    ]);
     bridge.stop();
   });
 
@@ -97,14 +102,18 @@ describe("inside the host", () => {
     bridge.stop();
   });
 
-  it("sends the texts a caller already wrote of arguments as they are, after the others", async () => {
+  it("sends the texts a caller already wrote of arguments as they are, whole or in parts, after the others", async () => {
     const host = await loadHost(true);
     const bridge = fakeBridge(() => ({ ok: true, text: "1" }));
     await host.invoke("orvane_save", { key: "k", expected: 0 }, { document: '{"note": "as written"}' });
     await host.invoke("orvane_save", { key: "k", skipped: undefined, document: { note: "written" } });
+    await host.invoke("orvane_save", { key: "k" }, { document: ['{"a":', "[1,", "2]}"] });
+    await host.invoke("orvane_http_cancel", {});
     expect(bridge.calls.map((call) => call.payload)).toEqual([
       '{"key":"k","expected":0,"document":{"note": "as written"}}',
       '{"key":"k","document":{"note":"written"}}',
+      '{"key":"k","document":{"a":[1,2]}}',
+      "{}",
     ]);
     bridge.stop();
   });

@@ -3,15 +3,21 @@
  * event, and its answer comes back the same way; outside the host (a plain browser) nothing is
  * called: `isInsideHost` is false and `invoke` rejects.
  *
- * Each event carries one text: a header line, the JSON text of `[id, command, bytes]` for a call
+ * Each event carries one text: a header line, the JSON text of `[id, command, bytes, largeAnswer]` for a call
  * or `[id, ok]` for an answer, then the payload as it stands: the arguments' JSON text, or the
  * answer's JSON text (the plain error string on failure). A large document thus crosses once,
- * never escaped inside another JSON text.
+ * never escaped inside another JSON text, and a call's text is joined once from all its parts.
  */
 
 export type HostArgs = Record<string, unknown>;
-/** The JSON texts of arguments by name, for a caller that has them already written. */
-export type WrittenArgs = Readonly<Record<string, string>>;
+/** The JSON texts of arguments by name, whole or in parts, for a caller that has them already written. */
+export type WrittenArgs = Readonly<Record<string, string | readonly string[]>>;
+
+/** How a call travels. */
+export interface CallOptions {
+  /** The answer may be many megabytes: the bridge then asks for it as a response body, which holds far less memory than a script message's reply. */
+  largeAnswer?: boolean;
+}
 
 /** Events shared with the host's bridge script. */
 const INVOKE_EVENT = "orvane-invoke";
@@ -32,15 +38,25 @@ interface Pending {
 const pending = new Map<string, Pending>();
 let listening = false;
 
-/** The JSON text of args with the written arguments after them, each as its caller wrote it. */
-function argumentsText(args: HostArgs, written: WrittenArgs): string {
-  const parts: string[] = [];
+/** Appends to parts the JSON text of args with the written arguments after them, each as its caller wrote it. */
+function pushArguments(parts: string[], args: HostArgs, written: WrittenArgs): void {
+  let separator = "{";
+  const pushName = (name: string) => {
+    parts.push(separator, `${JSON.stringify(name)}:`);
+    separator = ",";
+  };
   for (const [name, value] of Object.entries(args)) {
     const text = JSON.stringify(value) as string | undefined;
-    if (text !== undefined && !Object.hasOwn(written, name)) parts.push(`${JSON.stringify(name)}:${text}`);
+    if (text === undefined || Object.hasOwn(written, name)) continue;
+    pushName(name);
+    parts.push(text);
   }
-  for (const [name, text] of Object.entries(written)) parts.push(`${JSON.stringify(name)}:${text}`);
-  return `{${parts.join(",")}}`;
+  for (const [name, text] of Object.entries(written)) {
+    pushName(name);
+    if (typeof text === "string") parts.push(text);
+    else for (const part of text) parts.push(part);
+  }
+  parts.push(separator === "{" ? "{}" : "}");
 }
 
 function receive(event: Event): void {
@@ -76,7 +92,7 @@ export function isInsideHost(): boolean {
 }
 
 /** Calls command with args and with the arguments whose JSON texts the caller has already written. */
-export function invoke<T = unknown>(command: string, args: HostArgs = {}, written: WrittenArgs = {}): Promise<T> {
+export function invoke<T = unknown>(command: string, args: HostArgs = {}, written: WrittenArgs = {}, options: CallOptions = {}): Promise<T> {
   if (!isInsideHost()) return Promise.reject(`${command} is only available inside the host`);
   if (!listening) {
     window.addEventListener(ANSWER_EVENT, receive);
@@ -86,8 +102,9 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}, writte
     const id = crypto.randomUUID();
     pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-    const payload = bytes ? "" : argumentsText(args, written);
-    const detail = JSON.stringify([id, command, bytes]) + HEADER_END + payload;
+    const parts = [JSON.stringify([id, command, bytes, options.largeAnswer === true]), HEADER_END];
+    if (!bytes) pushArguments(parts, args, written);
+    const detail = parts.join("");
     window.dispatchEvent(new CustomEvent(INVOKE_EVENT, { detail }));
   });
 }

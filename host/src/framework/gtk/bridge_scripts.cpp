@@ -23,10 +23,10 @@ std::string bridge_script(std::string_view launch_key) {
       return;
     }
     if (!Array.isArray(header)) return;
-    const [id, cmd, bytes] = header;
+    const [id, cmd, bytes, largeAnswer] = header;
     const payload = bytes ? "" : detail.slice(end + 1);
     const failed = (error) => answer(id, false, String(error && error.message ? error.message : error));
-    if (payload.length >= )JS" +
+    if (largeAnswer === true || payload.length >= )JS" +
          std::to_string(kBodyCallMinLength) + R"JS() {
       const query = new URLSearchParams({ ")JS" +
          std::string(kCommandParam) + R"JS(": String(cmd) });

@@ -12,7 +12,7 @@ inline constexpr std::string_view kBridgeWorld = "orvane-bridge";
 // Name of the message handler that receives the page's calls.
 inline constexpr std::string_view kBridgeHandler = "orvane";
 // Events between the page's host module and the bridge: call and answer. Each carries one text: a
-// header line, the JSON text of [id, command, bytes] for a call or [id, ok] for an answer, then
+// header line, the JSON text of [id, command, bytes, large answer] for a call or [id, ok] for an answer, then
 // the payload as it stands (the arguments' JSON text; the answer's JSON text or error string), so
 // a large document crosses once and is never escaped inside another JSON text.
 inline constexpr std::string_view kInvokeEvent = "orvane-invoke";
@@ -20,6 +20,8 @@ inline constexpr std::string_view kAnswerEvent = "orvane-answer";
 // A call whose arguments' text is at least this long (in UTF-16 units) goes as the body of a POST
 // request to the page's own scheme instead: a script message copies a large text several times
 // over (a 15 MB ledger took seven times as long as the request body). Its answer is the response.
+// So does a call whose header says that its answer may be large: a 15 MB ledger's load answered as
+// a script message's reply left the program's processes some 180 MiB more at their peak.
 inline constexpr std::size_t kBodyCallMinLength = std::size_t{64} * 1024;
 // The path of those requests (no page file lives under a dot folder), the header that carries the
 // launch key, the query parameter that names the command (form-encoded, so that a name crosses as

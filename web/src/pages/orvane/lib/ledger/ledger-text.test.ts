@@ -1,9 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
 import { TURN_MS } from "../../../../lib/page-turns";
 import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
-import { ledgerText } from "./ledger-text";
+import { ledgerTextParts, writeTextsAhead } from "./ledger-text";
 import { emptyDocument } from "./repository";
 import { item, job, marketEstimate, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
+
+const ledgerText = async (document: unknown) => (await ledgerTextParts(document)).join("");
 
 function trustedLedger() {
   const ledger = emptyDocument(sampleRealm());
@@ -24,6 +26,7 @@ describe("the text of a ledger", () => {
     const changed = await checkChanges(trusted, working);
     expect(await ledgerText(changed)).toBe(JSON.stringify(changed));
     expect(JSON.parse(await ledgerText(changed)).jobs[0].state).toBe("running");
+    expect(await ledgerText(trustDocument(checkDocument(emptyDocument(sampleRealm()))))).toBe(JSON.stringify(emptyDocument(sampleRealm())));
     const plain = { a: [1, undefined], b: undefined, c: { d: "e" } };
     expect(await ledgerText(plain)).toBe(JSON.stringify(plain));
   });
@@ -35,5 +38,22 @@ describe("the text of a ledger", () => {
     const text = await ledgerText(trusted);
     now.mockRestore();
     expect(text).toBe(JSON.stringify(trusted));
+  });
+
+  it("is written ahead in later tasks, so that a save then writes no record", async () => {
+    vi.useFakeTimers();
+    try {
+      const trusted = trustedLedger();
+      writeTextsAhead(trusted);
+      vi.runAllTimers();
+      const stringify = vi.spyOn(JSON, "stringify");
+      const text = await ledgerText(trusted);
+      const written = stringify.mock.calls.filter(([value]) => typeof value === "object" && value !== null);
+      stringify.mockRestore();
+      expect(written).toEqual([]);
+      expect(text).toBe(JSON.stringify(trusted));
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -12,25 +12,50 @@ function keptText(value: unknown): string | undefined {
 }
 
 /**
- * JSON.stringify(document). A trusted ledger is written from the kept texts of its fields and of
- * the records of its lists, so a save writes only what its transaction added or changed; the page
- * gets turns between the records it writes.
+ * JSON.stringify(document), in parts to be joined once by the caller. A trusted ledger is written
+ * from the kept texts of its fields and of the records of its lists, so a save writes only what its
+ * transaction added or changed, and its many megabytes are copied once, into the text that leaves
+ * the page, not once for each list and again for the whole. The page gets turns between the
+ * records it writes.
  */
-export async function ledgerText(document: unknown): Promise<string> {
-  if (!objectsFrozen(document)) return JSON.stringify(document);
-  const parts: string[] = [];
+export async function ledgerTextParts(document: unknown): Promise<string[]> {
+  if (!objectsFrozen(document)) return [JSON.stringify(document)];
+  const parts = ["{"];
   for (const [name, value] of Object.entries(document as object)) {
-    const text = Array.isArray(value) ? `[${(await listTexts(value)).join(",")}]` : keptText(value);
-    if (text !== undefined) parts.push(`${JSON.stringify(name)}:${text}`);
+    if (!Array.isArray(value)) {
+      const text = keptText(value);
+      if (text !== undefined) parts.push(parts.length > 1 ? "," : "", `${JSON.stringify(name)}:`, text);
+      continue;
+    }
+    parts.push(parts.length > 1 ? "," : "", `${JSON.stringify(name)}:[`);
+    for (let index = 0; index < value.length; index += 1) {
+      parts.push(index > 0 ? "," : "", keptText(value[index]) ?? "null");
+      if (turnDue()) await nextTurn();
+    }
+    parts.push("]");
   }
-  return `{${parts.join(",")}}`;
+  parts.push("}");
+  return parts;
 }
 
-async function listTexts(list: readonly unknown[]): Promise<string[]> {
-  const written = new Array<string>(list.length);
-  for (let index = 0; index < list.length; index += 1) {
-    written[index] = keptText(list[index]) ?? "null";
-    if (turnDue()) await nextTurn();
-  }
-  return written;
+/** The wait before texts are written ahead, by then the first picture after a load is drawn. */
+const AHEAD_DELAY_MS = 1000;
+/** Records written ahead per task: each task stays short, so the page keeps answering the user. */
+const AHEAD_RECORDS_PER_TASK = 50;
+
+/**
+ * Writes the kept texts of a trusted ledger's fields and records ahead, a few in each later task,
+ * so that the first save after a load copies texts instead of writing thousands of records while
+ * the user waits. A save that comes first writes what is still missing itself.
+ */
+export function writeTextsAhead(document: unknown): void {
+  if (!objectsFrozen(document)) return;
+  const values = Object.values(document as object).flatMap((value: unknown) => (Array.isArray(value) ? (value as unknown[]) : [value]));
+  let next = 0;
+  const step = () => {
+    for (const end = Math.min(next + AHEAD_RECORDS_PER_TASK, values.length); next < end; next += 1) keptText(values[next]);
+    if (next < values.length) setTimeout(step, 0);
+  };
+  setTimeout(step, AHEAD_DELAY_MS);
 }
+

@@ -1,7 +1,7 @@
 import { isInsideHost } from "../../../../host/host";
 import { orvaneLoad, orvaneSave } from "../../../../host/host-commands";
 import { isOrvaneProfile } from "../../../../lib/orvane-profile";
-import { ledgerText } from "./ledger-text";
+import { ledgerTextParts, writeTextsAhead } from "./ledger-text";
 import { previewStore } from "./memory-repository";
 import type { DocumentStore, StoredDocument } from "./document-store";
 import type { OrvaneRepository } from "./repository";
@@ -17,8 +17,12 @@ export class NativeStore implements DocumentStore {
     return (await asStoreFailure(orvaneLoad(key))) ?? undefined;
   }
 
+  loaded(document: unknown): void {
+    writeTextsAhead(document);
+  }
+
   async save(key: string, expected: number, document: unknown): Promise<number> {
-    return asStoreFailure(orvaneSave(key, expected, await ledgerText(document)));
+    return asStoreFailure(orvaneSave(key, expected, await ledgerTextParts(document)));
   }
 }
 

@@ -264,12 +264,12 @@ describe("NativeStore and openOrvaneRepository", () => {
     const store: DocumentStore = new NativeStore();
     invoke.mockResolvedValueOnce(null);
     expect(await store.load(key)).toBeUndefined();
-    expect(invoke).toHaveBeenLastCalledWith("orvane_load", { key });
+    expect(invoke).toHaveBeenLastCalledWith("orvane_load", { key }, {}, { largeAnswer: true });
     invoke.mockResolvedValueOnce({ revision: 3, document: { a: 1 } });
     expect(await store.load(key)).toEqual({ revision: 3, document: { a: 1 } });
     invoke.mockResolvedValueOnce(4);
     expect(await store.save(key, 3, { a: 2 })).toBe(4);
-    expect(invoke).toHaveBeenLastCalledWith("orvane_save", { key, expected: 3 }, { document: JSON.stringify({ a: 2 }) });
+    expect(invoke).toHaveBeenLastCalledWith("orvane_save", { key, expected: 3 }, { document: [JSON.stringify({ a: 2 })] });
     invoke.mockRejectedValueOnce("Orvane ledger exceeds 64 MB; export history before continuing");
     await expect(store.save(key, 4, {})).rejects.toThrow(new Error("Orvane ledger exceeds 64 MB; export history before continuing"));
     invoke.mockRejectedValueOnce("Storage conflict: refresh and retry");
@@ -290,6 +290,6 @@ describe("NativeStore and openOrvaneRepository", () => {
     vi.mocked(host.isInsideHost).mockReturnValue(true);
     vi.mocked(host.invoke).mockResolvedValueOnce(null);
     expect(await openOrvaneRepository(realm).readDocument()).toEqual(emptyDocument(realm));
-    expect(host.invoke).toHaveBeenLastCalledWith("orvane_load", { key });
+    expect(host.invoke).toHaveBeenLastCalledWith("orvane_load", { key }, {}, { largeAnswer: true });
   });
 });

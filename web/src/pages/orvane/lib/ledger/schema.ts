@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { boundedText } from "./bounded-text";
 import { CREDENTIAL_FIELDS_MESSAGE, holdsCredentials, isCredentialKey } from "./credentials";
+import * as parse from "./record-parsers";
 
 /** Field limits shared by every ledger record; lengths are UTF-16 code units. */
 export const TEXT_MAX = 500;
@@ -14,9 +15,6 @@ export const LISTING_ID_PATTERN = /^[A-Za-z0-9_-]{1,128}$/;
 export const AFFIX_KEYS_UNIQUE_MESSAGE = "Affix keys must be unique";
 export const LISTING_PRICE_REQUIRED_MESSAGE = "A listing requires a positive HR amount or price text";
 
-// The record schemas are built at their first parse, not at load, which they would slow by a fair
-// share. The shared field schemas below and the document's outline, whose fields are read by name,
-// are few and stay eager.
 const text = boundedText(1, TEXT_MAX);
 const time = z.number().min(0);
 const positiveInt = z.number().int().positive();
@@ -36,6 +34,10 @@ function url(max = Infinity) {
     }
   }, "Invalid URL");
 }
+
+// The record schemas are built at their first parse, not at load, which they would slow by a fair
+// share. The shared field schemas above and the document's outline, whose fields are read by name,
+// are few and stay eager.
 
 // Realm, snapshot and inventory records.
 
@@ -81,7 +83,7 @@ const attributesSchema = z.lazy(() =>
   }),
 );
 
-const observationShape = () => ({
+const observationShape = {
   hash: text,
   name: text,
   baseCode: text,
@@ -91,9 +93,9 @@ const observationShape = () => ({
   attributes: attributesSchema,
   // The free records are the only places where an unknown key can pass, so they scan their own.
   raw: z.record(z.string(), z.unknown()).refine((raw) => !holdsCredentials(raw), CREDENTIAL_FIELDS_MESSAGE),
-});
+};
 
-export const observationSchema = z.lazy(() => z.strictObject(observationShape()));
+export const observationSchema = z.lazy(() => z.strictObject(observationShape));
 
 export const currencySchema = z.lazy(() =>
   z.strictObject({
@@ -103,7 +105,8 @@ export const currencySchema = z.lazy(() =>
   }),
 );
 
-export const snapshotSchema = z.lazy(() =>
+/** A snapshot by zod alone; `snapshotSchema` is the same, answered mostly by its plain parser. */
+export const zodSnapshotSchema = z.lazy(() =>
   z.strictObject({
     version: z.literal(1),
     id: text,
@@ -115,9 +118,10 @@ export const snapshotSchema = z.lazy(() =>
   }),
 );
 
-export const itemSchema = z.lazy(() =>
+/** An item by zod alone; `itemSchema` is the same, answered mostly by its plain parser. */
+export const zodItemSchema = z.lazy(() =>
   z.strictObject({
-    ...observationShape(),
+    ...observationShape,
     id: text,
     revision: positiveInt,
     status: z.enum(["present", "absent", "ambiguous"]),
@@ -128,6 +132,76 @@ export const itemSchema = z.lazy(() =>
     identityEvidenceIds: z.array(text).default(() => []),
   }),
 );
+
+// The plain parsers of snapshots, items and events, field for field the schemas above.
+
+const parsedText = parse.text(1, TEXT_MAX);
+const parsedTime = parse.nonNegative;
+
+const parsedRealm = parse.record({
+  ownerId: parsedText,
+  account: parsedText,
+  seasonId: parsedText,
+  ladder: parse.boolean,
+  hardcore: parse.boolean,
+  origin: parse.optional(parse.oneOf("import", "live")),
+});
+
+const parsedObservationShape = {
+  hash: parsedText,
+  name: parsedText,
+  baseCode: parsedText,
+  sourceId: parsedText,
+  location: parsedText,
+  quantity: parse.positiveInt,
+  attributes: parse.record({
+    quality: parsedText,
+    level: parse.optional(parse.number(Number.isSafeInteger)),
+    sockets: parse.optional(parse.nonNegativeInt),
+    occupiedSockets: parse.optional(parse.nonNegativeInt),
+    corruptionRolls: parse.optional(parse.list(parse.text(0))),
+    ethereal: parse.optional(parse.boolean),
+    corrupted: parse.optional(parse.boolean),
+    desecration: parse.optional(parse.text(0)),
+    socketContents: parse.optional(parse.list(parse.text(0))),
+    modifiers: parse.list(parse.record({ name: parsedText, values: parse.list(parse.either(parse.text(0), parse.number())) })),
+  }),
+  raw: parse.freeRecord(holdsCredentials),
+};
+
+export const parsedSnapshot = parse.record({
+  version: parse.oneOf(1),
+  id: parsedText,
+  realm: parsedRealm,
+  observedAt: parsedTime,
+  sources: parse.list(
+    parse.record({
+      id: parsedText,
+      status: parse.oneOf("fresh", "stale", "failed"),
+      observedAt: parsedTime,
+      kind: parse.optional(parse.oneOf("items", "currency")),
+    }),
+    SNAPSHOT_SOURCES_MAX,
+    1,
+  ),
+  items: parse.list(parse.record(parsedObservationShape), SNAPSHOT_ITEMS_MAX),
+  currency: parse.list(parse.record({ sourceId: parsedText, code: parsedText, quantity: parse.nonNegativeInt }), SNAPSHOT_BALANCES_MAX),
+});
+
+export const parsedItem = parse.record({
+  ...parsedObservationShape,
+  id: parsedText,
+  revision: parse.positiveInt,
+  status: parse.oneOf("present", "absent", "ambiguous"),
+  firstSeenAt: parsedTime,
+  lastSeenAt: parsedTime,
+  aliases: parse.list(parsedText),
+  lastSnapshotId: parse.withDefault(parse.text(0), () => ""),
+  identityEvidenceIds: parse.withDefault(parse.list(parsedText), () => []),
+});
+
+export const snapshotSchema = parse.withParser(zodSnapshotSchema, parsedSnapshot);
+export const itemSchema = parse.withParser(zodItemSchema, parsedItem);
 
 export const inventorySchema = z.lazy(() =>
   z.strictObject({
@@ -145,7 +219,8 @@ export const inventorySchema = z.lazy(() =>
   }),
 );
 
-export const eventSchema = z.lazy(() =>
+/** An event by zod alone; `eventSchema` is the same, answered mostly by its plain parser. */
+export const zodEventSchema = z.lazy(() =>
   z.strictObject({
     type: z.enum(["baseline", "new", "moved", "quantity", "absent", "revised", "ambiguous"]),
     itemId: z.string(),
@@ -153,6 +228,15 @@ export const eventSchema = z.lazy(() =>
     detail: z.string(),
   }),
 );
+
+export const parsedEvent = parse.record({
+  type: parse.oneOf("baseline", "new", "moved", "quantity", "absent", "revised", "ambiguous"),
+  itemId: parse.text(0),
+  at: parsedTime,
+  detail: parse.text(0),
+});
+
+export const eventSchema = parse.withParser(zodEventSchema, parsedEvent);
 
 // Valuation, market evidence and listing records.
 
@@ -322,7 +406,8 @@ export const marketEvidenceSchema = z.lazy(() =>
   }),
 );
 
-export const estimateSchema = z.lazy(() =>
+/** The estimate by zod alone; `estimateSchema` is the same, answered mostly by its plain parser. */
+export const zodEstimateSchema = z.lazy(() =>
   z.strictObject({
     status: z.enum(["priced", "unpriced"]),
     low: nonNegative.optional(),
@@ -338,6 +423,122 @@ export const estimateSchema = z.lazy(() =>
     market: marketEvidenceSchema.optional(),
   }),
 );
+
+// The plain parser of an estimate, field for field the schemas above: estimates are the bulk of a ledger.
+
+const parsedBounded = (max: number) => parse.text(0, max);
+const parsedCurrency = parse.oneOf("HR", "WSS");
+
+const parsedSummaries = parse.list(
+  parse.record({
+    currency: parsedCurrency,
+    count: parse.positiveInt,
+    low: parse.nonNegative,
+    median: parse.nonNegative,
+    high: parse.nonNegative,
+  }),
+  2,
+);
+
+const parsedAffixKeys: parse.Parser<string[]> = (value) => {
+  const keys = parse.list(parsedText, AFFIX_KEYS_MAX)(value);
+  return keys === parse.REFUSED || new Set(keys).size !== keys.length ? parse.REFUSED : keys.sort();
+};
+
+const parsedComparison = parse.record({
+  eligible: parse.boolean,
+  distance: parse.nonNegative,
+  tier: parse.nonNegativeInt,
+  differences: parse.list(
+    parse.record({
+      key: parsedText,
+      label: parsedBounded(1000),
+      own: parsedBounded(1000),
+      other: parsedBounded(1000),
+      impact: parse.oneOf("minor", "major", "unknown"),
+    }),
+    250,
+  ),
+  warnings: parse.list(parsedBounded(1000), 100),
+});
+
+const parsedComparable = parse.record({
+  id: parsedText,
+  url: parse.url(1000),
+  name: parsedText,
+  priceText: parsedBounded(2000),
+  amount: parse.optional(parse.positive),
+  currency: parse.optional(parsedCurrency),
+  createdAt: parsedTime,
+  updatedAt: parsedTime,
+  quality: parsedText,
+  baseCode: parsedText,
+  ethereal: parse.boolean,
+  corrupted: parse.boolean,
+  desecrated: parse.boolean,
+  sockets: parse.nonNegativeInt,
+  corruptionRolls: parse.list(parsedText, 100),
+  modifiers: parse.list(parse.record({ name: parsedText, values: parse.list(parse.number(), 10), label: parsedBounded(1000) }), 200),
+  groupKey: parsedBounded(20_000),
+  matches: parse.boolean,
+  differences: parse.list(parsedBounded(1000), 100),
+  comparison: parse.optional(parsedComparison),
+});
+
+const parsedValuation = parse.record({
+  version: parse.oneOf(1, 2),
+  method: parse.oneOf("exact", "nearest", "none"),
+  confidence: parse.oneOf("high", "medium", "low", "insufficient"),
+  reasons: parse.list(parsedBounded(1000), 100),
+  selectedIds: parse.list(parsedText, 50),
+  prices: parsedSummaries,
+  safeForCorruption: parse.boolean,
+});
+
+const parsedRoll = parse.record({
+  key: parsedText,
+  label: parsedBounded(1000),
+  ownValue: parse.nullable(parse.number()),
+  rangeKind: parse.optional(parse.oneOf("combined", "unverified")),
+  rangeNote: parse.optional(parsedBounded(1000)),
+  min: parse.optional(parse.number()),
+  max: parse.optional(parse.number()),
+  values: parse.list(parse.record({ value: parse.number(), count: parse.positiveInt, prices: parsedSummaries }), 50),
+});
+
+const parsedEvidence = parse.record({
+  queryUrl: parse.url(8192),
+  affixSearch: parse.optional(parse.record({ version: parse.oneOf(1), keys: parsedAffixKeys, labels: parse.list(parsedBounded(1000), AFFIX_KEYS_MAX) })),
+  total: parse.nonNegativeInt,
+  received: parse.nonNegativeInt,
+  valid: parse.nonNegativeInt,
+  matching: parse.nonNegativeInt,
+  truncated: parse.boolean,
+  valuation: parse.optional(parsedValuation),
+  listings: parse.list(parsedComparable, 50),
+  groups: parse.list(
+    parse.record({ key: parsedBounded(20_000), label: parsedBounded(2000), count: parse.positiveInt, matching: parse.boolean, prices: parsedSummaries }),
+    50,
+  ),
+  rolls: parse.list(parsedRoll, 200),
+});
+
+export const parsedEstimate = parse.record({
+  status: parse.oneOf("priced", "unpriced"),
+  low: parse.optional(parse.nonNegative),
+  high: parse.optional(parse.nonNegative),
+  currency: parsedCurrency,
+  confidence: parse.oneOf("sufficient", "review"),
+  samples: parse.optional(parse.nonNegativeInt),
+  fetchedAt: parsedTime,
+  source: parsedText,
+  window: parsedText,
+  reasons: parse.list(parse.text(0)),
+  comparableUrls: parse.list(parse.url()),
+  market: parse.optional(parsedEvidence),
+});
+
+export const estimateSchema = parse.withParser(zodEstimateSchema, parsedEstimate);
 
 export const jobSchema = z.lazy(() =>
   z.strictObject({
@@ -436,21 +637,21 @@ export const listingSaleUndoSchema = z.lazy(() =>
 );
 
 /** The one loose record: keys it does not list are dropped, not refused (but scanned first). */
-export const valuationEntrySchema = z.lazy(() => {
-  const shape = {
-    jobId: text,
-    itemId: text,
-    revision: z.number(),
-    estimate: estimateSchema,
-  };
-  return z
-    .looseObject(shape)
+const valuationEntryShape = {
+  jobId: text,
+  itemId: text,
+  revision: z.number(),
+  estimate: estimateSchema,
+};
+export const valuationEntrySchema = z.lazy(() =>
+  z
+    .looseObject(valuationEntryShape)
     .refine(
-      (entry) => !Object.keys(entry).some((key) => !Object.hasOwn(shape, key) && (isCredentialKey(key) || holdsCredentials(entry[key]))),
+      (entry) => !Object.keys(entry).some((key) => !Object.hasOwn(valuationEntryShape, key) && (isCredentialKey(key) || holdsCredentials(entry[key]))),
       CREDENTIAL_FIELDS_MESSAGE,
     )
-    .transform(({ jobId, itemId, revision, estimate }) => ({ jobId, itemId, revision, estimate }));
-});
+    .transform(({ jobId, itemId, revision, estimate }) => ({ jobId, itemId, revision, estimate })),
+);
 
 export const DEFAULT_THRESHOLD = { value: 0.1, currency: "HR", version: 1 } as const;
 
