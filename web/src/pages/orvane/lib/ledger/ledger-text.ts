@@ -58,4 +58,3 @@ export function writeTextsAhead(document: unknown): void {
   };
   setTimeout(step, AHEAD_DELAY_MS);
 }
-
