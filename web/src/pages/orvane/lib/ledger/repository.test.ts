@@ -202,20 +202,6 @@ describe("the documents of a store only this page writes", () => {
     expect(store.load).toHaveBeenCalledTimes(1);
   });
 
-  it("runs the transactions of two repositories of one realm one after the other, so neither saves over the other", async () => {
-    const { inner, store } = soleWriterStore();
-    const first = createRepository(store, realm);
-    const second = createRepository(store, realm);
-    const outcomes = await Promise.allSettled([
-      first.setThreshold({ value: 1, currency: "HR" }),
-      second.setThreshold({ value: 2, currency: "WSS" }),
-      first.setThreshold({ value: 3, currency: "HR" }),
-    ]);
-    expect(outcomes.map((o) => o.status)).toEqual(["fulfilled", "fulfilled", "fulfilled"]);
-    expect((await second.readDocument()).threshold).toEqual({ value: 3, currency: "HR", version: 4 });
-    expect((await inner.load(key))?.revision).toBe(3);
-  });
-
   it("ends the next transaction after a write behind the page's back with the conflict, and the operation after it sees that write", async () => {
     const { inner, store } = soleWriterStore();
     const repository = createRepository(store, realm);

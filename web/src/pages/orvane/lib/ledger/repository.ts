@@ -6,7 +6,6 @@ import { jsonCopyInTurns } from "./json-copy";
 import { keptDocuments, type KeptDocument } from "./kept-documents";
 import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
-import { transactionQueue } from "./transaction-queues";
 import type { RepositoryContext } from "./repository-context";
 import { DEFAULT_THRESHOLD, parseRecord, thresholdSchema } from "./schema";
 import { commitSnapshot } from "../inventory/snapshot-commit";
@@ -132,7 +131,7 @@ async function copyInTurns<T>(value: T): Promise<T> {
 export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneRepository {
   const context: RepositoryContext = { realm: structuredClone(realm), key: realmKey(realm) };
   const { key } = context;
-  const queue = transactionQueue(store, key);
+  let tail: Promise<unknown> = Promise.resolve();
 
   const sameRealm = (other: RealmKey) => realmKey(other) === key;
 
@@ -208,14 +207,14 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       }
       return copyInTurns(value);
     };
-    const result = queue.tail.then(run);
-    queue.tail = result.catch(() => undefined);
+    const result = tail.then(run);
+    tail = result.catch(() => undefined);
     return result;
   }
 
   /** A copy that copies each field when the caller first reads it. */
   async function readDocument(): Promise<LedgerDocument> {
-    await queue.tail;
+    await tail;
     const { ledger, trusted } = await load();
     return trusted ? copyOnRead(ledger) : ledger;
   }
@@ -231,7 +230,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     readDocument,
     readInventory: async (owner) => {
       if (!sameRealm(owner)) throw new Error(WRONG_REALM);
-      await queue.tail;
+      await tail;
       const { ledger, trusted } = await load();
       return trusted ? jsonCopyInTurns(ledger.inventory) : ledger.inventory;
     },
