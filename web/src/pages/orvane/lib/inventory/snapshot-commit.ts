@@ -1,9 +1,9 @@
+import { checkSnapshot, trustRecord } from "../ledger/document-check";
 import { isActiveJob } from "../ledger/job-records";
 import { jsonCopy } from "../ledger/json-copy";
 import { retainSnapshots, shedAbsentRows, snapshotPins } from "../ledger/ledger-compaction";
 import { PROVISIONAL_ID_PREFIX } from "./reconcile";
 import type { RepositoryContext } from "../ledger/repository-context";
-import { parseRecord, snapshotSchema } from "../ledger/schema";
 import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "../ledger/types";
 import { realmKey } from "../ledger/types";
 
@@ -12,7 +12,8 @@ export const SNAPSHOT_RETENTION_MS = 30 * 86_400_000;
 
 /** The mutation of a snapshot commit: checks, then the new inventory, history, stale jobs and retention. */
 export function commitSnapshot(ledger: LedgerDocument, context: RepositoryContext, input: InventorySnapshot, result: ReconcileResult): void {
-  const snapshot = jsonCopy(parseRecord(snapshotSchema, input));
+  // Stored as checked here: the document's check does not check it again.
+  const snapshot = trustRecord(checkSnapshot(input), "snapshots");
   if (realmKey(snapshot.realm) !== context.key || realmKey(result.state.realm) !== context.key) throw new Error("Wrong realm");
   if (ledger.snapshots.some((stored) => stored.id === snapshot.id)) return;
   if (result.basedOnSnapshotId !== ledger.inventory.snapshotId) throw new Error("Inventory changed: reconcile again");

@@ -316,13 +316,23 @@ describe("parseSnapshotInSlices", () => {
   it("answers what parseSnapshot answers, pausing between slices of items", async () => {
     let pauses = 0;
     expect(await parseSnapshotInSlices(large, async () => void (pauses += 1))).toEqual(parseSnapshot(large));
-    expect(pauses).toBeGreaterThanOrEqual(6);
+    expect(pauses).toBeGreaterThanOrEqual(3);
   });
 
   it.each<[string, string]>([
     ...REFUSED.map(([name, body]): [string, string] => [name, body]),
     ["a bad item in the last slice", text(snapshot({ items: [...items(1100), observation({ hash: "bad", quantity: 0 })] }))],
     ["a credential key in the last slice", text(snapshot({ items: [...items(1100), observation({ hash: "key", raw: { apiKey: "x" } })] }))],
+    [
+      "a credential key behind a bad item of an earlier slice",
+      text(
+        snapshot({ items: [observation({ hash: "bad", quantity: 0 }), ...items(1100), observation({ hash: "key", raw: { nested: [{ Set_Cookie: 1 }] } })] }),
+      ),
+    ],
+    [
+      "a credential key behind a bad envelope",
+      text({ ...snapshot({ items: items(600) }), observedAt: -1, sources: [{ id: "shared:1", status: "fresh", observedAt: 0, authToken: "x" }] }),
+    ],
     ["more items than a snapshot may hold", text(snapshot({ items: items(10_001) }))],
   ])("fails as parseSnapshot does on %s", async (_name, body) => {
     await expect(parseSnapshotInSlices(body, async () => undefined)).rejects.toThrow(failureOf(body));

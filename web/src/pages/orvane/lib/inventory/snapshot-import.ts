@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { BUILD_SETTINGS } from "../../../../build-settings";
 import { rejectCredentials } from "../ledger/credentials";
+import { trustObservations } from "../ledger/document-check";
 import { boundedText } from "../ledger/bounded-text";
 import { isRecord } from "../ledger/json-record";
 import { observationSchema, parseRecord, snapshotSchema, SNAPSHOT_ITEMS_MAX, TEXT_MAX } from "../ledger/schema";
@@ -47,20 +48,15 @@ export async function parseSnapshotInSlices(text: string, pause: () => Promise<v
   await pause();
   const items = isRecord(value) ? value.items : undefined;
   if (!isRecord(value) || !Array.isArray(items) || items.length > SNAPSHOT_ITEMS_MAX) return wholeSnapshot(value);
-  const envelope = { ...value, items: [] };
-  rejectCredentials(envelope);
-  const slices: unknown[][] = [];
-  for (let start = 0; start < items.length; start += SNAPSHOT_SLICE_ITEMS) slices.push(items.slice(start, start + SNAPSHOT_SLICE_ITEMS));
-  for (const slice of slices) {
-    rejectCredentials(slice);
-    await pause();
-  }
-  const checked = snapshotSchema.safeParse(envelope);
+  // The schema refuses unknown keys and the free records scan their own, so a value that passes
+  // holds no credential key; one that fails is checked whole, where a credential key wins.
+  const checked = snapshotSchema.safeParse({ ...value, items: [] });
   if (!checked.success) return wholeSnapshot(value);
   const observations: ItemObservation[] = [];
-  for (const slice of slices) {
-    const parsed = observationsSchema.safeParse(slice);
+  for (let start = 0; start < items.length; start += SNAPSHOT_SLICE_ITEMS) {
+    const parsed = observationsSchema.safeParse(items.slice(start, start + SNAPSHOT_SLICE_ITEMS));
     if (!parsed.success) return wholeSnapshot(value);
+    trustObservations(parsed.data);
     observations.push(...parsed.data);
     await pause();
   }

@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
+import { checkChanges, checkDocument, checkSnapshot, trustDocument, trustObservations, trustRecord, workingCopy } from "./document-check";
+import { jsonCopy } from "./json-copy";
 import { emptyDocument } from "./repository";
+import { parseRecord, SNAPSHOT_ITEMS_MAX, snapshotSchema } from "./schema";
 import { item, job, marketEstimate, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import type { LedgerDocument } from "./types";
 
@@ -49,6 +51,8 @@ describe("checking what a mutation changed", () => {
     ["a record added", (ledger) => ledger.history.push({ type: "moved", itemId: "", detail: "", at: -1 } as never)],
     ["a field replaced", (ledger) => (ledger.threshold = { value: -1, currency: "HR", version: 2 })],
     ["an unknown field", (ledger) => Object.assign(ledger, { extra: 1 })],
+    ["an item of a new inventory", (ledger) => (ledger.inventory = { ...ledger.inventory, items: [item(), item({ id: "item-2", quantity: 0 })] })],
+    ["a new inventory's own field", (ledger) => (ledger.inventory = { ...ledger.inventory, items: [item()], observedAt: -1 })],
     [
       "a credential key in a snapshot behind another fault",
       (ledger) => {
@@ -65,11 +69,60 @@ describe("checking what a mutation changed", () => {
     expect(await failure(() => checkChanges(trusted, working))).toBe(expected);
   });
 
+  it("checks a new inventory item by item to the full check's copy, and keeps a snapshot its caller trusted", async () => {
+    const trusted = trustedLedger();
+    const working = workingCopy(trusted);
+    const items = [item(), item({ id: "item-2", hash: "hash-2", identityEvidenceIds: undefined as never, lastSnapshotId: undefined as never })];
+    working.ledger.inventory = { ...trusted.inventory, items, baselineSources: undefined as never };
+    const added = trustRecord(checkSnapshot(snapshot({ id: "snap-2", observedAt: 2000 })), "snapshots");
+    working.ledger.snapshots.push(added);
+    const checked = await checkChanges(trusted, working);
+    expect(checked).toEqual(checkDocument(working.ledger));
+    expect(Object.keys(checked.inventory)).toEqual(Object.keys(checkDocument(working.ledger).inventory));
+    expect(checked.inventory.items[1]).toMatchObject({ identityEvidenceIds: [], lastSnapshotId: "" });
+    expect(checked.snapshots[1]).toBe(added);
+    expect(Object.isFrozen(checked.inventory.items[1])).toBe(true);
+  });
+
   it("keeps a trusted document from being changed in place", () => {
     const trusted = trustedLedger();
     expect(() => {
       workingCopy(trusted).ledger.inventory.items[0]!.quantity = 5;
     }).toThrow(TypeError);
     expect(trusted.inventory.items[0]!.quantity).toBe(1);
+  });
+});
+
+describe("checking a snapshot to commit", () => {
+  const trustedItems = () => {
+    const observations = [observation(), observation({ hash: "hash-2" })];
+    trustObservations(observations);
+    return observations;
+  };
+
+  it("gives the whole check's copy, taking the observations counted as checked as they are", () => {
+    const observations = trustedItems();
+    const loose = { ...observation({ hash: "hash-3" }), attributes: { quality: "rare", level: undefined, modifiers: [] } };
+    const value = snapshot({ items: [...observations, loose] });
+    const checked = checkSnapshot(value);
+    expect(checked).toEqual(jsonCopy(parseRecord(snapshotSchema, value)));
+    expect(Object.keys(checked.items[2]!.attributes)).toEqual(["quality", "modifiers"]);
+    expect(checked.items[0]).toBe(observations[0]);
+    expect(checked.items[2]).not.toBe(loose);
+    expect(checked.realm).not.toBe(value.realm);
+  });
+
+  it.each<[string, () => unknown]>([
+    ["a bad envelope", () => snapshot({ items: trustedItems(), observedAt: -1 })],
+    ["an unknown field", () => ({ ...snapshot({ items: trustedItems() }), extra: 1 })],
+    ["a bad observation among trusted ones", () => snapshot({ items: [...trustedItems(), observation({ quantity: 0 })] })],
+    ["a credential key in an observation", () => snapshot({ items: [observation({ raw: { apiKey: "x" } })] })],
+    ["too many observations", () => snapshot({ items: Array.from({ length: SNAPSHOT_ITEMS_MAX + 1 }, () => trustedItems()[0]!) })],
+    ["not a record", () => [snapshot()]],
+  ])("refuses %s with the whole check's failure", async (_, make) => {
+    const value = make();
+    const expected = await failure(() => parseRecord(snapshotSchema, value));
+    expect(expected).toBeDefined();
+    expect(await failure(() => checkSnapshot(value))).toBe(expected);
   });
 });

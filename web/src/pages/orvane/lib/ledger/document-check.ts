@@ -6,15 +6,21 @@ import {
   alertSchema,
   documentSchema,
   eventSchema,
+  inventorySchema,
+  itemSchema,
   jobSchema,
   listingActionSchema,
   listingSaleUndoSchema,
   listingSchema,
+  observationSchema,
   parseRecord,
+  SNAPSHOT_ITEMS_MAX,
   snapshotSchema,
   valuationEntrySchema,
 } from "./schema";
-import type { LedgerDocument } from "./types";
+import { jsonCopy } from "./json-copy";
+import { isRecord } from "./json-record";
+import type { InventorySnapshot, ItemObservation, LedgerDocument } from "./types";
 
 /**
  * The validated, normalised copy of a ledger document. The schema refuses unknown keys and scans
@@ -55,6 +61,48 @@ export function trustDocument(ledger: LedgerDocument): LedgerDocument {
   freezeObjects(ledger);
   for (const key of LISTS) for (const record of ledger[key] ?? []) validatedBy.set(record, RECORD_SCHEMAS[key]);
   return ledger;
+}
+
+/**
+ * A record for one of the document's lists that its caller has just validated with that list's
+ * schema, as it will be stored: frozen and counted as checked, so the document's check skips it.
+ */
+export function trustRecord<T extends object>(record: T, list: ListKey): T {
+  freezeObjects(record);
+  validatedBy.set(record, RECORD_SCHEMAS[list]);
+  return record;
+}
+
+/** Observations just validated with observationSchema, frozen and counted as checked: a snapshot of them checks them no more. */
+export function trustObservations(observations: readonly ItemObservation[]): void {
+  for (const observation of observations) {
+    freezeObjects(observation);
+    validatedBy.set(observation, observationSchema);
+  }
+}
+
+/**
+ * jsonCopy(parseRecord(snapshotSchema, value)), with the observations already counted as checked
+ * taken as they are. Any refusal is reported by checking the whole, so it reads as that check's.
+ */
+export function checkSnapshot(value: unknown): InventorySnapshot {
+  const whole = () => jsonCopy(parseRecord(snapshotSchema, value));
+  const items = isRecord(value) ? value.items : undefined;
+  if (!isRecord(value) || !Array.isArray(items) || items.length > SNAPSHOT_ITEMS_MAX) return whole();
+  const envelope = snapshotSchema.safeParse({ ...value, items: [] });
+  if (!envelope.success) return whole();
+  const observations = new Array<ItemObservation>(items.length);
+  for (let index = 0; index < items.length; index += 1) {
+    const item: unknown = items[index];
+    if (typeof item === "object" && item !== null && validatedBy.get(item) === observationSchema) {
+      observations[index] = item as ItemObservation;
+      continue;
+    }
+    const result = observationSchema.safeParse(item);
+    if (!result.success) return whole();
+    observations[index] = jsonCopy(result.data);
+  }
+  return { ...jsonCopy(envelope.data), items: observations };
 }
 
 /** A document a mutation may change, over a trusted one that it leaves as it is. */
@@ -111,7 +159,11 @@ async function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, o
     const recordSchema: z.ZodType | undefined = RECORD_SCHEMAS[key as ListKey];
     if (recordSchema === undefined || !Array.isArray(value)) {
       if (value === before[key] && value !== undefined) out[key] = value;
-      else {
+      else if (key === "inventory") {
+        const inventory = await checkedInventory(value);
+        if (inventory === undefined) return undefined;
+        out[key] = freezeObjects(inventory);
+      } else {
         const result = fieldSchema.safeParse(value);
         if (!result.success) return undefined;
         if (result.data !== undefined) out[key] = freezeObjects(result.data);
@@ -137,4 +189,22 @@ async function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, o
     out[key] = records;
   }
   return freezeObjects(out as unknown as LedgerDocument);
+}
+
+/** inventorySchema's copy of a new inventory, its items checked one by one with turns of the page between. */
+async function checkedInventory(value: unknown): Promise<object | undefined> {
+  if (!isRecord(value) || !Array.isArray(value.items)) {
+    const result = inventorySchema.safeParse(value);
+    return result.success ? result.data : undefined;
+  }
+  const envelope = inventorySchema.safeParse({ ...value, items: [] });
+  if (!envelope.success) return undefined;
+  const items: unknown[] = new Array(value.items.length);
+  for (let index = 0; index < items.length; index += 1) {
+    const result = itemSchema.safeParse(value.items[index]);
+    if (!result.success) return undefined;
+    items[index] = result.data;
+    if (turnDue()) await nextTurn();
+  }
+  return { ...envelope.data, items };
 }

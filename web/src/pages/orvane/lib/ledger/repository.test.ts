@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { MemoryStore, previewStore } from "./memory-repository";
 import { ACTION_RECOVERED_ERROR, createRepository, emptyDocument, LISTING_RECOVERED_ERROR, type OrvaneRepository } from "./repository";
+import { checkDocument } from "./document-check";
 import type { DocumentStore } from "./document-store";
 import { reconcileSnapshot } from "../inventory/reconcile";
 import { action, attempt, job, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
@@ -43,6 +44,22 @@ describe("the repository's frame", () => {
     await repository.cancel([]);
     expect(save).toHaveBeenCalledWith(key, 0, expect.objectContaining({ realmKey: key, threshold: { value: 0.1, currency: "HR", version: 1 } }));
     expect((await store.load(key))?.revision).toBe(1);
+  });
+
+  it("refuses the first transaction of a realm whose record fails the document's check, as the full check does", async () => {
+    const bad = { ...realm, ownerId: "" };
+    const store = new MemoryStore();
+    const save = vi.spyOn(store, "save");
+    const expected = (() => {
+      try {
+        checkDocument(emptyDocument(bad));
+      } catch (error) {
+        return (error as Error).message;
+      }
+    })();
+    expect(expected).toContain("ownerId");
+    await expect(createRepository(store, bad).cancel([])).rejects.toThrow(expected);
+    expect(save).not.toHaveBeenCalled();
   });
 
   it("serializes concurrent transactions without losing one, and a failure blocks none behind it", async () => {

@@ -146,6 +146,19 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     if ((kept.get(key)?.revision ?? 0) < document.revision) kept.set(key, document);
   };
 
+  /**
+   * The empty document, checked here at once so that the realm's first transaction checks only
+   * what its mutation adds; one that fails stays unchecked, for that transaction's whole check.
+   */
+  function emptyLoaded(): Loaded {
+    const ledger = emptyDocument(structuredClone(context.realm));
+    try {
+      return { ledger: trustDocument(checkDocument(ledger)), revision: 0, trusted: true };
+    } catch {
+      return { ledger, revision: 0, trusted: false };
+    }
+  }
+
   async function fromStore(): Promise<Loaded> {
     let stored: StoredDocument | undefined;
     try {
@@ -156,7 +169,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     }
     if (!stored) {
       kept.delete(key);
-      return { ledger: emptyDocument(structuredClone(context.realm)), revision: 0, trusted: false };
+      return emptyLoaded();
     }
     const known = kept.get(key);
     if (known !== undefined && known.revision === stored.revision) return { ...known, trusted: true };
@@ -183,9 +196,9 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
 
   /**
    * One serialized transaction: load, check, mutate, check, save with the loaded revision. A
-   * mutation that changed nothing of a stored document saves nothing. Its phases give the page
-   * turns in between, so that a full stash's transaction does not hold the window still; the
-   * working copy is its own, and the transactions behind it wait.
+   * mutation that changed nothing of a stored document saves nothing; the first one of a realm
+   * always saves. Its phases give the page turns in between, so that a full stash's transaction
+   * does not hold the window still; the working copy is its own, and the transactions behind it wait.
    */
   function change<T>(mutation: (ledger: LedgerDocument) => T | Promise<T>, isCurrent: IsCurrent = always): Promise<T> {
     const run = async () => {
@@ -197,7 +210,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       keepEvidenceOnce(working.ledger, Date.now());
       const validated = loaded.trusted ? await checkChanges(loaded.ledger, working) : trustDocument(checkDocument(working.ledger));
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
-      if (!loaded.trusted || !unchanged(loaded.ledger, validated)) {
+      if (!loaded.trusted || loaded.revision === 0 || !unchanged(loaded.ledger, validated)) {
         try {
           keep({ ledger: validated, revision: await store.save(key, loaded.revision, validated) });
         } catch (failure) {
