@@ -249,7 +249,7 @@ class GtkPlatform final : public Platform {
   void on_body_call(WebKitURISchemeRequest* raw_request) {
     auto request =
         std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(raw_request)));
-    auto respond = [request](bool ok, const std::string& text) { finish_body_call(request->get(), ok, text); };
+    auto respond = [request](bool ok, std::string text) { finish_body_call(request->get(), ok, std::move(text)); };
     WindowRecord* record = nullptr;
     for (const auto& [label, window] : windows_) {
       if (window->view == webkit_uri_scheme_request_get_web_view(raw_request)) record = window.get();
@@ -287,11 +287,21 @@ class GtkPlatform final : public Platform {
     return command;
   }
 
-  // The request body is in memory by the time the scheme is asked.
+  // The request body is in memory by the time the scheme is asked. Its size, where the stream can
+  // tell it, is reserved first, so that a ledger's text is not held twice while the buffer grows.
   static std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
     GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
     std::string body;
     if (!stream) return body;
+    if (G_IS_SEEKABLE(stream.get())) {
+      auto* seekable = G_SEEKABLE(stream.get());
+      const goffset start = g_seekable_tell(seekable);
+      if (g_seekable_can_seek(seekable) && g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr)) {
+        const goffset end = g_seekable_tell(seekable);
+        if (!g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr)) return std::nullopt;
+        if (end > start) body.reserve(static_cast<std::size_t>(end - start));
+      }
+    }
     std::array<char, kBodyReadBytes> buffer{};
     for (;;) {
       const gssize read = g_input_stream_read(stream.get(), buffer.data(), buffer.size(), nullptr, nullptr);
@@ -301,11 +311,15 @@ class GtkPlatform final : public Platform {
     }
   }
 
-  static void finish_body_call(WebKitURISchemeRequest* request, bool ok, const std::string& text) {
+  // The response takes the answer's text over: a loaded ledger is not copied once more in the host.
+  static void finish_body_call(WebKitURISchemeRequest* request, bool ok, std::string text) {
     HeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
     soup_message_headers_append(headers.get(), std::string(kOutcomeHeader).c_str(),
                                 ok ? std::string(kSucceeded).c_str() : kFailed);
-    finish_with(request, BytesPtr(g_bytes_new(text.data(), text.size())), kBodyCallAnswerType, std::move(headers));
+    auto* owned = new std::string(std::move(text));
+    BytesPtr bytes(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), +[](gpointer kept) { delete static_cast<std::string*>(kept); }, owned));
+    finish_with(request, std::move(bytes), kBodyCallAnswerType, std::move(headers));
   }
 
   // Answers request with body; the response takes over the headers.
