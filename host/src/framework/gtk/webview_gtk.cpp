@@ -287,21 +287,11 @@ class GtkPlatform final : public Platform {
     return command;
   }
 
-  // The request body is in memory by the time the scheme is asked. Its size, where the stream can
-  // tell it, is reserved first, so that a ledger's text is not held twice while the buffer grows.
+  // The request body is in memory by the time the scheme is asked.
   static std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
     GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
     std::string body;
     if (!stream) return body;
-    if (G_IS_SEEKABLE(stream.get())) {
-      auto* seekable = G_SEEKABLE(stream.get());
-      const goffset start = g_seekable_tell(seekable);
-      if (g_seekable_can_seek(seekable) && g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr)) {
-        const goffset end = g_seekable_tell(seekable);
-        if (!g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr)) return std::nullopt;
-        if (end > start) body.reserve(static_cast<std::size_t>(end - start));
-      }
-    }
     std::array<char, kBodyReadBytes> buffer{};
     for (;;) {
       const gssize read = g_input_stream_read(stream.get(), buffer.data(), buffer.size(), nullptr, nullptr);
