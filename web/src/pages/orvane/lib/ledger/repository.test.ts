@@ -35,15 +35,28 @@ describe("MemoryStore", () => {
 });
 
 describe("the repository's frame", () => {
-  it("reads an unstored realm as the empty document and stores it with its first transaction", async () => {
+  it("reads an unstored realm as the empty document and stores it with its first change, not with a no-op", async () => {
     const store = new MemoryStore();
     const repository = createRepository(store, realm);
     expect(await repository.readDocument()).toEqual(emptyDocument(realm));
     expect(await store.load(key)).toBeUndefined();
     const save = vi.spyOn(store, "save");
+    await repository.recover();
     await repository.cancel([]);
-    expect(save).toHaveBeenCalledWith(key, 0, expect.objectContaining({ realmKey: key, threshold: { value: 0.1, currency: "HR", version: 1 } }));
+    expect(save).not.toHaveBeenCalled();
+    expect(await store.load(key)).toBeUndefined();
+    await repository.setThreshold({ value: 0.2, currency: "HR" });
+    expect(save).toHaveBeenCalledWith(key, 0, expect.objectContaining({ realmKey: key, threshold: { value: 0.2, currency: "HR", version: 2 } }));
     expect((await store.load(key))?.revision).toBe(1);
+  });
+
+  it("lets a no-op on a new realm leave the first save to another repository of the realm", async () => {
+    const store = new MemoryStore();
+    const workspace = createRepository(store, realm);
+    const stashRead = createRepository(store, realm);
+    const outcomes = await Promise.allSettled([workspace.recover(), stashRead.setThreshold({ value: 0.3, currency: "WSS" })]);
+    expect(outcomes.map((o) => o.status)).toEqual(["fulfilled", "fulfilled"]);
+    expect((await workspace.readDocument()).threshold).toEqual({ value: 0.3, currency: "WSS", version: 2 });
   });
 
   it("refuses the first transaction of a realm whose record fails the document's check, as the full check does", async () => {

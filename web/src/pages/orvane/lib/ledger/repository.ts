@@ -196,8 +196,9 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
 
   /**
    * One serialized transaction: load, check, mutate, check, save with the loaded revision. A
-   * mutation that changed nothing of a stored document saves nothing; the first one of a realm
-   * always saves. Its phases give the page turns in between, so that a full stash's transaction
+   * mutation that changed nothing saves nothing, also on a realm not yet stored: the empty ledger is
+   * stored with the first change, so a background recovery or claim on a new realm never races the
+   * stash read's first commit to the store. Its phases give the page turns in between, so that a full stash's transaction
    * does not hold the window still; the working copy is its own, and the transactions behind it wait.
    */
   function change<T>(mutation: (ledger: LedgerDocument) => T | Promise<T>, isCurrent: IsCurrent = always): Promise<T> {
@@ -210,7 +211,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       keepEvidenceOnce(working.ledger, Date.now());
       const validated = loaded.trusted ? await checkChanges(loaded.ledger, working) : trustDocument(checkDocument(working.ledger));
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
-      if (!loaded.trusted || loaded.revision === 0 || !unchanged(loaded.ledger, validated)) {
+      if (!loaded.trusted || !unchanged(loaded.ledger, validated)) {
         try {
           keep({ ledger: validated, revision: await store.save(key, loaded.revision, validated) });
         } catch (failure) {
