@@ -3,6 +3,13 @@ import { coversWindow, RERENDER_MARGIN_PX, rowWindow, type WindowPart } from "..
 
 /** A row's height before any row has been measured. */
 const FIRST_ROW_HEIGHT_PX = 80;
+/**
+ * Measurements in a row that may render again before the page paints. Rows whose heights keep
+ * changing (estimates arriving for thousands of rows re-estimate the gaps, and the browser's scroll
+ * anchoring moves the viewport over them) would otherwise render without end; past this many, the
+ * next measurement waits for a frame.
+ */
+const SYNC_MEASUREMENTS_MAX = 8;
 
 interface Band {
   top: number;
@@ -45,6 +52,7 @@ function heightsOf(keys: readonly string[], known: ReadonlyMap<string, number>):
 export function useRowWindow<E extends HTMLElement>(keys: readonly string[]): RowWindow<E> {
   const list = useRef<E | null>(null);
   const heights = useRef(new Map<string, number>());
+  const passes = useRef(0);
   // The heights the window was last computed with: a measurement that changes one computes it again.
   const [measured, setMeasured] = useState<ReadonlyMap<string, number>>(() => new Map());
   const [band, setBand] = useState<Band>(() => ({ top: 0, bottom: window.innerHeight }));
@@ -71,9 +79,20 @@ export function useRowWindow<E extends HTMLElement>(keys: readonly string[]): Ro
       if (Math.abs((heights.current.get(key) ?? -1) - height) >= 0.5) changed = true;
       heights.current.set(key, height);
     });
-    if (changed) setMeasured(new Map(heights.current));
     const now = bandOf(element);
-    setBand((shown) => (Math.abs(shown.top - now.top) < 0.5 && Math.abs(shown.bottom - now.bottom) < 0.5 ? shown : now));
+    const apply = () => {
+      if (changed) setMeasured(new Map(heights.current));
+      setBand((shown) => (Math.abs(shown.top - now.top) < 0.5 && Math.abs(shown.bottom - now.bottom) < 0.5 ? shown : now));
+    };
+    // Counted per frame: the first measurement of a frame starts the count again after it.
+    if (passes.current === 0) requestAnimationFrame(() => (passes.current = 0));
+    passes.current += 1;
+    if (passes.current <= SYNC_MEASUREMENTS_MAX) return apply();
+    const frame = requestAnimationFrame(() => {
+      passes.current = 0;
+      apply();
+    });
+    return () => cancelAnimationFrame(frame);
   }, [parts, keys]);
 
   // Scrolling and resizing render again only once the rendered rows no longer cover the viewport.
