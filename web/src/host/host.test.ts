@@ -9,24 +9,25 @@ interface Call {
   payload: string;
   bytes: boolean;
   largeAnswer: boolean;
+  base?: string;
 }
 
 /** An answer event as the bridge sends it: a JSON header line, then the text as it stands. */
-function answerEvent(id: string, ok: boolean, text: string): CustomEvent {
-  return new CustomEvent("orvane-answer", { detail: `${JSON.stringify([id, ok])}\n${text}` });
+function answerEvent(id: string, ok: boolean, text: string, resend = false): CustomEvent {
+  return new CustomEvent("orvane-answer", { detail: `${JSON.stringify([id, ok, resend])}\n${text}` });
 }
 
 /** Stands in for the host's bridge: records each call and answers it as told. */
-function fakeBridge(answer: (call: Call) => { ok: boolean; text: string } | null) {
+function fakeBridge(answer: (call: Call) => { ok: boolean; text: string; resend?: boolean } | null) {
   const calls: Call[] = [];
   const listener = (event: Event) => {
     const detail = (event as CustomEvent).detail as string;
     const end = detail.indexOf("\n");
-    const [id, cmd, bytes, largeAnswer] = JSON.parse(detail.slice(0, end)) as [string, string, boolean, boolean];
-    const call = { id, cmd, payload: detail.slice(end + 1), bytes, largeAnswer };
+    const [id, cmd, bytes, largeAnswer, base] = JSON.parse(detail.slice(0, end)) as [string, string, boolean, boolean, string?];
+    const call: Call = { id, cmd, payload: detail.slice(end + 1), bytes, largeAnswer, ...(base === undefined ? {} : { base }) };
     calls.push(call);
     const reply = answer(call);
-    if (reply) window.dispatchEvent(answerEvent(call.id, reply.ok, reply.text));
+    if (reply) window.dispatchEvent(answerEvent(call.id, reply.ok, reply.text, reply.resend));
   };
   window.addEventListener("orvane-invoke", listener);
   return { calls, stop: () => window.removeEventListener("orvane-invoke", listener) };
@@ -131,5 +132,51 @@ describe("inside the host", () => {
     await host.invoke("orvane_load", new Uint8Array([1]) as unknown as Record<string, unknown>);
     expect(bridge.calls[0]).toMatchObject({ payload: "", bytes: true });
     bridge.stop();
+  });
+
+  describe("a large call", () => {
+    const record = (at: number) => JSON.stringify({ at, pad: "x".repeat(1000) });
+    const ledger = (count: number) => ["[", ...Array.from({ length: count }, (_, at) => (at > 0 ? "," : "") + record(at)), "]"];
+
+    it("goes whole first, then as its changes against the last large call's text", async () => {
+      const host = await loadHost(true);
+      const bridge = fakeBridge(() => ({ ok: true, text: "1" }));
+      await host.invoke("orvane_save", { key: "k", expected: 0 }, { document: ledger(100) });
+      await host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(101) });
+      const [first, second] = bridge.calls as [Call, Call];
+      expect(first.base).toBeUndefined();
+      expect(first.payload).toBe(`{"key":"k","expected":0,"document":${ledger(100).join("")}}`);
+      expect(second.base).toBe(first.id);
+      expect(second.payload.length).toBeLessThan(2000);
+      expect(second.payload).toContain(record(100));
+      bridge.stop();
+    });
+
+    it("goes again whole, under its own id, when the host no longer holds the base, and answers that answer", async () => {
+      const host = await loadHost(true);
+      const bridge = fakeBridge((call) => (call.base ? { ok: false, text: "the call's base is no longer held", resend: true } : { ok: true, text: "7" }));
+      await host.invoke("orvane_save", { key: "k", expected: 0 }, { document: ledger(100) });
+      await expect(host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(101) })).resolves.toBe(7);
+      const [, changed, again] = bridge.calls as [Call, Call, Call];
+      expect(changed.base).toBeDefined();
+      expect(again).toEqual({
+        id: changed.id,
+        cmd: "orvane_save",
+        payload: `{"key":"k","expected":1,"document":${ledger(101).join("")}}`,
+        bytes: false,
+        largeAnswer: false,
+      });
+      bridge.stop();
+    });
+
+    it("rejects with the host's text when the whole call fails too, and a small call never goes as changes", async () => {
+      const host = await loadHost(true);
+      const bridge = fakeBridge((call) => (call.base ? { ok: false, text: "gone", resend: true } : { ok: false, text: "Storage conflict: refresh and retry" }));
+      await host.invoke("orvane_save", { key: "k", expected: 0 }, { document: ledger(100) }).catch(() => undefined);
+      await expect(host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(100) })).rejects.toBe("Storage conflict: refresh and retry");
+      await host.invoke("orvane_load", { key: "k" }).catch(() => undefined);
+      expect(bridge.calls.map((call) => call.base === undefined)).toEqual([true, false, true, true]);
+      bridge.stop();
+    });
   });
 });

@@ -3,11 +3,15 @@
  * event, and its answer comes back the same way; outside the host (a plain browser) nothing is
  * called: `isInsideHost` is false and `invoke` rejects.
  *
- * Each event carries one text: a header line, the JSON text of `[id, command, bytes, largeAnswer]` for a call
- * or `[id, ok]` for an answer, then the payload as it stands: the arguments' JSON text, or the
- * answer's JSON text (the plain error string on failure). A large document thus crosses once,
- * never escaped inside another JSON text, and a call's text is joined once from all its parts.
+ * Each event carries one text: a header line, the JSON text of `[id, command, bytes, largeAnswer, base]` for a
+ * call or `[id, ok, resend]` for an answer, then the payload as it stands: the arguments' JSON text, or
+ * their changes against the last large call's when that call is the base (`call-changes.ts`), or the
+ * answer's JSON text (the plain error string on failure). A large document thus crosses once, never
+ * escaped inside another JSON text, and a call's text is joined once from all its parts. An answer
+ * that says resend did not run the call: the host no longer holds its base, and the call goes again whole.
  */
+import { BASE_MIN_LENGTH, changesAgainst, wholeText } from "./call-changes";
+import type { SentText } from "./call-changes";
 
 export type HostArgs = Record<string, unknown>;
 /** The JSON texts of arguments by name, whole or in parts, for a caller that has them already written. */
@@ -33,10 +37,14 @@ interface HostGlobal {
 interface Pending {
   resolve: (value: unknown) => void;
   reject: (reason: string) => void;
+  /** The call's whole text, for a call sent as changes. */
+  whole?: () => string;
 }
 
 const pending = new Map<string, Pending>();
 let listening = false;
+/** The last large call's text, which the host keeps as the base of the next. */
+let lastSent: SentText | undefined;
 
 /** Appends to parts the JSON text of args with the written arguments after them, each as its caller wrote it. */
 function pushArguments(parts: string[], args: HostArgs, written: WrittenArgs): void {
@@ -70,9 +78,15 @@ function receive(event: Event): void {
     return;
   }
   if (!Array.isArray(header)) return;
-  const [id, ok] = header as [unknown, unknown];
+  const [id, ok, resend] = header as [unknown, unknown, unknown];
   const call = pending.get(String(id));
   if (!call) return;
+  if (resend === true && call.whole) {
+    const whole = call.whole();
+    call.whole = undefined;
+    send(whole);
+    return;
+  }
   pending.delete(String(id));
   const text = detail.slice(end + HEADER_END.length);
   if (ok !== true) {
@@ -102,9 +116,23 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}, writte
     const id = crypto.randomUUID();
     pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-    const parts = [JSON.stringify([id, command, bytes, options.largeAnswer === true]), HEADER_END];
-    if (!bytes) pushArguments(parts, args, written);
-    const detail = parts.join("");
-    window.dispatchEvent(new CustomEvent(INVOKE_EVENT, { detail }));
+    const largeAnswer = options.largeAnswer === true;
+    const payload: string[] = [];
+    if (!bytes) pushArguments(payload, args, written);
+    const header = (base?: string) => JSON.stringify([id, command, bytes, largeAnswer, ...(base === undefined ? [] : [base])]) + HEADER_END;
+    const whole = () => [header(), ...payload].join("");
+    let length = 0;
+    for (const part of payload) length += part.length;
+    if (length < BASE_MIN_LENGTH) return send(whole());
+    const base = lastSent;
+    const { changes, sent } = base ? changesAgainst(base, id, payload) : { sent: wholeText(id, payload) };
+    lastSent = sent;
+    if (!base || !changes) return send(whole());
+    pending.set(id, { resolve: resolve as (value: unknown) => void, reject, whole });
+    send(header(base.id) + changes.payload);
   });
+}
+
+function send(detail: string): void {
+  window.dispatchEvent(new CustomEvent(INVOKE_EVENT, { detail }));
 }

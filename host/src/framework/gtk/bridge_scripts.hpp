@@ -12,9 +12,11 @@ inline constexpr std::string_view kBridgeWorld = "orvane-bridge";
 // Name of the message handler that receives the page's calls.
 inline constexpr std::string_view kBridgeHandler = "orvane";
 // Events between the page's host module and the bridge: call and answer. Each carries one text: a
-// header line, the JSON text of [id, command, bytes, large answer] for a call or [id, ok] for an answer, then
-// the payload as it stands (the arguments' JSON text; the answer's JSON text or error string), so
-// a large document crosses once and is never escaped inside another JSON text.
+// header line, the JSON text of [id, command, bytes, large answer, base] for a call or [id, ok, resend]
+// for an answer, then the payload as it stands (the arguments' JSON text, or with a base their changes
+// against that earlier call's (CallBases); the answer's JSON text or error string), so a large
+// document crosses once and is never escaped inside another JSON text. An answer that says resend
+// did not run the call: the window no longer holds its base, and the page sends the arguments whole.
 inline constexpr std::string_view kInvokeEvent = "orvane-invoke";
 inline constexpr std::string_view kAnswerEvent = "orvane-answer";
 // A call whose arguments' text is at least this long (in UTF-16 units) goes as the body of a POST
@@ -30,8 +32,11 @@ inline constexpr std::size_t kBodyCallMinLength = std::size_t{64} * 1024;
 inline constexpr std::string_view kBodyCallPath = "/.orvane/call";
 inline constexpr std::string_view kKeyHeader = "Orvane-Key";
 inline constexpr std::string_view kCommandParam = "command";
+inline constexpr std::string_view kIdParam = "id";
+inline constexpr std::string_view kBaseParam = "base";
 inline constexpr std::string_view kOutcomeHeader = "Orvane-Outcome";
 inline constexpr std::string_view kSucceeded = "ok";
+inline constexpr std::string_view kResend = "resend";
 
 // Runs in the bridge world: forwards each call with the per-launch key, as a script message or as
 // a request body, and hands the answer back.

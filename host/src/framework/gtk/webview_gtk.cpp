@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/call_bases.hpp"
 #include "framework/gtk/bridge_scripts.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
 #include "framework/paths.hpp"
@@ -27,6 +28,7 @@ constexpr std::string_view kBytesKind = "bytes";
 constexpr const char* kForeignCallText = "the call did not come from the application's page";
 constexpr const char* kAssetNotFound = "asset not found";
 constexpr const char* kUnreadableBody = "the call's arguments could not be read";
+constexpr const char* kBaseNotHeld = "the call's base is no longer held";
 constexpr const char* kBodyCallAnswerType = "text/plain; charset=utf-8";
 constexpr const char* kFailed = "failed";
 constexpr std::size_t kBodyReadBytes = std::size_t{64} * 1024;
@@ -85,7 +87,21 @@ struct WindowRecord {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   GObjectPtr<WebKitUserContentManager> content;
+  CallBases bases;
 };
+
+// The arguments of a call: as the page sent them, or rebuilt from their changes against the base the
+// call names; kept as a base when large. Nothing when the window no longer holds that base.
+std::optional<std::string> call_arguments(WindowRecord& record, std::string_view id, std::string_view base,
+                                          std::string payload) {
+  if (!base.empty()) {
+    auto rebuilt = record.bases.rebuild(base, payload);
+    if (!rebuilt) return std::nullopt;
+    payload = std::move(*rebuilt);
+  }
+  if (payload.size() >= kBaseMinBytes) record.bases.keep(id, payload);
+  return payload;
+}
 
 class GtkPlatform final : public Platform {
  public:
@@ -213,10 +229,11 @@ class GtkPlatform final : public Platform {
     if (platform->windows_.empty()) gtk_main_quit();
   }
 
-  static void answer(const GObjectPtr<JSCValue>& message, const ReplyPtr& reply, bool ok, const std::string& text) {
+  static void answer(const GObjectPtr<JSCValue>& message, const ReplyPtr& reply, bool ok, const std::string& text,
+                     bool resend = false) {
     JSCContext* context = jsc_value_get_context(message.get());
-    GObjectPtr<JSCValue> value(
-        jsc_value_new_array(context, G_TYPE_BOOLEAN, ok ? TRUE : FALSE, G_TYPE_STRING, text.c_str(), G_TYPE_NONE));
+    GObjectPtr<JSCValue> value(jsc_value_new_array(context, G_TYPE_BOOLEAN, ok ? TRUE : FALSE, G_TYPE_STRING,
+                                                   text.c_str(), G_TYPE_BOOLEAN, resend ? TRUE : FALSE, G_TYPE_NONE));
     webkit_script_message_reply_return_value(reply.get(), value.get());
   }
 
@@ -232,10 +249,15 @@ class GtkPlatform final : public Platform {
       answer(*message, *reply, false, kForeignCallText);
       return TRUE;
     }
+    auto args = call_arguments(*record, element_text(value, 4), element_text(value, 5), element_text(value, 3));
+    if (!args) {
+      answer(*message, *reply, false, kBaseNotHeld, true);
+      return TRUE;
+    }
     CommandCall call;
     call.name = element_text(value, 1);
     call.bytes_payload = element_text(value, 2) == kBytesKind;
-    call.args_json = element_text(value, 3);
+    call.args_json = std::move(*args);
     call.window_label = record->label;
     call.webview_label = record->label;
     call.responder =
@@ -259,32 +281,44 @@ class GtkPlatform final : public Platform {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(raw_request);
     const char* key = headers ? soup_message_headers_get_one(headers, std::string(kKeyHeader).c_str()) : nullptr;
     const char* method = webkit_uri_scheme_request_get_http_method(raw_request);
-    auto command = body_call_command(raw_request);
-    if (!own_page || !key || key != launch_key_ || !command || !method || std::string_view(method) != "POST") {
+    auto query = body_call_query(raw_request);
+    if (!own_page || !key || key != launch_key_ || !query || !method || std::string_view(method) != "POST") {
       return respond(false, kForeignCallText);
     }
     auto body = read_body(raw_request);
     if (!body) return respond(false, kUnreadableBody);
+    auto args = call_arguments(*record, query->id, query->base, std::move(*body));
+    if (!args) return finish_resend(request->get());
     CommandCall call;
-    call.name = std::move(*command);
-    call.args_json = std::move(*body);
+    call.name = std::move(query->command);
+    call.args_json = std::move(*args);
     call.window_label = record->label;
     call.webview_label = record->label;
     call.responder = Responder(std::move(respond));
     hooks_.on_command(std::move(call));
   }
 
-  // The command named in the query of a body call's address.
-  static std::optional<std::string> body_call_command(WebKitURISchemeRequest* request) {
+  struct BodyCallQuery {
+    std::string command;
+    std::string id;
+    std::string base;
+  };
+
+  // What the query of a body call's address names: the command (required), the call's id and its base.
+  static std::optional<BodyCallQuery> body_call_query(WebKitURISchemeRequest* request) {
     UriPtr uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED_QUERY, nullptr));
     const char* query = uri ? g_uri_get_query(uri.get()) : nullptr;
     if (!query) return std::nullopt;
     ParamsPtr params(g_uri_parse_params(query, -1, "&", G_URI_PARAMS_WWW_FORM, nullptr));
-    const auto* command =
-        params ? static_cast<const char*>(g_hash_table_lookup(params.get(), std::string(kCommandParam).c_str()))
-               : nullptr;
+    if (!params) return std::nullopt;
+    auto param = [&](std::string_view name) {
+      return static_cast<const char*>(g_hash_table_lookup(params.get(), std::string(name).c_str()));
+    };
+    const char* command = param(kCommandParam);
     if (!command) return std::nullopt;
-    return command;
+    const char* id = param(kIdParam);
+    const char* base = param(kBaseParam);
+    return BodyCallQuery{command, id ? id : "", base ? base : ""};
   }
 
   // The request body is in memory by the time the scheme is asked.
@@ -309,6 +343,14 @@ class GtkPlatform final : public Platform {
     auto* owned = new std::string(std::move(text));
     BytesPtr bytes(g_bytes_new_with_free_func(
         owned->data(), owned->size(), +[](gpointer kept) { delete static_cast<std::string*>(kept); }, owned));
+    finish_with(request, std::move(bytes), kBodyCallAnswerType, std::move(headers));
+  }
+
+  // Answers a call whose base the window no longer holds: the page sends it again whole.
+  static void finish_resend(WebKitURISchemeRequest* request) {
+    HeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+    soup_message_headers_append(headers.get(), std::string(kOutcomeHeader).c_str(), std::string(kResend).c_str());
+    BytesPtr bytes(g_bytes_new_static(kBaseNotHeld, std::string_view(kBaseNotHeld).size()));
     finish_with(request, std::move(bytes), kBodyCallAnswerType, std::move(headers));
   }
 

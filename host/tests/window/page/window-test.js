@@ -4,22 +4,26 @@
 const pending = new Map();
 window.addEventListener("orvane-answer", (event) => {
   const end = event.detail.indexOf("\n");
-  const [id, ok] = JSON.parse(event.detail.slice(0, end));
+  const [id, ok, resend] = JSON.parse(event.detail.slice(0, end));
   const text = event.detail.slice(end + 1);
   const call = pending.get(id);
   if (!call) return;
   pending.delete(id);
-  if (ok) call.resolve(JSON.parse(text));
+  if (resend === true) call.reject(`resend: ${text}`);
+  else if (ok) call.resolve(JSON.parse(text));
   else call.reject(text);
 });
 
 function invoke(cmd, args = {}) {
+  const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+  return invokeText(crypto.randomUUID(), [cmd, bytes], bytes ? "" : JSON.stringify(args));
+}
+
+// Sends a call under id with the header's elements after the id, and its payload as it stands.
+function invokeText(id, header, payload) {
   return new Promise((resolve, reject) => {
-    const id = crypto.randomUUID();
     pending.set(id, { resolve, reject });
-    const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-    const payload = bytes ? "" : JSON.stringify(args);
-    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify([id, cmd, bytes]) + "\n" + payload }));
+    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify([id, ...header]) + "\n" + payload }));
   });
 }
 
@@ -130,6 +134,7 @@ async function run() {
   localStorage.setItem("window-test", "kept");
   await checkLedgerStore(stored === null);
   if (stored === null) await checkLargeSaveLeavesThePageLive();
+  if (stored === null) await checkCallsSentAsChanges();
 
   invoke("test_hang");
   await invoke("test_report", { failures, stored });
@@ -211,6 +216,41 @@ async function checkLargeSaveLeavesThePageLive() {
       `pause ${Math.round(frameGap.length)} ms from ${Math.round(frameGap.from - sent)} ms)`,
     framesAfterGap >= MIN_FRAMES, true);
   expectEqual(`longest timer gap during the large save (${tickGap} ms)`, tickGap < MAX_TIMER_GAP_MS, true);
+}
+
+// A large call's arguments are kept by the window, and the next call may name them as its base and
+// send only its changes: the spans of the base to copy and the literals between them. A base the
+// window does not hold, or changes that do not fit it, are answered "resend" and run nothing.
+async function checkCallsSentAsChanges() {
+  const key = '["owner","account","changes",true,false]';
+  const members = `"version":1,"realmKey":${JSON.stringify(key)},"inventory":{},"jobs":[],"valuations":[],"alerts":[],"attempts":[],"snapshots":[],"history":[]`;
+  const head = (expected) => `{"key":${JSON.stringify(key)},"expected":${expected},"document":{${members},"note":`;
+  const tail = `,"padding":"${padding}"}}`;
+  const first = head(0) + '"first"' + tail;
+  const firstId = crypto.randomUUID();
+  expectEqual("large call sent whole", await invokeText(firstId, ["orvane_save", false, false], first), 1);
+  const changes = (literal, spans) => `${JSON.stringify(spans)}\n${literal}`;
+  const second = head(1) + '"second 😀"';
+  const secondBytes = new TextEncoder().encode(second).length;
+  const copy = [first.length - tail.length, tail.length];
+  for (const [name, base, payload] of [
+    ["unknown base", "no-such-call", changes(second, [-1, secondBytes, ...copy])],
+    ["span past the base", firstId, changes(second, [-1, secondBytes, copy[0], copy[1] + 1])],
+    ["literals left over", firstId, changes(`${second}!`, [-1, secondBytes, ...copy])],
+  ]) {
+    expectEqual(`changes, ${name}`, await invokeText(crypto.randomUUID(), ["orvane_save", false, false, base], payload).catch(String),
+      "resend: the call's base is no longer held");
+  }
+  expectEqual("revision after refused changes", (await invoke("orvane_load", { key })).revision, 1);
+  const secondId = crypto.randomUUID();
+  const sent = invokeText(secondId, ["orvane_save", false, false, firstId], changes(second, [-1, secondBytes, ...copy]));
+  expectEqual("changes as a script message", await sent, 2);
+  // Changes whose literals are large go as a request body, against the rebuilt text of the call before.
+  const third = head(2) + `"${"t".repeat(BODY_CALL_MIN_LENGTH)}"`;
+  const viaBody = invokeText(crypto.randomUUID(), ["orvane_save", false, false, secondId], changes(third, [-1, third.length, secondBytes, tail.length]));
+  expectEqual("changes as a request body", await viaBody, 3);
+  const loaded = await invoke("orvane_load", { key });
+  expectEqual("saved from changes", loaded.document.note === "t".repeat(BODY_CALL_MIN_LENGTH) && loaded.document.padding === padding, true);
 }
 
 const MIN_FRAMES = 10;

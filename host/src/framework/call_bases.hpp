@@ -1,0 +1,44 @@
+// The argument texts of a window's last large calls, kept so that the page can send its next large
+// call as the changes against one of them: a ledger save whose transaction changed a few records
+// then crosses from the page as those records and a list of spans to copy, not as many megabytes.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace orvane::framework {
+
+// A call's arguments of at least this many bytes are kept (the page keeps a text of at least as
+// many UTF-16 units, which is never more bytes).
+inline constexpr std::size_t kBaseMinBytes = std::size_t{64} * 1024;
+// Base ids are the page's call ids; a longer one is never kept.
+inline constexpr std::size_t kBaseIdMaxLength = 64;
+
+class CallBases {
+ public:
+  // How many texts a window keeps: the last two, so that a call made while the answer of an earlier
+  // one is on its way still finds the text the page last sent.
+  static constexpr std::size_t kKept = 2;
+  // A rebuilt text may be no larger: far more than the store takes, so the store's own size
+  // refusal still answers an oversized ledger.
+  static constexpr std::size_t kMaxRebuiltBytes = std::size_t{128} * 1024 * 1024;
+
+  // Keeps text under id when it is large enough, dropping the oldest beyond kKept.
+  void keep(std::string_view id, std::string text);
+
+  // The text that changes make from the base under id. changes is the JSON text of a flat array of
+  // integers, two for each span of the result in order: the base's byte offset and the span's length
+  // in bytes, or -1 and the length of the next bytes of the literals; then a line feed, then the
+  // literals. Nothing when the base is not held or the changes do not fit it, every literal used.
+  std::optional<std::string> rebuild(std::string_view id, std::string_view changes) const;
+
+ private:
+  std::deque<std::pair<std::string, std::shared_ptr<const std::string>>> kept_;
+};
+
+}  // namespace orvane::framework
