@@ -23,31 +23,26 @@ std::string bridge_script(std::string_view launch_key) {
       return;
     }
     if (!Array.isArray(header)) return;
-    const [id, cmd, bytes, largeAnswer, base] = header;
+    const [id, cmd, bytes, base] = header;
     const baseId = typeof base === "string" ? base : "";
     const payload = bytes ? "" : detail.slice(end + 1);
     const failed = (error) => answer(id, false, String(error && error.message ? error.message : error));
-    if (largeAnswer === true || payload.length >= )JS" +
-         std::to_string(kBodyCallMinLength) + R"JS() {
-      const query = new URLSearchParams({ ")JS" +
-         std::string(kCommandParam) + R"JS(": String(cmd), ")JS" + std::string(kIdParam) + R"JS(": String(id), ")JS" +
-         std::string(kBaseParam) + R"JS(": baseId });
-      const headers = { ")JS" +
-         std::string(kKeyHeader) + R"JS(": key };
-      fetch(")JS" +
-         std::string(kBodyCallPath) + R"JS(?" + query, { method: "POST", headers, body: payload })
-        .then(async (response) => {
-          const outcome = response.headers.get(")JS" +
-         std::string(kOutcomeHeader) + R"JS(");
-          answer(id, outcome === ")JS" +
-         std::string(kSucceeded) + R"JS(", await response.text(), outcome === ")JS" + std::string(kResend) + R"JS(");
-        })
-        .catch(failed);
-      return;
+    // Pieces never end between the two halves of a surrogate pair, so each is well-formed text.
+    const pieces = [];
+    for (let at = 0; at < payload.length || pieces.length === 0; ) {
+      let stop = Math.min(at + )JS" +
+         std::to_string(kCallPieceLength) + R"JS(, payload.length);
+      if (stop < payload.length && (payload.charCodeAt(stop) & 0xfc00) === 0xdc00) stop -= 1;
+      pieces.push(payload.slice(at, stop));
+      at = stop;
     }
-    handler
-      .postMessage([key, String(cmd), bytes ? "bytes" : "json", payload, String(id), baseId])
-      .then((reply) => answer(id, reply[0] === true, String(reply[1]), reply[2] === true), failed);
+    const kind = bytes ? "bytes" : "json";
+    Promise.all(pieces.map((piece, index) => handler.postMessage([key, String(cmd), kind, piece, String(id), baseId, index, pieces.length])))
+      .then((replies) => {
+        // Every piece but the one that completed the call is only acknowledged.
+        const reply = replies.find((r) => r[3] !== true) || replies[0];
+        answer(id, reply[0] === true, Array.isArray(reply[1]) ? reply[1].join("") : String(reply[1]), reply[2] === true);
+      }, failed);
   });
 })();
 )JS";
