@@ -8,6 +8,7 @@ interface Call {
   cmd: string;
   payload: string;
   bytes: boolean;
+  largeAnswer: boolean;
   base?: string;
 }
 
@@ -22,8 +23,8 @@ function fakeBridge(answer: (call: Call) => { ok: boolean; text: string; resend?
   const listener = (event: Event) => {
     const detail = (event as CustomEvent).detail as string;
     const end = detail.indexOf("\n");
-    const [id, cmd, bytes, base] = JSON.parse(detail.slice(0, end)) as [string, string, boolean, string?];
-    const call: Call = { id, cmd, payload: detail.slice(end + 1), bytes, ...(base === undefined ? {} : { base }) };
+    const [id, cmd, bytes, largeAnswer, base] = JSON.parse(detail.slice(0, end)) as [string, string, boolean, boolean, string?];
+    const call: Call = { id, cmd, payload: detail.slice(end + 1), bytes, largeAnswer, ...(base === undefined ? {} : { base }) };
     calls.push(call);
     const reply = answer(call);
     if (reply) window.dispatchEvent(answerEvent(call.id, reply.ok, reply.text, reply.resend));
@@ -54,13 +55,17 @@ describe("outside the host", () => {
 });
 
 describe("inside the host", () => {
-  it("sends the name and the arguments as JSON text, and resolves with the answer in its key order", async () => {
+  it("sends the name, the arguments as JSON text and whether the answer may be large, and resolves with the answer in its key order", async () => {
     const host = await loadHost(true);
     const bridge = fakeBridge(() => ({ ok: true, text: '{"revision":2,"document":{"b":1,"a":2}}' }));
     const answer = await host.invoke<{ revision: number; document: object }>("orvane_load", { key: "k" });
     expect(Object.keys(answer)).toEqual(["revision", "document"]);
     expect(Object.keys(answer.document)).toEqual(["b", "a"]);
-    expect(bridge.calls).toEqual([{ id: expect.any(String), cmd: "orvane_load", payload: '{"key":"k"}', bytes: false }]);
+    await host.invoke("orvane_load", { key: "k" }, {}, { largeAnswer: true });
+    expect(bridge.calls).toEqual([
+      { id: expect.any(String), cmd: "orvane_load", payload: '{"key":"k"}', bytes: false, largeAnswer: false },
+      { id: expect.any(String), cmd: "orvane_load", payload: '{"key":"k"}', bytes: false, largeAnswer: true },
+    ]);
     bridge.stop();
   });
 
@@ -159,6 +164,7 @@ describe("inside the host", () => {
         cmd: "orvane_save",
         payload: `{"key":"k","expected":1,"document":${ledger(101).join("")}}`,
         bytes: false,
+        largeAnswer: false,
       });
       bridge.stop();
     });

@@ -3,8 +3,8 @@
  * event, and its answer comes back the same way; outside the host (a plain browser) nothing is
  * called: `isInsideHost` is false and `invoke` rejects.
  *
- * Each event carries one text: a header line, the JSON text of `[id, command, bytes, base]` for a call
- * or `[id, ok, resend]` for an answer, then the payload as it stands: the arguments' JSON text, or
+ * Each event carries one text: a header line, the JSON text of `[id, command, bytes, largeAnswer, base]` for a
+ * call or `[id, ok, resend]` for an answer, then the payload as it stands: the arguments' JSON text, or
  * their changes against the last large call's when that call is the base (`call-changes.ts`), or the
  * answer's JSON text (the plain error string on failure). A large document thus crosses once, never
  * escaped inside another JSON text, and a call's text is joined once from all its parts. An answer
@@ -16,6 +16,12 @@ import type { SentText } from "./call-changes";
 export type HostArgs = Record<string, unknown>;
 /** The JSON texts of arguments by name, whole or in parts, for a caller that has them already written. */
 export type WrittenArgs = Readonly<Record<string, string | readonly string[]>>;
+
+/** How a call travels. */
+export interface CallOptions {
+  /** The answer may be many megabytes: the bridge then asks for it as a response body, which holds far less memory than a script message's reply. */
+  largeAnswer?: boolean;
+}
 
 /** Events shared with the host's bridge script. */
 const INVOKE_EVENT = "orvane-invoke";
@@ -100,7 +106,7 @@ export function isInsideHost(): boolean {
 }
 
 /** Calls command with args and with the arguments whose JSON texts the caller has already written. */
-export function invoke<T = unknown>(command: string, args: HostArgs = {}, written: WrittenArgs = {}): Promise<T> {
+export function invoke<T = unknown>(command: string, args: HostArgs = {}, written: WrittenArgs = {}, options: CallOptions = {}): Promise<T> {
   if (!isInsideHost()) return Promise.reject(`${command} is only available inside the host`);
   if (!listening) {
     window.addEventListener(ANSWER_EVENT, receive);
@@ -110,9 +116,10 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}, writte
     const id = crypto.randomUUID();
     pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+    const largeAnswer = options.largeAnswer === true;
     const payload: string[] = [];
     if (!bytes) pushArguments(payload, args, written);
-    const header = (base?: string) => JSON.stringify([id, command, bytes, ...(base === undefined ? [] : [base])]) + HEADER_END;
+    const header = (base?: string) => JSON.stringify([id, command, bytes, largeAnswer, ...(base === undefined ? [] : [base])]) + HEADER_END;
     const whole = () => [header(), ...payload].join("");
     let length = 0;
     for (const part of payload) length += part.length;

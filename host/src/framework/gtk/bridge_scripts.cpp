@@ -23,10 +23,22 @@ std::string bridge_script(std::string_view launch_key) {
       return;
     }
     if (!Array.isArray(header)) return;
-    const [id, cmd, bytes, base] = header;
+    const [id, cmd, bytes, largeAnswer, base] = header;
     const baseId = typeof base === "string" ? base : "";
     const payload = bytes ? "" : detail.slice(end + 1);
     const failed = (error) => answer(id, false, String(error && error.message ? error.message : error));
+    if (largeAnswer === true) {
+      const query = new URLSearchParams({ ")JS" +
+         std::string(kCommandParam) + R"JS(": String(cmd) });
+      const headers = { ")JS" +
+         std::string(kKeyHeader) + R"JS(": key };
+      fetch(")JS" +
+         std::string(kBodyCallPath) + R"JS(?" + query, { method: "POST", headers, body: payload })
+        .then(async (response) => answer(id, response.headers.get(")JS" +
+         std::string(kOutcomeHeader) + R"JS(") === ")JS" + std::string(kSucceeded) + R"JS(", await response.text()))
+        .catch(failed);
+      return;
+    }
     // Pieces never end between the two halves of a surrogate pair, so each is well-formed text.
     const pieces = [];
     for (let at = 0; at < payload.length || pieces.length === 0; ) {
@@ -41,7 +53,7 @@ std::string bridge_script(std::string_view launch_key) {
       .then((replies) => {
         // Every piece but the one that completed the call is only acknowledged.
         const reply = replies.find((r) => r[3] !== true) || replies[0];
-        answer(id, reply[0] === true, Array.isArray(reply[1]) ? reply[1].join("") : String(reply[1]), reply[2] === true);
+        answer(id, reply[0] === true, String(reply[1]), reply[2] === true);
       }, failed);
   });
 })();

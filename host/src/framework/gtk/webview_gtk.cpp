@@ -29,7 +29,11 @@ constexpr std::size_t kLaunchKeyBytes = 16;
 constexpr std::string_view kBytesKind = "bytes";
 constexpr const char* kForeignCallText = "the call did not come from the application's page";
 constexpr const char* kAssetNotFound = "asset not found";
+constexpr const char* kUnreadableBody = "the call's arguments could not be read";
 constexpr const char* kBaseNotHeld = "the call's base is no longer held";
+constexpr const char* kBodyCallAnswerType = "text/plain; charset=utf-8";
+constexpr const char* kFailed = "failed";
+constexpr std::size_t kBodyReadBytes = std::size_t{64} * 1024;
 constexpr const char* kUnfitPiece = "the call's pieces do not fit together";
 // The log domain of GSettings' dconf back end.
 constexpr const char* kDconfLogDomain = "dconf";
@@ -38,6 +42,8 @@ using ReplyPtr = UniqueHandle<WebKitScriptMessageReply, webkit_script_message_re
 using GText = UniqueHandle<gchar, g_free>;
 using BytesPtr = UniqueHandle<GBytes, g_bytes_unref>;
 using HeadersPtr = UniqueHandle<SoupMessageHeaders, soup_message_headers_unref>;
+using UriPtr = UniqueHandle<GUri, g_uri_unref>;
+using ParamsPtr = UniqueHandle<GHashTable, g_hash_table_unref>;
 
 std::string random_launch_key() {
   std::array<unsigned char, kLaunchKeyBytes> bytes{};
@@ -239,32 +245,14 @@ class GtkPlatform final : public Platform {
     if (platform->windows_.empty()) gtk_main_quit();
   }
 
-  // Replies [ok, text, resend, acknowledged]; a long text goes as a list of pieces, each ending on a
-  // whole character, and acknowledged marks the reply to a piece that did not complete its call.
+  // Replies [ok, text, resend, acknowledged]; acknowledged marks the reply to a piece that did not
+  // complete its call.
   static void answer(const GObjectPtr<JSCValue>& message, const ReplyPtr& reply, bool ok, const std::string& text,
                      bool resend = false, bool acknowledged = false) {
     JSCContext* context = jsc_value_get_context(message.get());
-    GObjectPtr<JSCValue> value(jsc_value_new_array(context, G_TYPE_BOOLEAN, ok ? TRUE : FALSE, G_TYPE_NONE));
-    GObjectPtr<JSCValue> content;
-    if (text.size() <= kAnswerPieceBytes) {
-      content.reset(jsc_value_new_string(context, text.c_str()));
-    } else {
-      content.reset(jsc_value_new_array(context, G_TYPE_NONE));
-      guint count = 0;
-      for (std::size_t at = 0; at < text.size();) {
-        std::size_t stop = std::min(at + kAnswerPieceBytes, text.size());
-        while (stop < text.size() && (static_cast<unsigned char>(text[stop]) & 0xC0U) == 0x80U) ++stop;
-        BytesPtr bytes(g_bytes_new_static(text.data() + at, stop - at));
-        GObjectPtr<JSCValue> piece(jsc_value_new_string_from_bytes(context, bytes.get()));
-        jsc_value_object_set_property_at_index(content.get(), count++, piece.get());
-        at = stop;
-      }
-    }
-    GObjectPtr<JSCValue> resend_value(jsc_value_new_boolean(context, resend ? TRUE : FALSE));
-    GObjectPtr<JSCValue> acknowledged_value(jsc_value_new_boolean(context, acknowledged ? TRUE : FALSE));
-    jsc_value_object_set_property_at_index(value.get(), 1, content.get());
-    jsc_value_object_set_property_at_index(value.get(), 2, resend_value.get());
-    jsc_value_object_set_property_at_index(value.get(), 3, acknowledged_value.get());
+    GObjectPtr<JSCValue> value(jsc_value_new_array(context, G_TYPE_BOOLEAN, ok ? TRUE : FALSE, G_TYPE_STRING,
+                                                   text.c_str(), G_TYPE_BOOLEAN, resend ? TRUE : FALSE, G_TYPE_BOOLEAN,
+                                                   acknowledged ? TRUE : FALSE, G_TYPE_NONE));
     webkit_script_message_reply_return_value(reply.get(), value.get());
   }
 
@@ -310,6 +298,74 @@ class GtkPlatform final : public Platform {
     return TRUE;
   }
 
+  // A call whose answer may be large, from the bridge of one of our windows: the same checks as a
+  // script message, then the same dispatch; the answer is the response body.
+  void on_body_call(WebKitURISchemeRequest* raw_request) {
+    auto request =
+        std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(raw_request)));
+    auto respond = [request](bool ok, std::string text) { finish_body_call(request->get(), ok, std::move(text)); };
+    WindowRecord* record = nullptr;
+    for (const auto& [label, window] : windows_) {
+      if (window->view == webkit_uri_scheme_request_get_web_view(raw_request)) record = window.get();
+    }
+    const char* uri = record ? webkit_web_view_get_uri(record->view) : nullptr;
+    const bool own_page = uri && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(raw_request);
+    const char* key = headers ? soup_message_headers_get_one(headers, std::string(kKeyHeader).c_str()) : nullptr;
+    const char* method = webkit_uri_scheme_request_get_http_method(raw_request);
+    auto command = body_call_command(raw_request);
+    if (!own_page || !key || key != launch_key_ || !command || !method || std::string_view(method) != "POST") {
+      return respond(false, kForeignCallText);
+    }
+    auto body = read_body(raw_request);
+    if (!body) return respond(false, kUnreadableBody);
+    CommandCall call;
+    call.name = std::move(*command);
+    call.args_json = std::move(*body);
+    call.window_label = record->label;
+    call.webview_label = record->label;
+    call.responder = Responder(std::move(respond));
+    hooks_.on_command(std::move(call));
+  }
+
+  // The command named in the query of a body call's address.
+  static std::optional<std::string> body_call_command(WebKitURISchemeRequest* request) {
+    UriPtr uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED_QUERY, nullptr));
+    const char* query = uri ? g_uri_get_query(uri.get()) : nullptr;
+    if (!query) return std::nullopt;
+    ParamsPtr params(g_uri_parse_params(query, -1, "&", G_URI_PARAMS_WWW_FORM, nullptr));
+    const auto* command =
+        params ? static_cast<const char*>(g_hash_table_lookup(params.get(), std::string(kCommandParam).c_str()))
+               : nullptr;
+    if (!command) return std::nullopt;
+    return command;
+  }
+
+  // The request body is in memory by the time the scheme is asked.
+  static std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
+    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    std::string body;
+    if (!stream) return body;
+    std::array<char, kBodyReadBytes> buffer{};
+    for (;;) {
+      const gssize read = g_input_stream_read(stream.get(), buffer.data(), buffer.size(), nullptr, nullptr);
+      if (read < 0) return std::nullopt;
+      if (read == 0) return body;
+      body.append(buffer.data(), static_cast<std::size_t>(read));
+    }
+  }
+
+  // The response takes the answer's text over: a loaded ledger is not copied once more in the host.
+  static void finish_body_call(WebKitURISchemeRequest* request, bool ok, std::string text) {
+    HeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+    soup_message_headers_append(headers.get(), std::string(kOutcomeHeader).c_str(),
+                                ok ? std::string(kSucceeded).c_str() : kFailed);
+    auto* owned = new std::string(std::move(text));
+    BytesPtr bytes(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), +[](gpointer kept) { delete static_cast<std::string*>(kept); }, owned));
+    finish_with(request, std::move(bytes), kBodyCallAnswerType, std::move(headers));
+  }
+
   // Answers request with body; the response takes over the headers.
   static void finish_with(WebKitURISchemeRequest* request, BytesPtr body, const char* content_type,
                           HeadersPtr headers) {
@@ -324,6 +380,7 @@ class GtkPlatform final : public Platform {
   static void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* platform = static_cast<GtkPlatform*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
+    if (path && std::string_view(path) == kBodyCallPath) return platform->on_body_call(request);
     auto asset = platform->hooks_.serve_asset(path ? path : "");
     if (!asset) {
       UniqueHandle<GError, g_error_free> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, kAssetNotFound));

@@ -69,12 +69,31 @@ const refusals = [
   ["plugin:window|title", {}, "Command plugin:window|title not found"],
 ];
 
-// Arguments longer than this many UTF-16 units go to the host in pieces, a script message each, and
-// answers of more than a MiB come back in pieces; a padding argument twice that long takes a call
-// that way. A large call's arguments are kept by the window as the base of the next call's changes.
+// Arguments longer than this many UTF-16 units go to the host in pieces, a script message each; a
+// padding argument twice that long takes a call that way. A large call's arguments are kept by the
+// window as the base of the next call's changes.
 const PIECE_LENGTH = 512 * 1024;
 const padding = "p".repeat(2 * PIECE_LENGTH);
 const BASE_MIN_LENGTH = 64 * 1024;
+
+// A call whose answer may be large goes as a request body to the page's own scheme. Calls of that
+// path that do not come from the bridge: each is refused as a foreign script message is, and none
+// reaches a command.
+const FOREIGN_CALL_TEXT = "the call did not come from the application's page";
+const WRONG_KEY = "0".repeat(32);
+const foreignCalls = [
+  ["no key", "POST", "orvane_load", {}],
+  ["empty key", "POST", "orvane_load", { "Orvane-Key": "" }],
+  ["wrong key", "POST", "orvane_load", { "Orvane-Key": WRONG_KEY }],
+  ["no command", "POST", undefined, { "Orvane-Key": WRONG_KEY }],
+  ["GET", "GET", "orvane_load", {}],
+];
+
+async function foreignCall(method, command, headers, args) {
+  const query = command === undefined ? "" : `?${new URLSearchParams({ command })}`;
+  const response = await fetch(`/.orvane/call${query}`, { method, headers, body: method === "GET" ? undefined : JSON.stringify(args) });
+  return `${response.headers.get("Orvane-Outcome")}: ${await response.text()}`;
+}
 
 async function run() {
   expectEqual("host flag", window.isOrvaneHost, true);
@@ -89,9 +108,15 @@ async function run() {
   const extra = await rejection("orvane_load", { key: "k", extra: 1, window: "x" });
   expectEqual("extra keys reach the body", extra, "resolved null");
   for (const [cmd, args, expected] of refusals) {
-    if (!(args instanceof Uint8Array)) expectEqual(`in pieces: ${cmd} ${JSON.stringify(args)}`, await rejection(cmd, { ...args, padding }), expected);
+    if (args instanceof Uint8Array) continue;
+    expectEqual(`in pieces: ${cmd} ${JSON.stringify(args)}`, await rejection(cmd, { ...args, padding }), expected);
+    const asBody = await invokeText(crypto.randomUUID(), [cmd, false, true], JSON.stringify(args)).then((value) => `resolved ${JSON.stringify(value)}`, String);
+    expectEqual(`as a request body: ${cmd} ${JSON.stringify(args)}`, asBody, expected);
   }
   expectEqual("a call in pieces reaches the command", await rejection("orvane_load", { key: "k", padding }), "resolved null");
+  for (const [name, method, command, headers] of foreignCalls) {
+    expectEqual(`foreign request body, ${name}`, await foreignCall(method, command, headers, { key: "k", padding }), `failed: ${FOREIGN_CALL_TEXT}`);
+  }
 
   const ordered = await invoke("test_ordered");
   expectEqual("answer key order", Object.keys(ordered).join(","), "revision,document");
@@ -142,6 +167,10 @@ async function checkLedgerStore(firstLaunch) {
   expectEqual("loaded members", Object.keys(after.document).join(","), "alerts,attempts,history,inventory,jobs,note,realmKey,snapshots,valuations,version");
   expectEqual("loaded note", after.document.note, revision);
   expectEqual("other key", await invoke("orvane_load", { key: key.toUpperCase() }), null);
+  const foreignSave = { key, expected: revision + 1, document: ledger({ note: "foreign", padding }) };
+  const foreign = await foreignCall("POST", "orvane_save", { "Orvane-Key": WRONG_KEY }, foreignSave);
+  expectEqual("foreign save", foreign, `failed: ${FOREIGN_CALL_TEXT}`);
+  expectEqual("revision after the foreign save", (await invoke("orvane_load", { key })).revision, revision + 1);
 }
 
 // A 48 MiB save is read, checked and written away from the window's thread: the page's frames and
@@ -150,7 +179,6 @@ async function checkLargeSaveLeavesThePageLive() {
   const key = '["owner","account","large",true,false]';
   const history = [];
   for (let i = 0, size = 0; size < 48 * 1024 * 1024; i++) {
-    // Texts of two, three and four bytes a character, so answer pieces meet characters of each length.
     const note = `${"é".repeat(i % 5)}ü€${"😀".repeat(i % 3)}`;
     const entry = { at: 1700000000000 + i, id: `entry-${i}`, low: (i % 977) / 4, note, reasons: ["Comparable listings ask within 12% of each other"] };
     size += JSON.stringify(entry).length + 1;
@@ -195,9 +223,9 @@ async function checkLargeSaveLeavesThePageLive() {
       `pause ${Math.round(frameGap.length)} ms from ${Math.round(frameGap.from - sent)} ms)`,
     framesAfterGap >= MIN_FRAMES, true);
   expectEqual(`longest timer gap during the large save (${tickGap} ms)`, tickGap < MAX_TIMER_GAP_MS, true);
-  const loaded = (await invoke("orvane_load", { key })).document.history;
+  const loaded = (await invokeText(crypto.randomUUID(), ["orvane_load", false, true], JSON.stringify({ key }))).document.history;
   const same = loaded.length === history.length && loaded.every((entry, i) => entry.id === history[i].id && entry.note === history[i].note);
-  expectEqual("large load in pieces answers the saved history", same, true);
+  expectEqual("large load as a response body answers the saved history", same, true);
 }
 
 // A large call's arguments are kept by the window, and the next call may name them as its base and
@@ -210,7 +238,7 @@ async function checkCallsSentAsChanges() {
   const tail = `,"padding":"${padding}"}}`;
   const first = head(0) + '"first"' + tail;
   const firstId = crypto.randomUUID();
-  expectEqual("large call sent whole", await invokeText(firstId, ["orvane_save", false], first), 1);
+  expectEqual("large call sent whole", await invokeText(firstId, ["orvane_save", false, false], first), 1);
   const changes = (literal, spans) => `${JSON.stringify(spans)}\n${literal}`;
   const second = head(1) + '"second 😀"';
   const secondBytes = new TextEncoder().encode(second).length;
@@ -220,17 +248,17 @@ async function checkCallsSentAsChanges() {
     ["span past the base", firstId, changes(second, [-1, secondBytes, copy[0], copy[1] + 1])],
     ["literals left over", firstId, changes(`${second}!`, [-1, secondBytes, ...copy])],
   ]) {
-    expectEqual(`changes, ${name}`, await invokeText(crypto.randomUUID(), ["orvane_save", false, base], payload).catch(String),
+    expectEqual(`changes, ${name}`, await invokeText(crypto.randomUUID(), ["orvane_save", false, false, base], payload).catch(String),
       "resend: the call's base is no longer held");
   }
   expectEqual("revision after refused changes", (await invoke("orvane_load", { key })).revision, 1);
   const secondId = crypto.randomUUID();
-  const sent = invokeText(secondId, ["orvane_save", false, firstId], changes(second, [-1, secondBytes, ...copy]));
+  const sent = invokeText(secondId, ["orvane_save", false, false, firstId], changes(second, [-1, secondBytes, ...copy]));
   expectEqual("changes in one message", await sent, 2);
   // Changes whose literals are large go in pieces, against the rebuilt text of the call before.
   const note = "t".repeat(PIECE_LENGTH + BASE_MIN_LENGTH);
   const third = head(2) + `"${note}"`;
-  const inPieces = invokeText(crypto.randomUUID(), ["orvane_save", false, secondId], changes(third, [-1, third.length, secondBytes, tail.length]));
+  const inPieces = invokeText(crypto.randomUUID(), ["orvane_save", false, false, secondId], changes(third, [-1, third.length, secondBytes, tail.length]));
   expectEqual("changes in pieces", await inPieces, 3);
   const loaded = await invoke("orvane_load", { key });
   expectEqual("saved from changes", loaded.document.note === note && loaded.document.padding === padding, true);
