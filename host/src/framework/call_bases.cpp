@@ -29,16 +29,16 @@ std::optional<std::vector<std::int64_t>> read_integers(std::string_view text) {
 
 }  // namespace
 
-void CallBases::keep(std::string_view id, std::string text) {
+void CallBases::keep(std::string_view id, const std::string& text) {
   if (text.size() < kBaseMinBytes || id.empty() || id.size() > kBaseIdMaxLength) return;
-  kept_.emplace_back(std::string(id), std::make_shared<const std::string>(std::move(text)));
-  while (kept_.size() > kKept) kept_.pop_front();
+  while (kept_.size() >= kKept) kept_.pop_front();
+  kept_.emplace_back(std::string(id), text);
 }
 
 std::optional<std::string> CallBases::rebuild(std::string_view id, std::string_view changes) const {
   const std::string* base = nullptr;
   for (const auto& [kept_id, text] : kept_) {
-    if (kept_id == id) base = text.get();
+    if (kept_id == id) base = &text;
   }
   const std::size_t line_end = changes.find('\n');
   if (base == nullptr || line_end == std::string_view::npos) return std::nullopt;

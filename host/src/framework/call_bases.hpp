@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,15 +20,17 @@ inline constexpr std::size_t kBaseIdMaxLength = 64;
 
 class CallBases {
  public:
-  // How many texts a window keeps: the last two, so that a call made while the answer of an earlier
-  // one is on its way still finds the text the page last sent.
-  static constexpr std::size_t kKept = 2;
+  // How many texts a window keeps: the last one. The page names the last large call it sent, and its
+  // messages arrive in the order it sent them, so an older text is never asked for; each one kept
+  // holds a whole ledger.
+  static constexpr std::size_t kKept = 1;
   // A rebuilt text may be no larger: far more than the store takes, so the store's own size
   // refusal still answers an oversized ledger.
   static constexpr std::size_t kMaxRebuiltBytes = std::size_t{128} * 1024 * 1024;
 
-  // Keeps text under id when it is large enough, dropping the oldest beyond kKept.
-  void keep(std::string_view id, std::string text);
+  // Keeps a copy of text under id when it is large enough, the oldest text dropped first to make
+  // room, so that no more than kKept whole ledgers are held at once.
+  void keep(std::string_view id, const std::string& text);
 
   // The text that changes make from the base under id. changes is the JSON text of a flat array of
   // integers, two for each span of the result in order: the base's byte offset and the span's length
@@ -38,7 +39,7 @@ class CallBases {
   std::optional<std::string> rebuild(std::string_view id, std::string_view changes) const;
 
  private:
-  std::deque<std::pair<std::string, std::shared_ptr<const std::string>>> kept_;
+  std::deque<std::pair<std::string, std::string>> kept_;  // id, text
 };
 
 }  // namespace orvane::framework

@@ -48,7 +48,7 @@ TEST(CallBases, RebuildsCopiesAndLiteralsInOrder) {
   }
 }
 
-TEST(CallBases, KeepsOnlyLargeTextsAndTheLastTwo) {
+TEST(CallBases, KeepsOnlyLargeTextsAndTheLastOne) {
   CallBases bases;
   bases.keep("small", std::string(kBaseMinBytes - 1, 'x'));
   EXPECT_EQ(bases.rebuild("small", "[]\n"), std::nullopt);
@@ -56,13 +56,11 @@ TEST(CallBases, KeepsOnlyLargeTextsAndTheLastTwo) {
   EXPECT_EQ(bases.rebuild(std::string(kBaseIdMaxLength + 1, 'i'), "[]\n"), std::nullopt);
 
   bases.keep("first", std::string(kBaseMinBytes, '1'));
-  bases.keep("second", std::string(kBaseMinBytes, '2'));
   EXPECT_EQ(bases.rebuild("first", "[0,1]\n"), "1");
-  bases.keep("third", std::string(kBaseMinBytes, '3'));
+  bases.keep("second", std::string(kBaseMinBytes, '2'));
   EXPECT_EQ(bases.rebuild("first", "[0,1]\n"), std::nullopt);
   EXPECT_EQ(bases.rebuild("second", "[0,1]\n"), "2");
-  EXPECT_EQ(bases.rebuild("third", "[0,1]\n"), "3");
-  EXPECT_EQ(bases.rebuild("fourth", "[0,1]\n"), std::nullopt);
+  EXPECT_EQ(bases.rebuild("third", "[0,1]\n"), std::nullopt);
 }
 
 TEST(CallBases, RefusesARebuiltTextPastTheLimit) {
