@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { changesAgainst, utf8Length, wholeText } from "./call-changes";
+import { changesAgainst, wholeText } from "./call-changes";
 
 const encoder = new TextEncoder();
 const bytesOf = (text: string) => Array.from(encoder.encode(text));
@@ -32,23 +32,6 @@ function records(texts: string[]): string[] {
   parts.push("]}}");
   return parts;
 }
-
-describe("utf8Length", () => {
-  it.each([
-    ["", 0],
-    ["abc", 3],
-    ["é", 2],
-    ["€", 3],
-    ["😀", 4],
-    ["a😀b", 6],
-    ["\ud800", 3],
-    ["\udc00x", 4],
-    ["\ud800\ud800", 6],
-  ])("%j is %i bytes, as TextEncoder writes it", (text, bytes) => {
-    expect(utf8Length(text)).toBe(bytes);
-    expect(encoder.encode(text).length).toBe(bytes);
-  });
-});
 
 describe("changesAgainst", () => {
   const names = Array.from({ length: 40 }, (_, at) => `record ${at} ${at % 3 === 0 ? "naïve 😀 €" : "plain"}`);

@@ -5,6 +5,7 @@
  * the strings they are; a ledger's records keep their written texts from save to save, so an unchanged
  * record is the same string again and is found at once.
  */
+import { utf8Length } from "../lib/utf8-length";
 
 /** A call's arguments of at least this many UTF-16 units are kept as the next call's base; the host keeps at least as many bytes. */
 export const BASE_MIN_LENGTH = 64 * 1024;
@@ -23,24 +24,6 @@ export interface SentText {
   readonly starts: readonly number[];
   /** The first index of each part long enough to look up; made when a later call first needs it. */
   index?: Map<string, number>;
-}
-
-const NON_ASCII = /[\u0080-\uffff]/;
-
-/** The length of text in UTF-8, as the host receives it (a lone surrogate as U+FFFD's three bytes). */
-export function utf8Length(text: string): number {
-  if (!NON_ASCII.test(text)) return text.length;
-  let bytes = 0;
-  for (let at = 0; at < text.length; at += 1) {
-    const unit = text.charCodeAt(at);
-    if (unit < 0x80) bytes += 1;
-    else if (unit < 0x800) bytes += 2;
-    else if (unit >= 0xd800 && unit < 0xdc00 && at + 1 < text.length && (text.charCodeAt(at + 1) & 0xfc00) === 0xdc00) {
-      bytes += 4;
-      at += 1;
-    } else bytes += 3;
-  }
-  return bytes;
 }
 
 function sentText(id: string, parts: readonly string[], lengths: number[]): SentText {

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createValuationWorker } from "../valuation/job-runner";
-import { retainSnapshots, SNAPSHOT_BUDGET_BYTES, snapshotPins, utf8Length } from "./ledger-compaction";
+import { utf8Length } from "../../../../lib/utf8-length";
+import { retainSnapshots, SNAPSHOT_BUDGET_BYTES, snapshotPins } from "./ledger-compaction";
 import { fingerprint, reconcileSnapshot } from "../inventory/reconcile";
 import { emptyDocument } from "./repository";
 import { latestEstimate, ESTIMATE_TTL_MS } from "../valuation/saved-estimates";

@@ -1,3 +1,4 @@
+import { utf8Length } from "../../../../lib/utf8-length";
 import { itemFamily } from "../inventory/reconcile";
 import { isFresh } from "../valuation/saved-estimates";
 import { estimateFigures, isActiveJob } from "./job-records";
@@ -46,21 +47,6 @@ export function snapshotPins(ledger: LedgerDocument): SnapshotPins {
   }
   for (const id of whole) evidence.delete(id);
   return { whole, evidence };
-}
-
-/** UTF-8 length of a text, as the host store measures it. */
-export function utf8Length(text: string): number {
-  let bytes = 0;
-  for (let index = 0; index < text.length; index += 1) {
-    const unit = text.charCodeAt(index);
-    if (unit < 0x80) bytes += 1;
-    else if (unit < 0x800) bytes += 2;
-    else if (unit >= 0xd800 && unit < 0xdc00 && index + 1 < text.length && (text.charCodeAt(index + 1) & 0xfc00) === 0xdc00) {
-      bytes += 4;
-      index += 1;
-    } else bytes += 3;
-  }
-  return bytes;
 }
 
 /** Stored snapshots never change, so each one's size is measured once. */
