@@ -169,13 +169,15 @@ describe("inside the host", () => {
       bridge.stop();
     });
 
-    it("rejects with the host's text when the whole call fails too, and a small call never goes as changes", async () => {
+    it("rejects with the host's text when the whole call fails too; a small call, or one whose answer may be large, never goes as changes nor becomes a base", async () => {
       const host = await loadHost(true);
       const bridge = fakeBridge((call) => (call.base ? { ok: false, text: "gone", resend: true } : { ok: false, text: "Storage conflict: refresh and retry" }));
       await host.invoke("orvane_save", { key: "k", expected: 0 }, { document: ledger(100) }).catch(() => undefined);
       await expect(host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(100) })).rejects.toBe("Storage conflict: refresh and retry");
       await host.invoke("orvane_load", { key: "k" }).catch(() => undefined);
-      expect(bridge.calls.map((call) => call.base === undefined)).toEqual([true, false, true, true]);
+      await host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(100) }, { largeAnswer: true }).catch(() => undefined);
+      await host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(100) }).catch(() => undefined);
+      expect(bridge.calls.map((call) => call.base === undefined)).toEqual([true, false, true, true, true, false, true]);
       bridge.stop();
     });
   });

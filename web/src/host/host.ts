@@ -123,7 +123,8 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}, writte
     const whole = () => [header(), ...payload].join("");
     let length = 0;
     for (const part of payload) length += part.length;
-    if (length < BASE_MIN_LENGTH) return send(whole());
+    // A call whose answer may be large goes as a request body, and the host keeps no base of those.
+    if (largeAnswer || length < BASE_MIN_LENGTH) return send(whole());
     const base = lastSent;
     const { changes, sent } = base ? changesAgainst(base, id, payload) : { sent: wholeText(id, payload) };
     lastSent = sent;
