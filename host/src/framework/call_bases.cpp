@@ -31,17 +31,15 @@ std::optional<std::vector<std::int64_t>> read_integers(std::string_view text) {
 
 void CallBases::keep(std::string_view id, const std::string& text) {
   if (text.size() < kBaseMinBytes || id.empty() || id.size() > kBaseIdMaxLength) return;
-  while (kept_.size() >= kKept) kept_.pop_front();
-  kept_.emplace_back(std::string(id), text);
+  text_.clear();
+  text_.shrink_to_fit();
+  id_ = id;
+  text_ = text;
 }
 
 std::optional<std::string> CallBases::rebuild(std::string_view id, std::string_view changes) const {
-  const std::string* base = nullptr;
-  for (const auto& [kept_id, text] : kept_) {
-    if (kept_id == id) base = &text;
-  }
   const std::size_t line_end = changes.find('\n');
-  if (base == nullptr || line_end == std::string_view::npos) return std::nullopt;
+  if (id_.empty() || id != id_ || line_end == std::string_view::npos) return std::nullopt;
   const auto spans = read_integers(changes.substr(0, line_end));
   if (!spans || spans->size() % 2 != 0) return std::nullopt;
   const std::string_view literals = changes.substr(line_end + 1);
@@ -54,7 +52,7 @@ std::optional<std::string> CallBases::rebuild(std::string_view id, std::string_v
     const std::int64_t length = (*spans)[i + 1];
     if (length < 0 || (start < 0 && start != kLiteral)) return std::nullopt;
     const auto count = static_cast<std::size_t>(length);
-    const std::size_t limit = start == kLiteral ? literals.size() - literal_at : base->size();
+    const std::size_t limit = start == kLiteral ? literals.size() - literal_at : text_.size();
     const std::size_t from = start == kLiteral ? 0 : static_cast<std::size_t>(start);
     if (from > limit || count > limit - from || count > kMaxRebuiltBytes - size) return std::nullopt;
     if (start == kLiteral) literal_at += count;
@@ -71,7 +69,7 @@ std::optional<std::string> CallBases::rebuild(std::string_view id, std::string_v
       text.append(literals.substr(literal_at, count));
       literal_at += count;
     } else {
-      text.append(*base, static_cast<std::size_t>((*spans)[i]), count);
+      text.append(text_, static_cast<std::size_t>((*spans)[i]), count);
     }
   }
   return text;

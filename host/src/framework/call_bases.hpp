@@ -1,14 +1,12 @@
-// The argument texts of a window's last large calls, kept so that the page can send its next large
-// call as the changes against one of them: a ledger save whose transaction changed a few records
-// then crosses from the page as those records and a list of spans to copy, not as many megabytes.
+// The argument text of a window's last large call, kept so that the page can send its next large
+// call as the changes against it: a ledger save whose transaction changed a few records then
+// crosses from the page as those records and a list of spans to copy, not as many megabytes.
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace orvane::framework {
 
@@ -20,16 +18,13 @@ inline constexpr std::size_t kBaseIdMaxLength = 64;
 
 class CallBases {
  public:
-  // How many texts a window keeps: the last one. The page names the last large call it sent, and its
-  // messages arrive in the order it sent them, so an older text is never asked for; each one kept
-  // holds a whole ledger.
-  static constexpr std::size_t kKept = 1;
   // A rebuilt text may be no larger: far more than the store takes, so the store's own size
   // refusal still answers an oversized ledger.
   static constexpr std::size_t kMaxRebuiltBytes = std::size_t{128} * 1024 * 1024;
 
-  // Keeps a copy of text under id when it is large enough, the oldest text dropped first to make
-  // room, so that no more than kKept whole ledgers are held at once.
+  // Keeps a copy of text under id in place of the text kept before, when it is large enough. Only the
+  // last is kept: the page names the last large call it sent, and its messages arrive in the order it
+  // sent them. The old text is dropped before the copy is made, so one whole ledger is held at most.
   void keep(std::string_view id, const std::string& text);
 
   // The text that changes make from the base under id. changes is the JSON text of a flat array of
@@ -39,7 +34,8 @@ class CallBases {
   std::optional<std::string> rebuild(std::string_view id, std::string_view changes) const;
 
  private:
-  std::deque<std::pair<std::string, std::string>> kept_;  // id, text
+  std::string id_;
+  std::string text_;
 };
 
 }  // namespace orvane::framework
