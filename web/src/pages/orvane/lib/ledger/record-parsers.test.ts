@@ -6,14 +6,17 @@ import {
   eventSchema,
   itemSchema,
   jobSchema,
+  observationSchema,
   parsedEstimate,
   parsedEvent,
   parsedItem,
+  parsedObservation,
   parsedSnapshot,
   snapshotSchema,
   zodEstimateSchema,
   zodEventSchema,
   zodItemSchema,
+  zodObservationSchema,
   zodSnapshotSchema,
 } from "./schema";
 import { item, marketEstimate, snapshot } from "../../testing/ledger-fixtures";
@@ -83,16 +86,22 @@ function fullItem(): Record<string, unknown> {
   >;
 }
 
+/** A full observation, the fields of a full item that a snapshot reads. */
+function fullObservation(): Record<string, unknown> {
+  const { hash, name, baseCode, sourceId, location, quantity, attributes, raw } = fullItem();
+  return { hash, name, baseCode, sourceId, location, quantity, attributes, raw };
+}
+
 /** A snapshot with one full observation. */
 function fullSnapshot(): Record<string, unknown> {
-  const { hash, name, baseCode, sourceId, location, quantity, attributes, raw } = fullItem();
-  return { ...snapshot(), items: [{ hash, name, baseCode, sourceId, location, quantity, attributes, raw }] };
+  return { ...snapshot(), items: [fullObservation()] };
 }
 
 /** Each record with a plain parser, that parser and a full sample of it. */
 const PARSED: [string, z.ZodType, z.ZodType, (value: unknown) => unknown, () => Record<string, unknown>][] = [
   ["estimate", estimateSchema, zodEstimateSchema, parsedEstimate, fullEstimate],
   ["item", itemSchema, zodItemSchema, parsedItem, fullItem],
+  ["observation", observationSchema, zodObservationSchema, parsedObservation, fullObservation],
   ["snapshot", snapshotSchema, zodSnapshotSchema, parsedSnapshot, fullSnapshot],
   ["event", eventSchema, zodEventSchema, parsedEvent, () => ({ type: "moved", itemId: "", at: 0, detail: "a · b" })],
 ];

@@ -95,7 +95,8 @@ const observationShape = {
   raw: z.record(z.string(), z.unknown()).refine((raw) => !holdsCredentials(raw), CREDENTIAL_FIELDS_MESSAGE),
 };
 
-export const observationSchema = z.lazy(() => z.strictObject(observationShape));
+/** An observation by zod alone; `observationSchema` is the same, answered mostly by its plain parser. */
+export const zodObservationSchema = z.lazy(() => z.strictObject(observationShape));
 
 export const currencySchema = z.lazy(() =>
   z.strictObject({
@@ -113,7 +114,7 @@ export const zodSnapshotSchema = z.lazy(() =>
     realm: realmSchema,
     observedAt: time,
     sources: z.array(sourceSchema).min(1).max(SNAPSHOT_SOURCES_MAX),
-    items: z.array(observationSchema).max(SNAPSHOT_ITEMS_MAX),
+    items: z.array(zodObservationSchema).max(SNAPSHOT_ITEMS_MAX),
     currency: z.array(currencySchema).max(SNAPSHOT_BALANCES_MAX),
   }),
 );
@@ -169,6 +170,8 @@ const parsedObservationShape = {
   raw: parse.freeRecord(holdsCredentials),
 };
 
+export const parsedObservation = parse.record(parsedObservationShape);
+
 export const parsedSnapshot = parse.record({
   version: parse.oneOf(1),
   id: parsedText,
@@ -184,7 +187,7 @@ export const parsedSnapshot = parse.record({
     SNAPSHOT_SOURCES_MAX,
     1,
   ),
-  items: parse.list(parse.record(parsedObservationShape), SNAPSHOT_ITEMS_MAX),
+  items: parse.list(parsedObservation, SNAPSHOT_ITEMS_MAX),
   currency: parse.list(parse.record({ sourceId: parsedText, code: parsedText, quantity: parse.nonNegativeInt }), SNAPSHOT_BALANCES_MAX),
 });
 
@@ -200,6 +203,7 @@ export const parsedItem = parse.record({
   identityEvidenceIds: parse.withDefault(parse.list(parsedText), () => []),
 });
 
+export const observationSchema = parse.withParser(zodObservationSchema, parsedObservation);
 export const snapshotSchema = parse.withParser(zodSnapshotSchema, parsedSnapshot);
 export const itemSchema = parse.withParser(zodItemSchema, parsedItem);
 
