@@ -1,5 +1,3 @@
-import { jsonCopy } from "./json-copy";
-
 /** Values whose every object is frozen by `freezeObjects`: the repository shares them, never changes them. */
 const frozenValues = new WeakSet<object>();
 
@@ -26,22 +24,52 @@ export function objectsFrozen(value: unknown): boolean {
 }
 
 /**
- * A copy of a frozen record that copies each of its fields when it is first read, so a
- * caller pays only for what it reads. It can be changed freely and shares nothing with the source.
+ * A copy of a frozen JSON value, by `jsonCopy`'s rules, that copies each object when the caller
+ * first reads it: a caller pays only for what it reads, and a month's market evidence is not copied
+ * for a view that shows a few rows of it. Lists are copied at once, their objects again on reading.
+ * The copy can be changed freely at any depth and shares no object with the source.
  */
-export function copyOnRead<T extends object>(source: T): T {
-  const copy = {} as T;
-  for (const key of Object.keys(source) as (keyof T & string)[]) {
-    const settle = (value: unknown) => Object.defineProperty(copy, key, { value, writable: true, enumerable: true, configurable: true });
+export function copyOnRead<T>(source: T): T {
+  return lazyCopy(source) as T;
+}
+
+function lazyCopy(value: unknown): unknown {
+  if (typeof value === "number") return Number.isFinite(value) ? value : null;
+  if (typeof value !== "object" || value === null) return value;
+  if (Array.isArray(value)) {
+    const list = new Array<unknown>(value.length);
+    for (let index = 0; index < value.length; index += 1) {
+      const element: unknown = value[index];
+      list[index] = element === undefined || typeof element === "function" ? null : lazyCopy(element);
+    }
+    return list;
+  }
+  const copy: Record<string, unknown> = {};
+  for (const key of Object.keys(value)) {
+    const field: unknown = (value as Record<string, unknown>)[key];
+    if (field === undefined || typeof field === "function") continue;
+    if (typeof field !== "object" || field === null) {
+      copy[key] = lazyCopy(field);
+      continue;
+    }
+    // The field stays an accessor: turning it into a plain value would change the object's shape
+    // on every first read, which the engine answers by making each copy a slow dictionary.
+    let copied: unknown;
+    let made = false;
     Object.defineProperty(copy, key, {
       enumerable: true,
       configurable: true,
       get: () => {
-        const value = jsonCopy(source[key]);
-        settle(value);
-        return value;
+        if (!made) {
+          copied = lazyCopy(field);
+          made = true;
+        }
+        return copied;
       },
-      set: settle,
+      set: (next: unknown) => {
+        copied = next;
+        made = true;
+      },
     });
   }
   return copy;
