@@ -1,6 +1,6 @@
 import type { InventoryEvent, InventoryItem, InventorySnapshot, InventoryState, ItemObservation, ReconcileResult, SourceRead } from "../ledger/types";
 import { realmKey } from "../ledger/types";
-import { jsonCopy } from "../ledger/json-copy";
+import { copySharingFrozen, jsonCopy } from "../ledger/json-copy";
 
 /** Stored inside listing attempts and compared later, so the tag and the layout must never change. */
 export const FINGERPRINT_TAG = 4;
@@ -193,10 +193,15 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
     live.filter((item) => !matched.has(item)),
     printOf,
   );
-  const pendingByFingerprint = groupBy(
-    observations.filter((o) => !handled.has(o)),
-    (o) => printOf(o.value),
-  );
+  // With no live item left to match, no group of this pass has a candidate: a first import of a
+  // full stash skips writing thousands of fingerprints.
+  const pendingByFingerprint =
+    liveByFingerprint.size === 0
+      ? new Map<string, Observation[]>()
+      : groupBy(
+          observations.filter((o) => !handled.has(o)),
+          (o) => printOf(o.value),
+        );
   for (const [print, group] of pendingByFingerprint) {
     const candidates = liveByFingerprint.get(print) ?? [];
     const only = candidates.length === 1 ? candidates[0]! : undefined;
@@ -262,5 +267,5 @@ export function reconcileSnapshot(previous: InventoryState, next: InventorySnaps
     baselineSources,
     sourceWatermarks: Object.fromEntries(watermarks),
   };
-  return { basedOnSnapshotId, state: jsonCopy(state), events };
+  return { basedOnSnapshotId, state: copySharingFrozen(state), events };
 }

@@ -1,6 +1,6 @@
 import { checkSnapshot, trustRecord } from "../ledger/document-check";
 import { isActiveJob } from "../ledger/job-records";
-import { jsonCopy } from "../ledger/json-copy";
+import { copySharingFrozen } from "../ledger/json-copy";
 import { retainSnapshots, shedAbsentRows, snapshotPins } from "../ledger/ledger-compaction";
 import { PROVISIONAL_ID_PREFIX } from "./reconcile";
 import type { RepositoryContext } from "../ledger/repository-context";
@@ -21,13 +21,13 @@ export function commitSnapshot(ledger: LedgerDocument, context: RepositoryContex
   if (result.state.snapshotId !== snapshot.id) throw new Error("Snapshot result mismatch");
 
   const ids = new Map<string, string>();
-  const inventory = jsonCopy(result.state);
-  for (const item of inventory.items) {
-    if (!item.id.startsWith(PROVISIONAL_ID_PREFIX)) continue;
+  const inventory = copySharingFrozen(result.state);
+  inventory.items = inventory.items.map((item) => {
+    if (!item.id.startsWith(PROVISIONAL_ID_PREFIX)) return item;
     const id = crypto.randomUUID();
     ids.set(item.id, id);
-    item.id = id;
-  }
+    return { ...item, id };
+  });
   ledger.inventory = inventory;
   for (const event of result.events) ledger.history.push({ ...event, itemId: ids.get(event.itemId) ?? event.itemId });
 

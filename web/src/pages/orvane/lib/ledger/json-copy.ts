@@ -32,22 +32,37 @@ export async function jsonCopyInTurns<T extends object>(record: T): Promise<T> {
   return copy as T;
 }
 
-function copyElement(element: unknown): unknown {
-  return element === undefined || typeof element === "function" ? null : copyValue(element);
+/**
+ * jsonCopy(value), with the frozen objects below its top level shared rather than copied: nothing
+ * changes them, and a snapshot's checked observations reach the new inventory without a second
+ * copy of their records.
+ */
+export function copySharingFrozen<T>(value: T): T {
+  return copyValue(value, copyUnfrozen) as T;
 }
 
-function copyValue(value: unknown): unknown {
+function copyUnfrozen(value: unknown): unknown {
+  if (typeof value !== "object" || value === null || Array.isArray(value) || !Object.isFrozen(value)) return copyValue(value, copyUnfrozen);
+  return value;
+}
+
+function copyElement(element: unknown, copyPart: (part: unknown) => unknown = copyValue): unknown {
+  return element === undefined || typeof element === "function" ? null : copyPart(element);
+}
+
+/** One level of the copy; copyPart copies what lies below it. */
+function copyValue(value: unknown, copyPart: (part: unknown) => unknown = copyValue): unknown {
   if (typeof value === "number") return Number.isFinite(value) ? value : null;
   if (typeof value !== "object" || value === null) return value;
   if (Array.isArray(value)) {
     const list = new Array<unknown>(value.length);
-    for (let index = 0; index < value.length; index += 1) list[index] = copyElement(value[index]);
+    for (let index = 0; index < value.length; index += 1) list[index] = copyElement(value[index], copyPart);
     return list;
   }
   const record: Record<string, unknown> = {};
   for (const key of Object.keys(value)) {
     const field: unknown = (value as Record<string, unknown>)[key];
-    if (field !== undefined && typeof field !== "function") record[key] = copyValue(field);
+    if (field !== undefined && typeof field !== "function") record[key] = copyPart(field);
   }
   return record;
 }
