@@ -16,6 +16,7 @@ import {
   parseRecord,
   SNAPSHOT_ITEMS_MAX,
   snapshotSchema,
+  trustObservationParts,
   valuationEntrySchema,
 } from "./schema";
 import { jsonCopy } from "./json-copy";
@@ -78,6 +79,7 @@ export function trustObservations(observations: readonly ItemObservation[]): voi
   for (const observation of observations) {
     freezeObjects(observation);
     validatedBy.set(observation, observationSchema);
+    trustObservationParts(observation);
   }
 }
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { REFUSED } from "./record-parsers";
+import { record, REFUSED, text, trustAnswer, trusting } from "./record-parsers";
+import { freezeObjects } from "./frozen-document";
 import type { z } from "zod";
 import {
   estimateSchema,
@@ -176,5 +177,28 @@ describe("the estimate's plain parser", () => {
       estimate,
     });
     expect(refused.error?.issues.map((issue) => [issue.path.join("."), issue.message])).toEqual([["estimate.market.listings.0.url", "Invalid URL"]]);
+  });
+});
+
+describe("an answer counted as checked", () => {
+  it("is answered as it is only by the parser that made it, and only while frozen", () => {
+    const parse = record({ name: text(1) });
+    const other = record({ name: text(1) });
+    const frozen = freezeObjects(parse({ name: "x" }) as { name: string });
+    const open = parse({ name: "x" }) as { name: string };
+    trustAnswer(parse, frozen);
+    trustAnswer(parse, open);
+
+    expect(trusting(parse)(frozen)).toBe(frozen);
+    for (const [parser, value] of [
+      [other, frozen],
+      [parse, open],
+      [parse, freezeObjects({ name: "x" })],
+    ] as const) {
+      const answer = trusting(parser)(value);
+      expect(answer).not.toBe(value);
+      expect(answer).toEqual(value);
+    }
+    expect(trusting(parse)(freezeObjects({ name: "" }))).toBe(REFUSED);
   });
 });

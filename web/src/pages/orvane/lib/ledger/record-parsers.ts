@@ -131,6 +131,19 @@ export function freeRecord(refuses: (value: Record<string, unknown>) => boolean)
   };
 }
 
+/** Frozen values that a parser answered, with that parser. */
+const answeredBy = new WeakMap<object, Parser<unknown>>();
+
+/** Counts a frozen value that parse answered as checked: a parser made by `trusting(parse)` answers it as it is. */
+export function trustAnswer<T>(parse: Parser<T>, value: T): void {
+  if (typeof value === "object" && value !== null && Object.isFrozen(value)) answeredBy.set(value, parse as Parser<unknown>);
+}
+
+/** parse, answering a value counted as checked by it as it is: nothing can change a frozen answer. */
+export function trusting<T>(parse: Parser<T>): Parser<T> {
+  return (value) => (typeof value === "object" && value !== null && answeredBy.get(value) === parse ? (value as T) : parse(value));
+}
+
 /**
  * A copy of schema that answers through parse every value parse accepts, and through its own walk
  * every other one, so its outputs and refusals are the schema's.

@@ -148,6 +148,20 @@ const parsedRealm = parse.record({
   origin: parse.optional(parse.oneOf("import", "live")),
 });
 
+const parsedAttributes = parse.record({
+  quality: parsedText,
+  level: parse.optional(parse.number(Number.isSafeInteger)),
+  sockets: parse.optional(parse.nonNegativeInt),
+  occupiedSockets: parse.optional(parse.nonNegativeInt),
+  corruptionRolls: parse.optional(parse.list(parse.text(0))),
+  ethereal: parse.optional(parse.boolean),
+  corrupted: parse.optional(parse.boolean),
+  desecration: parse.optional(parse.text(0)),
+  socketContents: parse.optional(parse.list(parse.text(0))),
+  modifiers: parse.list(parse.record({ name: parsedText, values: parse.list(parse.either(parse.text(0), parse.number())) })),
+});
+const parsedRaw = parse.freeRecord(holdsCredentials);
+
 const parsedObservationShape = {
   hash: parsedText,
   name: parsedText,
@@ -155,20 +169,16 @@ const parsedObservationShape = {
   sourceId: parsedText,
   location: parsedText,
   quantity: parse.positiveInt,
-  attributes: parse.record({
-    quality: parsedText,
-    level: parse.optional(parse.number(Number.isSafeInteger)),
-    sockets: parse.optional(parse.nonNegativeInt),
-    occupiedSockets: parse.optional(parse.nonNegativeInt),
-    corruptionRolls: parse.optional(parse.list(parse.text(0))),
-    ethereal: parse.optional(parse.boolean),
-    corrupted: parse.optional(parse.boolean),
-    desecration: parse.optional(parse.text(0)),
-    socketContents: parse.optional(parse.list(parse.text(0))),
-    modifiers: parse.list(parse.record({ name: parsedText, values: parse.list(parse.either(parse.text(0), parse.number())) })),
-  }),
-  raw: parse.freeRecord(holdsCredentials),
+  // An item made from a checked snapshot shares the observation's frozen attributes and raw record.
+  attributes: parse.trusting(parsedAttributes),
+  raw: parse.trusting(parsedRaw),
 };
+
+/** Counts a checked and frozen observation's attributes and raw record as checked for the items made from it. */
+export function trustObservationParts(observation: { attributes: unknown; raw: unknown }): void {
+  parse.trustAnswer(parsedAttributes, observation.attributes);
+  parse.trustAnswer(parsedRaw, observation.raw as Record<string, unknown>);
+}
 
 export const parsedObservation = parse.record(parsedObservationShape);
 
