@@ -4,7 +4,9 @@ import { jsonCopy } from "./json-copy";
 
 /** A frozen value with objects in lists, lists in objects, and what JSON's rules change. */
 function frozenSample() {
+  const listings = Array.from({ length: 3 }, (_, index) => ({ id: `l${index}`, price: { amount: index, gone: undefined } }));
   return freezeObjects({
+    market: { listings, rolls: [{ key: "life", values: [1, 2] }] },
     name: "ledger",
     count: 2,
     none: null,
@@ -50,11 +52,15 @@ describe("a copy made on reading", () => {
     copy.inventory.items.push({ id: "c", raw: { location: { page: 2 } } });
     copy.inventory = { ...copy.inventory, sources: [] };
     delete (copy as { name?: string }).name;
+    copy.market.listings[2]!.price.amount = -1;
+    copy.market.rolls.pop();
 
     expect(item.attributes.quality).toBe("set");
     expect(item.attributes.modifiers[0]!.values).toEqual(["x", 1, 2]);
     expect(copy.inventory.items.map((entry) => entry.id)).toEqual(["b", "c"]);
     expect("name" in copy).toBe(false);
+    expect(copy.market.listings[2]!.price.amount).toBe(-1);
+    expect(copy.market.rolls).toEqual([]);
     expect(JSON.stringify(source)).toBe(before);
     expect(JSON.stringify(other)).toBe(before);
   });

@@ -1,3 +1,5 @@
+import { jsonCopy } from "./json-copy";
+
 /** Values whose every object is frozen by `freezeObjects`: the repository shares them, never changes them. */
 const frozenValues = new WeakSet<object>();
 
@@ -8,15 +10,28 @@ const frozenValues = new WeakSet<object>();
  * slower, and the repository's mutations only add to lists of their own working copy.
  */
 export function freezeObjects<T>(value: T): T {
-  freezeParts(value);
-  if (typeof value === "object" && value !== null) frozenValues.add(value);
+  if (typeof value === "object" && value !== null) {
+    freezeParts(value);
+    frozenValues.add(value);
+  }
   return value;
 }
 
-function freezeParts(value: unknown): void {
-  if (typeof value !== "object" || value === null || Object.isFrozen(value)) return;
-  for (const part of Object.values(value)) freezeParts(part);
-  if (!Array.isArray(value)) Object.freeze(value);
+// The walk allocates nothing and steps over plain values: a month's ledger holds millions of them.
+function freezeParts(value: object): void {
+  if (Array.isArray(value)) {
+    for (let index = 0; index < value.length; index += 1) {
+      const part: unknown = value[index];
+      if (typeof part === "object" && part !== null) freezeParts(part);
+    }
+    return;
+  }
+  if (Object.isFrozen(value)) return;
+  for (const key in value) {
+    const part: unknown = (value as Record<string, unknown>)[key];
+    if (typeof part === "object" && part !== null) freezeParts(part);
+  }
+  Object.freeze(value);
 }
 
 export function objectsFrozen(value: unknown): boolean {
@@ -24,18 +39,34 @@ export function objectsFrozen(value: unknown): boolean {
 }
 
 /**
- * A copy of a frozen JSON value, by `jsonCopy`'s rules, that copies each object when the caller
- * first reads it: a caller pays only for what it reads, and a month's market evidence is not copied
- * for a view that shows a few rows of it. Lists are copied at once, their objects again on reading.
- * The copy can be changed freely at any depth and shares no object with the source.
+ * A copy of a frozen JSON value, by `jsonCopy`'s rules, that copies each nested object when the
+ * caller first reads it: a caller pays only for what it reads, and a month's market evidence is not
+ * copied for a view that shows a few rows of it. An object or list that holds no object is copied at
+ * once, since an accessor costs more than its copy. The copy can be changed freely at any depth and
+ * shares no object with the source.
  */
 export function copyOnRead<T>(source: T): T {
   return lazyCopy(source) as T;
 }
 
+/** Whether value holds no object of its own, so that it is copied at once. */
+function flat(value: object): boolean {
+  if (Array.isArray(value)) {
+    for (let index = 0; index < value.length; index += 1) {
+      const element: unknown = value[index];
+      if (typeof element === "object" && element !== null) return false;
+    }
+    return true;
+  }
+  for (const key in value) {
+    const field: unknown = (value as Record<string, unknown>)[key];
+    if (typeof field === "object" && field !== null) return false;
+  }
+  return true;
+}
+
 function lazyCopy(value: unknown): unknown {
-  if (typeof value === "number") return Number.isFinite(value) ? value : null;
-  if (typeof value !== "object" || value === null) return value;
+  if (typeof value !== "object" || value === null || flat(value)) return jsonCopy(value);
   if (Array.isArray(value)) {
     const list = new Array<unknown>(value.length);
     for (let index = 0; index < value.length; index += 1) {
@@ -48,8 +79,8 @@ function lazyCopy(value: unknown): unknown {
   for (const key of Object.keys(value)) {
     const field: unknown = (value as Record<string, unknown>)[key];
     if (field === undefined || typeof field === "function") continue;
-    if (typeof field !== "object" || field === null) {
-      copy[key] = lazyCopy(field);
+    if (typeof field !== "object" || field === null || flat(field)) {
+      copy[key] = jsonCopy(field);
       continue;
     }
     // The field stays an accessor: turning it into a plain value would change the object's shape
