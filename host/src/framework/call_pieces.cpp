@@ -16,18 +16,25 @@ CallPieces::Outcome CallPieces::add(std::string_view id, std::size_t index, std:
   }
   if (call == calls_.end()) {
     if (calls_.size() == kMaxCalls) calls_.pop_front();
-    calls_.push_back(Call{std::string(id), std::vector<std::string>(count), std::vector<bool>(count), count});
+    Call& added = calls_.emplace_back();
+    added.id = std::string(id);
+    added.pieces.resize(count);
+    added.received.resize(count);
+    added.missing = count;
     call = std::prev(calls_.end());
+    // Every piece but the last is about as long as this one.
+    call->text.reserve(count * piece.size());
   }
   call->pieces[index] = std::move(piece);
   call->received[index] = true;
+  while (call->appended < count && call->received[call->appended]) {
+    call->text += call->pieces[call->appended];
+    std::string().swap(call->pieces[call->appended]);
+    ++call->appended;
+  }
   if (--call->missing > 0) return {State::kWaiting, {}};
 
-  std::size_t size = 0;
-  for (const auto& part : call->pieces) size += part.size();
-  std::string text;
-  text.reserve(size);
-  for (const auto& part : call->pieces) text += part;
+  std::string text = std::move(call->text);
   calls_.erase(call);
   return {State::kWhole, std::move(text)};
 }

@@ -33,11 +33,15 @@ class CallPieces {
   Outcome add(std::string_view id, std::size_t index, std::size_t count, std::string piece);
 
  private:
+  // The pieces come in order as a rule: each is appended to the text as soon as those before it
+  // are, so the call is never held twice over, as its pieces and then as its text.
   struct Call {
     std::string id;
-    std::vector<std::string> pieces;
+    std::vector<std::string> pieces;  // those that came before a piece ahead of them
     std::vector<bool> received;
     std::size_t missing = 0;
+    std::size_t appended = 0;  // the pieces already in text
+    std::string text;
   };
   std::deque<Call> calls_;
 };
