@@ -1,3 +1,4 @@
+import { nextTurn } from "../../../../lib/page-turns";
 import { LOCAL_REALM_KEY } from "./local-realm";
 import { reconcileSnapshot } from "./reconcile";
 import type { OrvaneRepository } from "../ledger/repository";
@@ -10,8 +11,11 @@ import type { RealmKey } from "../ledger/types";
  */
 export const SNAPSHOT_FILE_BYTES_MAX = 30 * 1024 * 1024;
 
-/** A turn of the page's event loop: input and painting go first, then the import goes on. */
-export const yieldToPage = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+/**
+ * A turn of the page's event loop: input and painting go first, then the import goes on. A message
+ * task rather than a timer, since the browser holds nested timers back for milliseconds each.
+ */
+export const yieldToPage = nextTurn;
 
 /**
  * Reads and validates a chosen snapshot file, pausing between slices of its items so that the page
