@@ -83,8 +83,8 @@ function lazyCopy(value: unknown): unknown {
       copy[key] = jsonCopy(field);
       continue;
     }
-    // The field stays an accessor: turning it into a plain value would change the object's shape
-    // on every first read, which the engine answers by making each copy a slow dictionary.
+    // The field stays an accessor: turning it into a plain value at its first read changes the
+    // object's shape, which in the web view's engine costs more than the accessor's later calls.
     let copied: unknown;
     let made = false;
     Object.defineProperty(copy, key, {

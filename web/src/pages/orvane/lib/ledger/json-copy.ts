@@ -33,9 +33,9 @@ export async function jsonCopyInTurns<T extends object>(record: T): Promise<T> {
 }
 
 /**
- * jsonCopy(value), with the frozen objects below its top level shared rather than copied: nothing
- * changes them, and a snapshot's checked observations reach the new inventory without a second
- * copy of their records.
+ * jsonCopy(value), with the frozen objects below its top level shared rather than copied: they are
+ * checked records, which the page never changes, so a snapshot's checked observations reach the new
+ * inventory without a second copy of their records.
  */
 export function copySharingFrozen<T>(value: T): T {
   return copyValue(value, copyUnfrozen) as T;

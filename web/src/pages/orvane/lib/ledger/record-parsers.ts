@@ -139,7 +139,10 @@ export function trustAnswer<T>(parse: Parser<T>, value: T): void {
   if (typeof value === "object" && value !== null && Object.isFrozen(value)) answeredBy.set(value, parse as Parser<unknown>);
 }
 
-/** parse, answering a value counted as checked by it as it is: nothing can change a frozen answer. */
+/**
+ * parse, answering a value counted as checked by it as it is: a frozen answer is part of a checked
+ * record, which the page never changes, its lists included.
+ */
 export function trusting<T>(parse: Parser<T>): Parser<T> {
   return (value) => (typeof value === "object" && value !== null && answeredBy.get(value) === parse ? (value as T) : parse(value));
 }
