@@ -11,14 +11,19 @@ import {
   parsedEstimate,
   parsedEvent,
   parsedItem,
+  parsedJob,
   parsedObservation,
   parsedSnapshot,
+  parsedValuationEntry,
   snapshotSchema,
+  valuationEntrySchema,
   zodEstimateSchema,
   zodEventSchema,
   zodItemSchema,
+  zodJobSchema,
   zodObservationSchema,
   zodSnapshotSchema,
+  zodValuationEntrySchema,
 } from "./schema";
 import { item, marketEstimate, snapshot } from "../../testing/ledger-fixtures";
 
@@ -98,6 +103,30 @@ function fullSnapshot(): Record<string, unknown> {
   return { ...snapshot(), items: [fullObservation()] };
 }
 
+/** A job with every optional field present: an affix search, an estimate, an error. */
+function fullJob(): Record<string, unknown> {
+  return {
+    id: "j",
+    request: {
+      jobId: "j",
+      realm: { ownerId: "o", account: "a", seasonId: "s", ladder: true, hardcore: false, origin: "live" },
+      itemId: "i",
+      revision: 1,
+      config: { source: "s", window: "w", affixSearch: { version: 1, keys: ["b", "a"] } },
+    },
+    state: "succeeded",
+    createdAt: 1,
+    snapshotId: "snap-1",
+    estimate: fullEstimate(),
+    error: "e",
+  };
+}
+
+/** A valuation entry with a key of its own that the schema drops. */
+function fullValuationEntry(): Record<string, unknown> {
+  return { jobId: "j", itemId: "i", revision: 1.5, estimate: fullEstimate(), legacy: { note: "dropped" } };
+}
+
 /** Each record with a plain parser, that parser and a full sample of it. */
 const PARSED: [string, z.ZodType, z.ZodType, (value: unknown) => unknown, () => Record<string, unknown>][] = [
   ["estimate", estimateSchema, zodEstimateSchema, parsedEstimate, fullEstimate],
@@ -105,6 +134,8 @@ const PARSED: [string, z.ZodType, z.ZodType, (value: unknown) => unknown, () => 
   ["observation", observationSchema, zodObservationSchema, parsedObservation, fullObservation],
   ["snapshot", snapshotSchema, zodSnapshotSchema, parsedSnapshot, fullSnapshot],
   ["event", eventSchema, zodEventSchema, parsedEvent, () => ({ type: "moved", itemId: "", at: 0, detail: "a · b" })],
+  ["job", jobSchema, zodJobSchema, parsedJob, fullJob],
+  ["valuation entry", valuationEntrySchema, zodValuationEntrySchema, parsedValuationEntry, fullValuationEntry],
 ];
 
 const WRONG_VALUES: unknown[] = [

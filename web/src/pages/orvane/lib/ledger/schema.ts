@@ -554,7 +554,8 @@ export const parsedEstimate = parse.record({
 
 export const estimateSchema = parse.withParser(zodEstimateSchema, parsedEstimate);
 
-export const jobSchema = z.lazy(() =>
+/** A job by zod alone; `jobSchema` is the same, answered mostly by its plain parser. */
+export const zodJobSchema = z.lazy(() =>
   z.strictObject({
     id: text,
     request: requestSchema,
@@ -565,6 +566,28 @@ export const jobSchema = z.lazy(() =>
     error: z.string().optional(),
   }),
 );
+
+export const parsedJob = parse.record({
+  id: parsedText,
+  request: parse.record({
+    jobId: parsedText,
+    realm: parsedRealm,
+    itemId: parsedText,
+    revision: parse.positiveInt,
+    config: parse.record({
+      source: parsedText,
+      window: parsedText,
+      affixSearch: parse.optional(parse.record({ version: parse.oneOf(1), keys: parsedAffixKeys })),
+    }),
+  }),
+  state: parse.oneOf("queued", "running", "succeeded", "unpriced", "failed", "cancelled", "stale"),
+  createdAt: parsedTime,
+  snapshotId: parse.withDefault(parse.text(0), () => ""),
+  estimate: parse.optional(parsedEstimate),
+  error: parse.optional(parse.text(0)),
+});
+
+export const jobSchema = parse.withParser(zodJobSchema, parsedJob);
 
 export const thresholdSchema = z.lazy(() =>
   z.strictObject({
@@ -657,7 +680,8 @@ const valuationEntryShape = {
   revision: z.number(),
   estimate: estimateSchema,
 };
-export const valuationEntrySchema = z.lazy(() =>
+/** A valuation entry by zod alone; `valuationEntrySchema` is the same, answered mostly by its plain parser. */
+export const zodValuationEntrySchema = z.lazy(() =>
   z
     .looseObject(valuationEntryShape)
     .refine(
@@ -666,6 +690,22 @@ export const valuationEntrySchema = z.lazy(() =>
     )
     .transform(({ jobId, itemId, revision, estimate }) => ({ jobId, itemId, revision, estimate })),
 );
+
+const parsedValuationFields = parse.record({ jobId: parsedText, itemId: parsedText, revision: parse.number(), estimate: parsedEstimate });
+
+/** The entry's own fields, checked; any other key is dropped once the scan has found no credential in it. */
+export const parsedValuationEntry: parse.Parser<z.output<typeof zodValuationEntrySchema>> = (value) => {
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return parse.REFUSED;
+  const entry = value as Record<string, unknown>;
+  const own: Record<string, unknown> = {};
+  for (const key in entry) {
+    if (Object.hasOwn(valuationEntryShape, key)) own[key] = entry[key];
+    else if (isCredentialKey(key) || holdsCredentials(entry[key])) return parse.REFUSED;
+  }
+  return parsedValuationFields(own);
+};
+
+export const valuationEntrySchema = parse.withParser(zodValuationEntrySchema, parsedValuationEntry);
 
 export const DEFAULT_THRESHOLD = { value: 0.1, currency: "HR", version: 1 } as const;
 
