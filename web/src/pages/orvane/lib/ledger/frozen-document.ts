@@ -1,4 +1,4 @@
-import { jsonCopy } from "./json-copy";
+import { copyLevel, jsonCopy } from "./json-copy";
 
 /** Values whose every object is frozen by `freezeObjects`: the repository shares them, never changes them. */
 const frozenValues = new WeakSet<object>();
@@ -49,8 +49,9 @@ export function copyOnRead<T>(source: T): T {
   return lazyCopy(source) as T;
 }
 
-/** Whether value holds no object of its own, so that it is copied at once. */
-function flat(value: object): boolean {
+/** Whether value is copied at once: a plain value, or an object or list that holds no object of its own. */
+function eager(value: unknown): boolean {
+  if (typeof value !== "object" || value === null) return true;
   if (Array.isArray(value)) {
     for (let index = 0; index < value.length; index += 1) {
       const element: unknown = value[index];
@@ -66,20 +67,14 @@ function flat(value: object): boolean {
 }
 
 function lazyCopy(value: unknown): unknown {
-  if (typeof value !== "object" || value === null || flat(value)) return jsonCopy(value);
-  if (Array.isArray(value)) {
-    const list = new Array<unknown>(value.length);
-    for (let index = 0; index < value.length; index += 1) {
-      const element: unknown = value[index];
-      list[index] = element === undefined || typeof element === "function" ? null : lazyCopy(element);
-    }
-    return list;
-  }
+  if (eager(value)) return jsonCopy(value);
+  // A list is copied at once, each of its objects on reading.
+  if (Array.isArray(value)) return copyLevel(value, lazyCopy);
   const copy: Record<string, unknown> = {};
-  for (const key of Object.keys(value)) {
+  for (const key of Object.keys(value as object)) {
     const field: unknown = (value as Record<string, unknown>)[key];
     if (field === undefined || typeof field === "function") continue;
-    if (typeof field !== "object" || field === null || flat(field)) {
+    if (eager(field)) {
       copy[key] = jsonCopy(field);
       continue;
     }

@@ -6,7 +6,7 @@ import { nextTurn, turnDue } from "../../../../lib/page-turns";
  * many times cheaper than writing and parsing its text, and cheaper still than a structured clone.
  */
 export function jsonCopy<T>(value: T): T {
-  return copyValue(value) as T;
+  return copyLevel(value) as T;
 }
 
 /**
@@ -19,7 +19,7 @@ export async function jsonCopyInTurns<T extends object>(record: T): Promise<T> {
     const field: unknown = (record as Record<string, unknown>)[key];
     if (field === undefined || typeof field === "function") continue;
     if (!Array.isArray(field)) {
-      copy[key] = copyValue(field);
+      copy[key] = copyLevel(field);
       continue;
     }
     const list = new Array<unknown>(field.length);
@@ -38,20 +38,20 @@ export async function jsonCopyInTurns<T extends object>(record: T): Promise<T> {
  * inventory without a second copy of their records.
  */
 export function copySharingFrozen<T>(value: T): T {
-  return copyValue(value, copyUnfrozen) as T;
+  return copyLevel(value, copyUnfrozen) as T;
 }
 
 function copyUnfrozen(value: unknown): unknown {
-  if (typeof value !== "object" || value === null || Array.isArray(value) || !Object.isFrozen(value)) return copyValue(value, copyUnfrozen);
+  if (typeof value !== "object" || value === null || Array.isArray(value) || !Object.isFrozen(value)) return copyLevel(value, copyUnfrozen);
   return value;
 }
 
-function copyElement(element: unknown, copyPart: (part: unknown) => unknown = copyValue): unknown {
+function copyElement(element: unknown, copyPart: (part: unknown) => unknown = copyLevel): unknown {
   return element === undefined || typeof element === "function" ? null : copyPart(element);
 }
 
-/** One level of the copy; copyPart copies what lies below it. */
-function copyValue(value: unknown, copyPart: (part: unknown) => unknown = copyValue): unknown {
+/** One level of jsonCopy(value); copyPart copies what lies below it. */
+export function copyLevel(value: unknown, copyPart: (part: unknown) => unknown = copyLevel): unknown {
   if (typeof value === "number") return Number.isFinite(value) ? value : null;
   if (typeof value !== "object" || value === null) return value;
   if (Array.isArray(value)) {
