@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "framework/access_authority.hpp"
+#include "framework/asset_prefetch.hpp"
+#include "framework/asset_protocol.hpp"
 #include "framework/errors.hpp"
 
 namespace orvane::framework {
@@ -49,9 +51,10 @@ Result<> App::initialize_plugins() {
 Result<> App::start_platform() {
   PlatformHooks hooks;
   hooks.on_command = [this](CommandCall call) { dispatch(std::move(call)); };
+  if (context_.assets) prefetch_ = std::make_unique<AssetPrefetch>(context_.assets, kPrefetchedSuffixes);
   hooks.serve_asset = [this](std::string_view path) -> std::optional<AssetResponse> {
     if (!context_.assets) return std::nullopt;
-    return serve_asset(*context_.assets, path, context_.config.content_security_policy);
+    return serve_asset(*context_.assets, path, context_.config.content_security_policy, prefetch_.get());
   };
   for (const auto& plugin : plugins_) {
     for (auto& script : plugin->page_scripts()) hooks.page_scripts.push_back(std::move(script));

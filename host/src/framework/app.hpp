@@ -19,6 +19,8 @@
 
 namespace orvane::framework {
 
+class AssetPrefetch;
+
 class App;
 
 class Plugin {
@@ -82,6 +84,7 @@ class App {
   std::vector<std::unique_ptr<Plugin>> plugins_;
   InvokeHandler handler_;
   std::unique_ptr<AsyncRuntime> runtime_;
+  std::unique_ptr<AssetPrefetch> prefetch_;
   std::unique_ptr<Platform> platform_;
 };
 

@@ -171,7 +171,7 @@ std::string complete_policy(std::string_view configured_policy, const std::vecto
 }
 
 std::optional<AssetResponse> serve_asset(const AssetTable& table, std::string_view request_path,
-                                         std::string_view configured_policy) {
+                                         std::string_view configured_policy, AssetPrefetch* prefetched) {
   std::string path = percent_decode(request_path);
   if (!path.empty() && path.back() == '/') path.pop_back();
   if (path.empty()) {
@@ -183,7 +183,8 @@ std::optional<AssetResponse> serve_asset(const AssetTable& table, std::string_vi
                                               key_for(path + "/" + std::string(kIndexDocument)),
                                               key_for(kIndexDocument)};
   for (const auto& key : candidates) {
-    auto bytes = table.get(key);
+    auto bytes = prefetched ? prefetched->take(key) : std::nullopt;
+    if (!bytes) bytes = table.get(key);
     if (!bytes) continue;
     AssetResponse response;
     response.key = key;

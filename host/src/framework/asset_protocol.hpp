@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/asset_prefetch.hpp"
 #include "framework/asset_table.hpp"
 
 namespace orvane::framework {
@@ -23,9 +24,10 @@ struct AssetResponse {
 };
 
 // The asset for a request path, after percent-decoding and the ".html", "/index.html" and
-// "index.html" fallbacks; nothing when no record matches.
+// "index.html" fallbacks; nothing when no record matches. A record that prefetched holds is served
+// from there.
 std::optional<AssetResponse> serve_asset(const AssetTable& table, std::string_view request_path,
-                                         std::string_view configured_policy);
+                                         std::string_view configured_policy, AssetPrefetch* prefetched = nullptr);
 
 std::string content_type_for(std::string_view key);
 

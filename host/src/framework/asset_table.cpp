@@ -70,6 +70,13 @@ std::optional<AssetTable> AssetTable::from_blob(std::span<const std::uint8_t> bl
 
 bool AssetTable::contains(std::string_view key) const { return records_.find(key) != records_.end(); }
 
+std::vector<std::string> AssetTable::keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(records_.size());
+  for (const auto& record : records_) keys.push_back(record.first);
+  return keys;
+}
+
 std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view key) const {
   auto found = records_.find(key);
   if (found == records_.end()) return std::nullopt;

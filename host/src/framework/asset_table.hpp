@@ -24,6 +24,7 @@ class AssetTable {
   // absent or its data does not decode.
   std::optional<std::vector<std::uint8_t>> get(std::string_view key) const;
   bool contains(std::string_view key) const;
+  std::vector<std::string> keys() const;
   std::size_t size() const { return records_.size(); }
 
  private:

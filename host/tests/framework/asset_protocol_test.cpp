@@ -3,6 +3,8 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +97,22 @@ TEST_F(AssetProtocol, ServesTheStoredBytesWithTheirContentType) {
   EXPECT_EQ(fw::content_type_for("/logo.svg"), "image/svg+xml");
   EXPECT_EQ(fw::content_type_for("/orvane-items/README"), "application/octet-stream");
   EXPECT_EQ(fw::content_type_for("/x.weird"), "application/octet-stream");
+}
+
+TEST_F(AssetProtocol, PrefetchedRecordsAreServedAsTheTableHoldsThemOnceThenDecodedAfresh) {
+  fw::AssetPrefetch prefetch(std::make_shared<fw::AssetTable>(table_), {".js", ".png"});
+  const auto body_of = [&](std::string_view path) {
+    auto response = fw::serve_asset(table_, path, orvane::build_settings::kContentSecurityPolicy, &prefetch);
+    return response ? std::optional<std::string>(std::string(response->body.begin(), response->body.end()))
+                    : std::nullopt;
+  };
+  EXPECT_EQ(body_of("/assets//orvane-x.js"), "export {};");
+  EXPECT_FALSE(prefetch.take("/assets/orvane-x.js"));
+  EXPECT_EQ(body_of("/assets/orvane-x.js"), "export {};");
+  EXPECT_EQ(body_of("/runes/Ber%20Rune.png"), "png");
+  EXPECT_EQ(body_of("/orvane.html"), kPage);
+  EXPECT_FALSE(body_of("/corrupt.png"));
+  EXPECT_FALSE(body_of("/missing.js"));
 }
 
 TEST_F(AssetProtocol, PageDocumentKeepsTheConfiguredPolicy) {
