@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace orvane::framework {
 
@@ -17,16 +18,22 @@ class Responder {
   // Receives (ok, text): on success the answer's JSON text, on failure the plain error string.
   using Sink = std::function<void(bool ok, std::string text)>;
 
+  // Turns an answer into what the sink receives, on the thread that answers, before it is posted:
+  // work on a large answer then stays off the event loop.
+  using Prepare = std::function<std::pair<bool, std::string>(bool ok, std::string text)>;
+
   Responder() = default;
   explicit Responder(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
+  Responder(Sink sink, Prepare prepare) : state_(std::make_shared<State>(std::move(sink), std::move(prepare))) {}
 
   void resolve_json(std::string json_text) const { send(true, std::move(json_text)); }
   void reject(std::string message) const { send(false, std::move(message)); }
 
  private:
   struct State {
-    explicit State(Sink s) : sink(std::move(s)) {}
+    explicit State(Sink s, Prepare p = {}) : sink(std::move(s)), prepare(std::move(p)) {}
     Sink sink;
+    Prepare prepare;
     std::atomic<bool> answered{false};
   };
   void send(bool ok, std::string text) const;

@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace fw = orvane::framework;
 
@@ -67,6 +70,26 @@ TEST(AppDispatch, RoutesAdmittedPluginCommandsToTheirPluginAndAnswersTheRestNotF
   for (const char* name : {"plugin:echo|whisper", "plugin:echo"}) {
     EXPECT_EQ(dispatch(app, name), std::make_pair(false, "Command " + std::string(name) + " not allowed by ACL"));
   }
+}
+
+TEST(Responder, PreparesTheFirstAnswerOnTheAnsweringThreadBeforePostingIt) {
+  std::vector<std::pair<bool, std::string>> answers;
+  std::thread::id prepared_on;
+  fw::Responder responder([&](bool ok, std::string text) { answers.emplace_back(ok, std::move(text)); },
+                          [&](bool ok, std::string text) {
+                            prepared_on = std::this_thread::get_id();
+                            return std::make_pair(!ok, "<" + text + ">");
+                          });
+  std::thread answering([&] {
+    responder.resolve_json("1");
+    responder.reject("late");
+  });
+  const auto answering_id = answering.get_id();
+  answering.join();
+  EXPECT_EQ(prepared_on, answering_id);
+  EXPECT_TRUE(answers.empty());
+  fw::run_posted_work();
+  EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{false, "<1>"}}));
 }
 
 TEST(Responder, DeliversOnlyTheFirstAnswer) {

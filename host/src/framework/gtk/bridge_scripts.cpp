@@ -34,8 +34,16 @@ std::string bridge_script(std::string_view launch_key) {
          std::string(kKeyHeader) + R"JS(": key };
       fetch(")JS" +
          std::string(kBodyCallPath) + R"JS(?" + query, { method: "POST", headers, body: payload })
-        .then(async (response) => answer(id, response.headers.get(")JS" +
-         std::string(kOutcomeHeader) + R"JS(") === ")JS" + std::string(kSucceeded) + R"JS(", await response.text()))
+        .then(async (response) => {
+          const packed = response.headers.get(")JS" +
+         std::string(kPackingHeader) + R"JS(") === ")JS" + std::string(kPacking) + R"JS(";
+          const text = packed
+            ? await new Response(response.body.pipeThrough(new DecompressionStream(")JS" +
+         std::string(kPacking) + R"JS("))).text()
+            : await response.text();
+          answer(id, response.headers.get(")JS" +
+         std::string(kOutcomeHeader) + R"JS(") === ")JS" + std::string(kSucceeded) + R"JS(", text);
+        })
         .catch(failed);
       return;
     }

@@ -36,6 +36,10 @@ inline constexpr std::string_view kKeyHeader = "Orvane-Key";
 inline constexpr std::string_view kCommandParam = "command";
 inline constexpr std::string_view kOutcomeHeader = "Orvane-Outcome";
 inline constexpr std::string_view kSucceeded = "ok";
+// A successful answer's body is raw DEFLATE (answer_packing.hpp), which this header names; the
+// bridge inflates it with the web view's own decompression stream.
+inline constexpr std::string_view kPackingHeader = "Orvane-Packing";
+inline constexpr std::string_view kPacking = "deflate-raw";
 
 // Runs in the bridge world: forwards each call with the per-launch key, as one script message or in
 // pieces, and hands the answer back.

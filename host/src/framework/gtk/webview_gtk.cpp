@@ -13,7 +13,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "framework/answer_packing.hpp"
 #include "framework/call_bases.hpp"
 #include "framework/call_pieces.hpp"
 #include "framework/gtk/bridge_scripts.hpp"
@@ -30,6 +32,7 @@ constexpr std::string_view kBytesKind = "bytes";
 constexpr const char* kForeignCallText = "the call did not come from the application's page";
 constexpr const char* kAssetNotFound = "asset not found";
 constexpr const char* kUnreadableBody = "the call's arguments could not be read";
+constexpr const char* kAnswerNotPacked = "the answer could not be compressed for the page";
 constexpr const char* kBaseNotHeld = "the call's base is no longer held";
 constexpr const char* kBodyCallAnswerType = "text/plain; charset=utf-8";
 constexpr const char* kFailed = "failed";
@@ -324,7 +327,7 @@ class GtkPlatform final : public Platform {
     call.args_json = std::move(*body);
     call.window_label = record->label;
     call.webview_label = record->label;
-    call.responder = Responder(std::move(respond));
+    call.responder = Responder(std::move(respond), pack_answer);
     hooks_.on_command(std::move(call));
   }
 
@@ -355,11 +358,21 @@ class GtkPlatform final : public Platform {
     }
   }
 
-  // The response takes the answer's text over: a loaded ledger is not copied once more in the host.
+  // A successful answer crosses compressed; a failure's text stays as it is.
+  static std::pair<bool, std::string> pack_answer(bool ok, std::string text) {
+    if (!ok) return {false, std::move(text)};
+    auto packed = deflate_raw(text);
+    if (!packed) return {false, kAnswerNotPacked};
+    return {true, std::move(*packed)};
+  }
+
+  // The response takes the answer over: a loaded ledger is not copied once more in the host.
   static void finish_body_call(WebKitURISchemeRequest* request, bool ok, std::string text) {
     HeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
     soup_message_headers_append(headers.get(), std::string(kOutcomeHeader).c_str(),
                                 ok ? std::string(kSucceeded).c_str() : kFailed);
+    if (ok)
+      soup_message_headers_append(headers.get(), std::string(kPackingHeader).c_str(), std::string(kPacking).c_str());
     auto* owned = new std::string(std::move(text));
     BytesPtr bytes(g_bytes_new_with_free_func(
         owned->data(), owned->size(), +[](gpointer kept) { delete static_cast<std::string*>(kept); }, owned));

@@ -1,0 +1,48 @@
+#include "framework/answer_packing.hpp"
+
+#include <gtest/gtest.h>
+#include <libdeflate.h>
+
+#include <string>
+#include <vector>
+
+#include "unique_handle.hpp"
+
+namespace fw = orvane::framework;
+
+namespace {
+
+// What the page's decompression stream makes of the packed bytes.
+std::string inflate_raw(const std::string& packed, std::size_t size) {
+  orvane::UniqueHandle<libdeflate_decompressor, libdeflate_free_decompressor> decompressor(
+      libdeflate_alloc_decompressor());
+  std::string text(size, '\0');
+  std::size_t written = 0;
+  const auto result =
+      libdeflate_deflate_decompress(decompressor.get(), packed.data(), packed.size(), text.data(), size, &written);
+  EXPECT_EQ(result, LIBDEFLATE_SUCCESS);
+  text.resize(written);
+  return text;
+}
+
+std::string ledger_like(std::size_t records) {
+  std::string text = R"({"revision":7,"document":{"items":[)";
+  for (std::size_t i = 0; i < records; ++i) {
+    text += (i ? "," : "") + std::string(R"({"id":"item-)") + std::to_string(i) +
+            R"(","name":"Æther Ring · Ткань · 烈焰","quality":"unique","fetchedAt":)" + std::to_string(1700000000 + i) +
+            "}";
+  }
+  return text + "]}}";
+}
+
+}  // namespace
+
+TEST(AnswerPacking, InflatesToTheSameBytesAndShrinksALedger) {
+  const std::vector<std::string> texts{"", "null", "\"\xF0\x9F\x92\x8E\"", ledger_like(20000)};
+  for (const auto& text : texts) {
+    const auto packed = fw::deflate_raw(text);
+    ASSERT_TRUE(packed) << text.size();
+    EXPECT_EQ(inflate_raw(*packed, text.size()), text);
+  }
+  EXPECT_LT(fw::deflate_raw(texts.back())->size() * 10, texts.back().size());
+}
