@@ -8,6 +8,15 @@ std::string bridge_script(std::string_view launch_key) {
          std::string(launch_key) + R"JS(";
   const handler = window.webkit.messageHandlers.)JS" +
          std::string(kBridgeHandler) + R"JS(;
+  // A reader and a decoder take the inflated text faster than a response's text() of the stream.
+  const inflate = async (body) => {
+    const reader = body.pipeThrough(new DecompressionStream(")JS" +
+         std::string(kPacking) + R"JS(")).getReader();
+    const decoder = new TextDecoder();
+    let text = "";
+    for (let read = await reader.read(); !read.done; read = await reader.read()) text += decoder.decode(read.value, { stream: true });
+    return text + decoder.decode();
+  };
   const answer = (id, ok, text, resend = false) =>
     window.dispatchEvent(new CustomEvent(")JS" +
          std::string(kAnswerEvent) + R"JS(", { detail: JSON.stringify([id, ok, resend]) + "\n" + text }));
@@ -37,10 +46,7 @@ std::string bridge_script(std::string_view launch_key) {
         .then(async (response) => {
           const packed = response.headers.get(")JS" +
          std::string(kPackingHeader) + R"JS(") === ")JS" + std::string(kPacking) + R"JS(";
-          const text = packed
-            ? await new Response(response.body.pipeThrough(new DecompressionStream(")JS" +
-         std::string(kPacking) + R"JS("))).text()
-            : await response.text();
+          const text = packed ? await inflate(response.body) : await response.text();
           answer(id, response.headers.get(")JS" +
          std::string(kOutcomeHeader) + R"JS(") === ")JS" + std::string(kSucceeded) + R"JS(", text);
         })
