@@ -232,6 +232,28 @@ describe("the documents of a store only this page writes", () => {
     expect(store.load).toHaveBeenCalledTimes(1);
   });
 
+  it("asks once for a realm with nothing stored, and stores its first change as before", async () => {
+    const { inner, store } = soleWriterStore();
+    const repository = createRepository(store, realm);
+    await repository.recover();
+    expect((await repository.readDocument()).jobs).toEqual([]);
+    await createRepository(store, realm).readInventory(realm);
+    expect(store.load).toHaveBeenCalledTimes(1);
+    expect(store.save).not.toHaveBeenCalled();
+    await repository.setThreshold({ value: 1, currency: "HR" });
+    expect(store.save).toHaveBeenCalledWith(key, 0, expect.anything());
+    expect((await inner.load(key))?.revision).toBe(1);
+  });
+
+  it("sees a realm first stored behind the page's back after the conflict it ends in", async () => {
+    const { inner, store } = soleWriterStore();
+    const repository = createRepository(store, realm);
+    await repository.readDocument();
+    await inner.save(key, 0, { ...emptyDocument(realm), threshold: { value: 7, currency: "WSS", version: 5 } });
+    await expect(repository.setThreshold({ value: 2, currency: "HR" })).rejects.toThrow("Storage conflict: refresh and retry");
+    expect((await repository.readDocument()).threshold).toEqual({ value: 7, currency: "WSS", version: 5 });
+  });
+
   it("ends the next transaction after a write behind the page's back with the conflict, and the operation after it sees that write", async () => {
     const { inner, store } = soleWriterStore();
     const repository = createRepository(store, realm);

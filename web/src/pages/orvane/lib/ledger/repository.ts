@@ -168,8 +168,11 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       throw failure;
     }
     if (!stored) {
-      kept.delete(key);
-      return emptyLoaded();
+      // Nothing stored is an answer too: a store this page alone writes is not asked again.
+      const empty = emptyLoaded();
+      if (store.soleWriter && empty.trusted) kept.set(key, { ledger: empty.ledger, revision: empty.revision });
+      else kept.delete(key);
+      return empty;
     }
     const known = kept.get(key);
     if (known !== undefined && known.revision === stored.revision) return { ...known, trusted: true };
