@@ -1,3 +1,5 @@
+// The ledger the workspace opens with is asked for before anything else is evaluated.
+import "./pages/orvane/read-ahead";
 // The text lookup sets itself up at import, so the first render is already translated.
 import "./i18n";
 import "./pages/orvane/orvane-styles";

@@ -2,6 +2,7 @@ import { isInsideHost } from "../../../../host/host";
 import { orvaneLoad, orvaneSave } from "../../../../host/host-commands";
 import { isOrvaneProfile } from "../../../../lib/orvane-profile";
 import { ledgerTextParts, writeTextsAhead } from "./ledger-text";
+import { dropLoadAhead, takeLoadAhead } from "./load-ahead";
 import { previewStore } from "./memory-repository";
 import type { DocumentStore, StoredDocument } from "./document-store";
 import type { OrvaneRepository } from "./repository";
@@ -14,7 +15,7 @@ export class NativeStore implements DocumentStore {
   readonly soleWriter = true;
 
   async load(key: string): Promise<StoredDocument | undefined> {
-    return (await asStoreFailure(orvaneLoad(key))) ?? undefined;
+    return (await asStoreFailure(takeLoadAhead(key) ?? orvaneLoad(key))) ?? undefined;
   }
 
   loaded(document: unknown): void {
@@ -22,6 +23,7 @@ export class NativeStore implements DocumentStore {
   }
 
   async save(key: string, expected: number, document: unknown): Promise<number> {
+    dropLoadAhead();
     return asStoreFailure(orvaneSave(key, expected, await ledgerTextParts(document)));
   }
 }
