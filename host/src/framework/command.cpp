@@ -2,14 +2,15 @@
 
 #include "framework/main_thread.hpp"
 
-#include <tuple>
+#include <utility>
 
 namespace orvane::framework {
 
 void Responder::send(bool ok, std::string text) const {
   if (!state_ || state_->answered.exchange(true)) return;
-  if (state_->prepare) std::tie(ok, text) = state_->prepare(ok, std::move(text));
-  post_to_main_thread([state = state_, ok, text = std::move(text)]() mutable { state->sink(ok, std::move(text)); });
+  auto answer = state_->prepare ? state_->prepare(ok, std::move(text)) : std::make_pair(ok, std::move(text));
+  post_to_main_thread(
+      [state = state_, answer = std::move(answer)]() mutable { state->sink(answer.first, std::move(answer.second)); });
 }
 
 }  // namespace orvane::framework
