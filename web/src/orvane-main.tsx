@@ -1,4 +1,5 @@
-// The ledger the workspace opens with is asked for before anything else is evaluated.
+// First, so that the ledger the workspace opens with is asked for before React and the workspace's
+// modules are evaluated.
 import "./pages/orvane/read-ahead";
 // The text lookup sets itself up at import, so the first render is already translated.
 import "./i18n";

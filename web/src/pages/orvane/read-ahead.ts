@@ -1,5 +1,5 @@
-// Imported first by the page's entry, so that the ledger the workspace opens with is asked for
-// before the rest of the page's modules are evaluated.
+// Imported first by the page's entry: the ledger the workspace opens with is asked for once the few
+// modules that name it are evaluated, before React and the workspace's own.
 import { isInsideHost } from "../../host/host";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
 import { initialRealm } from "./lib/inventory/local-realm";
