@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,12 @@ class AssetPrefetch {
   AssetPrefetch(std::shared_ptr<const AssetTable> table, const std::vector<std::string_view>& suffixes);
 
   // The decoded bytes of key the first time they are asked for, waiting for the decoding if it has
-  // not finished; nothing afterwards, and nothing for a key that was not decoded ahead.
+  // not finished; nothing afterwards, and at once nothing for a key that is not decoded ahead.
   std::optional<std::vector<std::uint8_t>> take(std::string_view key);
 
  private:
   using Decoded = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
+  std::set<std::string, std::less<>> keys_;
   std::future<Decoded> pending_;
   Decoded decoded_;
 };
