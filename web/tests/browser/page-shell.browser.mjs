@@ -6,7 +6,9 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const screenshots = resolve(dirname(fileURLToPath(import.meta.url)), "../../../build/screenshots");
-const VIEWPORT = { width: 1100, height: 760 };
+// A wide window and one narrow enough for the header's own narrow layout.
+const WIDTHS = [1100, 520];
+const HEIGHT = 760;
 
 /** Where the header, its mark and its heading are drawn, and the header's background. */
 const headerBoxes = (page) =>
@@ -20,20 +22,23 @@ const headerBoxes = (page) =>
   });
 
 export default async function pageShell({ page, origin }) {
-  const context = await page.context().browser().newContext({ javaScriptEnabled: false, viewport: VIEWPORT });
+  const context = await page.context().browser().newContext({ javaScriptEnabled: false });
   try {
     const before = await context.newPage();
-    await before.goto(`${origin}/orvane.html`);
-    assert.equal(await before.locator("h1").textContent(), "Orvane");
-    const painted = await headerBoxes(before);
-    assert.match(painted.background, /linear-gradient/);
     mkdirSync(screenshots, { recursive: true });
-    await before.screenshot({ path: join(screenshots, "page-shell-chromium.png") });
+    for (const width of WIDTHS) {
+      await before.setViewportSize({ width, height: HEIGHT });
+      await before.goto(`${origin}/orvane.html`);
+      assert.equal(await before.locator("h1").textContent(), "Orvane");
+      const painted = await headerBoxes(before);
+      assert.match(painted.background, /linear-gradient/);
+      await before.screenshot({ path: join(screenshots, `page-shell-${width}-chromium.png`) });
 
-    await page.setViewportSize(VIEWPORT);
-    await page.goto(`${origin}/orvane.html`);
-    await page.waitForSelector("main.orvane-app .ov-header .ov-badge", { timeout: 15000 });
-    assert.deepEqual(await headerBoxes(page), painted);
+      await page.setViewportSize({ width, height: HEIGHT });
+      await page.goto(`${origin}/orvane.html`);
+      await page.waitForSelector("main.orvane-app .ov-header .ov-badge", { timeout: 15000 });
+      assert.deepEqual(await headerBoxes(page), painted, `at ${width} px`);
+    }
   } finally {
     await context.close();
   }
