@@ -122,7 +122,7 @@ describe("useOrvane", () => {
     let readable = true;
     const flaky: OrvaneRepository = {
       ...repository,
-      readDocument: () => (readable ? repository.readDocument() : Promise.reject(new Error("Orvane store lock failed"))),
+      readShared: () => (readable ? repository.readShared() : Promise.reject(new Error("Orvane store lock failed"))),
     };
     const { result } = bind({ repository: flaky, realm });
     await waitFor(() => expect(result.current.ledger).toBeDefined());

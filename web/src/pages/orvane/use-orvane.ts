@@ -52,10 +52,10 @@ export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provide
     };
     controller
       .initialize(async () => {
-        if (current) store(await repository.readDocument());
+        if (current) store(await repository.readShared());
       })
       .then(async () => {
-        if (current) store(await repository.readDocument());
+        if (current) store(await repository.readShared());
       })
       .catch((failure: unknown) => {
         if (current) update((record) => ({ ...record, error: errorText(failure) }));
@@ -69,7 +69,7 @@ export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provide
 
   const reload = useCallback(async () => {
     try {
-      const ledger = await repository.readDocument();
+      const ledger = await repository.readShared();
       update((record) => ({ ...record, ledger }));
       return ledger;
     } catch (failure) {

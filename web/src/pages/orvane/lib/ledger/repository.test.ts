@@ -245,6 +245,24 @@ describe("the documents of a store only this page writes", () => {
     expect((await inner.load(key))?.revision).toBe(1);
   });
 
+  it("shares one frozen document with its readers until a change saves, after the changes asked before", async () => {
+    const { store } = soleWriterStore();
+    const repository = createRepository(store, realm);
+    await repository.setThreshold({ value: 1, currency: "HR" });
+    const shared = await repository.readShared();
+    expect(await repository.readShared()).toBe(shared);
+    expect(Object.isFrozen(shared) && Object.isFrozen(shared.threshold)).toBe(true);
+    expect(() => Object.assign(shared.threshold, { value: 9 })).toThrow(TypeError);
+    const change = repository.setThreshold({ value: 2, currency: "WSS" });
+    const next = await repository.readShared();
+    await change;
+    expect(next).not.toBe(shared);
+    expect(next.threshold).toEqual({ value: 2, currency: "WSS", version: 3 });
+    expect(shared.threshold).toEqual({ value: 1, currency: "HR", version: 2 });
+    expect(await repository.readDocument()).toEqual(next);
+    expect(store.load).toHaveBeenCalledTimes(1);
+  });
+
   it("sees a realm first stored behind the page's back after the conflict it ends in", async () => {
     const { inner, store } = soleWriterStore();
     const repository = createRepository(store, realm);

@@ -45,6 +45,12 @@ export const ACTION_RECOVERED_ERROR = "The app stopped before the removal outcom
 
 export interface OrvaneRepository {
   readDocument(): Promise<LedgerDocument>;
+  /**
+   * The document readDocument answers, not copied: shared with the store and every other reader,
+   * its objects frozen. Only for a caller that changes nothing in it, such as the workspace's view,
+   * which reads a month's ledger after every step and would otherwise copy it each time.
+   */
+  readShared(): Promise<LedgerDocument>;
   readInventory(owner: RealmKey): Promise<InventoryState>;
   readJobs(owner: RealmKey): Promise<ValuationJob[]>;
   readAlerts(owner: RealmKey): Promise<AlertRecord[]>;
@@ -236,6 +242,11 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     return trusted ? copyOnRead(ledger) : ledger;
   }
 
+  async function readShared(): Promise<LedgerDocument> {
+    await tail;
+    return (await load()).ledger;
+  }
+
   async function readOwned<T>(owner: RealmKey, pick: (ledger: LedgerDocument) => T): Promise<T> {
     if (!sameRealm(owner)) throw new Error(WRONG_REALM);
     return pick(await readDocument());
@@ -245,6 +256,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
 
   return {
     readDocument,
+    readShared,
     readInventory: async (owner) => {
       if (!sameRealm(owner)) throw new Error(WRONG_REALM);
       await tail;

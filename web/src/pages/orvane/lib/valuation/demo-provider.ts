@@ -35,10 +35,10 @@ function demoEstimate(item: InventoryItem | undefined, window: string, fetchedAt
 }
 
 /** The local-mode provider: answers every request at once, never partially. */
-export function createDemonstrationPriceProvider(repository: Pick<OrvaneRepository, "readDocument">): PriceProvider {
+export function createDemonstrationPriceProvider(repository: Pick<OrvaneRepository, "readShared">): PriceProvider {
   return {
     async price(requests, signal) {
-      const ledger = await repository.readDocument();
+      const ledger = await repository.readShared();
       if (signal.aborted) throw new Error(DEMO_CANCELLED);
       const results = new Map<string, PriceEstimate>();
       for (const request of requests) {

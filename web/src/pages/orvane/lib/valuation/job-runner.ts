@@ -18,7 +18,7 @@ export interface ValuationWorker {
   stop(): void;
 }
 
-type Repository = Pick<OrvaneRepository, "claimBatch" | "readDocument" | "settle" | "settleMany" | "cancel">;
+type Repository = Pick<OrvaneRepository, "claimBatch" | "readShared" | "settle" | "settleMany" | "cancel">;
 
 /** How a batch ends: on to the next batch, out of the batch loop, or the end of the whole pass. */
 type BatchOutcome = "next" | "leave" | "end";
@@ -111,7 +111,7 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
   async function cancelQueuedSelection(): Promise<void> {
     const selection = selectedJobs;
     if (selection === undefined) return;
-    const ledger = await repository.readDocument();
+    const ledger = await repository.readShared();
     const waiting = ledger.jobs.filter((job) => job.state === "queued" && selection.has(job.id)).map((job) => job.id);
     if (waiting.length > 0) await repository.cancel(waiting);
   }
@@ -172,7 +172,7 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
     const selectedMarket = selectedJobs !== undefined && source === MARKET_PRICE_SOURCE;
     const jobs = [...claimed];
     try {
-      const ledger = await repository.readDocument();
+      const ledger = await repository.readShared();
       if (selectedMarket && claimed.length === CLAIM_SIZE) {
         const selection = selectedJobs!;
         const collected = new Set(
@@ -207,7 +207,7 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
       if (stopped) return "leave";
 
       // The results are judged against the threshold as it stands when they are settled.
-      const { threshold } = outcome.results.size > 0 ? await repository.readDocument() : ledger;
+      const { threshold } = outcome.results.size > 0 ? await repository.readShared() : ledger;
       await settleAll(
         jobs.map((job) => [job, settlementFor(job, outcome, threshold)]),
         abort.signal,
