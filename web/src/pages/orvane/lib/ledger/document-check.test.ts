@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { checkChanges, checkDocument, checkSnapshot, trustDocument, trustObservations, trustRecord, workingCopy } from "./document-check";
+import { objectsFrozen } from "./frozen-document";
 import { jsonCopy } from "./json-copy";
 import { emptyDocument } from "./repository";
 import { parseRecord, SNAPSHOT_ITEMS_MAX, snapshotSchema } from "./schema";
@@ -41,6 +42,9 @@ describe("checking what a mutation changed", () => {
     expect(checked.valuations[0]).toBe(trusted.valuations[0]);
     expect(checked.snapshots[0]).toBe(trusted.snapshots[0]);
     expect(checked.inventory).toBe(trusted.inventory);
+    // Shared as a trusted document: every object of it frozen.
+    expect(objectsFrozen(checked)).toBe(true);
+    expect([checked, checked.jobs[0], checked.jobs[2]!.request.config, checked.threshold].every((part) => Object.isFrozen(part))).toBe(true);
     expect(trusted.jobs[0]!.state).toBe("queued");
     // The added job is the checked copy, not the caller's object.
     expect(checked.jobs[2]).not.toBe(working.ledger.jobs[2]);

@@ -1,7 +1,7 @@
 import type { z } from "zod";
 import { nextTurn, turnDue } from "../../../../lib/page-turns";
 import { rejectCredentials } from "./credentials";
-import { freezeObjects } from "./frozen-document";
+import { freezeObjects, freezeOver } from "./frozen-document";
 import {
   alertSchema,
   documentSchema,
@@ -173,8 +173,14 @@ async function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, o
       continue;
     }
     const records: unknown[] = new Array(value.length);
+    const trustedList = Array.isArray(before[key]) ? (before[key] as readonly unknown[]) : [];
     for (let index = 0; index < value.length; index += 1) {
       const record: unknown = value[index];
+      // A trusted record where the trusted list holds it was checked with this list's schema.
+      if (record === trustedList[index] && record !== undefined) {
+        records[index] = record;
+        continue;
+      }
       const original = typeof record === "object" && record !== null ? originals.get(record) : undefined;
       const known = original !== undefined && sameFields(record as object, original) ? original : record;
       if (validatedBy.get(known as object) === recordSchema) {
@@ -190,7 +196,8 @@ async function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, o
     }
     out[key] = records;
   }
-  return freezeObjects(out as unknown as LedgerDocument);
+  // Every field and record of out is frozen already.
+  return freezeOver(out as unknown as LedgerDocument);
 }
 
 /** inventorySchema's copy of a new inventory, its items checked one by one with turns of the page between. */

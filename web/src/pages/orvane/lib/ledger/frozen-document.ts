@@ -34,6 +34,16 @@ function freezeParts(value: object): void {
   Object.freeze(value);
 }
 
+/**
+ * freezeObjects for an object whose every field is a plain value, a frozen value or a list of
+ * frozen values: it alone is frozen, and the thousands of records below it are not walked again.
+ */
+export function freezeOver<T extends object>(value: T): T {
+  Object.freeze(value);
+  frozenValues.add(value);
+  return value;
+}
+
 export function objectsFrozen(value: unknown): boolean {
   return typeof value === "object" && value !== null && frozenValues.has(value);
 }
