@@ -31,10 +31,16 @@ std::optional<std::vector<std::int64_t>> read_integers(std::string_view text) {
 
 void CallBases::keep(std::string_view id, const std::string& text) {
   if (text.size() < kBaseMinBytes || id.empty() || id.size() > kBaseIdMaxLength) return;
-  text_.clear();
-  text_.shrink_to_fit();
   id_ = id;
-  text_ = text;
+  // Copied into the memory the last text held: the next ledger is about as large, and touching that
+  // much fresh memory costs several times the copy. A text that does not fit gets room to grow, so
+  // a ledger that grows a little at every save is not moved each time.
+  if (text.size() > text_.capacity()) {
+    text_.clear();
+    text_.shrink_to_fit();
+    text_.reserve(text.size() + text.size() / kGrowthShare);
+  }
+  text_.assign(text);
 }
 
 std::optional<std::string> CallBases::rebuild(std::string_view id, std::string_view changes) const {

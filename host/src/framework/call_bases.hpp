@@ -24,7 +24,8 @@ class CallBases {
 
   // Keeps a copy of text under id in place of the text kept before, when it is large enough. Only the
   // last is kept: the page names the last large call it sent, and its messages arrive in the order it
-  // sent them. The old text is dropped before the copy is made, so one whole ledger is held at most.
+  // sent them. The copy overwrites the old text, or the old text is dropped before it is made, so one
+  // whole ledger is held at most.
   void keep(std::string_view id, const std::string& text);
 
   // The text that changes make from the base under id. changes is the JSON text of a flat array of
@@ -34,6 +35,9 @@ class CallBases {
   std::optional<std::string> rebuild(std::string_view id, std::string_view changes) const;
 
  private:
+  // A kept text that needs more room gets an eighth more than its size.
+  static constexpr std::size_t kGrowthShare = 8;
+
   std::string id_;
   std::string text_;
 };

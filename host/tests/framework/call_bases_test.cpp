@@ -63,6 +63,18 @@ TEST(CallBases, KeepsOnlyLargeTextsAndTheLastOne) {
   EXPECT_EQ(bases.rebuild("third", "[0,1]\n"), std::nullopt);
 }
 
+TEST(CallBases, AShorterTextKeptAfterALongerOneEndsWhereItEnds) {
+  CallBases bases;
+  bases.keep("long", base_text(3 * kBaseMinBytes));
+  const std::string shorter(kBaseMinBytes, '2');
+  bases.keep("short", shorter);
+  EXPECT_EQ(bases.rebuild("short", "[0," + std::to_string(shorter.size()) + "]\n"), shorter);
+  EXPECT_EQ(bases.rebuild("short", "[" + std::to_string(shorter.size() - 1) + ",2]\n"), std::nullopt);
+  const std::string longer = base_text(4 * kBaseMinBytes);
+  bases.keep("longer", longer);
+  EXPECT_EQ(bases.rebuild("longer", "[0," + std::to_string(longer.size()) + "]\n"), longer);
+}
+
 TEST(CallBases, RefusesARebuiltTextPastTheLimit) {
   CallBases bases;
   const std::string base = base_text();
