@@ -6,3 +6,7 @@ vi.mock("./host/host");
 
 // Without Vitest's globals Testing Library cannot unmount on its own.
 afterEach(cleanup);
+
+// jsdom lays nothing out and has no scrolling into view; views that call it get a no-op tests can spy on.
+// Tests in the node environment have no elements at all.
+if (typeof Element !== "undefined") Element.prototype.scrollIntoView ??= () => undefined;

@@ -46,6 +46,34 @@ describe("OrvanePage", () => {
     expect(screen.getByText("Threshold alerts").nextSibling?.textContent).toBe("0");
   });
 
+  it("keeps an open draft with its input when its estimate ages out, and stops it from being saved", async () => {
+    const { repository } = await ledgerStore(sampleRealm(), (d) => {
+      d.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: demoEstimate({ fetchedAt: NOW - 599_000 }) }];
+      d.alerts = [alert()];
+    });
+    const scrolled = vi.spyOn(Element.prototype, "scrollIntoView");
+    await show({ repository });
+    fireEvent.click(screen.getByRole("button", { name: "Review Shako" }));
+    const draft = screen.getByRole("region", { name: "Listing preview" });
+    const [price, note] = ["Price", "Note"].map((name) => within(draft).getByRole("textbox", { name }) as HTMLInputElement);
+    expect([scrolled.mock.contexts, document.activeElement]).toEqual([[draft], price]);
+    fireEvent.change(price!, { target: { value: "4 HR" } });
+    fireEvent.change(note!, { target: { value: "half typed" } });
+
+    await act(async () => void (await vi.advanceTimersByTimeAsync(1_001)));
+    expect(screen.queryByRole("button", { name: "Review Shako" })).toBeNull();
+    expect(screen.getByRole("region", { name: "Listing preview" })).toBe(draft);
+    expect([price!.value, note!.value]).toEqual(["4 HR", "half typed"]);
+    const save = within(draft).getByRole("button", { name: "Save local draft" }) as HTMLButtonElement;
+    expect(save.disabled).toBe(true);
+    expect(save.getAttribute("aria-describedby")).toBe(within(draft).getByRole("status").id);
+    expect(within(draft).getByRole("status").textContent).toBe("Saved result · check again for current asks");
+
+    fireEvent.click(within(draft).getByRole("button", { name: "Close preview" }));
+    expect(screen.queryByRole("region", { name: "Listing preview" })).toBeNull();
+    scrolled.mockRestore();
+  });
+
   it("shows the market countdown in the selection bar, and below the realm line on other tabs", async () => {
     const { repository } = await ledgerStore(sampleRealm());
     await show({ repository, marketCooldownUntil: NOW + 2_500 });

@@ -67,6 +67,13 @@ interface AffixReview {
   initial?: AffixSearch;
 }
 
+/** The open local draft; `opened` counts its openings, each of which brings it into view. */
+interface DraftReview {
+  ownerKey: string;
+  item: InventoryItem;
+  opened: number;
+}
+
 interface SavedCheck {
   ownerKey: string;
   name: string;
@@ -134,7 +141,7 @@ export function OrvanePage({
   // The owner key of an imported realm until its ledger is read: the import shows as working throughout.
   const [importedKey, setImportedKey] = useState<string>();
   const [affixReview, setAffixReview] = useState<AffixReview>();
-  const [draftItem, setDraftItem] = useState<InventoryItem>();
+  const [draft, setDraft] = useState<DraftReview>();
   const [listing, setListing] = useState<ListingReview>();
   const [priceResult, setPriceResult] = useState<SavedCheck>();
   const pricePending = useRef(false);
@@ -220,6 +227,12 @@ export function OrvanePage({
     submitCheck([review.item.id], search);
   }
 
+  /** Opens the local draft of an item with a current estimate, or brings the open one back into view. */
+  function openDraft(item: InventoryItem) {
+    if (!ledger || !currentEstimate(ledger, item)) return;
+    setDraft((open) => ({ ownerKey, item, opened: (open?.opened ?? 0) + 1 }));
+  }
+
   function loadSample() {
     const sample = SAMPLE_SNAPSHOTS[next];
     if (sample === undefined) return;
@@ -242,7 +255,7 @@ export function OrvanePage({
       setImportedKey(realmKey(imported));
       setLocalRealm(imported);
       setSelection([]);
-      setDraftItem(undefined);
+      setDraft(undefined);
     });
   }
 
@@ -259,7 +272,10 @@ export function OrvanePage({
   const balances = ledger?.inventory.currency.filter((balance) => balance.quantity > 0) ?? [];
   const observedAt = ledger?.inventory.observedAt ?? 0;
   const review = affixReview?.ownerKey === ownerKey && canPrice && ledger ? presentRevision(ledger, affixReview.item) : undefined;
-  const draftEstimate = draftItem && ledger ? currentEstimate(ledger, draftItem) : undefined;
+  // An open draft keeps what was typed after its estimate ages out; it shows the last estimate and cannot be saved.
+  const shownDraft = draft?.ownerKey === ownerKey ? draft : undefined;
+  const draftEstimate = shownDraft && ledger ? latestEstimate(ledger, shownDraft.item) : undefined;
+  const draftCurrent = shownDraft && ledger ? currentEstimate(ledger, shownDraft.item) : undefined;
   const shownCheck = priceResult?.ownerKey === ownerKey ? priceResult : undefined;
   const checkedItem = shownCheck && ledger ? presentRevision(ledger, { id: shownCheck.itemId, revision: shownCheck.revision }) : undefined;
   const listingOpen = listing?.ownerKey === ownerKey && listing.provider === listingProvider && ledger !== undefined;
@@ -370,7 +386,7 @@ export function OrvanePage({
             <>
               {t("orvane:alertMessage", { count: alerts.length })}
               {alerts.map(({ item }) => (
-                <button type="button" key={item.id} onClick={() => setDraftItem(item)}>
+                <button type="button" key={item.id} onClick={() => openDraft(item)}>
                   {t("orvane:reviewAlert", { name: item.name })}
                 </button>
               ))}
@@ -441,7 +457,7 @@ export function OrvanePage({
                   onPriceCheck={canPrice ? priceRow : undefined}
                   priceCheckBusy={pricingBlocked}
                   onInspectPrice={(item, estimate) => setPriceResult({ ownerKey, name: item.name, estimate, itemId: item.id, revision: item.revision })}
-                  onReview={local ? setDraftItem : undefined}
+                  onReview={local ? openDraft : undefined}
                   onCreate={listingProvider ? (item, estimate) => setListing({ ownerKey, provider: listingProvider, item, estimate }) : undefined}
                   onManageListing={listingProvider ? () => setTab("listings") : undefined}
                 />
@@ -520,14 +536,16 @@ export function OrvanePage({
             onClose={() => setPriceResult(undefined)}
           />
         )}
-        {draftItem && draftEstimate && (
+        {shownDraft && draftEstimate && (
           <ListingPreview
-            key={`${draftItem.id}\u0000${draftItem.revision}`}
-            item={draftItem}
+            key={`${shownDraft.item.id}\u0000${shownDraft.item.revision}`}
+            item={shownDraft.item}
             realm={owner}
             estimate={draftEstimate}
-            onSave={(draft) => run(() => repository.recordListingAttempt(draft))}
-            onClose={() => setDraftItem(undefined)}
+            stale={draftCurrent === undefined}
+            openCount={shownDraft.opened}
+            onSave={(intent) => run(() => repository.recordListingAttempt(intent))}
+            onClose={() => setDraft(undefined)}
           />
         )}
         {listingOpen && listingProvider && ledger && (

@@ -3,13 +3,18 @@ import { describe, expect, it, vi } from "vitest";
 import { deferred } from "../testing/deferred";
 import { demoEstimate, item, sampleRealm } from "../testing/ledger-fixtures";
 import type { ListingIntent, PriceEstimate } from "../lib/ledger/types";
-import { ListingPreview } from "./ListingPreview";
+import { ListingPreview, type ListingPreviewProps } from "./ListingPreview";
+
+type Shown = Partial<Pick<ListingPreviewProps, "stale" | "openCount">>;
 
 function show(estimate: PriceEstimate, onSave: (draft: ListingIntent) => Promise<boolean> = async () => true) {
   const onClose = vi.fn();
   const save = vi.fn(onSave);
-  render(<ListingPreview item={item({ name: "Shako", revision: 2 })} realm={sampleRealm()} estimate={estimate} onSave={save} onClose={onClose} />);
-  return { onClose, save };
+  const preview = (shown: Shown = {}) => (
+    <ListingPreview item={item({ name: "Shako", revision: 2 })} realm={sampleRealm()} estimate={estimate} onSave={save} onClose={onClose} {...shown} />
+  );
+  const { rerender } = render(preview());
+  return { onClose, save, rerender: (shown: Shown) => rerender(preview(shown)) };
 }
 
 const price = () => screen.getByRole("textbox", { name: "Price" }) as HTMLInputElement;
@@ -49,5 +54,32 @@ describe("ListingPreview", () => {
     await waitFor(() => expect(saveButton().disabled).toBe(false));
     expect(onClose).not.toHaveBeenCalled();
     expect(price().value).toBe("3 HR");
+  });
+
+  it("comes into view with its price focused at every opening", () => {
+    const scrolled = vi.spyOn(Element.prototype, "scrollIntoView");
+    const { rerender } = show(demoEstimate());
+    const panel = screen.getByRole("region", { name: "Listing preview" });
+    expect([scrolled.mock.contexts, document.activeElement]).toEqual([[panel], price()]);
+    fireEvent.change(price(), { target: { value: "3 HR" } });
+    screen.getByRole("textbox", { name: "Note" }).focus();
+    rerender({ openCount: 2 });
+    expect([scrolled.mock.contexts, document.activeElement, price().value]).toEqual([[panel, panel], price(), "3 HR"]);
+    scrolled.mockRestore();
+  });
+
+  it("keeps what was typed once stale, and saves nothing", () => {
+    const { save, rerender } = show(demoEstimate());
+    fireEvent.change(price(), { target: { value: "3 HR" } });
+    rerender({ stale: true });
+    expect([saveButton().disabled, price().value, screen.getByRole("status").textContent]).toEqual([
+      true,
+      "3 HR",
+      "Saved result · check again for current asks",
+    ]);
+    fireEvent.submit(saveButton().form!);
+    expect(save).not.toHaveBeenCalled();
+    rerender({ stale: false });
+    expect([saveButton().disabled, screen.queryByRole("status")]).toEqual([false, null]);
   });
 });

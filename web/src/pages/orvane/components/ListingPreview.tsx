@@ -1,4 +1,4 @@
-import { useRef, useState, type FormEvent } from "react";
+import { useEffect, useId, useRef, useState, type FormEvent } from "react";
 import { t } from "../../../i18n";
 import { DRAFT_NOTE_MAX, DRAFT_PRICE_MAX, draftIntent, draftStartingPrice } from "../lib/listings/listing-review";
 import type { InventoryItem, ListingIntent, PriceEstimate, RealmKey } from "../lib/ledger/types";
@@ -10,21 +10,34 @@ export interface ListingPreviewProps {
   item: InventoryItem;
   realm: RealmKey;
   estimate: PriceEstimate;
+  /** The estimate is no longer current: what was typed stays, but the draft cannot be saved. */
+  stale?: boolean;
+  /** Counts the openings of this draft: each one brings the panel into view with its price field focused. */
+  openCount?: number;
   /** Saves the draft; answers false when the page refused it (and has said why). */
   onSave: (draft: ListingIntent) => Promise<boolean>;
   onClose: () => void;
 }
 
 /** A local draft listing for a priced item: written and kept in the ledger, never sent anywhere. */
-export function ListingPreview({ item, realm, estimate, onSave, onClose }: ListingPreviewProps) {
+export function ListingPreview({ item, realm, estimate, stale = false, openCount = 1, onSave, onClose }: ListingPreviewProps) {
   const [price, setPrice] = useState(() => draftStartingPrice(estimate));
   const [note, setNote] = useState("");
   const [saving, setSaving] = useState(false);
   const inFlight = useRef(false);
+  const panel = useRef<HTMLElement>(null);
+  const priceField = useRef<HTMLInputElement>(null);
+  const staleNote = useId();
+
+  // The panel opens below the inventory, usually out of sight.
+  useEffect(() => {
+    panel.current?.scrollIntoView({ block: "start" });
+    priceField.current?.focus({ preventScroll: true });
+  }, [openCount]);
 
   const save = async (event: FormEvent) => {
     event.preventDefault();
-    if (inFlight.current) return;
+    if (inFlight.current || stale) return;
     inFlight.current = true;
     setSaving(true);
     try {
@@ -37,7 +50,7 @@ export function ListingPreview({ item, realm, estimate, onSave, onClose }: Listi
   };
 
   return (
-    <section className="ov-draft" aria-label={t("orvane:listingPreview")}>
+    <section ref={panel} className="ov-draft" aria-label={t("orvane:listingPreview")}>
       <div className="ov-section-title">
         <div>
           <small>{t("orvane:listingPreview")}</small>
@@ -49,16 +62,21 @@ export function ListingPreview({ item, realm, estimate, onSave, onClose }: Listi
       </div>
       <ValuationDetails estimate={estimate} />
       <p className="ov-notice">{t("orvane:draftNotice")}</p>
+      {stale && (
+        <p id={staleNote} className="ov-notice" role="status">
+          {t("orvane:market.savedOlder")}
+        </p>
+      )}
       <form onSubmit={(event) => void save(event)}>
         <label>
           {t("orvane:price")}
-          <input required maxLength={DRAFT_PRICE_MAX} value={price} onChange={(event) => setPrice(event.target.value)} />
+          <input ref={priceField} required maxLength={DRAFT_PRICE_MAX} value={price} onChange={(event) => setPrice(event.target.value)} />
         </label>
         <label>
           {t("orvane:note")}
           <textarea maxLength={DRAFT_NOTE_MAX} value={note} onChange={(event) => setNote(event.target.value)} />
         </label>
-        <button type="submit" className="ov-primary" disabled={saving || price.trim() === ""}>
+        <button type="submit" className="ov-primary" disabled={saving || stale || price.trim() === ""} aria-describedby={stale ? staleNote : undefined}>
           {t("orvane:saveDraft")}
         </button>
       </form>
