@@ -13,6 +13,12 @@ import { createManualSignIn } from "../../src/pages/orvane/lib/connection/manual
 import { listingSchema, pageSchema } from "../../src/pages/orvane/lib/market/market-page";
 import { MARKET_QUERY_PREFIX, nativeManualFetch } from "../../src/pages/orvane/lib/connection/native-manual";
 import { normalizeSharedStash, sharedStashUrl } from "../../src/pages/orvane/lib/inventory/snapshot-import";
+import { reconcileSnapshot } from "../../src/pages/orvane/lib/inventory/reconcile";
+import { MemoryStore } from "../../src/pages/orvane/lib/ledger/memory-repository";
+import { createRepository, emptyInventory } from "../../src/pages/orvane/lib/ledger/repository";
+import { createManualPriceProvider } from "../../src/pages/orvane/lib/connection/manual-price-provider";
+import { createOrvaneController } from "../../src/pages/orvane/lib/workspace/orvane-controller";
+import { currentEstimate } from "../../src/pages/orvane/lib/valuation/saved-estimates";
 import type { Standin } from "./standin";
 import { startStandin } from "./standin";
 
@@ -138,6 +144,32 @@ describe("the live road against the stand-in", () => {
     expect((await c.send(`${MARKET_LISTING_URL}/${id}`, "listing", "DELETE")).status).toBe(204);
     expect(await failure(c.read(`${MARKET_LISTING_URL}/${id}`))).toEqual(new Failure("notFound"));
     expect(await standin.control("GET", "/duplicates")).toEqual([]);
+  });
+
+  it("prices stash items against the stand-in's listings, which the comparison takes or leaves out", async () => {
+    const c = await signedIn();
+    const realm = c.core.view().realm!;
+    const snapshot = normalizeSharedStash(await c.read(sharedStashUrl(realm), "stash"), realm, Date.now());
+    const repository = createRepository(new MemoryStore(), realm);
+    await repository.commitSnapshot(snapshot, reconcileSnapshot(emptyInventory(realm), snapshot));
+    const { items } = (await repository.readDocument()).inventory;
+    const controller = createOrvaneController(repository, realm, createManualPriceProvider(c.core, realm, repository), "live");
+    await controller.price(items.map((item) => item.id));
+
+    const ledger = await repository.readDocument();
+    const priced = items.map((item) => {
+      const { status, low, high, currency, market } = currentEstimate(ledger, item)!;
+      // Why each left-out listing cannot speak for the item: the differences that exclude it.
+      const excluded = market!.listings
+        .filter((listing) => listing.comparison?.eligible === false)
+        .map((listing) => listing.comparison!.differences.filter((difference) => difference.impact === "major").map((d) => `${d.label} ${d.own}/${d.other}`));
+      return { name: item.name, status, low, high, currency, selected: market!.valuation!.selectedIds.length, excluded };
+    });
+    expect(priced).toEqual([
+      { name: "Grim Band", status: "unpriced", low: undefined, high: undefined, currency: "HR", selected: 0, excluded: [] },
+      { name: "Harlequin Crest", status: "priced", low: 1.5, high: 2, currency: "HR", selected: 2, excluded: [] },
+      { name: "Ist Rune", status: "priced", low: 0.6, high: 0.75, currency: "HR", selected: 2, excluded: [["Quantity 3/1"]] },
+    ]);
   });
 
   it("meets the scripted faults as the lanes say", async () => {

@@ -11,7 +11,7 @@ import { choose, dialog, enabledButton, named, pause, press, row, shown, textOf,
 export const LANE_WAIT_MS = 75_000;
 export const PRICED_ITEM = "Harlequin Crest";
 const STASH_ITEMS = ["Grim Band", PRICED_ITEM, "Ist Rune"];
-/** The stand-in's asks give no suggested ask for the crest, so the user types one. */
+/** The user asks more than the ask the stand-in's listings suggest for the crest (1.75 HR). */
 const ASK = "2";
 
 export const connectionPanel = () => document.querySelector<HTMLElement>(".ov-connection");
@@ -124,8 +124,8 @@ export function liveRoad(): Step[] {
       async () => {
         await press(`Price check ${PRICED_ITEM}`);
         await enabledButton(`View saved price check for ${PRICED_ITEM}`);
-        // A market estimate from the stand-in's asks, which needs review while it is current.
-        await shown(/Active asking prices.*Needs review/, () => row(PRICED_ITEM) ?? null);
+        // A market estimate from the stand-in's two crest asks, which needs review while it is current.
+        await shown(/1\.50–2\.00 HR\s*Active asking prices.*Needs review/, () => row(PRICED_ITEM) ?? null);
         const searches = await receivedCount("search");
         if (searches !== 1) throw new Error(`${searches} market searches`);
         await screenshot("program-live-priced", row(PRICED_ITEM) ?? null);
