@@ -1,6 +1,8 @@
 // A local stand-in of Zarn's web API and of the companion service's sign-in broker, for tests and
 // for trying the live road by hand. It listens on 127.0.0.1 only, with a certificate from a test
-// authority made for this run, and keeps every state in memory.
+// authority made for this run, and keeps every state in memory. With ORVANE_STANDIN_STATE naming a
+// file, its listings and its record of requests are kept there too, and read back at its next start:
+// a test that restarts the program (and with it this server) meets what the earlier run received.
 //
 // Usage: node server.mjs [--auto-sign-in]
 // Prints "READY <https port> <control port> <CA file>" once both listen, and stops when its standard
@@ -54,12 +56,21 @@ function makeCertificates(dir) {
   return { key: fs.readFileSync(file('server.key')), cert: fs.readFileSync(file('server.pem')), ca: file('ca.pem') };
 }
 
-// State, all in memory.
-const listings = structuredClone(fixtures.listings);
+// State, all in memory; the listings and the record also in the state file, when one is named.
+const stateFile = process.env.ORVANE_STANDIN_STATE;
+const kept = stateFile && fs.existsSync(stateFile) ? JSON.parse(fs.readFileSync(stateFile, 'utf8')) : undefined;
+const listings = kept?.listings ?? structuredClone(fixtures.listings);
 const tokens = new Set();
 const signIns = new Map(); // state -> "waiting" | "completed" | "refused"
 const faults = new Map(); // route -> list of faults, first taken first
-const record = [];
+const record = kept?.record ?? [];
+
+/** Written whole and at once, so that a server ended at any moment leaves a state it can read. */
+function keep() {
+  if (!stateFile) return;
+  fs.writeFileSync(`${stateFile}.new`, JSON.stringify({ listings, record }));
+  fs.renameSync(`${stateFile}.new`, stateFile);
+}
 
 function issueToken() {
   const token = `standin-${randomUUID()}`;
@@ -183,6 +194,7 @@ function handle(req, res) {
     const headers = [];
     for (let i = 0; i < req.rawHeaders.length; i += 2) headers.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
     record.push({ route, method: req.method, host, path: url.pathname, query: [...url.searchParams], headers, body });
+    keep();
 
     const fault = takeFault(route);
     if (fault?.reset === 'before') return req.socket.destroy();
@@ -192,6 +204,7 @@ function handle(req, res) {
       return res.end();
     }
     const [status, answer] = serve(route, req, url, body);
+    keep();
     if (fault?.reset === 'after') return req.socket.destroy();
     res.statusCode = status;
     if (fault?.slowBody) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs roads of the program's own page in the real window, one launch each, in order, on one fresh
-# set of data folders (so a later road meets what the earlier left, as after a restart). HOST is the
-# test build with the page driver; each launch waits for the driver's report, then closes the window
-# as its close button would. Every wait is bounded.
+# set of data folders and one kept state of the stand-in (so a later road meets what the earlier
+# left, as after a restart). HOST is the test build with the page driver; each launch waits for the
+# driver's report, then closes the window as its close button would, or, when the road asks for it
+# in its report, kills the program as a crash would. Every wait is bounded.
 set -uo pipefail
 host=$1 driver=$2 screenshot_tool=$3 pictures=$4
 shift 4
@@ -10,7 +11,9 @@ shift 4
 report_wait_s=240
 source "$(dirname "$0")/window_session.sh"
 mkdir -p "$pictures"
-export LANG=C.UTF-8 LANGUAGE=en
+export LANG=C.UTF-8 LANGUAGE=en ORVANE_STANDIN_STATE="$work/standin-state.json"
+passed='REPORT {"failures":[]}'
+killed='REPORT {"failures":[],"kill":true}'
 failed=0
 
 for road in "$@"; do
@@ -24,10 +27,16 @@ for road in "$@"; do
     sleep 0.1
   done
   report=$(grep '^REPORT ' "$out")
+  # At once: the road asks for the kill while something it started is still under way.
+  if [[ $report == "$killed" ]]; then
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+  else
+    close_window "$pid"
+  fi
   echo "$road ($(($(date +%s) - started)) s): ${report:-no report}"
   grep '^screenshot: ' "$out"
-  close_window "$pid"
-  if [[ $report != 'REPORT {"failures":[]}' ]]; then
+  if [[ $report != "$passed" && $report != "$killed" ]]; then
     failed=1
     tail -n 20 "$work/err.$road"
   fi

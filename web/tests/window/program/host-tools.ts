@@ -35,6 +35,11 @@ export function report(failures: readonly string[], figures?: unknown): Promise<
   return invoke("test_report", figures === undefined ? { failures } : { failures, figures });
 }
 
+/** The verdict of a road that passed and whose launch must now end as a crash ends it, at once. */
+export function askToBeKilled(): Promise<unknown> {
+  return invoke("test_report", { failures: [], kill: true });
+}
+
 /** One request the stand-in received. */
 export interface Received {
   route: string;

@@ -17,10 +17,14 @@ function nameOf(element: Element): string {
   return element.getAttribute("aria-label")?.trim() || textOf(element);
 }
 
-export async function waitFor<T>(what: string, find: () => T | null | undefined | false, timeoutMs = WAIT_MS): Promise<T> {
+export async function waitFor<T>(
+  what: string,
+  find: () => T | null | undefined | false | Promise<T | null | undefined | false>,
+  timeoutMs = WAIT_MS,
+): Promise<T> {
   const end = performance.now() + timeoutMs;
   for (;;) {
-    const found = find();
+    const found = await find();
     if (found) return found;
     if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
     await pause(POLL_MS);
