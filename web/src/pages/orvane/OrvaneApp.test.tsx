@@ -1,12 +1,11 @@
-import { act, render } from "@testing-library/react";
+import { render } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { isInsideHost } from "../../host/host";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
 import type { QueuedListing } from "./lib/listings/listing-queue";
-import { INITIAL_VIEW, type ManualView } from "./lib/connection/manual-core";
-import type { ManualIntegration } from "./lib/connection/manual-integration";
 import { createNativeManualIntegration } from "./lib/connection/native-manual";
+import { fakeConnection } from "./testing/fake-connection";
 import { liveRealm } from "./testing/ledger-fixtures";
 import type { RealmKey } from "./lib/ledger/types";
 import { OrvaneApp } from "./OrvaneApp";
@@ -31,33 +30,6 @@ vi.mock("./OrvanePage", async () => {
 
 const otherRealm: RealmKey = { ...liveRealm(), account: "Second" };
 const entry = (id: string, realm: RealmKey) => ({ id, realm }) as QueuedListing;
-
-/** A connection whose published state the test changes. */
-function fakeConnection() {
-  const listeners = new Set<() => void>();
-  let view: ManualView = INITIAL_VIEW;
-  const connection = {
-    subscribe: vi.fn((listener: () => void) => {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    }),
-    getSnapshot: () => view,
-    createPriceProvider: vi.fn(() => ({ price: vi.fn() })),
-    createListingProvider: vi.fn(() => ({}) as ReturnType<ManualIntegration["createListingProvider"]>),
-    signOut: vi.fn(),
-    signIn: vi.fn(),
-    openSignIn: vi.fn(),
-    finishSignIn: vi.fn(),
-    select: vi.fn(),
-    refresh: vi.fn(),
-  } satisfies ManualIntegration;
-  const publish = (change: Partial<ManualView>) =>
-    act(() => {
-      view = { ...view, ...change };
-      listeners.forEach((listener) => listener());
-    });
-  return { connection, publish };
-}
 
 const last = () => pages[pages.length - 1]!;
 
@@ -102,15 +74,19 @@ describe("OrvaneApp", () => {
     expect(connection.createPriceProvider).toHaveBeenCalledTimes(1);
     expect(connection.createPriceProvider).toHaveBeenCalledWith(realm, livePage.props.repository);
 
-    // A new realm object with the same key keeps the page but brings new providers.
+    // A new realm object with the same key keeps the page and the realm's repository but brings new providers.
     publish({ realm: { ...realm }, revision: 2 });
     expect(last().mount).toBe(livePage.mount);
     expect(last().props.provider).not.toBe(livePage.props.provider);
-    expect(last().props.repository).not.toBe(livePage.props.repository);
+    expect(last().props.repository).toBe(livePage.props.repository);
     expect(connection.createListingProvider).toHaveBeenCalledTimes(2);
 
     publish({ realm: otherRealm });
     expect(last().mount).not.toBe(livePage.mount);
+    expect(last().props.repository).not.toBe(livePage.props.repository);
+    // Back on the first realm: a fresh page over the same repository.
+    publish({ realm: { ...realm } });
+    expect(last().props.repository).toBe(livePage.props.repository);
     publish({ realm: null });
     expect(last().props.mode).toBe("local");
 

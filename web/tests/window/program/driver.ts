@@ -3,9 +3,10 @@
  * by the test host before this script runs), and reports the failures through test_report.
  */
 import { faultRoad, lostAnswerRoad } from "./fault-road";
-import { report, screenshot } from "./host-tools";
+import { askToBeKilled, report, screenshot } from "./host-tools";
 import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
+import { createKilledRoad, createRecoveredRoad } from "./recovery-road";
 import { figures, monthFullStashRoad, monthRoad, monthStartRoad } from "./month-road";
 import { stashBench } from "./stash-bench";
 import { stashRoad } from "./stash-road";
@@ -18,6 +19,12 @@ const ROADS: Record<string, () => Step[]> = {
   faults: faultRoad,
   "lost-answer": lostAnswerRoad,
   stash: stashRoad,
+  "create-recovered": createRecoveredRoad,
+};
+
+/** Roads whose launch ends with the program killed once they have passed, while what they started runs on. */
+const KILLED_ROADS: Record<string, () => Step[]> = {
+  "create-killed": createKilledRoad,
 };
 
 /** Benchmarks: roads that also report their figures. */
@@ -48,8 +55,9 @@ async function drive(steps: Step[] | undefined): Promise<string[]> {
 if (location.pathname.endsWith("/orvane.html")) {
   window.addEventListener("DOMContentLoaded", () => {
     const bench = BENCHES[road]?.();
-    void drive(bench?.steps ?? ROADS[road]?.()).then(
-      (failures) => report(failures, bench?.figures),
+    const killed = KILLED_ROADS[road];
+    void drive(bench?.steps ?? ROADS[road]?.() ?? killed?.()).then(
+      (failures) => (killed && failures.length === 0 ? askToBeKilled() : report(failures, bench?.figures)),
       (error: unknown) => report([`driver crashed: ${String(error)}`], bench?.figures),
     );
   });

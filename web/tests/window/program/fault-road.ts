@@ -34,9 +34,9 @@ const CREATE_LOST = "The listing response was lost. It may have been created; ch
 const REMOVAL_UNCERTAIN_HELP = "The removal outcome is unverified. Check status manually before taking another action.";
 const REMOVAL_LOST = "The removal response was lost. Check status before trying again.";
 
-const fault = (route: string, fields: Record<string, unknown>) => standin("POST", "/fault", { route, ...fields });
+export const fault = (route: string, fields: Record<string, unknown>) => standin("POST", "/fault", { route, ...fields });
 
-const signedInWithStash: Step = [
+export const signedInWithStash: Step = [
   "signed in with the stash read",
   async () => {
     await signIn();

@@ -1,0 +1,82 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { isInsideHost } from "../../host/host";
+import { STORAGE_CONFLICT } from "../../host/failure-texts";
+import { createNativeManualIntegration } from "./lib/connection/native-manual";
+import { MemoryStore } from "./lib/ledger/memory-repository";
+import { createRepository, LISTING_RECOVERED_ERROR } from "./lib/ledger/repository";
+import { realmKey } from "./lib/ledger/types";
+import { deferred, type Deferred } from "./testing/deferred";
+import { fakeConnection } from "./testing/fake-connection";
+import { fakeListingProvider } from "./testing/fake-listing-provider";
+import { attempt, fullDocument, liveRealm } from "./testing/ledger-fixtures";
+import { OrvaneApp } from "./OrvaneApp";
+
+vi.mock("../../lib/orvane-profile", () => ({ isOrvaneProfile: () => true, ORVANE_STORAGE_NAMESPACE: "test" }));
+vi.mock("./lib/connection/native-manual", () => ({ createNativeManualIntegration: vi.fn() }));
+vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));
+
+/** The host's ledger store, in memory; its next save can be held until the test lets it through. */
+class HostStore extends MemoryStore {
+  held?: { reached: Deferred<void>; release: Deferred<void> };
+
+  override async save(key: string, expected: number, document: unknown): Promise<number> {
+    const held = this.held;
+    this.held = undefined;
+    if (held) {
+      held.reached.resolve();
+      await held.release.promise;
+    }
+    return super.save(key, expected, document);
+  }
+}
+
+const { store } = vi.hoisted(() => ({ store: { current: undefined as HostStore | undefined } }));
+vi.mock("./lib/ledger/native-repository", async () => {
+  const { createRepository } = await import("./lib/ledger/repository");
+  return { openOrvaneRepository: (realm: Parameters<typeof createRepository>[1]) => createRepository(store.current!, realm) };
+});
+
+const realm = liveRealm();
+
+/** The root inside the host over a ledger whose last run stopped with a listing still submitting. */
+async function startAfterCrash() {
+  store.current = new HostStore();
+  const ledger = fullDocument(realm);
+  ledger.attempts = [attempt({ realm })];
+  await store.current.save(realmKey(realm), 0, ledger);
+  const { connection, publish } = fakeConnection();
+  connection.createListingProvider.mockImplementation(() => fakeListingProvider().provider);
+  vi.mocked(createNativeManualIntegration).mockReturnValue(connection);
+  render(<OrvaneApp />);
+  return publish;
+}
+
+const recovered = async () => (await store.current!.load(realmKey(realm)))?.document;
+
+beforeEach(() => vi.mocked(isInsideHost).mockReturnValue(true));
+
+describe("the live workspace's start after a stop during a listing", () => {
+  it("recovers the attempt without a storage error, also when the account is chosen again at once", async () => {
+    const publish = await startAfterCrash();
+    // The sign-in chooses the stored account, and the user chooses it again while the page starts.
+    publish({ realm });
+    publish({ realm: { ...realm } });
+    fireEvent.click(await screen.findByRole("button", { name: "History" }));
+    await screen.findByText("Outcome uncertain");
+    expect(await recovered()).toMatchObject({ attempts: [{ state: "uncertain", error: LISTING_RECOVERED_ERROR }] });
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("still shows the conflict when another writer saves the realm's ledger during the recovery", async () => {
+    const publish = await startAfterCrash();
+    const held = { reached: deferred(), release: deferred() };
+    store.current!.held = held;
+    publish({ realm });
+    await held.reached.promise;
+    await createRepository(store.current!, realm).setThreshold({ value: 2, currency: "HR" });
+    await act(async () => held.release.resolve());
+    expect((await screen.findByRole("alert")).textContent).toBe(STORAGE_CONFLICT);
+    expect(await recovered()).toMatchObject({ threshold: { value: 2 }, attempts: [{ state: "submitting" }] });
+  });
+});
