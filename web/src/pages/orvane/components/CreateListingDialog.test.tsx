@@ -231,6 +231,15 @@ describe("CreateListingDialog", () => {
     expect(button("Queue listing")).toBeTruthy();
   });
 
+  it("shows a connection code saved as the attempt's error as its text", () => {
+    // A write refused before it went out, because the session had just expired, whose rejection is still unsaved.
+    const receipt: ManualListingResult = { ...uncertain, state: "failed", error: "sessionExpired", unsaved: true };
+    show(fakeProvider({ [uncertain.id]: receipt }), { attempts: [uncertain] });
+    expect(screen.getByText("Listing rejected")).toBeTruthy();
+    expect(screen.getByText("Your session expired. Sign in again to refresh.")).toBeTruthy();
+    expect(screen.queryByText("sessionExpired")).toBeNull();
+  });
+
   it("keeps the ask preview and the amount bounds in step with the form", () => {
     show(fakeProvider());
     const ask = () => document.querySelector(".ov-listing-ask")?.textContent;

@@ -1,5 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { t } from "../../../i18n";
+import { listingErrorText } from "../lib/listings/listing-failure";
 import type { ListingCurrency } from "../lib/listings/listing-input";
 import { LISTING_CURRENCIES, LISTING_NOTE_MAX, MAX_PRICE } from "../lib/listings/listing-input";
 import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
@@ -117,7 +118,7 @@ export function CreateListingDialog({
             <strong>{t(`orvane:listing.states.${shown.state}`)}</strong>
           </p>
           <p>{shown.price}</p>
-          {shown.error && <p>{shown.error}</p>}
+          {shown.error && <p>{listingErrorText(shown.error)}</p>}
           {shown.state === "uncertain" && <p>{t("orvane:listing.uncertainHelp")}</p>}
           {shown.listingId && <MarketListingLink id={shown.listingId} />}
           {shown.unsaved && (

@@ -77,6 +77,18 @@ describe("ListingQueuePanel", () => {
     expect(provider.dismissQueued.mock.calls).toEqual(buttons.includes("Dismiss") ? [["entry-1"]] : []);
   });
 
+  it.each<[string, Partial<QueuedListing>, string]>([
+    // The queue's own stash read before the create answered 500: the send failed with the connection's code.
+    ["a failed send", { state: "failed", error: "requestFailed" }, "The request failed or timed out. Your saved inventory is unchanged. Try again manually."],
+    // The write was refused before it went out, with the code of the session's end.
+    ["its result", { state: "failed", result: result({ state: "failed", error: "sessionExpired" }) }, "Your session expired. Sign in again to refresh."],
+  ])("shows the connection code of %s as its text", (_, overrides, text) => {
+    show({ queue: [queuedListing(overrides)] });
+    const card = entry("Harlequin Crest");
+    expect(within(card).getByRole("status").textContent).toBe("Listing rejected");
+    expect(within(card).getByText(text).className).toBe("ov-error");
+  });
+
   it("checks an uncertain creation and shows the listing it confirms", async () => {
     const uncertain = result();
     const { provider, onChanged } = show({ queue: [queuedListing({ state: "uncertain", result: uncertain })] });

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
+import { listingErrorText } from "../lib/listings/listing-failure";
 import type { ManualListingResult, QueuedListing } from "../lib/listings/listing-queue";
 import {
   countdownUntil,
@@ -109,7 +110,7 @@ export function ListingQueuePanel({ queue, readyAt, provider, busy, onChanged }:
                   </span>
                 </div>
                 {position !== undefined && <p>{t("orvane:listingQueue.position", { position })}</p>}
-                {error && <p className="ov-error">{error}</p>}
+                {error && <p className="ov-error">{listingErrorText(error)}</p>}
                 {state === "uncertain" && <p>{t("orvane:listing.uncertainHelp")}</p>}
                 {shown?.listingId !== undefined && <MarketListingLink id={shown.listingId} />}
                 {shown?.unsaved && <p>{t(state === "failed" ? "orvane:listing.unsavedFailed" : "orvane:listing.unsaved")}</p>}

@@ -134,6 +134,15 @@ describe("ListingsPanel", () => {
     expect(buttonsOf(card)).toEqual(["Delete listing", "Mark as sold"]);
   });
 
+  it("shows a connection code saved as a removal's error as its text", () => {
+    // The removal was refused before it went out, by the listing lane's cooldown.
+    show({ ledger: ledger({ actions: [action({ kind: "delete", state: "failed", error: "cooldown" })] }) });
+    const card = article();
+    expect(within(card).getByText("Removal failed")).toBeTruthy();
+    const warning = within(card).getByText("Please wait before trying again. Any service-requested Retry-After delay is respected.");
+    expect(warning.className).toBe("ov-comparison-warning");
+  });
+
   it("marks a listing sold and undoes the sale locally", async () => {
     const { provider, rerender } = show();
     fireEvent.click(button("Mark as sold"));

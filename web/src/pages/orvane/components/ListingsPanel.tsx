@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
+import { listingErrorText } from "../lib/listings/listing-failure";
 import { listingInspectionItem } from "../lib/listings/listing-inspection";
 import {
   listedAttempts,
@@ -167,7 +168,7 @@ export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPan
                   <span className={cn("ov-badge", REVIEW_STATES.has(state) && "review")}>{text(`states.${state}`)}</span>
                 </div>
                 <MarketListingLink id={attempt.listingId!} />
-                {shown?.error && <p className="ov-comparison-warning">{shown.error}</p>}
+                {shown?.error && <p className="ov-comparison-warning">{listingErrorText(shown.error)}</p>}
                 {(shown?.state === "submitting" || shown?.state === "uncertain") && !shown.unsaved && <p>{text("uncertainHelp")}</p>}
                 {shown?.unsaved && <p>{text("unsaved")}</p>}
                 {shown?.kind === "sold" && shown.state === "confirmed" && <p>{text("saleRecordedAt", { time: formatTime(shown.createdAt) })}</p>}

@@ -15,9 +15,18 @@ const LISTING_FAILURE_CODES: ReadonlySet<string> = new Set<ManualError>([
 /** The generic texts a listing view falls back on when a failure carries no message. */
 export type ListingFailureFallback = "listing.error" | "listingManagement.error";
 
+/**
+ * A listing's error as a view shows it: a connection code as its text, any other message as it is.
+ * Codes reach the views not only as failures of their own operations but also as the error a
+ * queue entry or a saved attempt or action keeps (a send that failed in its stash read, a write
+ * refused before it went out).
+ */
+export function listingErrorText(message: string): string {
+  return LISTING_FAILURE_CODES.has(message) ? t(`orvane:manual.errors.${message}`) : message;
+}
+
 /** The text shown for a failed listing operation. */
 export function listingFailureText(failure: unknown, fallback: ListingFailureFallback): string {
   const message = failure instanceof Error ? failure.message : "";
-  if (LISTING_FAILURE_CODES.has(message)) return t(`orvane:manual.errors.${message}`);
-  return message !== "" ? message : t(`orvane:${fallback}`);
+  return message !== "" ? listingErrorText(message) : t(`orvane:${fallback}`);
 }
