@@ -2,10 +2,12 @@
 // transaction of the realm would (expected revision 0), for the benchmarks that start the program on
 // a ledger of a given size. Not a test: it prints the stored size.
 // Usage: orvane_seed_ledger <ledger file> <realm key> <document JSON file>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "command_args.hpp"
 #include "framework/command.hpp"
@@ -13,6 +15,13 @@
 #include "modules/commands/store_commands.hpp"
 #include "store/credential_fields.hpp"
 #include "store/open_store.hpp"
+
+namespace {
+
+// The save command's arguments, in the order the dispatcher takes them.
+constexpr std::array<std::string_view, 3> kSaveArguments{"key", "expected", "document"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -30,7 +39,7 @@ int main(int argc, char** argv) {
   call.name = "orvane_save";
   call.args_json = R"({"key":)" + orvane::json::to_compact(orvane::json::Value(std::string(argv[2]))) +
                    R"(,"expected":0,"document":)" + text + "}";
-  orvane::CommandArgs args(call, orvane::RewrittenArg{"document", orvane::store::is_credential_key});
+  orvane::CommandArgs args(call, kSaveArguments, orvane::RewrittenArg{"document", orvane::store::is_credential_key});
   const orvane::json::CompactText* document = args.compact_text("document");
   if (document == nullptr) {
     std::fprintf(stderr, "%s: %s\n", argv[3], args.error().c_str());

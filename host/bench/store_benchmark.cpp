@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_args.hpp"
@@ -32,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr int kRounds = 5;
 constexpr const char* kKey = R"(["owner","account","season-1",true,false])";
+// The save command's arguments, in the order the dispatcher takes them.
+constexpr std::array<std::string_view, 3> kSaveArguments{"key", "expected", "document"};
 
 double milliseconds_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -89,7 +93,7 @@ class SaveCall {
  public:
   explicit SaveCall(std::string arguments)
       : call_(save_call(std::move(arguments))),
-        args_(call_, orvane::RewrittenArg{"document", orvane::store::is_credential_key}) {}
+        args_(call_, kSaveArguments, orvane::RewrittenArg{"document", orvane::store::is_credential_key}) {}
 
   // The save command's body on the arguments read.
   orvane::Result<std::string> save(orvane::store::OrvaneStore& store) {

@@ -38,7 +38,7 @@ void check_rewriting(std::string_view text, std::size_t scratch_limit) {
   std::string rewritten = outer;
   orvane::json::CompactRewriter rewriter(holds_x, scratch_limit);
   const auto rewriting = orvane::json::parse_rewriting_member(rewritten, "d", rewriter);
-  if (rewriting.error != read.error) std::abort();
+  if (rewriting.error != read.error || rewriting.member != read.member) std::abort();
   if (!read.ok()) return;
   const auto& value = *read.value.find("d");
   const auto& result = rewriter.result();

@@ -1,5 +1,7 @@
 #include "command_args.hpp"
 
+#include <algorithm>
+
 #include "framework/errors.hpp"
 #include "json/describe.hpp"
 #include "json/reader.hpp"
@@ -13,7 +15,8 @@ constexpr std::string_view kExpectedInt64 = "i64";
 
 }  // namespace
 
-CommandArgs::CommandArgs(framework::CommandCall& call, std::optional<RewrittenArg> rewritten)
+CommandArgs::CommandArgs(framework::CommandCall& call, std::span<const std::string_view> keys,
+                         std::optional<RewrittenArg> rewritten)
     : command_(call.name), bytes_payload_(call.bytes_payload) {
   if (bytes_payload_) return;
   json::ParseResult parsed;
@@ -25,6 +28,7 @@ CommandArgs::CommandArgs(framework::CommandCall& call, std::optional<RewrittenAr
   }
   if (!parsed.ok()) {
     unreadable_ = std::move(parsed.error);
+    if (std::ranges::find(keys, parsed.member) != keys.end()) unreadable_key_ = std::move(parsed.member);
     return;
   }
   // The page always sends one object; anything else carries no keys.
@@ -42,7 +46,7 @@ const json::Value* CommandArgs::value(std::string_view key) {
     return nullptr;
   }
   if (!unreadable_.empty()) {
-    fail(key, unreadable_);
+    fail(unreadable_key_.empty() ? key : std::string_view(unreadable_key_), unreadable_);
     return nullptr;
   }
   const json::Value* found = object_.find(key);

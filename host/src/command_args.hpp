@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,10 @@ struct RewrittenArg {
 
 class CommandArgs {
  public:
-  explicit CommandArgs(framework::CommandCall& call, std::optional<RewrittenArg> rewritten = std::nullopt);
+  // keys are the command's arguments: a text the reader refuses is blamed on the one whose value
+  // held the fault, else on the first argument taken.
+  CommandArgs(framework::CommandCall& call, std::span<const std::string_view> keys,
+              std::optional<RewrittenArg> rewritten = std::nullopt);
 
   // The value under key; nullptr when it cannot be taken, with error() set.
   const json::Value* value(std::string_view key);
@@ -41,7 +45,8 @@ class CommandArgs {
   bool bytes_payload_;
   json::Value object_;
   std::optional<json::CompactRewriter> rewriter_;
-  std::string unreadable_;  // the reader's message when the argument text could not be read
+  std::string unreadable_;      // the reader's message when the argument text could not be read
+  std::string unreadable_key_;  // the argument whose value held that fault; empty when none did
   std::string error_;
 };
 

@@ -5,6 +5,7 @@
 // itself does.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -123,6 +124,12 @@ std::optional<RewrittenArg> rewritten_arg(const std::tuple<Args...>& args) {
   return rewritten;
 }
 
+// The keys of the command's arguments, in the order they are taken.
+template <typename... Args>
+std::array<std::string_view, sizeof...(Args)> arg_keys(const std::tuple<Args...>& args) {
+  return std::apply([](const auto&... arg) { return std::array<std::string_view, sizeof...(Args)>{arg.key...}; }, args);
+}
+
 template <typename T>
 std::optional<Held<T>> read_arg(CommandArgs& args, const Arg<T>& arg) {
   if constexpr (std::is_same_v<T, std::string>) {
@@ -192,7 +199,7 @@ HostCommand host_command(std::string_view name, FromWindow window, std::tuple<St
 
             framework::App* app = call.app;
             auto work = [call = std::move(call), window, found, args, body]() mutable {
-              CommandArgs reader(call, d::rewritten_arg(args));
+              CommandArgs reader(call, d::arg_keys(args), d::rewritten_arg(args));
               auto held = std::apply([&](const auto&... arg) { return std::tuple{d::read_arg(reader, arg)...}; }, args);
               if (!reader.error().empty()) return call.responder.reject(reader.error());
               if (call.window_label != window.label) return call.responder.reject(window.refusal);

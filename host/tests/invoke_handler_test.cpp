@@ -104,13 +104,27 @@ TEST_F(Dispatch, RefusesArgumentsItCannotTakeWithTheFrameworkTexts) {
   }
 }
 
-TEST_F(Dispatch, ArgumentTextTheReaderRefusesNamesTheFirstKeyWithTheReadersMessage) {
+// The argument named is the one whose value held the fault; a fault outside every argument's value
+// is the first argument's.
+TEST_F(Dispatch, ArgumentTextTheReaderRefusesNamesTheArgumentItCouldNotReadWithTheReadersMessage) {
   const std::string deep = std::string(128, '[') + std::string(128, ']');
   const std::vector<std::vector<std::string>> cases{
       {"orvane_load", R"({"key":"k","n":1e400})",
        "invalid args `key` for command `orvane_load`: number out of range at line 1 column 16"},
       {"orvane_save", R"({"key":"k","expected":0,"document":{}} x)",
        "invalid args `key` for command `orvane_save`: trailing characters at line 1 column 40"},
+      {"orvane_save", R"({"key":"k","expected":0,"document":{"note":"2 HR \ud800"}})",
+       "invalid args `document` for command `orvane_save`: invalid unicode code point at line 1 column 56"},
+      {"orvane_save", R"({"document":[1,],"key":"k","expected":0})",
+       "invalid args `document` for command `orvane_save`: trailing comma at line 1 column 16"},
+      {"orvane_save", R"({"key":"k","expected":1e400,"document":{}})",
+       "invalid args `expected` for command `orvane_save`: number out of range at line 1 column 23"},
+      {"orvane_save", R"({"key":"k\udc00","expected":0,"document":{}})",
+       "invalid args `key` for command `orvane_save`: invalid unicode code point at line 1 column 16"},
+      {"orvane_save", R"({"key":"k","expected":0,"x":"\ud800","document":{}})",
+       "invalid args `key` for command `orvane_save`: invalid unicode code point at line 1 column 36"},
+      {"orvane_save", R"({"key":"k","expected":0,"document\ud800":{}})",
+       "invalid args `key` for command `orvane_save`: invalid unicode code point at line 1 column 40"},
       {"orvane_http_request", R"({"request":)" + deep + "}",
        "invalid args `request` for command `orvane_http_request`: recursion limit exceeded at line 1 column 138"},
       {"orvane_open_auth", "",
@@ -229,20 +243,20 @@ TEST_F(Dispatch, SaveGivesTheFirstRefusalOfItsInput) {
       {"", R"({"key":"c","expected":"0","document":{"token":1}})",
        "invalid args `expected` for command `orvane_save`: invalid type: string \"0\", expected i64"},
       {"", save_args("c", "0", R"({"token":1,"x":[1,]})"),
-       "invalid args `key` for command `orvane_save`: trailing comma at line 1 column 54"},
+       "invalid args `document` for command `orvane_save`: trailing comma at line 1 column 54"},
       {"", save_args("c", "0", "{\"token\":1,\n\n  \"x\": [1 2]}"),
-       "invalid args `key` for command `orvane_save`: expected `,` or `]` at line 3 column 11"},
+       "invalid args `document` for command `orvane_save`: expected `,` or `]` at line 3 column 11"},
       {"", save_args("c", "0", "{\"x\":\"\xC3\x28\"}"),
-       "invalid args `key` for command `orvane_save`: invalid unicode code point at line 1 column 42"},
+       "invalid args `document` for command `orvane_save`: invalid unicode code point at line 1 column 42"},
       {"", save_args("c", "0", "{\"\xE2\x82\":1}"),
-       "invalid args `key` for command `orvane_save`: invalid unicode code point at line 1 column 38"},
+       "invalid args `document` for command `orvane_save`: invalid unicode code point at line 1 column 38"},
       {"", save_args("c", "0", R"({"n":1e400})"),
-       "invalid args `key` for command `orvane_save`: number out of range at line 1 column 41"},
+       "invalid args `document` for command `orvane_save`: number out of range at line 1 column 41"},
       {"", save_args("c", "0", R"({"s":"\ud800"})"),
-       "invalid args `key` for command `orvane_save`: invalid unicode code point at line 1 column 48"},
+       "invalid args `document` for command `orvane_save`: invalid unicode code point at line 1 column 48"},
       {"j", save_args("j", "0", page_ledger("j", R"(,"deep":)" + deep_125)), "1"},
       {"", save_args("c", "0", page_ledger("c", R"(,"deep":[)" + deep_125 + "]")),
-       "invalid args `key` for command `orvane_save`: recursion limit exceeded at line 1 column 291"},
+       "invalid args `document` for command `orvane_save`: recursion limit exceeded at line 1 column 291"},
       {"l",
        save_args("l", "0",
                  page_ledger("l", R"(,"n":[18446744073709551616,-0,1E2,1e+21,0.10,5e-324,-9223372036854775809,)"

@@ -118,6 +118,7 @@ class Parser {
     const std::size_t column = at < text_.size() ? at - line_start_ + 1 : at - line_start_;
     ParseResult result;
     result.error = error_ + " at line " + std::to_string(line_) + " column " + std::to_string(column);
+    result.member = failed_member_;
     return result;
   }
 
@@ -158,10 +159,16 @@ class Parser {
             },
             [&](int member_depth) {
               Value member;
-              if (member_depth == 1 && rewriter_ != nullptr && key == rewritten_key_) {
+              const bool outermost = member_depth == 1;
+              bool read = false;
+              if (outermost && rewriter_ != nullptr && key == rewritten_key_) {
                 rewriter_->begin(*rewritten_text_, pos_);
-                if (!rewrite_value(member_depth)) return false;
-              } else if (!parse_value(member, member_depth)) {
+                read = rewrite_value(member_depth);
+              } else {
+                read = parse_value(member, member_depth);
+              }
+              if (!read) {
+                if (outermost) failed_member_ = key;
                 return false;
               }
               object.insert_or_assign(std::move(key), std::move(member));
@@ -548,6 +555,7 @@ class Parser {
   std::size_t line_start_ = 0;  // where the line of pos_ begins
   std::string error_;
   std::size_t error_pos_ = 0;
+  std::string failed_member_;
 };
 
 }  // namespace

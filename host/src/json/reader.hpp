@@ -15,6 +15,9 @@ inline constexpr int kMaxNestingDepth = 127;
 struct ParseResult {
   Value value;        // null when the text was refused
   std::string error;  // the fault and where, "… at line L column C"; empty on success
+  // On a refusal, the key of the outermost object's member whose value held the fault; empty when
+  // the fault lay elsewhere (outside any such value, or in a key).
+  std::string member;
   bool ok() const { return error.empty(); }
 };
 

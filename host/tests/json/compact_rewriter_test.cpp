@@ -37,6 +37,7 @@ void expect_rewritten_as_written(const std::string& text, std::size_t scratch_li
   CompactRewriter rewriter(holds_x, scratch_limit);
   const ParseResult rewriting = parse_rewriting_member(rewritten, "d", rewriter);
   ASSERT_EQ(rewriting.error, read.error) << text;
+  ASSERT_EQ(rewriting.member, read.member) << text;
   if (!read.ok()) return;
   const Value& value = *read.value.find("d");
   const CompactText& result = rewriter.result();

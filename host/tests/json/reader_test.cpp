@@ -80,6 +80,28 @@ TEST(JsonReader, RefusesWithDescriptionAndPosition) {
   }
 }
 
+TEST(JsonReader, RefusalNamesTheOutermostMemberWhoseValueHeldTheFault) {
+  struct Case {
+    const char* text;
+    const char* member;
+  };
+  const Case cases[] = {
+      {R"({"a":1,"b":{"c":[1,"\ud800"]},"d":2})", "b"},
+      {R"({"a":1,"b":1e400})", "b"},
+      {R"({"a":"x","a":[1,})", "a"},
+      {R"({"a":1,"b":)", "b"},
+      {R"({"a":1 "b":2})", ""},
+      {R"({"a":1,"\ud800":2})", ""},
+      {R"({"a":1} x)", ""},
+      {R"([{"a":"\ud800"}])", ""},
+  };
+  for (const auto& c : cases) {
+    const auto result = parse(c.text);
+    EXPECT_FALSE(result.ok()) << c.text;
+    EXPECT_EQ(result.member, c.member) << c.text;
+  }
+}
+
 TEST(JsonReader, RepeatedKeyKeepsItsLastValueAndMembersSortByBytes) {
   const auto result = parse(R"({"b":1,"a":{"z":0,"Z":0,"é":0,"aa":0},"b":[2],"":null})");
   ASSERT_TRUE(result.ok()) << result.error;
