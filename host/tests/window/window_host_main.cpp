@@ -1,6 +1,8 @@
-// The real program with a test page and four test commands, for the tests that drive a window:
+// The real program with a test page and five test commands, for the tests that drive a window:
 // test_hang starts a task that never ends; test_shot prints the name of a picture the test should
 // take and answers once the test has taken it (it creates the file shot-taken in TMPDIR);
+// test_foreign_page answers the address in ORVANE_FOREIGN_PAGE (a loopback page of the test's), or
+// null;
 // test_report prints the page's verdict and from then on SIGUSR1 closes the window as its close
 // button would, once the test has looked at it. Built with
 // ORVANE_LOOPBACK_GATEWAY, its requests go to a local HTTPS test server that it starts itself; built
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -21,6 +24,8 @@
 #include "framework/main_thread.hpp"
 #include "generated_context.hpp"
 #include "invoke_handler.hpp"
+#include "json/value.hpp"
+#include "json/writer.hpp"
 #include "orvane_app.hpp"
 #ifdef ORVANE_LOOPBACK_GATEWAY
 #include "loopback_gateway.hpp"
@@ -67,6 +72,10 @@ bool test_commands(orvane::framework::CommandCall& call) {
       std::filesystem::remove(marker, error);
       responder.resolve_json("null");
     });
+  } else if (call.name == "test_foreign_page") {
+    const char* page = std::getenv("ORVANE_FOREIGN_PAGE");
+    call.responder.resolve_json(page != nullptr ? orvane::json::to_compact(orvane::json::Value(std::string(page)))
+                                                : "null");
   } else if (call.name == "test_ordered") {
     call.responder.resolve_json(R"({"revision":1,"document":{"b":1,"a":2}})");
   } else if (call.name == "test_hang") {

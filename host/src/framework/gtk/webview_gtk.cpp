@@ -1,5 +1,5 @@
-// GTK 3 and WebKitGTK 4.1 back end of the neutral web-view interface: windows, the asset scheme
-// and the command bridge.
+// GTK 3 and WebKitGTK 4.1 back end of the neutral web-view interface: windows, the asset scheme,
+// the command bridge and the navigation policy.
 #include <gtk/gtk.h>
 #include <sys/random.h>
 #include <webkit2/webkit2.h>
@@ -20,6 +20,7 @@
 #include "framework/call_pieces.hpp"
 #include "framework/gtk/bridge_scripts.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
+#include "framework/navigation_policy.hpp"
 #include "framework/paths.hpp"
 #include "framework/webview.hpp"
 #include "unique_handle.hpp"
@@ -152,6 +153,8 @@ class GtkPlatform final : public Platform {
 
     record->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                                 "user-content-manager", record->content.get(), nullptr));
+    g_signal_connect(record->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(record->view, "create", G_CALLBACK(on_create), nullptr);
     gtk_container_add(GTK_CONTAINER(record->window), GTK_WIDGET(record->view));
     g_signal_connect(record->window, "destroy", G_CALLBACK(on_destroy), record.get());
 
@@ -240,6 +243,29 @@ class GtkPlatform final : public Platform {
     add(host_flag_script(), nullptr);
     for (const auto& script : hooks_.page_scripts) add(script, nullptr);
   }
+
+  // A navigation goes ahead only to a page the window may show; a new window never opens. The
+  // decision does not tell which frame navigates, so frames keep to the rule too, as the content
+  // security policy keeps them already. Responses are left to the web view.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+      const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+      if (uri && may_show_page(uri)) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+      }
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  // window.open and its kind: no web view is made for them.
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
   static void on_destroy(GtkWidget*, gpointer data) {
     auto* record = static_cast<WindowRecord*>(data);
