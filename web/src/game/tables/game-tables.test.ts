@@ -201,6 +201,21 @@ describe("stat range data invariants", () => {
       [["tors"], [], ["ac%", 0, 200, 200], ["dmg%", 0, 250, 300]],
       [["weap"], [], ["ac%", 0, 200, 200], ["dmg%", 0, 300, 350]],
     ]);
+    expect(D.runewords["Runeword97"]).toEqual([
+      [
+        ["h2h"],
+        [],
+        [
+          ["att%", 0, 10, 10],
+          ["dmg%", 0, 80, 120],
+          ["dmg-fire", 0, 12, 32],
+          ["res-all", 0, 15, 15],
+          ["str", 0, 6, 6],
+          ["dex", 0, 6, 6],
+          ["block2", 0, 30, 30],
+        ],
+      ],
+    ]);
     expect(D.runewords["Runeword56"]).toEqual([[[], [], []]]);
     expect(Object.keys(D.runewords).filter((k) => D.runewords[k]!.length === 2)).toEqual([
       "Runeword17",
