@@ -86,7 +86,7 @@ describe("corruptionModel", () => {
       const slot = model.eligible ? (CLASSES.find((c) => chain.has(c)) ?? "weapon") : model.reason;
       counts.set(slot, (counts.get(slot) ?? 0) + 1);
     }
-    // 327 outside: this release has 830 bases where the specified one has 833.
+    // 327 outside: this release has 830 bases where the release the tables were written for has 833.
     expect(Object.fromEntries(counts)).toEqual({
       weapon: 295,
       helm: 58,
