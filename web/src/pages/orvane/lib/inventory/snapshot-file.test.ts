@@ -1,3 +1,5 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it, vi } from "vitest";
 import { SAMPLE_SNAPSHOTS } from "../../fixtures/session";
 import { LOCAL_REALM_KEY } from "./local-realm";
@@ -7,6 +9,8 @@ import { importSnapshotFile, readSnapshotFile, SNAPSHOT_FILE_BYTES_MAX, storeLoc
 import type { RealmKey } from "../ledger/types";
 
 const sampleText = JSON.stringify(SAMPLE_SNAPSHOTS[0]);
+/** The README's example of the file format. */
+const EXAMPLE_FILE = resolve(__dirname, "../../../../../../fixtures/snapshot-example.json");
 const file = (text: string, size = new Blob([text]).size) => ({ size, text: vi.fn(async () => text) });
 
 describe("readSnapshotFile", () => {
@@ -21,6 +25,11 @@ describe("readSnapshotFile", () => {
     ["text that is not JSON", "{", "JSON"],
   ])("refuses %s after reading it", async (_name, text, message) => {
     await expect(readSnapshotFile(file(text))).rejects.toThrow(message);
+  });
+
+  it("reads the example file whole", async () => {
+    const text = readFileSync(EXAMPLE_FILE, "utf8");
+    expect(await readSnapshotFile(file(text))).toEqual(JSON.parse(text));
   });
 });
 
