@@ -3,8 +3,9 @@
 // take and answers once the test has taken it (it creates the file shot-taken in TMPDIR);
 // test_foreign_page answers the address in ORVANE_FOREIGN_PAGE (a loopback page of the test's), or
 // null;
-// test_report prints the page's verdict and from then on SIGUSR1 closes the window as its close
-// button would, once the test has looked at it. Built with
+// test_report prints the page's verdict and from then on SIGUSR2 closes the window as its close
+// button would, once the test has looked at it (not SIGUSR1: WebKit's garbage collector suspends
+// the threads of this process with it, and a handler of ours would take those signals). Built with
 // ORVANE_LOOPBACK_GATEWAY, its requests go to a local HTTPS test server that it starts itself; built
 // with ORVANE_STANDIN_GATEWAY too, to the server on the port given as its first argument, trusting
 // the authority in the file given as its second. Built with ORVANE_PAGE_DRIVER instead, it starts the
@@ -36,6 +37,8 @@
 
 namespace {
 
+// Closes the window once the page has reported.
+constexpr int kCloseSignal = SIGUSR2;
 constexpr auto kHangStep = std::chrono::seconds(1);
 constexpr auto kShotPoll = std::chrono::milliseconds(100);
 constexpr auto kShotLimit = std::chrono::seconds(60);
@@ -54,7 +57,7 @@ orvane::testing::PageDriverCommands* driver = nullptr;
 
 bool test_commands(orvane::framework::CommandCall& call) {
   if (call.name == "test_report") {
-    orvane::framework::on_next_signal(SIGUSR1, [app = call.app] { app->close_window(orvane::kWindowLabel); });
+    orvane::framework::on_next_signal(kCloseSignal, [app = call.app] { app->close_window(orvane::kWindowLabel); });
     std::printf("REPORT %s\n", call.args_json.c_str());
     std::fflush(stdout);
     call.responder.resolve_json("null");

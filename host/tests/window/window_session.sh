@@ -21,10 +21,11 @@ take_picture() {
   (( ${colours:-0} >= min_colours )) || painted=blank
 }
 
-# close_window PID: closes the test host's window as its close button would (SIGUSR1, once the page
-# has reported), and kills the host if it has not ended five seconds later.
+# close_window PID: closes the test host's window as its close button would (SIGUSR2, once the page
+# has reported; SIGUSR1 belongs to WebKit's garbage collector), and kills the host if it has not
+# ended five seconds later.
 close_window() {
-  kill -USR1 "$1" 2>/dev/null
+  kill -USR2 "$1" 2>/dev/null
   for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$1" 2>/dev/null && kill -9 "$1"
   wait "$1" 2>/dev/null

@@ -56,7 +56,7 @@ launch() {
     [[ -S "$XDG_RUNTIME_DIR/$identifier-siw.sock" ]] || fail "no stale socket after the crash"
     return
   fi
-  kill -USR1 "$pid"
+  kill -USR2 "$pid"
   # Closing ends the process at once, although a task is still running.
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && { fail "launch $1 still running after close"; kill -9 "$pid"; }
