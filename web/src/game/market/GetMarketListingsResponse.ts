@@ -1,6 +1,6 @@
 /**
- * Zarn's market listing as the page reads it, and its item, which is also the stash service's item
- * record. Only the fields the page reads are declared; the services send more.
+ * The item of Zarn's market listings, which is also the stash service's item record, and its
+ * modifier lines. Only the fields the page reads are declared; the services send more.
  */
 
 /** One modifier line of a market or stash item. */
@@ -86,46 +86,4 @@ export interface ItemDetail {
     two_handed?: ItemDamageRange;
     missile?: ItemDamageRange;
   };
-}
-
-/** A listing row as the market answers it. */
-export interface MarketListing {
-  _id: string;
-  user_id: string;
-  /** "item": the only kind the page reads or writes. */
-  type: string;
-  is_hardcore: boolean;
-  is_ladder: boolean;
-  /** Set once the listing has been sold; absent, null or empty on an open listing. */
-  accepted_offer_id?: string | null;
-  /** The seller's price note, free text. */
-  price: string;
-  /** The ask in HR; 0 or absent when there is none. */
-  hr_price?: number;
-  /** ISO 8601 date-times. */
-  created_at: string;
-  updated_at: string;
-  bumped_at?: string;
-  item: ItemDetail;
-}
-
-/** A new listing, exactly as it is sent. */
-export interface NewMarketListing {
-  user_id: string;
-  type: "item";
-  is_hardcore: boolean;
-  is_ladder: boolean;
-  /** The saved stash row, with `account_id` set to the realm's account name in lower case. */
-  item: ItemDetail;
-  hr_price: number;
-  price: string;
-  bumped_at: string;
-}
-
-/** A page of a market search or an own-listing lookup. */
-export interface GetMarketListingsResponse {
-  total: number;
-  limit: number;
-  skip: number;
-  data: MarketListing[];
 }
