@@ -43,7 +43,6 @@ export type MarketEvidence = z.output<typeof marketEvidenceSchema>;
 export type Comparable = MarketEvidence["listings"][number];
 export type PriceEstimate = z.output<typeof estimateSchema>;
 export type ValuationJob = z.output<typeof jobSchema>;
-export type JobState = ValuationJob["state"];
 export type Threshold = z.output<typeof thresholdSchema>;
 export type AlertRecord = z.output<typeof alertSchema>;
 export type ListingIntent = z.output<typeof listingSchema>;
@@ -51,7 +50,6 @@ export type ListingSubmission = NonNullable<ListingIntent["submission"]>;
 export type ListingAction = z.output<typeof listingActionSchema>;
 export type ListingSaleUndo = z.output<typeof listingSaleUndoSchema>;
 export type LedgerDocument = z.output<typeof documentSchema>;
-export type ValuationEntry = LedgerDocument["valuations"][number];
 
 /** What reconciliation proposes and the snapshot commit checks and stores. */
 export interface ReconcileResult {
