@@ -83,7 +83,6 @@ export const listingSchema = z.object({
 
 export type MarketPage = z.output<typeof pageSchema>;
 export type Listing = z.output<typeof listingSchema>;
-export type ListingItemRow = z.output<typeof itemRowSchema>;
 
 /** A row that passed the acceptance, with its parsed times. */
 export interface AcceptedRow {
