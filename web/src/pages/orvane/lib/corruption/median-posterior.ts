@@ -30,15 +30,6 @@ function variateOf(state: number): number {
 
 const nextState = (state: number): number => (state + MULBERRY_STEP) | 0;
 
-/** Mulberry32 whose variates are never 0 or 1, so no weight is zero or infinite. */
-export function mulberry32(seed: number): () => number {
-  let state = seed | 0;
-  return () => {
-    state = nextState(state);
-    return variateOf(state);
-  };
-}
-
 /**
  * Weights are summed a block at a time as the logarithm of the block's product of variates: the same sums as
  * one logarithm per weight, at a fraction of the cost. A product of this many variates stays a normal number.
