@@ -3,9 +3,6 @@ import { resolve } from "node:path";
 
 /** Build-time values shared with the host build; ORVANE_SETTINGS names another file. */
 export interface BuildSettings {
-  productName: string;
-  version: string;
-  identifier: string;
   siteDomain: string;
   apiHost: string;
   companionHost: string;

@@ -17,8 +17,6 @@ export default defineConfig(({ mode }) => {
     define: {
       __ORVANE_PROFILE__: JSON.stringify(mode === ORVANE_PROFILE),
       __ORVANE_SETTINGS__: JSON.stringify({
-        productName: settings.productName,
-        version: settings.version,
         siteDomain: settings.siteDomain,
         apiHost: settings.apiHost,
         companionHost: settings.companionHost,
