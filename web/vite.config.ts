@@ -44,7 +44,7 @@ export default defineConfig(({ mode }) => {
       environment: "jsdom",
       include: ["src/**/*.test.{ts,tsx}", "tests/unit/**/*.test.{ts,tsx}"],
       setupFiles: ["src/test-setup.ts"],
-      // Component tests that mount dialogs and type through user-event take ~1 s alone but
+      // Component tests that mount dialogs and type into them take ~1 s alone but
       // several times that when every core is busy; the limit only catches hangs.
       testTimeout: 30000,
     },
