@@ -68,8 +68,6 @@ std::optional<AssetTable> AssetTable::from_blob(std::span<const std::uint8_t> bl
   return table;
 }
 
-bool AssetTable::contains(std::string_view key) const { return records_.find(key) != records_.end(); }
-
 std::vector<std::string> AssetTable::keys() const {
   std::vector<std::string> keys;
   keys.reserve(records_.size());

@@ -23,7 +23,6 @@ class AssetTable {
   // The uncompressed bytes under key, decoded afresh on every call; nothing when the key is
   // absent or its data does not decode.
   std::optional<std::vector<std::uint8_t>> get(std::string_view key) const;
-  bool contains(std::string_view key) const;
   std::vector<std::string> keys() const;
   std::size_t size() const { return records_.size(); }
 
