@@ -144,18 +144,4 @@ std::string to_compact(const Value& value) {
   return out;
 }
 
-std::string to_compact_object(std::initializer_list<Member> members) {
-  std::string out = "{";
-  bool first = true;
-  for (const Member& member : members) {
-    if (!first) out.push_back(',');
-    first = false;
-    write_string(out, member.key);
-    out.push_back(':');
-    write_compact(out, member.value);
-  }
-  out.push_back('}');
-  return out;
-}
-
 }  // namespace orvane::json

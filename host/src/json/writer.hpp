@@ -2,7 +2,6 @@
 // of their keys, shortest round-trip numbers, minimal string escapes.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -21,12 +20,5 @@ void write_string(std::string& out, std::string_view text);
 std::string format_double(double number);
 // The same, appended to out.
 void write_double(std::string& out, double number);
-
-// An object whose members must keep a given order (answers with fixed fields), written compactly.
-struct Member {
-  std::string_view key;
-  const Value& value;
-};
-std::string to_compact_object(std::initializer_list<Member> members);
 
 }  // namespace orvane::json

@@ -70,12 +70,5 @@ TEST(JsonWriter, StoredValuesRoundTripCompactly) {
   }
 }
 
-TEST(JsonWriter, AnswersKeepTheirGivenMemberOrder) {
-  const Value revision = 3;
-  const Value document = parse(R"({"z":1,"a":2})").value;
-  EXPECT_EQ(to_compact_object({{"revision", revision}, {"document", document}}),
-            R"({"revision":3,"document":{"a":2,"z":1}})");
-}
-
 }  // namespace
 }  // namespace orvane::json
