@@ -49,7 +49,7 @@ ClientResult build_manual_client(std::chrono::milliseconds total_timeout) {
                   set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_for(total_timeout).count())) &&
                   set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout.count()));
   if (!ok) return Failure{std::string(kManualRequestFailed)};
-  return HttpClient(std::move(handle), total_timeout);
+  return HttpClient(std::move(handle));
 }
 
 OutgoingRequestResult build_manual_request(HttpClient& client, const HttpRequest& request, const url::Url& url) {

@@ -19,15 +19,12 @@ inline constexpr std::chrono::milliseconds kMaxConnectTimeout{15'000};
 // content decoding; the system's proxy variables and CA bundle, HTTP/2 or HTTP/1.1 by ALPN.
 class HttpClient {
  public:
-  HttpClient(CurlEasy handle, std::chrono::milliseconds total_timeout)
-      : handle_(std::move(handle)), total_timeout_(total_timeout) {}
+  explicit HttpClient(CurlEasy handle) : handle_(std::move(handle)) {}
 
   CURL* native_handle() const { return handle_.get(); }
-  std::chrono::milliseconds total_timeout() const { return total_timeout_; }
 
  private:
   CurlEasy handle_;
-  std::chrono::milliseconds total_timeout_;
 };
 
 using ClientResult = Result<HttpClient>;
