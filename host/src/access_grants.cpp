@@ -40,9 +40,6 @@ std::vector<framework::Capability> read_capability(std::string_view text) {
   if (local && !local->is_boolean()) damaged("local is not true or false");
   if (local && !local->as_boolean()) return {};
   framework::Capability capability;
-  if (const auto* identifier = file.find("identifier"); identifier && identifier->is_string()) {
-    capability.identifier = identifier->as_string();
-  }
   capability.windows = texts(file, "windows");
   capability.webviews = texts(file, "webviews");
   capability.permissions = texts(file, "permissions");

@@ -11,7 +11,6 @@
 namespace orvane::framework {
 
 struct Capability {
-  std::string identifier;
   PageOrigin page;                   // the program's own page, or a remote URL pattern
   std::vector<std::string> windows;  // label patterns
   std::vector<std::string> webviews;

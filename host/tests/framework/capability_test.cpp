@@ -31,7 +31,7 @@ std::set<std::string> keys(const std::map<std::string, std::vector<fw::CommandGr
 }  // namespace
 
 TEST(ResolveCapabilities, KeysEachCommandByItsGroupAndCarriesTheCapabilitysLabels) {
-  const fw::Capability capability{"page", fw::LocalPage{}, {"W*"}, {"V"}, {}};
+  const fw::Capability capability{fw::LocalPage{}, {"W*"}, {"V"}, {}};
   struct Case {
     std::vector<std::string> permissions;
     std::set<std::string> allowed;
@@ -64,7 +64,7 @@ TEST(ResolveCapabilities, KeysEachCommandByItsGroupAndCarriesTheCapabilitysLabel
 TEST(ResolveCapabilities, ADeniedCommandIsRefusedEvenWhenAnotherPermissionAllowsIt) {
   auto manifests = small_manifests();
   manifests["core:thing"].permissions["deny-a"] = {"deny-a", {}, {"a"}, std::nullopt};
-  const fw::Capability capability{"page", fw::LocalPage{}, {"W"}, {}, {"core:default", "core:thing:deny-a"}};
+  const fw::Capability capability{fw::LocalPage{}, {"W"}, {}, {"core:default", "core:thing:deny-a"}};
   const fw::AccessAuthority authority(manifests, fw::resolve_capabilities(manifests, {capability}));
   const auto admitted = authority.admit("plugin:thing|a", {"W", "W", fw::LocalPage{}});
   ASSERT_FALSE(admitted.ok());
