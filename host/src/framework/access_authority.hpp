@@ -55,7 +55,6 @@ class AccessAuthority {
   Result<> admit(std::string_view command, const CallOrigin& origin) const;
 
   const ManifestTable& manifests() const { return manifests_; }
-  const GrantTable& grants() const { return grants_; }
 
  private:
   ManifestTable manifests_;
