@@ -64,11 +64,6 @@ struct PoolState {
   }
 };
 
-bool TaskCore::finished() const {
-  std::lock_guard lock(pool_->mutex);
-  return finished_;
-}
-
 void TaskCore::wait() {
   PoolState& pool = *pool_;
   std::unique_lock lock(pool.mutex);

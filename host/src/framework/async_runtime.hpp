@@ -24,7 +24,6 @@ class TaskCore {
   explicit TaskCore(std::shared_ptr<PoolState> pool) : pool_(std::move(pool)) {}
   void abort() { stop_.request_stop(); }
   std::stop_token stop_token() const { return stop_.get_token(); }
-  bool finished() const;
   // Waits until the task has run or was dropped. On a thread of the same pool it runs queued
   // tasks meanwhile, so a task that awaits another task never starves the pool.
   void wait();
@@ -52,7 +51,6 @@ class TaskHandle {
       : core_(std::move(core)), outcome_(std::move(outcome)) {}
 
   void abort() const { core_->abort(); }
-  bool finished() const { return core_->finished(); }
   // The task's value; empty when it was aborted before it ran. Rethrows what the task threw.
   std::optional<T> join() const {
     core_->wait();

@@ -18,7 +18,6 @@ TEST(AsyncRuntime, SpawnedTaskReturnsItsValue) {
   AsyncRuntime runtime(2, 1);
   auto task = runtime.spawn([](std::stop_token) { return std::string("done"); });
   EXPECT_EQ(task.join(), "done");
-  EXPECT_TRUE(task.finished());
 }
 
 TEST(AsyncRuntime, AbortStopsARunningTaskThroughItsToken) {
@@ -89,7 +88,7 @@ TEST(AsyncRuntime, ShutdownStopsRunningTasksAndDropsQueuedOnes) {
     queued = runtime.spawn([&](std::stop_token) { ++ran; });
     while (!started) std::this_thread::sleep_for(1ms);
   }
-  EXPECT_TRUE(queued->finished());
+  EXPECT_FALSE(queued->join().has_value());
   EXPECT_EQ(ran, 0);
 }
 
