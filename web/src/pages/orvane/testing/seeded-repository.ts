@@ -6,8 +6,7 @@ import type { ItemObservation, RealmKey } from "../lib/ledger/types";
 import { realmKey } from "../lib/ledger/types";
 import { observation, sampleRealm, snapshot } from "./ledger-fixtures";
 
-export async function seededRepository(items: ItemObservation[] = [observation()], realm: RealmKey = sampleRealm()) {
-  const store = new MemoryStore();
+export async function seededRepository(items: ItemObservation[] = [observation()], realm: RealmKey = sampleRealm(), store = new MemoryStore()) {
   const repository = createRepository(store, realm);
   const first = snapshot({ id: "snap-1", realm, items });
   await repository.commitSnapshot(first, reconcileSnapshot(emptyInventory(realm), first));

@@ -3,6 +3,7 @@ import type { ListingQueue, ManualListingResult, QueuedListing } from "../listin
 import { createListingQueue } from "../listings/listing-queue";
 import type { ManualFetch, ManualRequestInit, ManualResponse } from "./manual-response";
 import { manualResponse } from "./manual-response";
+import { parseOutsideJson } from "../ledger/outside-json";
 import type { OrvaneRepository } from "../ledger/repository";
 import type { ListingAction, RealmKey } from "../ledger/types";
 
@@ -325,7 +326,7 @@ export function createManualCore(deps: ManualDependencies): ManualCore {
     const body = await response.text();
     if (body.length > MAX_BODY_LENGTH) throw new Failure("invalidResponse");
     try {
-      return JSON.parse(body) as unknown;
+      return parseOutsideJson(body);
     } catch {
       throw new Failure("invalidResponse");
     }

@@ -5,10 +5,13 @@ import { ANOTHER_REQUEST_RUNNING, createManualPriceProvider, PRICE_CHECK_CANCELL
 import { createManualRefresh } from "./manual-refresh";
 import type { ManualRequestInit, ManualResponse } from "./manual-response";
 import { manualResponse } from "./manual-response";
+import { HostTextStore } from "../../testing/host-text-store";
 import { job, liveRealm } from "../../testing/ledger-fixtures";
 import { listingRow, MARKET_NOW, marketConfig, marketPage, uniqueObservation } from "../../testing/market-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
 import type { RealmKey } from "../ledger/types";
+import { marketListingUrl } from "../market/market-prices";
+import { BUILD_SETTINGS } from "../../../../build-settings";
 
 const TOKEN = "tok-market";
 const realm = liveRealm();
@@ -30,6 +33,8 @@ async function setup() {
   const seeded = await seededRepository(
     ITEMS.map((item, index) => uniqueObservation({ hash: `h${index}`, name: item.name, baseCode: item.base })),
     realm,
+    // Saves as the host's store does, which cannot read back a lone surrogate half.
+    new HostTextStore(),
   );
   const sent: { name: string; init: ManualRequestInit }[] = [];
   let reply: Reply = page;
@@ -108,6 +113,26 @@ describe("live price provider", () => {
     expect(s.sent).toHaveLength(3);
     expect(s.core.view().marketCooldownUntil).toBe(MARKET_NOW + ROUTINE_COOLDOWN_MS);
     expect((await s.states()).slice(3).map(([, state]) => state)).toEqual(["succeeded", "succeeded", "succeeded"]);
+  });
+
+  it("saves the evidence of a page whose seller texts hold lone surrogate halves with U+FFFD in their place", async () => {
+    const s = await setup();
+    const crest = { name: "Harlequin Crest", base_code: "uap" };
+    const rows = [
+      listingRow("sound", "3 hr", crest, {}, realm),
+      listingRow("noted", "2 HR \ud800", crest, {}, realm),
+      listingRow("h6\udfff low", "4 hr", crest, {}, realm),
+    ];
+    s.answer((name) => (name === crest.name ? manualResponse(200, [], JSON.stringify(marketPage(rows))) : page(name)));
+    await s.enqueue("a");
+    await s.worker.wake(realm);
+    expect((await s.states())[0]).toEqual(["a0", "succeeded", undefined]);
+    const saved = (await s.repository.readDocument()).valuations.find((entry) => entry.itemId === s.items[0]!.id)!;
+    expect(saved.estimate.market!.listings.map((listing) => [listing.id, listing.priceText, listing.url])).toEqual([
+      ["sound", "3 hr", marketListingUrl("sound")],
+      ["noted", "2 HR \ufffd", marketListingUrl("noted")],
+      ["h6\ufffd low", "4 hr", `https://${BUILD_SETTINGS.siteDomain}/market/listing/h6%EF%BF%BD%20low`],
+    ]);
   });
 
   it("fails only the jobs of a search answered 422 and publishes nothing", async () => {

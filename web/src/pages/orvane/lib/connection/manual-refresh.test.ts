@@ -3,10 +3,10 @@ import { createManualCore, HOUR_MS, ROUTINE_COOLDOWN_MS } from "./manual-core";
 import type { ManualRequestInit, ManualResponse } from "./manual-response";
 import { manualResponse } from "./manual-response";
 import { createManualRefresh } from "./manual-refresh";
-import { MemoryStore } from "../ledger/memory-repository";
 import { reconcileSnapshot } from "../inventory/reconcile";
 import { createRepository, emptyInventory } from "../ledger/repository";
 import { sharedStashUrl } from "../inventory/snapshot-import";
+import { HostTextStore } from "../../testing/host-text-store";
 import { liveRealm, snapshot } from "../../testing/ledger-fixtures";
 import type { RealmKey } from "../ledger/types";
 
@@ -37,7 +37,8 @@ function deferred<T>() {
 }
 
 function setup() {
-  const store = new MemoryStore();
+  // Saves as the host's store does, which cannot read back a lone surrogate half.
+  const store = new HostTextStore();
   const sent: { url: string; init: ManualRequestInit }[] = [];
   let reply: () => Promise<ManualResponse> = () => Promise.resolve(answer(200));
   const repository = vi.fn((owner: RealmKey) => createRepository(store, owner));
@@ -87,6 +88,16 @@ describe("stash refresh", () => {
     expect((await s.items()).map((item) => [item.name, item.status])).toEqual([["Harlequin Crest", "present"]]);
     expect(s.core.view()).toMatchObject({ revision: 1, busy: false, error: null, cooldownUntil: START + ROUTINE_COOLDOWN_MS });
     expect(s.core.view().requests.stash).toBe(1);
+  });
+
+  it("saves a row whose texts hold lone surrogate halves with U+FFFD in their place", async () => {
+    const s = setup();
+    s.connect();
+    s.answer(() => Promise.resolve(answer(200, { items: [stashRow({ name: "lone\ud800high", note: { "seller\udc00": "x\udbff" } })] })));
+    await s.ops.refresh();
+    expect(s.core.view()).toMatchObject({ revision: 1, error: null });
+    const [item] = await s.items();
+    expect([item!.name, item!.raw.note]).toEqual(["lone\ufffdhigh", { "seller\ufffd": "x\ufffd" }]);
   });
 
   it("shares one flight between concurrent calls", async () => {

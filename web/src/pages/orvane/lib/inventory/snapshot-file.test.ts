@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { SAMPLE_SNAPSHOTS } from "../../fixtures/session";
 import { LOCAL_REALM_KEY } from "./local-realm";
 import { MemoryStore } from "../ledger/memory-repository";
+import { HostTextStore } from "../../testing/host-text-store";
 import { createRepository } from "../ledger/repository";
 import { importSnapshotFile, readSnapshotFile, SNAPSHOT_FILE_BYTES_MAX, storeLocalRealm } from "./snapshot-file";
 import type { RealmKey } from "../ledger/types";
@@ -48,6 +49,20 @@ describe("importSnapshotFile", () => {
     const second = await createRepository(store, realm).readDocument();
     expect(second.inventory.items).toHaveLength(first.inventory.items.length);
     expect(second.snapshots).toHaveLength(1);
+  });
+
+  it("saves a file whose texts hold lone surrogate halves with U+FFFD in their place", async () => {
+    const store = new HostTextStore();
+    const sample = SAMPLE_SNAPSHOTS[0] as { realm: object; items: object[] };
+    const hostile = {
+      ...sample,
+      realm: { ...sample.realm, account: "Exported\udc00" },
+      items: sample.items.map((item, index) => (index === 0 ? { ...item, name: "lone\ud800high" } : item)),
+    };
+
+    const realm = await importSnapshotFile(file(JSON.stringify(hostile)), (owner) => createRepository(store, owner));
+    expect(realm.account).toBe("Exported\ufffd");
+    expect((await createRepository(store, realm).readDocument()).inventory.items.map((item) => item.name)).toContain("lone\ufffdhigh");
   });
 });
 

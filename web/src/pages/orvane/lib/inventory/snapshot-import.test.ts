@@ -319,6 +319,13 @@ describe("parseSnapshotInSlices", () => {
     expect(pauses).toBeGreaterThanOrEqual(3);
   });
 
+  it("reads a lone surrogate half as U+FFFD, whole and in slices", async () => {
+    const hostile = large.replace('"name":"Shako"', '"name":"lone\\ud800high"');
+    const names = (read: InventorySnapshot) => new Set(read.items.map((item) => item.name));
+    expect(names(parseSnapshot(hostile))).toEqual(new Set(["lone\ufffdhigh", "Shako"]));
+    expect(await parseSnapshotInSlices(hostile, async () => undefined)).toEqual(parseSnapshot(hostile));
+  });
+
   it.each<[string, string]>([
     ...REFUSED.map(([name, body]): [string, string] => [name, body]),
     ["a bad item in the last slice", text(snapshot({ items: [...items(1100), observation({ hash: "bad", quantity: 0 })] }))],

@@ -4,6 +4,7 @@ import { rejectCredentials } from "../ledger/credentials";
 import { trustObservations } from "../ledger/document-check";
 import { boundedText } from "../ledger/bounded-text";
 import { isRecord } from "../ledger/json-record";
+import { parseOutsideJson } from "../ledger/outside-json";
 import { observationSchema, parseRecord, snapshotSchema, SNAPSHOT_ITEMS_MAX, TEXT_MAX } from "../ledger/schema";
 import type { CurrencyBalance, InventorySnapshot, ItemObservation, RealmKey, SourceRead } from "../ledger/types";
 
@@ -28,7 +29,7 @@ const LOCATION_SEPARATOR = " \u00b7 ";
 
 export function parseSnapshot(text: string): InventorySnapshot {
   if (text.length > SNAPSHOT_TEXT_MAX) throw new Error(SNAPSHOT_TOO_LARGE);
-  const value: unknown = JSON.parse(text);
+  const value = parseOutsideJson(text);
   rejectCredentials(value);
   return consistentSnapshot(parseRecord(snapshotSchema, value));
 }
@@ -44,7 +45,7 @@ const observationsSchema = z.array(observationSchema);
  */
 export async function parseSnapshotInSlices(text: string, pause: () => Promise<void>): Promise<InventorySnapshot> {
   if (text.length > SNAPSHOT_TEXT_MAX) throw new Error(SNAPSHOT_TOO_LARGE);
-  const value: unknown = JSON.parse(text);
+  const value = parseOutsideJson(text);
   await pause();
   const items = isRecord(value) ? value.items : undefined;
   if (!isRecord(value) || !Array.isArray(items) || items.length > SNAPSHOT_ITEMS_MAX) return wholeSnapshot(value);

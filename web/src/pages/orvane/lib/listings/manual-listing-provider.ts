@@ -15,6 +15,7 @@ import { Failure, ROUTINE_COOLDOWN_MS } from "../connection/manual-core";
 import { ANOTHER_REQUEST_RUNNING } from "../connection/manual-price-provider";
 import type { ManualRefresh } from "../connection/manual-refresh";
 import type { ManualRequestInit, ManualResponse } from "../connection/manual-response";
+import { parseOutsideJson } from "../ledger/outside-json";
 import type { OrvaneRepository } from "../ledger/repository";
 import type { ListingSaleUndo, RealmKey } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, realmKey } from "../ledger/types";
@@ -155,7 +156,7 @@ export function createManualListingProvider(
           rateLimitedPost = response.status === 429;
           const text = await response.text();
           try {
-            return { status: response.status, data: JSON.parse(text) as unknown };
+            return { status: response.status, data: parseOutsideJson(text) };
           } catch {
             return { status: response.status };
           }
