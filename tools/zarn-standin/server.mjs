@@ -11,7 +11,9 @@
 // The control server (plain HTTP on 127.0.0.1) is for the tests:
 //   GET  /record            every request received: route, method, host, path, query pairs, header pairs, body
 //   GET  /duplicates        the listing writes (creation, removal) received more than once with the same path and body
-//   POST /fault             {route, status?, retryAfter?, reset?: "before" | "after", slowBody?, oversize?, times?}
+//   POST /fault             {route, status?, retryAfter?, reset?: "before" | "after", slowBody?, oversize?, answer?, times?}
+//                           answer: a JSON text sent as it stands, with status 200, in place of the route's own answer:
+//                           a text, so that it can hold what no value sent through the program's host can (a lone surrogate half)
 //   POST /sign-in           {action: "complete" | "refuse"} for every sign-in still waiting
 //   POST /token             a fresh access token the services accept
 // Routes: stash, search, lookup, read, create, remove, start, poll, me.
@@ -202,6 +204,10 @@ function handle(req, res) {
       if (fault.retryAfter !== undefined) res.setHeader('retry-after', fault.retryAfter);
       res.statusCode = fault.status;
       return res.end();
+    }
+    if (fault?.answer !== undefined) {
+      res.setHeader('content-type', 'application/json');
+      return res.end(fault.answer);
     }
     const [status, answer] = serve(route, req, url, body);
     keep();

@@ -8,6 +8,7 @@ import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
 import { createKilledRoad, createRecoveredRoad } from "./recovery-road";
 import { figures, monthFullStashRoad, monthRoad, monthStartRoad } from "./month-road";
+import { outsideTextsRestartRoad, outsideTextsRoad } from "./outside-texts-road";
 import { stashBench } from "./stash-bench";
 import { stashRoad } from "./stash-road";
 import type { Step } from "./step";
@@ -20,6 +21,8 @@ const ROADS: Record<string, () => Step[]> = {
   "lost-answer": lostAnswerRoad,
   stash: stashRoad,
   "create-recovered": createRecoveredRoad,
+  "outside-texts": outsideTextsRoad,
+  "outside-texts-restart": outsideTextsRestartRoad,
 };
 
 /** Roads whose launch ends with the program killed once they have passed, while what they started runs on. */
