@@ -4,6 +4,7 @@ import { MemoryStore, previewStore } from "./lib/ledger/memory-repository";
 import { createRepository } from "./lib/ledger/repository";
 import { deferred } from "./testing/deferred";
 import { fakeListingProvider } from "./testing/fake-listing-provider";
+import { shownText } from "./testing/shown-text";
 import { alert, attempt, demoEstimate, fullDocument, item, liveRealm, sampleRealm, snapshot } from "./testing/ledger-fixtures";
 import type { LedgerDocument, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
@@ -121,7 +122,7 @@ describe("OrvanePage", () => {
       "Outcome uncertain",
       "Local listing draft",
     ]);
-    expect(within(entries[0]!).getByText("Shared 1 · 1,1 · Quantity: 1")).toBeTruthy();
+    expect(within(entries[0]!).getByText(shownText("Shared 1 · 1,1 · Quantity: 1"))).toBeTruthy();
     expect(within(entries[1]!).queryByRole("button")).toBeNull();
     fireEvent.click(within(entries[0]!).getByRole("button", { name: "Save receipt locally" }));
     // Both actions wait while one runs.
@@ -168,7 +169,7 @@ describe("OrvanePage", () => {
       await screen.findByRole("button", { name: "Load sample stash" });
       const file = new File([JSON.stringify(snapshot({ id: "imported-1", realm }))], "stash.json", { type: "application/json" });
       fireEvent.change(screen.getByLabelText("Import snapshot"), { target: { files: [file] } });
-      await screen.findByText(/Importer · Season 14/);
+      await screen.findByText(shownText(/Importer · Season 14/));
       const importButton = () => screen.getByRole("button", { name: "Import snapshot" }) as HTMLButtonElement;
       expect([importButton().disabled, screen.queryByText("Working…") !== null]).toEqual([true, true]);
       answer.resolve();

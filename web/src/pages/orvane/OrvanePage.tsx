@@ -4,12 +4,14 @@ import { t } from "../../i18n";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
 import { AffixSearchDialog } from "./components/AffixSearchDialog";
 import { CreateListingDialog } from "./components/CreateListingDialog";
+import { FilledText } from "./components/FilledText";
 import { InventoryControls } from "./components/InventoryControls";
 import { InventoryTable } from "./components/InventoryTable";
 import { ListingPreview } from "./components/ListingPreview";
 import { ListingQueuePanel } from "./components/ListingQueuePanel";
 import { ListingsPanel } from "./components/ListingsPanel";
 import { PriceResult } from "./components/PriceResult";
+import { RealmLine } from "./components/RealmLine";
 import { ThresholdSettings } from "./components/ThresholdSettings";
 import { WorkspaceChecks } from "./components/WorkspaceChecks";
 import { WorkspaceHistory } from "./components/WorkspaceHistory";
@@ -334,8 +336,7 @@ export function OrvanePage({
         </div>
         <div className="ov-realm">
           <span>
-            ● {owner.account} · {t("orvane:season", { season: owner.seasonId })} · {owner.hardcore ? t("orvane:hardcore") : t("orvane:softcore")} ·{" "}
-            {owner.ladder ? t("orvane:ladder") : t("orvane:nonLadder")}
+            ● <RealmLine realm={owner} />
           </span>
           <span>
             {t("orvane:lastSnapshot")} {observedAt > 0 ? localDateTime(observedAt) : NO_TIME}
@@ -358,7 +359,7 @@ export function OrvanePage({
               const watermark = ledger.inventory.sourceWatermarks[source.id];
               return (
                 <p key={source.id}>
-                  {source.id} · {t(`orvane:sourceStatus.${source.status}`)} ·{" "}
+                  <bdi>{source.id}</bdi> · {t(`orvane:sourceStatus.${source.status}`)} ·{" "}
                   {t("orvane:sourceLastSuccess", { time: watermark === undefined ? NO_TIME : localDateTime(watermark) })}
                 </p>
               );
@@ -387,7 +388,7 @@ export function OrvanePage({
               {t("orvane:alertMessage", { count: alerts.length })}
               {alerts.map(({ item }) => (
                 <button type="button" key={item.id} onClick={() => openDraft(item)}>
-                  {t("orvane:reviewAlert", { name: item.name })}
+                  <FilledText textKey="orvane:reviewAlert" name="name" value={item.name} />
                 </button>
               ))}
             </>
@@ -494,7 +495,9 @@ export function OrvanePage({
             <div>
               {balances.map((balance) => (
                 <div key={`${balance.sourceId}\u0000${balance.code}`}>
-                  <span>{currencyLabel(balance.code)}</span>
+                  <span>
+                    <bdi>{currencyLabel(balance.code)}</bdi>
+                  </span>
                   <strong>{groupedQuantity(balance.quantity)}</strong>
                 </div>
               ))}

@@ -2,6 +2,7 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { affixSearchOptions, defaultAffixSearch } from "../lib/rolls/affix-search";
 import { item } from "../testing/ledger-fixtures";
+import { shownText } from "../testing/shown-text";
 import type { InventoryItem } from "../lib/ledger/types";
 import { AffixSearchDialog, type AffixSearchDialogProps } from "./AffixSearchDialog";
 
@@ -48,7 +49,7 @@ describe("AffixSearchDialog", () => {
     expect(screen.getByRole("heading", { name: "Choose search affixes: Storm Loop" })).toBeTruthy();
     expect(screen.getByText("3 / 3 selected")).toBeTruthy();
     expect(screen.getAllByText("Recommended")).toHaveLength(3);
-    expect(screen.getByText("Your values: 30")).toBeTruthy();
+    expect(screen.getByText(shownText("Your values: 30"))).toBeTruthy();
     OPTIONS.forEach((option, index) => expect(box(index).checked).toBe(option.recommended));
   });
 

@@ -2,6 +2,7 @@ import { useState } from "react";
 import { t } from "../../../i18n";
 import { canSubmitChoice, choiceRows, recommendedChoice, startingChoice, submittedSearch, toggleChoice } from "../lib/rolls/affix-choice";
 import type { AffixSearch, InventoryItem } from "../lib/ledger/types";
+import { FilledText } from "./FilledText";
 import { ModalDialog } from "./ModalDialog";
 
 const VALUE_SEPARATOR = " / ";
@@ -20,7 +21,12 @@ export interface AffixSearchDialogProps {
 /** The affix-search dialog: the page's modal dialog around the choice of affixes. */
 export function AffixSearchDialog(props: AffixSearchDialogProps) {
   return (
-    <ModalDialog title={text("title", { name: props.item.name })} description={text("help")} className="ov-affix-dialog" onClose={props.onClose}>
+    <ModalDialog
+      title={<FilledText textKey="orvane:affixSearch.title" name="name" value={props.item.name} />}
+      description={text("help")}
+      className="ov-affix-dialog"
+      onClose={props.onClose}
+    >
       <AffixSearchContent {...props} />
     </ModalDialog>
   );
@@ -56,7 +62,10 @@ function AffixSearchContent({ item, initialProfile, disabled = false, cooldownSe
           <label key={row.key}>
             <input type="checkbox" checked={row.checked} disabled={row.disabled} onChange={() => setChoice((current) => toggleChoice(current, row.key))} />
             <span>
-              {row.label} <small>{text("observed", { values: row.values.join(VALUE_SEPARATOR) })}</small>
+              <bdi>{row.label}</bdi>{" "}
+              <small>
+                <FilledText textKey="orvane:affixSearch.observed" name="values" value={row.values.join(VALUE_SEPARATOR)} />
+              </small>
             </span>
             {/* Not a span: the option text's rule stretches every span of the label. */}
             {row.recommended && <bdi className="ov-badge">{text("recommended")}</bdi>}

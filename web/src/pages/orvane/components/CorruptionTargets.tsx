@@ -59,7 +59,7 @@ function TargetRow({ target, currency, socketMaximum }: { target: CorruptionMark
     <article className="ov-corruption-target-row" aria-label={atMaximum ? `${label} ${maximum}` : label}>
       <div className="ov-corruption-target-heading">
         <strong>
-          {label}
+          <bdi>{label}</bdi>
           {atMaximum && <> {maximumMark()}</>}
         </strong>
         <strong className="ov-corruption-target-price">{`${formatPrice(cohort.median)} ${currency}`}</strong>
@@ -158,7 +158,10 @@ export function CorruptionTargets({ guidance, currencies }: CorruptionTargetsPro
                 .filter((target) => target.cohort.reasons.length > 0)
                 .map((target, index) => (
                   <div key={`${currency}:${target.key}:${index}`}>
-                    <strong>{`${currency} · ${targetLabel(target)}`}</strong>
+                    <strong>
+                      {`${currency} · `}
+                      <bdi>{targetLabel(target)}</bdi>
+                    </strong>
                     <ul className="ov-estimate-reasons">
                       {target.cohort.reasons.map((reason) => (
                         <li key={reason}>{t(`orvane:corruption.market.reasons.${reason}`)}</li>

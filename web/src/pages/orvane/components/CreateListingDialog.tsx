@@ -19,13 +19,13 @@ import {
 } from "../lib/listings/listing-review";
 import { suggestedListingPrice } from "../lib/listings/listing-price";
 import { prepareMarketEstimate } from "../lib/market/prepare-market-estimate";
-import { realmLine } from "../lib/workspace/realm-line";
 import type { InventoryItem, ListingAction, ListingIntent, ListingSaleUndo, PriceEstimate, RealmKey } from "../lib/ledger/types";
 import { realmKey } from "../lib/ledger/types";
 import { useGuardedOperations } from "../use-guarded-operations";
 import { ItemInspection } from "./ItemInspection";
 import { MarketListingLink } from "./MarketListingLink";
 import { ModalDialog } from "./ModalDialog";
+import { RealmLine } from "./RealmLine";
 import { ValuationDetails } from "./ValuationDetails";
 
 const SEPARATOR = " · ";
@@ -97,14 +97,18 @@ export function CreateListingDialog({
     <ModalDialog title={t("orvane:listing.title")} description={t("orvane:listing.reviewHelp")} onClose={onClose}>
       <div className="ov-item ov-listing-item">
         <ItemInspection item={item} seasonId={realm.seasonId} />
-        <h3>{item.name}</h3>
+        <h3>
+          <bdi>{item.name}</bdi>
+        </h3>
       </div>
       <p>
-        {item.location}
+        <bdi>{item.location}</bdi>
         {SEPARATOR}
         {t("orvane:listing.quantity", { count: item.quantity })}
       </p>
-      <p>{realmLine(realm)}</p>
+      <p>
+        <RealmLine realm={realm} />
+      </p>
       <ValuationDetails estimate={estimate} item={item} askingPrice={{ amount: amountOf(amount), currency }} />
       {suggestion && <p>{t("orvane:listing.suggested", { amount: plainDecimal(suggestion.amount), currency: suggestion.currency })}</p>}
       {queued && (
@@ -117,7 +121,9 @@ export function CreateListingDialog({
           <p>
             <strong>{t(`orvane:listing.states.${shown.state}`)}</strong>
           </p>
-          <p>{shown.price}</p>
+          <p>
+            <bdi>{shown.price}</bdi>
+          </p>
           {shown.error && <p>{listingErrorText(shown.error)}</p>}
           {shown.state === "uncertain" && <p>{t("orvane:listing.uncertainHelp")}</p>}
           {shown.listingId && <MarketListingLink id={shown.listingId} />}

@@ -87,14 +87,19 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
         <div className="ov-item">
           <ItemInspection item={item} seasonId={seasonId} />
           <div>
-            <strong>{item.name}</strong>
+            <strong>
+              <bdi>{item.name}</bdi>
+            </strong>
             {item.quantity > 1 && <small>{`× ${item.quantity}`}</small>}
-            <small>{`${item.attributes.quality} · ${row.firstSeen ? text("orvane:firstSeen") : text("orvane:tracked")}`}</small>
+            <small>
+              <bdi>{item.attributes.quality}</bdi>
+              {` · ${row.firstSeen ? text("orvane:firstSeen") : text("orvane:tracked")}`}
+            </small>
           </div>
         </div>
       </td>
       <td className="ov-location">
-        {item.location}
+        <bdi>{item.location}</bdi>
         <small>{text(`orvane:sourceStatus.${row.source?.status ?? "stale"}`)}</small>
         <small>{lastSuccess}</small>
       </td>

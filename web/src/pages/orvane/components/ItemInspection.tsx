@@ -27,15 +27,17 @@ export function RollLine({ roll }: { roll: ItemRoll }) {
   const highlighted = roll.amountOffset !== undefined && roll.amountText !== undefined;
   return (
     <div className={cn("ov-inspect-affix", roll.important && "ov-inspect-important")}>
-      {highlighted ? (
-        <>
-          {roll.label.slice(0, roll.amountOffset)}
-          <span className={cn("ov-inspect-roll", grade)}>{roll.amountText}</span>
-          {roll.label.slice(roll.amountOffset! + roll.amountText!.length)}
-        </>
-      ) : (
-        roll.label
-      )}
+      <bdi>
+        {highlighted ? (
+          <>
+            {roll.label.slice(0, roll.amountOffset)}
+            <span className={cn("ov-inspect-roll", grade)}>{roll.amountText}</span>
+            {roll.label.slice(roll.amountOffset! + roll.amountText!.length)}
+          </>
+        ) : (
+          roll.label
+        )}
+      </bdi>
       {roll.variable && (
         <>
           {" "}
@@ -67,12 +69,18 @@ export function ItemFrame({ item, rolls }: { item: InventoryItem; rolls: readonl
   const sockets = socketEntries(item);
   return (
     <>
-      {base !== null && <div className="ov-inspect-base">{base}</div>}
+      {base !== null && (
+        <div className="ov-inspect-base">
+          <bdi>{base}</bdi>
+        </div>
+      )}
       {states.unidentified && <div className="ov-inspect-warning">{text("unidentified")}</div>}
       {basics.length > 0 && (
         <div className="ov-inspect-basics">
           {basics.map((line, index) => (
-            <div key={index}>{line}</div>
+            <div key={index}>
+              <bdi>{line}</bdi>
+            </div>
           ))}
         </div>
       )}
@@ -88,9 +96,13 @@ export function ItemFrame({ item, rolls }: { item: InventoryItem; rolls: readonl
           <div>{text("socketContents")}</div>
           {sockets.map((socket, index) => (
             <div className="ov-inspect-socket" key={index}>
-              <strong>{socket.name}</strong>
+              <strong>
+                <bdi>{socket.name}</bdi>
+              </strong>
               {socket.lines.map((line, lineIndex) => (
-                <div key={lineIndex}>{line}</div>
+                <div key={lineIndex}>
+                  <bdi>{line}</bdi>
+                </div>
               ))}
             </div>
           ))}
@@ -205,7 +217,9 @@ function InspectionFrame({ item, seasonId, open, frameId, trigger, frameRef, onC
           <button type="button" className="ov-inspect-close" aria-label={text("close")} onClick={onClose}>
             {CLOSE_GLYPH}
           </button>
-          <Dialog.Title className={cn("ov-inspect-name", item.attributes.quality)}>{item.name}</Dialog.Title>
+          <Dialog.Title className={cn("ov-inspect-name", item.attributes.quality)}>
+            <bdi>{item.name}</bdi>
+          </Dialog.Title>
           <OpenFrame item={item} seasonId={seasonId} />
         </Dialog.Content>
       </Dialog.Portal>
@@ -340,7 +354,11 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
             PLACEHOLDER_GLYPH
           )}
         </span>
-        {showName && <span className="ov-inspect-label">{item.name}</span>}
+        {showName && (
+          <span className="ov-inspect-label">
+            <bdi>{item.name}</bdi>
+          </span>
+        )}
       </button>
       {mounted && (
         <InspectionFrame

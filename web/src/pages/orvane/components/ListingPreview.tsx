@@ -54,7 +54,9 @@ export function ListingPreview({ item, realm, estimate, stale = false, openCount
       <div className="ov-section-title">
         <div>
           <small>{t("orvane:listingPreview")}</small>
-          <h2>{item.name}</h2>
+          <h2>
+            <bdi>{item.name}</bdi>
+          </h2>
         </div>
         <button type="button" aria-label={t("orvane:close")} onClick={onClose}>
           {CLOSE_GLYPH}

@@ -94,15 +94,22 @@ export function ListingQueuePanel({ queue, readyAt, provider, busy, onChanged }:
               <article key={entry.id} aria-label={entry.itemName}>
                 <div className="ov-managed-heading">
                   <div className="ov-managed-details">
-                    <h3>{entry.itemName}</h3>
+                    <h3>
+                      <bdi>{entry.itemName}</bdi>
+                    </h3>
                     <p>
-                      {entry.location}
+                      <bdi>{entry.location}</bdi>
                       {SEPARATOR}
                       {t("orvane:listing.quantity", { count: entry.quantity })}
                     </p>
                     <p className="ov-managed-price">
                       {amount} {currency}
-                      {note !== "" && SEPARATOR + note}
+                      {note !== "" && (
+                        <>
+                          {SEPARATOR}
+                          <bdi>{note}</bdi>
+                        </>
+                      )}
                     </p>
                   </div>
                   <span className={cn("ov-badge", REVIEW_STATES.has(state) && "review")} role="status">

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { fakeListingProvider } from "../testing/fake-listing-provider";
+import { shownText } from "../testing/shown-text";
 import { deferred } from "../testing/deferred";
 import { action, attempt, fullDocument, item, liveRealm, saleUndo } from "../testing/ledger-fixtures";
 import type { ManualListingActionResult } from "../lib/connection/manual-core";
@@ -57,8 +58,8 @@ describe("ListingsPanel", () => {
     show();
     const card = article();
     expect(within(card).getByText("Listed · saved receipt").className).toBe("ov-badge");
-    expect(within(card).getByText("sample · Season 14 · Softcore · Ladder")).toBeTruthy();
-    expect(within(card).getByText("5 HR").className).toBe("ov-managed-price");
+    expect(within(card).getByText(shownText("sample · Season 14 · Softcore · Ladder"))).toBeTruthy();
+    expect(within(card).getByText("5 HR").closest("p")!.className).toBe("ov-managed-price");
     expect(within(card).getByText("Listing ID: listing_1")).toBeTruthy();
     expect(within(card).getByRole("link", { name: "View listing" }).getAttribute("href")).toContain("listing_1");
     expect(buttonsOf(card)).toEqual(["Delete listing", "Mark as sold"]);

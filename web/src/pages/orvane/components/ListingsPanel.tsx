@@ -14,13 +14,13 @@ import {
 import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
 import { inScope, storeInScope, type Scoped } from "../lib/workspace/scoped-memory";
 import type { ManualListingActionResult } from "../lib/connection/manual-core";
-import { realmLine } from "../lib/workspace/realm-line";
 import type { LedgerDocument, ListingIntent, ListingSaleUndo } from "../lib/ledger/types";
 import { realmKey } from "../lib/ledger/types";
 import { useGuardedOperations } from "../use-guarded-operations";
 import { ItemInspection } from "./ItemInspection";
 import { MarketListingLink } from "./MarketListingLink";
 import { ModalDialog } from "./ModalDialog";
+import { RealmLine } from "./RealmLine";
 
 const text = (key: string, values?: Record<string, unknown>) => t(`orvane:listingManagement.${key}`, values);
 const REVIEW_STATES = new Set(["submitting", "uncertain", "failed"]);
@@ -50,15 +50,27 @@ interface Confirmation {
 function ListingDetails({ attempt, ledger }: { attempt: ListingIntent; ledger: LedgerDocument }) {
   const inspected = useMemo(() => listingInspectionItem(ledger, attempt), [ledger, attempt]);
   const current = ledger.inventory.items.find((item) => item.id === attempt.itemId);
-  const name = attempt.submission?.itemName ?? current?.name ?? text("unknownItem", { id: attempt.itemId });
-  const location = attempt.submission?.location ?? current?.location ?? text("unknownLocation");
+  const name = attempt.submission?.itemName ?? current?.name;
+  const location = attempt.submission?.location ?? current?.location;
   return (
     <div className="ov-managed-details">
-      <h3>{inspected ? <ItemInspection item={inspected} seasonId={attempt.realm.seasonId} showName /> : name}</h3>
+      <h3>
+        {inspected ? (
+          <ItemInspection item={inspected} seasonId={attempt.realm.seasonId} showName />
+        ) : name === undefined ? (
+          text("unknownItem", { id: attempt.itemId })
+        ) : (
+          <bdi>{name}</bdi>
+        )}
+      </h3>
       {!inspected && <small>{text("itemDetailsUnavailable")}</small>}
-      <p>{location}</p>
-      <p>{realmLine(attempt.realm)}</p>
-      <p className="ov-managed-price">{attempt.price}</p>
+      <p>{location === undefined ? text("unknownLocation") : <bdi>{location}</bdi>}</p>
+      <p>
+        <RealmLine realm={attempt.realm} />
+      </p>
+      <p className="ov-managed-price">
+        <bdi>{attempt.price}</bdi>
+      </p>
       <p>{text("listingId", { id: attempt.listingId })}</p>
       {(current === undefined || current.status === "absent") && <small>{text("absentItem")}</small>}
     </div>

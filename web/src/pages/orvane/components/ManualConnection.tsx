@@ -4,6 +4,7 @@ import type { ManualView } from "../lib/connection/manual-core";
 import type { ManualSignIn } from "../lib/connection/manual-sign-in";
 import { secondsLeft } from "../lib/workspace/workspace";
 import { useCountdownClock } from "../use-clocks";
+import { FilledText } from "./FilledText";
 
 export interface ManualConnectionProps {
   connection: ManualSignIn & { refresh(): Promise<void> };
@@ -55,7 +56,9 @@ export function ManualConnection({ connection, state }: ManualConnectionProps) {
       )}
       {state.phase === "connected" && (
         <>
-          <p>{t("orvane:manual.signedIn", { name: state.username })}</p>
+          <p>
+            <FilledText textKey="orvane:manual.signedIn" name="name" value={state.username} />
+          </p>
           <div className="ov-connection-controls">
             <label>
               {t("orvane:manual.account")}

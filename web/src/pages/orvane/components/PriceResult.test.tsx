@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke, isInsideHost } from "../../../host/host";
 import { comparable, estimateWith, marketEvidence, shako } from "../testing/corruption-fixtures";
+import { shownText } from "../testing/shown-text";
 import { demoEstimate } from "../testing/ledger-fixtures";
 import type { Comparable, MarketEvidence, MarketValuation, PriceEstimate } from "../lib/ledger/types";
 import { PriceResult, type PriceResultProps } from "./PriceResult";
@@ -171,7 +172,7 @@ describe("PriceResult", () => {
     });
     show({ estimate: checked([listing]) });
     const body = document.querySelector(".ov-comparables > details") as HTMLElement;
-    expect(within(body).getByText(`${new Date(1000).toLocaleString()} · Harlequin Crest`)).toBeTruthy();
+    expect(within(body).getByText(shownText(`${new Date(1000).toLocaleString()} · Harlequin Crest`))).toBeTruthy();
     const table = within(body).getByRole("table", { name: "Differences from your item" });
     const rows = within(table)
       .getAllByRole("row")

@@ -6,6 +6,7 @@ import { prepareMarketEstimate } from "../lib/market/prepare-market-estimate";
 import { listingAsk, shownListings, showsNoMatches, type ShownListing } from "../lib/market/price-result";
 import type { InventoryItem, MarketEvidence, MarketPriceSummary, PriceEstimate } from "../lib/ledger/types";
 import { CorruptionAnalysis } from "./CorruptionAnalysis";
+import { FilledText } from "./FilledText";
 import { ZarnLink } from "./MarketListingLink";
 import { ModalDialog } from "./ModalDialog";
 import { ValuationDetails } from "./ValuationDetails";
@@ -37,7 +38,7 @@ export function PriceResult({ name, estimate: saved, onClose, onCreate, onRefine
   const evidence = estimate.market;
 
   return (
-    <ModalDialog title={market("resultTitle", { name })} description={market("savedNotice")} onClose={onClose}>
+    <ModalDialog title={<FilledText textKey="orvane:market.resultTitle" name="name" value={name} />} description={market("savedNotice")} onClose={onClose}>
       <ValuationDetails estimate={estimate} item={item} />
       {onRefineSearch && (
         <button type="button" disabled={refineSearchDisabled} onClick={() => !refineSearchDisabled && onRefineSearch()}>
@@ -86,7 +87,9 @@ function SavedAffixSearch({ labels, keys }: { labels: readonly string[]; keys: n
         <>
           <ul>
             {labels.map((label, index) => (
-              <li key={index}>{label}</li>
+              <li key={index}>
+                <bdi>{label}</bdi>
+              </li>
             ))}
           </ul>
           <p>{t("orvane:affixSearch.presence")}</p>
@@ -119,7 +122,9 @@ function VariantGroups({ groups }: { groups: MarketEvidence["groups"] }) {
             {SEPARATOR}
             {group.count}
           </strong>
-          <p>{group.label}</p>
+          <p>
+            <bdi>{group.label}</bdi>
+          </p>
           {group.prices.length === 0 ? (
             <small>{market("notesOnly")}</small>
           ) : (
@@ -155,7 +160,9 @@ function RollBreakdown({ rolls }: { rolls: MarketEvidence["rolls"] }) {
       <p>{market("rollHelp")}</p>
       {rolls.map((roll, index) => (
         <section key={index}>
-          <strong>{roll.label}</strong>
+          <strong>
+            <bdi>{roll.label}</bdi>
+          </strong>
           <small>{rollLine(roll)}</small>
           {roll.rangeNote !== undefined && <p>{roll.rangeNote}</p>}
           <div className="ov-roll-values">
@@ -182,15 +189,20 @@ function SavedListing({ shown: { listing, selected, badge }, onOpenFailed }: { s
     <details className={cn(selected && "ov-selected-comparable")}>
       <summary>
         {listing.matches && MATCH_MARK}
-        {ask ?? market("notesOnly")}
-        {listing.amount !== undefined && listing.priceText !== "" && <small> {listing.priceText}</small>}
+        {ask === null ? market("notesOnly") : <bdi>{ask}</bdi>}
+        {listing.amount !== undefined && listing.priceText !== "" && (
+          <small>
+            {" "}
+            <bdi>{listing.priceText}</bdi>
+          </small>
+        )}
         {badge && <span className={cn("ov-badge", selected && "success")}>{market(badge)}</span>}{" "}
         <small>{listing.matches ? market("matchesYours") : listing.differences.join(SEPARATOR)}</small>
       </summary>
       <p>
         {new Date(listing.createdAt).toLocaleString()}
         {SEPARATOR}
-        {listing.name}
+        <bdi>{listing.name}</bdi>
       </p>
       {differences.length > 0 && (
         <div className="ov-comparison-scroll">
@@ -207,9 +219,15 @@ function SavedListing({ shown: { listing, selected, badge }, onOpenFailed }: { s
             <tbody>
               {differences.map((difference, index) => (
                 <tr key={index}>
-                  <th scope="row">{difference.label}</th>
-                  <td>{difference.own}</td>
-                  <td>{difference.other}</td>
+                  <th scope="row">
+                    <bdi>{difference.label}</bdi>
+                  </th>
+                  <td>
+                    <bdi>{difference.own}</bdi>
+                  </td>
+                  <td>
+                    <bdi>{difference.other}</bdi>
+                  </td>
                   <td>
                     <span className={cn("ov-badge", difference.impact !== "minor" && "review")}>{market(`impact.${difference.impact}`)}</span>
                   </td>
@@ -225,7 +243,9 @@ function SavedListing({ shown: { listing, selected, badge }, onOpenFailed }: { s
         </p>
       ))}
       {listing.modifiers.map((modifier, index) => (
-        <p key={`modifier-${index}`}>{modifier.label}</p>
+        <p key={`modifier-${index}`}>
+          <bdi>{modifier.label}</bdi>
+        </p>
       ))}
       {/* The saved address is checked only for its length: only a page of the game's own site becomes a link. */}
       {validAuthUrl(listing.url) ? (
@@ -233,7 +253,9 @@ function SavedListing({ shown: { listing, selected, badge }, onOpenFailed }: { s
           {market("openListing")}
         </ZarnLink>
       ) : (
-        <p>{listing.url}</p>
+        <p>
+          <bdi>{listing.url}</bdi>
+        </p>
       )}
     </details>
   );

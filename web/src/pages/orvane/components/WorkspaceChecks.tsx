@@ -31,7 +31,9 @@ export function WorkspaceChecks({ ledger, onView, onCancel }: WorkspaceChecksPro
     return (
       <article key={job.id}>
         <div>
-          <strong>{name}</strong>
+          <strong>
+            <bdi>{name}</bdi>
+          </strong>
           <p>{line}</p>
         </div>
         <span className="ov-badge">{priceCheckStateLabel(job)}</span>

@@ -50,8 +50,12 @@ export function WorkspaceHistory({ ledger, listingProvider, busy, onSaveReceipt,
       return (
         <article key={entry.key}>
           <div>
-            <strong>{itemWithId(ledger, event.itemId)?.name ?? t("orvane:currency")}</strong>
-            <p>{event.detail}</p>
+            <strong>
+              <bdi>{itemWithId(ledger, event.itemId)?.name ?? t("orvane:currency")}</bdi>
+            </strong>
+            <p>
+              <bdi>{event.detail}</bdi>
+            </p>
           </div>
           <span>{t(`orvane:events.${event.type}`)}</span>
           <time dateTime={new Date(event.at).toISOString()}>{new Date(event.at).toLocaleTimeString()}</time>
@@ -67,16 +71,20 @@ export function WorkspaceHistory({ ledger, listingProvider, busy, onSaveReceipt,
     return (
       <article key={entry.key}>
         <div>
-          <strong>{submission?.itemName ?? item?.name ?? t("orvane:item")}</strong>
+          <strong>
+            <bdi>{submission?.itemName ?? item?.name ?? t("orvane:item")}</bdi>
+          </strong>
           <p>
-            {submission?.location ?? item?.location ?? ""}
+            <bdi>{submission?.location ?? item?.location ?? ""}</bdi>
             {SEPARATOR}
             {t("orvane:listing.quantity", { count: submission?.quantity ?? item?.quantity ?? 1 })}
           </p>
           <time dateTime={new Date(attempt.createdAt).toISOString()}>{new Date(attempt.createdAt).toLocaleString()}</time>
         </div>
         <span>{state}</span>
-        <span>{record.price}</span>
+        <span>
+          <bdi>{record.price}</bdi>
+        </span>
         {record.listingId !== undefined && <MarketListingLink id={record.listingId} />}
         {listingProvider && receipt && (
           <button type="button" disabled={busy} onClick={() => onSaveReceipt(attempt)}>

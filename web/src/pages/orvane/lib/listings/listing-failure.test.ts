@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { listingFailureText } from "./listing-failure";
 import { Failure } from "../connection/manual-core";
-import { realmLine } from "../workspace/realm-line";
+import { realmTerms } from "../workspace/realm-line";
 import type { RealmKey } from "../ledger/types";
 
 describe("listingFailureText", () => {
@@ -27,13 +27,13 @@ describe("listingFailureText", () => {
   });
 });
 
-describe("realmLine", () => {
+describe("realmTerms", () => {
   const realm = (hardcore: boolean, ladder: boolean): RealmKey => ({ ownerId: "o1", account: "Kell", seasonId: "14", hardcore, ladder });
 
   it.each([
-    [realm(false, true), "Kell · Season 14 · Softcore · Ladder"],
-    [realm(true, false), "Kell · Season 14 · Hardcore · Non-ladder"],
+    [realm(false, true), "Season 14 · Softcore · Ladder"],
+    [realm(true, false), "Season 14 · Hardcore · Non-ladder"],
   ])("%j", (key, line) => {
-    expect(realmLine(key)).toBe(line);
+    expect(realmTerms(key)).toBe(line);
   });
 });

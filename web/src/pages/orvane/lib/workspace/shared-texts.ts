@@ -10,11 +10,22 @@ export interface SharedTexts {
   text(key: string): string;
   /** The text of key with its one placeholder, name, set to value. */
   filled(key: string, name: string, value: string): string;
+  /** The text of key cut where its placeholder name stands: one part more than the placeholder's places. */
+  parts(key: string, name: string): readonly string[];
 }
 
 function lookups(): SharedTexts {
   const texts = new Map<string, string>();
   const templates = new Map<string, string[]>();
+  const parts = (key: string, name: string) => {
+    const templateKey = `${key}\u0000${name}`;
+    let found = templates.get(templateKey);
+    if (found === undefined) {
+      found = t(key, { [name]: SLOT }).split(SLOT);
+      templates.set(templateKey, found);
+    }
+    return found;
+  };
   return {
     text(key) {
       let value = texts.get(key);
@@ -25,14 +36,10 @@ function lookups(): SharedTexts {
       return value;
     },
     filled(key, name, value) {
-      const templateKey = `${key}\u0000${name}`;
-      let parts = templates.get(templateKey);
-      if (parts === undefined) {
-        parts = t(key, { [name]: SLOT }).split(SLOT);
-        templates.set(templateKey, parts);
-      }
-      return parts.length === 2 ? parts[0] + value + parts[1] : parts.join(value);
+      const found = parts(key, name);
+      return found.length === 2 ? found[0] + value + found[1] : found.join(value);
     },
+    parts,
   };
 }
 
