@@ -8,6 +8,7 @@ import type { Step } from "./step";
 import { receivedCount, screenshot, standin } from "./host-tools";
 import {
   awaitLanes,
+  CHECK_WAIT_MS,
   chooseAccount,
   connectionPanel,
   deleteListing,
@@ -64,13 +65,13 @@ export function faultRoad(): Step[] {
       async () => {
         await fault("search", { status: 429, retryAfter: "2" });
         await press(`Price check ${PRICED_ITEM}`);
-        await waitFor("the cooldown state", () => textOf(row(PRICED_ITEM) ?? document.body).includes("Wait before retry"));
+        await waitFor("the cooldown state", () => textOf(row(PRICED_ITEM) ?? document.body).includes("Wait before retry"), CHECK_WAIT_MS);
         await shown(COOLDOWN_TEXT, () => row(PRICED_ITEM) ?? null);
         await shown(/Market checks available in \d+ seconds\./);
         if ((await receivedCount("search")) !== 1) throw new Error("the refused search was sent again");
         // The cooldown lasts at least 30 seconds whatever the service asked; then the user checks again.
         await press(`Price check ${PRICED_ITEM}`, () => document, LANE_WAIT_MS);
-        await enabledButton(`View saved price check for ${PRICED_ITEM}`);
+        await enabledButton(`View saved price check for ${PRICED_ITEM}`, () => document, CHECK_WAIT_MS);
         if ((await receivedCount("search")) !== 2) throw new Error("not one search for the second check");
       },
     ],
@@ -124,7 +125,7 @@ export function lostAnswerRoad(): Step[] {
       "a listing created",
       async () => {
         await press(`Price check ${PRICED_ITEM}`);
-        await enabledButton(`View saved price check for ${PRICED_ITEM}`);
+        await enabledButton(`View saved price check for ${PRICED_ITEM}`, () => document, CHECK_WAIT_MS);
         await queueListing(await openPriceResult());
         await shown("Listing created", queuePanel, LANE_WAIT_MS);
         listingId = await listingShown("Listed · saved receipt");

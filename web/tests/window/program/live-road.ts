@@ -9,6 +9,12 @@ import { choose, dialog, enabledButton, named, pause, press, row, shown, textOf,
 
 /** Long enough for a lane's 30-second cooldown to end and the next request to be answered. */
 export const LANE_WAIT_MS = 75_000;
+/**
+ * Long enough for a price check's outcome on a busy machine: the page's 30-second request time-out
+ * and the three ledger writes around the search (the job queued, claimed and settled), each synced
+ * to disk, which takes seconds apiece while other builds keep the disk busy.
+ */
+export const CHECK_WAIT_MS = 60_000;
 export const PRICED_ITEM = "Harlequin Crest";
 const STASH_ITEMS = ["Grim Band", PRICED_ITEM, "Ist Rune"];
 /** The user asks more than the ask the stand-in's listings suggest for the crest (1.75 HR). */
@@ -123,7 +129,7 @@ export function liveRoad(): Step[] {
       "a price check against the stand-in's listings",
       async () => {
         await press(`Price check ${PRICED_ITEM}`);
-        await enabledButton(`View saved price check for ${PRICED_ITEM}`);
+        await enabledButton(`View saved price check for ${PRICED_ITEM}`, () => document, CHECK_WAIT_MS);
         // A market estimate from the stand-in's two crest asks, which needs review while it is current.
         await shown(/1\.50–2\.00 HR\s*Active asking prices.*Needs review/, () => row(PRICED_ITEM) ?? null);
         const searches = await receivedCount("search");
