@@ -5,7 +5,7 @@
  */
 import type { Step } from "./step";
 import { screenshot, standin } from "./host-tools";
-import { chooseAccount, connectionPanel, openPriceResult, PRICED_ITEM, signIn } from "./live-road";
+import { CHECK_WAIT_MS, chooseAccount, connectionPanel, openPriceResult, PRICED_ITEM, signIn } from "./live-road";
 import { chooseFile, enabledButton, press, row, shown, textOf, waitFor } from "./page";
 
 /** Each outside text as it comes, with its lone half, and as the ledger keeps it. */
@@ -127,6 +127,7 @@ export function outsideTextsRoad(): Step[] {
         ];
         await scripted("search", { total: listings.length, limit: 50, skip: 0, data: listings });
         await press(`Price check ${PRICED_ITEM}`);
+        await enabledButton(`View saved price check for ${PRICED_ITEM}`, () => document, CHECK_WAIT_MS);
         const result = await savedCheckMended();
         await screenshot("program-outside-texts", result.querySelector(".ov-comparables"));
       },

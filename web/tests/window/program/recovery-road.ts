@@ -8,6 +8,7 @@ import type { Step } from "./step";
 import { receivedCount, screenshot } from "./host-tools";
 import { fault, signedInWithStash } from "./fault-road";
 import {
+  CHECK_WAIT_MS,
   chooseAccount,
   LANE_WAIT_MS,
   listingIdShown,
@@ -37,7 +38,7 @@ export function createKilledRoad(): Step[] {
       "a price check",
       async () => {
         await press(`Price check ${PRICED_ITEM}`);
-        await enabledButton(`View saved price check for ${PRICED_ITEM}`);
+        await enabledButton(`View saved price check for ${PRICED_ITEM}`, () => document, CHECK_WAIT_MS);
       },
     ],
     [
