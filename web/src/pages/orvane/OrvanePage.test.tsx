@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStore, previewStore } from "./lib/ledger/memory-repository";
 import { createRepository } from "./lib/ledger/repository";
+import { storeLocalRealm } from "./lib/inventory/snapshot-file";
 import { deferred } from "./testing/deferred";
 import { fakeListingProvider } from "./testing/fake-listing-provider";
 import { shownText } from "./testing/shown-text";
@@ -146,6 +147,33 @@ describe("OrvanePage", () => {
     await store.save(realmKey(sampleRealm()), stored.revision, ledger);
     rerender(<OrvanePage repository={repository} refreshVersion={1} />);
     await screen.findByText("1 selected");
+  });
+
+  it("starts the workspace of an imported realm without the last realm's selection, filters or dialogs, on the same tab", async () => {
+    const first: RealmKey = { ...sampleRealm(), ownerId: "first", account: "First", origin: "import" };
+    await previewStore.save(realmKey(first), 0, fullDocument(first));
+    storeLocalRealm(first);
+    try {
+      await show({});
+      const search = () => screen.getByRole("searchbox", { name: "Search items" }) as HTMLInputElement;
+      fireEvent.click(screen.getByRole("button", { name: "Select visible" }));
+      fireEvent.change(search(), { target: { value: "Sha" } });
+      expect([screen.getByText("1 selected"), search().value]).toEqual([expect.anything(), "Sha"]);
+      fireEvent.click(tab("Price checks")!);
+      fireEvent.click(screen.getByRole("button", { name: "View saved check" }));
+      expect(screen.getByRole("dialog", { name: "Price check: Shako" })).toBeTruthy();
+
+      const realm: RealmKey = { ...sampleRealm(), ownerId: "second", account: "Second" };
+      const file = new File([JSON.stringify(snapshot({ id: "second-1", realm }))], "stash.json", { type: "application/json" });
+      fireEvent.change(screen.getByLabelText("Import snapshot"), { target: { files: [file] } });
+      await screen.findByText(shownText(/Second · Season 14/));
+      await screen.findByText("Source status");
+      expect([screen.queryByRole("dialog"), tab("Price checks")!.getAttribute("aria-pressed")]).toEqual([null, "true"]);
+      fireEvent.click(tab("Inventory")!);
+      expect([screen.getByText(/^\d+ selected$/).textContent, search().value]).toEqual(["0 selected", ""]);
+    } finally {
+      localStorage.clear();
+    }
   });
 
   it("shows an import as working until the imported realm's ledger is read", async () => {
