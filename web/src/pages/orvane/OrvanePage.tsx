@@ -29,22 +29,21 @@ import type { OrvaneRepository } from "./lib/ledger/repository";
 import { importSnapshotFile, storeLocalRealm } from "./lib/inventory/snapshot-file";
 import { currentEstimate, latestEstimate } from "./lib/valuation/saved-estimates";
 import { parseSnapshot } from "./lib/inventory/snapshot-import";
-import type { AffixSearch, InventoryItem, LedgerDocument, PriceEstimate, PriceProvider, RealmKey } from "./lib/ledger/types";
+import type { AffixSearch, InventoryItem, PriceEstimate, PriceProvider, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
 import {
   groupedQuantity,
   keepPresent,
   nextSampleIndex,
   presentRevision,
-  secondsLeft,
   surfacedAlerts,
   toggleId,
   trackedItems,
   workspaceMetrics,
 } from "./lib/workspace/workspace";
-import { afterPaint } from "./after-paint";
-import { useCountdownClock, useExpiryClock } from "./use-clocks";
+import { useExpiryClock } from "./use-clocks";
 import { useOrvane } from "./use-orvane";
+import { usePriceCheck } from "./use-price-check";
 
 export interface OrvanePageProps {
   repository?: OrvaneRepository;
@@ -130,7 +129,8 @@ export function OrvanePage({
   // Made again only when the given repository or the owner changes: a new one starts a new controller.
   // eslint-disable-next-line react-hooks/exhaustive-deps -- the key covers every field of the owner
   const repository = useMemo(() => givenRepository ?? openOrvaneRepository(owner), [givenRepository, ownerKey]);
-  const { ledger, error, busy, controller, run, reload } = useOrvane(repository, owner, provider, mode);
+  const binding = useOrvane(repository, owner, provider, mode);
+  const { ledger, error, busy, controller, run, reload } = binding;
   const local = mode === "local";
   const canPrice = local || provider !== undefined;
   const demo = ownerKey === realmKey(demoRealm);
@@ -146,13 +146,10 @@ export function OrvanePage({
   const [draft, setDraft] = useState<DraftReview>();
   const [listing, setListing] = useState<ListingReview>();
   const [priceResult, setPriceResult] = useState<SavedCheck>();
-  const pricePending = useRef(false);
   const fileInput = useRef<HTMLInputElement>(null);
 
-  const marketClock = useCountdownClock(marketCooldownUntil);
+  const { cooldownSeconds, pricingBlocked, mayPrice, submitCheck } = usePriceCheck(binding, liveBusy, marketCooldownUntil);
   useExpiryClock(ledger);
-  const cooldownSeconds = secondsLeft(marketCooldownUntil, marketClock);
-  const pricingBlocked = busy || liveBusy || cooldownSeconds > 0;
 
   const importing = importedKey === ownerKey && ledger === undefined && error === "";
   const working = busy || importing;
@@ -187,21 +184,6 @@ export function OrvanePage({
   useEffect(() => {
     if (refreshVersion !== undefined) reload().catch(() => undefined);
   }, [refreshVersion, reload]);
-
-  /** A check may start: nothing runs, no check is pending and the market cooldown is over by the clock. */
-  const mayPrice = (current: LedgerDocument | undefined): current is LedgerDocument =>
-    !busy && !liveBusy && !pricePending.current && Date.now() >= marketCooldownUntil && current !== undefined;
-
-  function submitCheck(ids: readonly string[], affixSearch?: AffixSearch) {
-    if (!mayPrice(ledger)) return;
-    pricePending.current = true;
-    void run(async () => {
-      await afterPaint();
-      await controller.price(ids, async () => void (await reload()), affixSearch);
-    }).finally(() => {
-      pricePending.current = false;
-    });
-  }
 
   /** Opens the affix search for an item, starting from the affixes of a saved check when there is one. */
   function openAffixReview(item: InventoryItem, estimate: PriceEstimate | undefined) {
