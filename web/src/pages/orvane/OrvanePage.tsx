@@ -1,4 +1,4 @@
-import { useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useDeferredValue, useEffect, useMemo, useState, type ReactNode } from "react";
 import { isInsideHost } from "../../host/host";
 import { t } from "../../i18n";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
@@ -26,24 +26,14 @@ import { openOrvaneRepository } from "./lib/ledger/native-repository";
 import type { OrvaneMode } from "./lib/workspace/orvane-controller";
 import { priceCheckError } from "./lib/workspace/price-check-status";
 import type { OrvaneRepository } from "./lib/ledger/repository";
-import { importSnapshotFile, storeLocalRealm } from "./lib/inventory/snapshot-file";
 import { currentEstimate, latestEstimate } from "./lib/valuation/saved-estimates";
-import { parseSnapshot } from "./lib/inventory/snapshot-import";
 import type { AffixSearch, InventoryItem, PriceEstimate, PriceProvider, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
-import {
-  groupedQuantity,
-  keepPresent,
-  nextSampleIndex,
-  presentRevision,
-  surfacedAlerts,
-  toggleId,
-  trackedItems,
-  workspaceMetrics,
-} from "./lib/workspace/workspace";
+import { groupedQuantity, keepPresent, presentRevision, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace/workspace";
 import { useExpiryClock } from "./use-clocks";
 import { useOrvane } from "./use-orvane";
 import { usePriceCheck } from "./use-price-check";
+import { useSnapshotImport } from "./use-snapshot-import";
 
 export interface OrvanePageProps {
   repository?: OrvaneRepository;
@@ -96,11 +86,6 @@ const OPEN_QUEUE_STATES: ReadonlySet<string> = new Set(["queued", "submitting"])
 
 const NO_TIME = "—";
 const SNAPSHOT_FILE_TYPES = ".json,application/json";
-/**
- * How long a shown error stays off the screen before an import reads its file: without the pause the
- * same refusal again would replace the old banner within a frame, and the import would seem not to run.
- */
-const ERROR_GAP_MS = 250;
 
 function sampleLabel(next: number): string {
   if (next >= SAMPLE_SNAPSHOTS.length) return t("orvane:sampleComplete");
@@ -146,10 +131,18 @@ export function OrvanePage({
   const [draft, setDraft] = useState<DraftReview>();
   const [listing, setListing] = useState<ListingReview>();
   const [priceResult, setPriceResult] = useState<SavedCheck>();
-  const fileInput = useRef<HTMLInputElement>(null);
 
   const { cooldownSeconds, pricingBlocked, mayPrice, submitCheck } = usePriceCheck(binding, liveBusy, marketCooldownUntil);
   useExpiryClock(ledger);
+  const snapshots = useSnapshotImport(binding, ownerKey, {
+    onSampleLoaded: () => setSelection([]),
+    onFileImported: (realm) => {
+      setImportedKey(realmKey(realm));
+      setLocalRealm(realm);
+      setSelection([]);
+      setDraft(undefined);
+    },
+  });
 
   const importing = importedKey === ownerKey && ledger === undefined && error === "";
   const working = busy || importing;
@@ -161,7 +154,7 @@ export function OrvanePage({
   const options = useMemo(() => (ledger ? inventoryFilterOptions(ledger) : { qualities: [], locations: [] }), [ledger]);
   const alerts = surfacedAlerts(ledger);
   const metrics = workspaceMetrics(ledger, alerts);
-  const next = nextSampleIndex(ledger);
+  const next = snapshots.nextSample;
   const currentQueue = useMemo(() => listingQueue.filter((entry) => realmKey(entry.realm) === ownerKey), [listingQueue, ownerKey]);
 
   useEffect(() => {
@@ -217,32 +210,6 @@ export function OrvanePage({
     setDraft((open) => ({ ownerKey, item, opened: (open?.opened ?? 0) + 1 }));
   }
 
-  function loadSample() {
-    const sample = SAMPLE_SNAPSHOTS[next];
-    if (sample === undefined) return;
-    void run(async () => {
-      const snapshot = parseSnapshot(JSON.stringify(sample));
-      if (ownerKey !== realmKey(demoRealm)) throw new Error(t("orvane:sampleRealmOnly"));
-      await controller.importSnapshot(snapshot);
-      setSelection([]);
-    });
-  }
-
-  function importFile(file: File | undefined) {
-    if (fileInput.current) fileInput.current.value = "";
-    if (!file) return;
-    const errorShown = error !== "";
-    void run(async () => {
-      if (errorShown) await new Promise((resolve) => setTimeout(resolve, ERROR_GAP_MS));
-      const imported = await importSnapshotFile(file, openOrvaneRepository);
-      storeLocalRealm(imported);
-      setImportedKey(realmKey(imported));
-      setLocalRealm(imported);
-      setSelection([]);
-      setDraft(undefined);
-    });
-  }
-
   const { hiddenSelected, unselectedVisible } = useMemo(() => {
     const visibleIds = new Set(visibleItems.map((item) => item.id));
     const selectedIds = new Set(selection);
@@ -289,21 +256,21 @@ export function OrvanePage({
           {local && (
             <div className="ov-import-actions">
               {demo && (
-                <button type="button" onClick={loadSample} disabled={working || !ledger || next >= SAMPLE_SNAPSHOTS.length}>
+                <button type="button" onClick={snapshots.loadSample} disabled={working || !ledger || next >= SAMPLE_SNAPSHOTS.length}>
                   {sampleLabel(next)}
                 </button>
               )}
-              <button type="button" className="ov-primary" disabled={working} onClick={() => fileInput.current?.click()}>
+              <button type="button" className="ov-primary" disabled={working} onClick={snapshots.chooseFile}>
                 {t("orvane:importSnapshot")}
               </button>
               <input
-                ref={fileInput}
+                ref={snapshots.fileInput}
                 className="ov-sr-only"
                 type="file"
                 accept={SNAPSHOT_FILE_TYPES}
                 aria-label={t("orvane:importSnapshot")}
                 tabIndex={-1}
-                onChange={(event) => importFile(event.target.files?.[0])}
+                onChange={(event) => snapshots.importFile(event.target.files?.[0])}
               />
             </div>
           )}
