@@ -95,23 +95,83 @@ function sampleLabel(next: number): string {
 const localDateTime = (time: number) => new Date(time).toLocaleString();
 
 /** The workspace of one realm's ledger. */
-export function OrvanePage({
+export function OrvanePage({ realm, connection, mode = "local", ...workspace }: OrvanePageProps) {
+  const [localRealm, setLocalRealm] = useState(initialRealm);
+  // The owner key of an imported realm until its ledger is read: the import shows as working throughout.
+  const [importedKey, setImportedKey] = useState<string>();
+  const [tab, setTab] = useState<Tab>("inventory");
+  const owner = realm ?? localRealm;
+  const ownerKey = realmKey(owner);
+  const local = mode === "local";
+  // The listings tab exists only with a listing provider: without one the page is back on the inventory.
+  if (!workspace.listingProvider && tab === "listings") setTab("inventory");
+
+  return (
+    <main className="orvane-app">
+      <header className="ov-header">
+        <div className="ov-brand">
+          <span className="ov-mark" aria-hidden="true">
+            ◈
+          </span>
+          <div>
+            <span className="ov-eyebrow">ZARN</span>
+            <h1>{t("orvane:title")}</h1>
+          </div>
+        </div>
+        <span className="ov-badge success">● {local ? t("orvane:localMode") : t("orvane:manual.readOnly")}</span>
+      </header>
+      <div className="ov-content">
+        {connection}
+        {/* The rest is the owner's: an import of another realm mounts it afresh, with an empty selection,
+            the default filters and no dialog. The tab outlives the owner. */}
+        <RealmWorkspace
+          key={ownerKey}
+          {...workspace}
+          mode={mode}
+          owner={owner}
+          tab={tab}
+          onTab={setTab}
+          lastImported={importedKey === ownerKey}
+          onImported={(imported) => {
+            setImportedKey(realmKey(imported));
+            setLocalRealm(imported);
+          }}
+        />
+      </div>
+    </main>
+  );
+}
+
+interface RealmWorkspaceProps extends Omit<OrvanePageProps, "realm" | "connection" | "mode"> {
+  mode: OrvaneMode;
+  owner: RealmKey;
+  tab: Tab;
+  onTab(tab: Tab): void;
+  /** The owner is the realm of the last imported file. */
+  lastImported: boolean;
+  /** A file's snapshot was committed: its realm becomes the local realm. */
+  onImported(realm: RealmKey): void;
+}
+
+/** One owner's part of the workspace, below the connection panel. */
+function RealmWorkspace({
+  owner,
+  tab,
+  onTab: setTab,
+  lastImported,
+  onImported,
   repository: givenRepository,
-  realm,
   provider,
-  connection,
   refreshVersion,
-  mode = "local",
+  mode,
   liveBusy = false,
   listingProvider,
   listingQueue = NO_QUEUE,
   listingQueueReadyAt = 0,
   marketCooldownUntil = 0,
-}: OrvanePageProps) {
-  const [localRealm, setLocalRealm] = useState(initialRealm);
-  const owner = realm ?? localRealm;
+}: RealmWorkspaceProps) {
   const ownerKey = realmKey(owner);
-  // Made again only when the given repository or the owner changes: a new one starts a new controller.
+  // Made once for the owner, and again only when the given repository changes: a new one starts a new controller.
   // eslint-disable-next-line react-hooks/exhaustive-deps -- the key covers every field of the owner
   const repository = useMemo(() => givenRepository ?? openOrvaneRepository(owner), [givenRepository, ownerKey]);
   const binding = useOrvane(repository, owner, provider, mode);
@@ -120,31 +180,29 @@ export function OrvanePage({
   const canPrice = local || provider !== undefined;
   const demo = ownerKey === realmKey(demoRealm);
 
-  const [tab, setTab] = useState<Tab>("inventory");
   const [filters, setFilters] = useState<InventoryFilterState>(DEFAULT_INVENTORY_FILTERS);
   // The fields answer each keystroke at once; the table follows in a render that yields to input.
   const tableFilters = useDeferredValue(filters);
   const [selection, setSelection] = useState<readonly string[]>([]);
-  // The owner key of an imported realm until its ledger is read: the import shows as working throughout.
-  const [importedKey, setImportedKey] = useState<string>();
   const [affixReview, setAffixReview] = useState<AffixReview>();
   const [draft, setDraft] = useState<DraftReview>();
   const [listing, setListing] = useState<ListingReview>();
   const [priceResult, setPriceResult] = useState<SavedCheck>();
+  // A listing dialog belongs to the listing provider it was opened with: another one closes it.
+  if (listing !== undefined && listing.provider !== listingProvider) setListing(undefined);
 
   const { cooldownSeconds, pricingBlocked, mayPrice, submitCheck } = usePriceCheck(binding, liveBusy, marketCooldownUntil);
   useExpiryClock(ledger);
   const snapshots = useSnapshotImport(binding, ownerKey, {
     onSampleLoaded: () => setSelection([]),
     onFileImported: (realm) => {
-      setImportedKey(realmKey(realm));
-      setLocalRealm(realm);
+      onImported(realm);
       setSelection([]);
       setDraft(undefined);
     },
   });
 
-  const importing = importedKey === ownerKey && ledger === undefined && error === "";
+  const importing = lastImported && ledger === undefined && error === "";
   const working = busy || importing;
 
   const items = useMemo(() => trackedItems(ledger), [ledger]);
@@ -158,21 +216,8 @@ export function OrvanePage({
   const currentQueue = useMemo(() => listingQueue.filter((entry) => realmKey(entry.realm) === ownerKey), [listingQueue, ownerKey]);
 
   useEffect(() => {
-    setSelection([]);
-    setFilters(DEFAULT_INVENTORY_FILTERS);
-    setAffixReview(undefined);
-    setPriceResult(undefined);
-  }, [ownerKey]);
-
-  useEffect(() => setListing(undefined), [ownerKey, listingProvider]);
-
-  useEffect(() => {
     if (ledger) setSelection((ids) => keepPresent(ids, ledger));
   }, [ledger]);
-
-  useEffect(() => {
-    if (!listingProvider && tab === "listings") setTab("inventory");
-  }, [listingProvider, tab]);
 
   useEffect(() => {
     if (refreshVersion !== undefined) reload().catch(() => undefined);
@@ -232,294 +277,279 @@ export function OrvanePage({
   const listingOpen = listing?.ownerKey === ownerKey && listing.provider === listingProvider && ledger !== undefined;
 
   return (
-    <main className="orvane-app">
-      <header className="ov-header">
-        <div className="ov-brand">
-          <span className="ov-mark" aria-hidden="true">
-            ◈
-          </span>
-          <div>
-            <span className="ov-eyebrow">ZARN</span>
-            <h1>{t("orvane:title")}</h1>
-          </div>
+    <>
+      <section className="ov-intro">
+        <div>
+          <span className="ov-eyebrow">{t("orvane:workshop")}</span>
+          <h2>{t("orvane:headline")}</h2>
+          <p>{t("orvane:description")}</p>
         </div>
-        <span className="ov-badge success">● {local ? t("orvane:localMode") : t("orvane:manual.readOnly")}</span>
-      </header>
-      <div className="ov-content">
-        {connection}
-        <section className="ov-intro">
-          <div>
-            <span className="ov-eyebrow">{t("orvane:workshop")}</span>
-            <h2>{t("orvane:headline")}</h2>
-            <p>{t("orvane:description")}</p>
-          </div>
-          {local && (
-            <div className="ov-import-actions">
-              {demo && (
-                <button type="button" onClick={snapshots.loadSample} disabled={working || !ledger || next >= SAMPLE_SNAPSHOTS.length}>
-                  {sampleLabel(next)}
-                </button>
-              )}
-              <button type="button" className="ov-primary" disabled={working} onClick={snapshots.chooseFile}>
-                {t("orvane:importSnapshot")}
+        {local && (
+          <div className="ov-import-actions">
+            {demo && (
+              <button type="button" onClick={snapshots.loadSample} disabled={working || !ledger || next >= SAMPLE_SNAPSHOTS.length}>
+                {sampleLabel(next)}
               </button>
-              <input
-                ref={snapshots.fileInput}
-                className="ov-sr-only"
-                type="file"
-                accept={SNAPSHOT_FILE_TYPES}
-                aria-label={t("orvane:importSnapshot")}
-                tabIndex={-1}
-                onChange={(event) => snapshots.importFile(event.target.files?.[0])}
-              />
-            </div>
-          )}
-        </section>
-        <div className="ov-preview-note">
-          <span aria-hidden="true">◇</span>
-          <p>
-            <strong>{local ? t("orvane:previewTitle") : t("orvane:manual.coverageTitle")}</strong>{" "}
-            {local ? t("orvane:previewNotice") : t("orvane:manual.coverageNotice")}
-          </p>
-          <small>{isOrvaneProfile() && isInsideHost() ? t("orvane:sqlite") : t("orvane:volatile")}</small>
-        </div>
-        <div className="ov-realm">
-          <span>
-            ● <RealmLine realm={owner} />
-          </span>
-          <span>
-            {t("orvane:lastSnapshot")} {observedAt > 0 ? localDateTime(observedAt) : NO_TIME}
-          </span>
-        </div>
-        {error !== "" && (
-          <p className="ov-error" role="alert">
-            {priceCheckError(error)}
-          </p>
-        )}
-        {cooldownSeconds > 0 && !inventoryTab && (
-          <p className="ov-notice" role="status">
-            {t("orvane:market.cooldown", { seconds: cooldownSeconds })}
-          </p>
-        )}
-        {ledger && (
-          <details className="ov-source-status">
-            <summary>{t("orvane:sourceFreshness")}</summary>
-            {ledger.inventory.sources.map((source) => {
-              const watermark = ledger.inventory.sourceWatermarks[source.id];
-              return (
-                <p key={source.id}>
-                  <bdi>{source.id}</bdi> · {t(`orvane:sourceStatus.${source.status}`)} ·{" "}
-                  {t("orvane:sourceLastSuccess", { time: watermark === undefined ? NO_TIME : localDateTime(watermark) })}
-                </p>
-              );
-            })}
-          </details>
-        )}
-        <section className="ov-metrics" aria-label={t("orvane:overview")}>
-          {(
-            [
-              ["trackedItems", metrics.trackedItems],
-              ["firstSeen", metrics.firstSeen],
-              ["priceChecks", metrics.priceChecks],
-              ["thresholdAlerts", metrics.thresholdAlerts],
-            ] as const
-          ).map(([key, value]) => (
-            <div className="ov-metric" key={key}>
-              <span>{t(`orvane:${key}`)}</span>
-              <strong>{value}</strong>
-              <i aria-hidden="true" />
-            </div>
-          ))}
-        </section>
-        <div className={alerts.length > 0 ? "ov-alert" : "ov-sr-only"} role="status">
-          {alerts.length > 0 && (
-            <>
-              {t("orvane:alertMessage", { count: alerts.length })}
-              {alerts.map(({ item }) => (
-                <button type="button" key={item.id} onClick={() => openDraft(item)}>
-                  <FilledText textKey="orvane:reviewAlert" name="name" value={item.name} />
-                </button>
-              ))}
-            </>
-          )}
-        </div>
-        {listingProvider && (
-          <ListingQueuePanel
-            key={ownerKey}
-            queue={currentQueue}
-            readyAt={listingQueueReadyAt}
-            provider={listingProvider}
-            busy={busy || liveBusy}
-            onChanged={reload}
-          />
-        )}
-        <section className={inventoryTab ? "ov-panel ov-inventory-panel" : "ov-panel"}>
-          <div className="ov-toolbar">
-            <nav aria-label={t("orvane:views")}>
-              {tabs.map((name) => (
-                <button type="button" key={name} className={tab === name ? "active" : undefined} aria-pressed={tab === name} onClick={() => setTab(name)}>
-                  {t(`orvane:tabs.${name}`)}
-                </button>
-              ))}
-            </nav>
-            <span className="ov-muted">{working ? t("orvane:working") : t("orvane:ready")}</span>
+            )}
+            <button type="button" className="ov-primary" disabled={working} onClick={snapshots.chooseFile}>
+              {t("orvane:importSnapshot")}
+            </button>
+            <input
+              ref={snapshots.fileInput}
+              className="ov-sr-only"
+              type="file"
+              accept={SNAPSHOT_FILE_TYPES}
+              aria-label={t("orvane:importSnapshot")}
+              tabIndex={-1}
+              onChange={(event) => snapshots.importFile(event.target.files?.[0])}
+            />
           </div>
-          {inventoryTab && (
-            <>
-              <InventoryControls
-                filters={filters}
-                onChange={setFilters}
-                qualities={options.qualities}
-                locations={options.locations}
-                visibleCount={visibleItems.length}
-                totalCount={items.length}
-                selectedCount={selection.length}
-                hiddenSelectedCount={hiddenSelected}
-                canSelectVisible={unselectedVisible.length > 0}
-                onSelectVisible={() => setSelection((ids) => [...ids, ...unselectedVisible.map((item) => item.id)])}
-                onDeselectAll={() => setSelection([])}
-                status={
-                  pricingBlocked && (
-                    <p className="ov-selection-cooldown" role="status">
-                      {cooldownSeconds > 0 ? t("orvane:market.cooldown", { seconds: cooldownSeconds }) : t("orvane:working")}
-                    </p>
-                  )
-                }
-              >
-                {canPrice && (
-                  <button
-                    type="button"
-                    className="ov-primary"
-                    disabled={pricingBlocked || selection.length === 0}
-                    aria-describedby="ov-batch-affix-help"
-                    onClick={() => submitCheck(selection)}
-                  >
-                    {t("orvane:priceSelected")}
-                  </button>
-                )}
-              </InventoryControls>
-              {ledger && (
-                <InventoryTable
-                  ledger={ledger}
-                  visibleItems={visibleItems}
-                  selected={selection}
-                  onSelect={(id) => setSelection((ids) => toggleId(ids, id))}
-                  onPriceCheck={canPrice ? priceRow : undefined}
-                  priceCheckBusy={pricingBlocked}
-                  onInspectPrice={(item, estimate) => setPriceResult({ ownerKey, name: item.name, estimate, itemId: item.id, revision: item.revision })}
-                  onReview={local ? openDraft : undefined}
-                  onCreate={listingProvider ? (item, estimate) => setListing({ ownerKey, provider: listingProvider, item, estimate }) : undefined}
-                  onManageListing={listingProvider ? () => setTab("listings") : undefined}
-                />
-              )}
-              <div className="ov-table-footer">
-                <p>{local ? t("orvane:identityNote") : t("orvane:market.manualHelp")}</p>
-                {canPrice && <p id="ov-batch-affix-help">{t("orvane:affixSearch.batchHelp")}</p>}
-              </div>
-            </>
-          )}
-          {tab === "listings" && ledger && listingProvider && (
-            <ListingsPanel ledger={ledger} provider={listingProvider} busy={busy || liveBusy} onUpdated={reload} />
-          )}
-          {tab === "checks" && ledger && (
-            <WorkspaceChecks
-              ledger={ledger}
-              onView={(job, name, estimate) => setPriceResult({ ownerKey, name, estimate, itemId: job.request.itemId, revision: job.request.revision })}
-              onCancel={(job) => void run(() => controller.cancel([job.id]))}
-            />
-          )}
-          {tab === "history" && ledger && (
-            <WorkspaceHistory
-              ledger={ledger}
-              listingProvider={listingProvider}
-              busy={busy || liveBusy}
-              onSaveReceipt={(attempt) => listingProvider && void run(() => listingProvider.saveReceipt(attempt.id))}
-              onCheck={(attempt) => listingProvider && void run(() => listingProvider.check(attempt.id))}
-            />
-          )}
-        </section>
-        {balances.length > 0 && (
-          <section className="ov-balances" aria-label={t("orvane:currency")}>
-            <h3>{t("orvane:currency")}</h3>
-            <div>
-              {balances.map((balance) => (
-                <div key={`${balance.sourceId}\u0000${balance.code}`}>
-                  <span>
-                    <bdi>{currencyLabel(balance.code)}</bdi>
-                  </span>
-                  <strong>{groupedQuantity(balance.quantity)}</strong>
-                </div>
-              ))}
-            </div>
-          </section>
         )}
-        <ThresholdSettings
-          threshold={ledger?.threshold}
-          busy={busy}
-          onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))}
-        />
-        {review && affixReview && (
-          <AffixSearchDialog
-            key={`${ownerKey}\u0000${review.id}\u0000${review.revision}`}
-            item={review}
-            initialProfile={affixReview.initial}
-            disabled={pricingBlocked}
-            cooldownSeconds={cooldownSeconds}
-            onSubmit={(search) => submitAffixSearch(affixReview, search)}
-            onClose={() => setAffixReview(undefined)}
-          />
-        )}
-        {shownCheck && (
-          <PriceResult
-            name={shownCheck.name}
-            estimate={shownCheck.estimate}
-            item={checkedItem}
-            seasonId={owner.seasonId}
-            refineSearchDisabled={pricingBlocked}
-            onRefineSearch={canPrice && checkedItem && supportsAffixSearch(checkedItem) ? () => refineSavedCheck(shownCheck, checkedItem) : undefined}
-            onCreate={
-              listingProvider && checkedItem
-                ? () => {
-                    setListing({ ownerKey, provider: listingProvider, item: checkedItem, estimate: shownCheck.estimate });
-                    setPriceResult(undefined);
-                  }
-                : undefined
-            }
-            onClose={() => setPriceResult(undefined)}
-          />
-        )}
-        {shownDraft && draftEstimate && (
-          <ListingPreview
-            key={`${shownDraft.item.id}\u0000${shownDraft.item.revision}`}
-            item={shownDraft.item}
-            realm={owner}
-            estimate={draftEstimate}
-            stale={draftCurrent === undefined}
-            openCount={shownDraft.opened}
-            onSave={(intent) => run(() => repository.recordListingAttempt(intent))}
-            onClose={() => setDraft(undefined)}
-          />
-        )}
-        {listingOpen && listingProvider && ledger && (
-          <CreateListingDialog
-            key={`${ownerKey}\u0000${listing.item.id}\u0000${listing.item.revision}`}
-            item={listing.item}
-            realm={owner}
-            estimate={listing.estimate}
-            provider={listingProvider}
-            attempts={ledger.attempts}
-            listingActions={ledger.listingActions}
-            listingSaleUndos={ledger.listingSaleUndos}
-            queued={currentQueue.some((entry) => entry.input.itemId === listing.item.id && OPEN_QUEUE_STATES.has(entry.state))}
-            onChanged={reload}
-            onClose={() => setListing(undefined)}
-          />
-        )}
-        <footer className="ov-footer">
-          <span>{t("orvane:footer")}</span>
-          <span>{t("orvane:manualTrade")}</span>
-        </footer>
+      </section>
+      <div className="ov-preview-note">
+        <span aria-hidden="true">◇</span>
+        <p>
+          <strong>{local ? t("orvane:previewTitle") : t("orvane:manual.coverageTitle")}</strong>{" "}
+          {local ? t("orvane:previewNotice") : t("orvane:manual.coverageNotice")}
+        </p>
+        <small>{isOrvaneProfile() && isInsideHost() ? t("orvane:sqlite") : t("orvane:volatile")}</small>
       </div>
-    </main>
+      <div className="ov-realm">
+        <span>
+          ● <RealmLine realm={owner} />
+        </span>
+        <span>
+          {t("orvane:lastSnapshot")} {observedAt > 0 ? localDateTime(observedAt) : NO_TIME}
+        </span>
+      </div>
+      {error !== "" && (
+        <p className="ov-error" role="alert">
+          {priceCheckError(error)}
+        </p>
+      )}
+      {cooldownSeconds > 0 && !inventoryTab && (
+        <p className="ov-notice" role="status">
+          {t("orvane:market.cooldown", { seconds: cooldownSeconds })}
+        </p>
+      )}
+      {ledger && (
+        <details className="ov-source-status">
+          <summary>{t("orvane:sourceFreshness")}</summary>
+          {ledger.inventory.sources.map((source) => {
+            const watermark = ledger.inventory.sourceWatermarks[source.id];
+            return (
+              <p key={source.id}>
+                <bdi>{source.id}</bdi> · {t(`orvane:sourceStatus.${source.status}`)} ·{" "}
+                {t("orvane:sourceLastSuccess", { time: watermark === undefined ? NO_TIME : localDateTime(watermark) })}
+              </p>
+            );
+          })}
+        </details>
+      )}
+      <section className="ov-metrics" aria-label={t("orvane:overview")}>
+        {(
+          [
+            ["trackedItems", metrics.trackedItems],
+            ["firstSeen", metrics.firstSeen],
+            ["priceChecks", metrics.priceChecks],
+            ["thresholdAlerts", metrics.thresholdAlerts],
+          ] as const
+        ).map(([key, value]) => (
+          <div className="ov-metric" key={key}>
+            <span>{t(`orvane:${key}`)}</span>
+            <strong>{value}</strong>
+            <i aria-hidden="true" />
+          </div>
+        ))}
+      </section>
+      <div className={alerts.length > 0 ? "ov-alert" : "ov-sr-only"} role="status">
+        {alerts.length > 0 && (
+          <>
+            {t("orvane:alertMessage", { count: alerts.length })}
+            {alerts.map(({ item }) => (
+              <button type="button" key={item.id} onClick={() => openDraft(item)}>
+                <FilledText textKey="orvane:reviewAlert" name="name" value={item.name} />
+              </button>
+            ))}
+          </>
+        )}
+      </div>
+      {listingProvider && (
+        <ListingQueuePanel
+          key={ownerKey}
+          queue={currentQueue}
+          readyAt={listingQueueReadyAt}
+          provider={listingProvider}
+          busy={busy || liveBusy}
+          onChanged={reload}
+        />
+      )}
+      <section className={inventoryTab ? "ov-panel ov-inventory-panel" : "ov-panel"}>
+        <div className="ov-toolbar">
+          <nav aria-label={t("orvane:views")}>
+            {tabs.map((name) => (
+              <button type="button" key={name} className={tab === name ? "active" : undefined} aria-pressed={tab === name} onClick={() => setTab(name)}>
+                {t(`orvane:tabs.${name}`)}
+              </button>
+            ))}
+          </nav>
+          <span className="ov-muted">{working ? t("orvane:working") : t("orvane:ready")}</span>
+        </div>
+        {inventoryTab && (
+          <>
+            <InventoryControls
+              filters={filters}
+              onChange={setFilters}
+              qualities={options.qualities}
+              locations={options.locations}
+              visibleCount={visibleItems.length}
+              totalCount={items.length}
+              selectedCount={selection.length}
+              hiddenSelectedCount={hiddenSelected}
+              canSelectVisible={unselectedVisible.length > 0}
+              onSelectVisible={() => setSelection((ids) => [...ids, ...unselectedVisible.map((item) => item.id)])}
+              onDeselectAll={() => setSelection([])}
+              status={
+                pricingBlocked && (
+                  <p className="ov-selection-cooldown" role="status">
+                    {cooldownSeconds > 0 ? t("orvane:market.cooldown", { seconds: cooldownSeconds }) : t("orvane:working")}
+                  </p>
+                )
+              }
+            >
+              {canPrice && (
+                <button
+                  type="button"
+                  className="ov-primary"
+                  disabled={pricingBlocked || selection.length === 0}
+                  aria-describedby="ov-batch-affix-help"
+                  onClick={() => submitCheck(selection)}
+                >
+                  {t("orvane:priceSelected")}
+                </button>
+              )}
+            </InventoryControls>
+            {ledger && (
+              <InventoryTable
+                ledger={ledger}
+                visibleItems={visibleItems}
+                selected={selection}
+                onSelect={(id) => setSelection((ids) => toggleId(ids, id))}
+                onPriceCheck={canPrice ? priceRow : undefined}
+                priceCheckBusy={pricingBlocked}
+                onInspectPrice={(item, estimate) => setPriceResult({ ownerKey, name: item.name, estimate, itemId: item.id, revision: item.revision })}
+                onReview={local ? openDraft : undefined}
+                onCreate={listingProvider ? (item, estimate) => setListing({ ownerKey, provider: listingProvider, item, estimate }) : undefined}
+                onManageListing={listingProvider ? () => setTab("listings") : undefined}
+              />
+            )}
+            <div className="ov-table-footer">
+              <p>{local ? t("orvane:identityNote") : t("orvane:market.manualHelp")}</p>
+              {canPrice && <p id="ov-batch-affix-help">{t("orvane:affixSearch.batchHelp")}</p>}
+            </div>
+          </>
+        )}
+        {tab === "listings" && ledger && listingProvider && (
+          <ListingsPanel ledger={ledger} provider={listingProvider} busy={busy || liveBusy} onUpdated={reload} />
+        )}
+        {tab === "checks" && ledger && (
+          <WorkspaceChecks
+            ledger={ledger}
+            onView={(job, name, estimate) => setPriceResult({ ownerKey, name, estimate, itemId: job.request.itemId, revision: job.request.revision })}
+            onCancel={(job) => void run(() => controller.cancel([job.id]))}
+          />
+        )}
+        {tab === "history" && ledger && (
+          <WorkspaceHistory
+            ledger={ledger}
+            listingProvider={listingProvider}
+            busy={busy || liveBusy}
+            onSaveReceipt={(attempt) => listingProvider && void run(() => listingProvider.saveReceipt(attempt.id))}
+            onCheck={(attempt) => listingProvider && void run(() => listingProvider.check(attempt.id))}
+          />
+        )}
+      </section>
+      {balances.length > 0 && (
+        <section className="ov-balances" aria-label={t("orvane:currency")}>
+          <h3>{t("orvane:currency")}</h3>
+          <div>
+            {balances.map((balance) => (
+              <div key={`${balance.sourceId}\u0000${balance.code}`}>
+                <span>
+                  <bdi>{currencyLabel(balance.code)}</bdi>
+                </span>
+                <strong>{groupedQuantity(balance.quantity)}</strong>
+              </div>
+            ))}
+          </div>
+        </section>
+      )}
+      <ThresholdSettings
+        threshold={ledger?.threshold}
+        busy={busy}
+        onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))}
+      />
+      {review && affixReview && (
+        <AffixSearchDialog
+          key={`${ownerKey}\u0000${review.id}\u0000${review.revision}`}
+          item={review}
+          initialProfile={affixReview.initial}
+          disabled={pricingBlocked}
+          cooldownSeconds={cooldownSeconds}
+          onSubmit={(search) => submitAffixSearch(affixReview, search)}
+          onClose={() => setAffixReview(undefined)}
+        />
+      )}
+      {shownCheck && (
+        <PriceResult
+          name={shownCheck.name}
+          estimate={shownCheck.estimate}
+          item={checkedItem}
+          seasonId={owner.seasonId}
+          refineSearchDisabled={pricingBlocked}
+          onRefineSearch={canPrice && checkedItem && supportsAffixSearch(checkedItem) ? () => refineSavedCheck(shownCheck, checkedItem) : undefined}
+          onCreate={
+            listingProvider && checkedItem
+              ? () => {
+                  setListing({ ownerKey, provider: listingProvider, item: checkedItem, estimate: shownCheck.estimate });
+                  setPriceResult(undefined);
+                }
+              : undefined
+          }
+          onClose={() => setPriceResult(undefined)}
+        />
+      )}
+      {shownDraft && draftEstimate && (
+        <ListingPreview
+          key={`${shownDraft.item.id}\u0000${shownDraft.item.revision}`}
+          item={shownDraft.item}
+          realm={owner}
+          estimate={draftEstimate}
+          stale={draftCurrent === undefined}
+          openCount={shownDraft.opened}
+          onSave={(intent) => run(() => repository.recordListingAttempt(intent))}
+          onClose={() => setDraft(undefined)}
+        />
+      )}
+      {listingOpen && listingProvider && ledger && (
+        <CreateListingDialog
+          key={`${ownerKey}\u0000${listing.item.id}\u0000${listing.item.revision}`}
+          item={listing.item}
+          realm={owner}
+          estimate={listing.estimate}
+          provider={listingProvider}
+          attempts={ledger.attempts}
+          listingActions={ledger.listingActions}
+          listingSaleUndos={ledger.listingSaleUndos}
+          queued={currentQueue.some((entry) => entry.input.itemId === listing.item.id && OPEN_QUEUE_STATES.has(entry.state))}
+          onChanged={reload}
+          onClose={() => setListing(undefined)}
+        />
+      )}
+      <footer className="ov-footer">
+        <span>{t("orvane:footer")}</span>
+        <span>{t("orvane:manualTrade")}</span>
+      </footer>
+    </>
   );
 }
