@@ -16,7 +16,6 @@ import { ThresholdSettings } from "./components/ThresholdSettings";
 import { WorkspaceChecks } from "./components/WorkspaceChecks";
 import { WorkspaceHistory } from "./components/WorkspaceHistory";
 import { SAMPLE_SNAPSHOTS } from "./fixtures/session";
-import { supportsAffixSearch } from "./lib/rolls/affix-search";
 import { currencyLabel } from "./lib/workspace/currency-label";
 import { DEFAULT_INVENTORY_FILTERS, filterInventory, inventoryFilterOptions, type InventoryFilterState } from "./lib/workspace/inventory-filters";
 import type { QueuedListing } from "./lib/listings/listing-queue";
@@ -26,14 +25,14 @@ import { openOrvaneRepository } from "./lib/ledger/native-repository";
 import type { OrvaneMode } from "./lib/workspace/orvane-controller";
 import { priceCheckError } from "./lib/workspace/price-check-status";
 import type { OrvaneRepository } from "./lib/ledger/repository";
-import { currentEstimate, latestEstimate } from "./lib/valuation/saved-estimates";
-import type { AffixSearch, InventoryItem, PriceEstimate, PriceProvider, RealmKey } from "./lib/ledger/types";
+import type { PriceProvider, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
-import { groupedQuantity, keepPresent, presentRevision, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace/workspace";
+import { groupedQuantity, keepPresent, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace/workspace";
 import { useExpiryClock } from "./use-clocks";
 import { useOrvane } from "./use-orvane";
 import { usePriceCheck } from "./use-price-check";
 import { useSnapshotImport } from "./use-snapshot-import";
+import { useWorkspaceDialogs } from "./use-workspace-dialogs";
 
 export interface OrvanePageProps {
   repository?: OrvaneRepository;
@@ -50,35 +49,6 @@ export interface OrvanePageProps {
 }
 
 type Tab = "inventory" | "checks" | "listings" | "history";
-
-/** A dialog remembers the owner it was opened for and shows only while that owner is current. */
-interface AffixReview {
-  ownerKey: string;
-  item: InventoryItem;
-  initial?: AffixSearch;
-}
-
-/** The open local draft; `opened` counts its openings, each of which brings it into view. */
-interface DraftReview {
-  ownerKey: string;
-  item: InventoryItem;
-  opened: number;
-}
-
-interface SavedCheck {
-  ownerKey: string;
-  name: string;
-  estimate: PriceEstimate;
-  itemId: string;
-  revision: number;
-}
-
-interface ListingReview {
-  ownerKey: string;
-  provider: ManualListingProvider;
-  item: InventoryItem;
-  estimate: PriceEstimate;
-}
 
 const NO_QUEUE: readonly QueuedListing[] = [];
 const NO_SELECTION: readonly string[] = [];
@@ -184,21 +154,16 @@ function RealmWorkspace({
   // The fields answer each keystroke at once; the table follows in a render that yields to input.
   const tableFilters = useDeferredValue(filters);
   const [selection, setSelection] = useState<readonly string[]>([]);
-  const [affixReview, setAffixReview] = useState<AffixReview>();
-  const [draft, setDraft] = useState<DraftReview>();
-  const [listing, setListing] = useState<ListingReview>();
-  const [priceResult, setPriceResult] = useState<SavedCheck>();
-  // A listing dialog belongs to the listing provider it was opened with: another one closes it.
-  if (listing !== undefined && listing.provider !== listingProvider) setListing(undefined);
 
-  const { cooldownSeconds, pricingBlocked, mayPrice, submitCheck } = usePriceCheck(binding, liveBusy, marketCooldownUntil);
+  const { cooldownSeconds, pricingBlocked, ...check } = usePriceCheck(binding, liveBusy, marketCooldownUntil);
   useExpiryClock(ledger);
+  const dialogs = useWorkspaceDialogs({ ownerKey, ledger, canPrice, listingProvider, check });
   const snapshots = useSnapshotImport(binding, ownerKey, {
     onSampleLoaded: () => setSelection([]),
     onFileImported: (realm) => {
       onImported(realm);
       setSelection([]);
-      setDraft(undefined);
+      dialogs.closeDraft();
     },
   });
 
@@ -223,38 +188,6 @@ function RealmWorkspace({
     if (refreshVersion !== undefined) reload().catch(() => undefined);
   }, [refreshVersion, reload]);
 
-  /** Opens the affix search for an item, starting from the affixes of a saved check when there is one. */
-  function openAffixReview(item: InventoryItem, estimate: PriceEstimate | undefined) {
-    const saved = estimate?.market?.affixSearch;
-    setAffixReview({ ownerKey, item, initial: saved && { version: 1, keys: saved.keys } });
-  }
-
-  /** A row's price or refine action: an affix search is chosen first for items that support one. */
-  function priceRow(item: InventoryItem) {
-    if (!mayPrice(ledger) || !presentRevision(ledger, item)) return;
-    if (!supportsAffixSearch(item)) return submitCheck([item.id]);
-    openAffixReview(item, latestEstimate(ledger, item));
-  }
-
-  /** Refining a saved check applies the row's guards, then opens the affix search with the check's affixes. */
-  function refineSavedCheck(check: SavedCheck, item: InventoryItem) {
-    if (!mayPrice(ledger)) return;
-    openAffixReview(item, check.estimate);
-    setPriceResult(undefined);
-  }
-
-  function submitAffixSearch(review: AffixReview, search: AffixSearch) {
-    if (review.ownerKey !== ownerKey || !mayPrice(ledger)) return;
-    setAffixReview(undefined);
-    submitCheck([review.item.id], search);
-  }
-
-  /** Opens the local draft of an item with a current estimate, or brings the open one back into view. */
-  function openDraft(item: InventoryItem) {
-    if (!ledger || !currentEstimate(ledger, item)) return;
-    setDraft((open) => ({ ownerKey, item, opened: (open?.opened ?? 0) + 1 }));
-  }
-
   const { hiddenSelected, unselectedVisible } = useMemo(() => {
     const visibleIds = new Set(visibleItems.map((item) => item.id));
     const selectedIds = new Set(selection);
@@ -267,14 +200,7 @@ function RealmWorkspace({
   const tabs: Tab[] = listingProvider ? ["inventory", "checks", "listings", "history"] : ["inventory", "checks", "history"];
   const balances = ledger?.inventory.currency.filter((balance) => balance.quantity > 0) ?? [];
   const observedAt = ledger?.inventory.observedAt ?? 0;
-  const review = affixReview?.ownerKey === ownerKey && canPrice && ledger ? presentRevision(ledger, affixReview.item) : undefined;
-  // An open draft keeps what was typed after its estimate ages out; it shows the last estimate and cannot be saved.
-  const shownDraft = draft?.ownerKey === ownerKey ? draft : undefined;
-  const draftEstimate = shownDraft && ledger ? latestEstimate(ledger, shownDraft.item) : undefined;
-  const draftCurrent = shownDraft && ledger ? currentEstimate(ledger, shownDraft.item) : undefined;
-  const shownCheck = priceResult?.ownerKey === ownerKey ? priceResult : undefined;
-  const checkedItem = shownCheck && ledger ? presentRevision(ledger, { id: shownCheck.itemId, revision: shownCheck.revision }) : undefined;
-  const listingOpen = listing?.ownerKey === ownerKey && listing.provider === listingProvider && ledger !== undefined;
+  const { affixReview, draft, priceResult, listing } = dialogs;
 
   return (
     <>
@@ -367,7 +293,7 @@ function RealmWorkspace({
           <>
             {t("orvane:alertMessage", { count: alerts.length })}
             {alerts.map(({ item }) => (
-              <button type="button" key={item.id} onClick={() => openDraft(item)}>
+              <button type="button" key={item.id} onClick={() => dialogs.openDraft(item)}>
                 <FilledText textKey="orvane:reviewAlert" name="name" value={item.name} />
               </button>
             ))}
@@ -423,7 +349,7 @@ function RealmWorkspace({
                   className="ov-primary"
                   disabled={pricingBlocked || selection.length === 0}
                   aria-describedby="ov-batch-affix-help"
-                  onClick={() => submitCheck(selection)}
+                  onClick={() => check.submitCheck(selection)}
                 >
                   {t("orvane:priceSelected")}
                 </button>
@@ -435,11 +361,11 @@ function RealmWorkspace({
                 visibleItems={visibleItems}
                 selected={selection}
                 onSelect={(id) => setSelection((ids) => toggleId(ids, id))}
-                onPriceCheck={canPrice ? priceRow : undefined}
+                onPriceCheck={canPrice ? dialogs.priceRow : undefined}
                 priceCheckBusy={pricingBlocked}
-                onInspectPrice={(item, estimate) => setPriceResult({ ownerKey, name: item.name, estimate, itemId: item.id, revision: item.revision })}
-                onReview={local ? openDraft : undefined}
-                onCreate={listingProvider ? (item, estimate) => setListing({ ownerKey, provider: listingProvider, item, estimate }) : undefined}
+                onInspectPrice={(item, estimate) => dialogs.showPriceResult(item.name, estimate, item.id, item.revision)}
+                onReview={local ? dialogs.openDraft : undefined}
+                onCreate={dialogs.openListing}
                 onManageListing={listingProvider ? () => setTab("listings") : undefined}
               />
             )}
@@ -455,7 +381,7 @@ function RealmWorkspace({
         {tab === "checks" && ledger && (
           <WorkspaceChecks
             ledger={ledger}
-            onView={(job, name, estimate) => setPriceResult({ ownerKey, name, estimate, itemId: job.request.itemId, revision: job.request.revision })}
+            onView={(job, name, estimate) => dialogs.showPriceResult(name, estimate, job.request.itemId, job.request.revision)}
             onCancel={(job) => void run(() => controller.cancel([job.id]))}
           />
         )}
@@ -489,49 +415,42 @@ function RealmWorkspace({
         busy={busy}
         onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))}
       />
-      {review && affixReview && (
+      {affixReview && (
         <AffixSearchDialog
-          key={`${ownerKey}\u0000${review.id}\u0000${review.revision}`}
-          item={review}
+          key={`${ownerKey}\u0000${affixReview.item.id}\u0000${affixReview.item.revision}`}
+          item={affixReview.item}
           initialProfile={affixReview.initial}
           disabled={pricingBlocked}
           cooldownSeconds={cooldownSeconds}
-          onSubmit={(search) => submitAffixSearch(affixReview, search)}
-          onClose={() => setAffixReview(undefined)}
+          onSubmit={dialogs.submitAffixSearch}
+          onClose={dialogs.closeAffixReview}
         />
       )}
-      {shownCheck && (
+      {priceResult && (
         <PriceResult
-          name={shownCheck.name}
-          estimate={shownCheck.estimate}
-          item={checkedItem}
+          name={priceResult.name}
+          estimate={priceResult.estimate}
+          item={priceResult.item}
           seasonId={owner.seasonId}
           refineSearchDisabled={pricingBlocked}
-          onRefineSearch={canPrice && checkedItem && supportsAffixSearch(checkedItem) ? () => refineSavedCheck(shownCheck, checkedItem) : undefined}
-          onCreate={
-            listingProvider && checkedItem
-              ? () => {
-                  setListing({ ownerKey, provider: listingProvider, item: checkedItem, estimate: shownCheck.estimate });
-                  setPriceResult(undefined);
-                }
-              : undefined
-          }
-          onClose={() => setPriceResult(undefined)}
+          onRefineSearch={dialogs.refineSavedCheck}
+          onCreate={dialogs.createFromPriceResult}
+          onClose={dialogs.closePriceResult}
         />
       )}
-      {shownDraft && draftEstimate && (
+      {draft && (
         <ListingPreview
-          key={`${shownDraft.item.id}\u0000${shownDraft.item.revision}`}
-          item={shownDraft.item}
+          key={`${draft.item.id}\u0000${draft.item.revision}`}
+          item={draft.item}
           realm={owner}
-          estimate={draftEstimate}
-          stale={draftCurrent === undefined}
-          openCount={shownDraft.opened}
+          estimate={draft.estimate}
+          stale={draft.stale}
+          openCount={draft.opened}
           onSave={(intent) => run(() => repository.recordListingAttempt(intent))}
-          onClose={() => setDraft(undefined)}
+          onClose={dialogs.closeDraft}
         />
       )}
-      {listingOpen && listingProvider && ledger && (
+      {listing && listingProvider && ledger && (
         <CreateListingDialog
           key={`${ownerKey}\u0000${listing.item.id}\u0000${listing.item.revision}`}
           item={listing.item}
@@ -543,7 +462,7 @@ function RealmWorkspace({
           listingSaleUndos={ledger.listingSaleUndos}
           queued={currentQueue.some((entry) => entry.input.itemId === listing.item.id && OPEN_QUEUE_STATES.has(entry.state))}
           onChanged={reload}
-          onClose={() => setListing(undefined)}
+          onClose={dialogs.closeListing}
         />
       )}
       <footer className="ov-footer">
