@@ -27,7 +27,7 @@ import type {
   ValuationJob,
 } from "./types";
 import { realmKey } from "./types";
-import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, enqueueJobs, settleJob } from "../valuation/valuation-jobs";
+import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, enqueueJobs, settleJob, settleJobs } from "../valuation/valuation-jobs";
 
 export type IsCurrent = () => boolean;
 
@@ -293,8 +293,9 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       return change(
         (ledger) => {
           settled = settlements.filter((entry) => entry.isCurrent());
-          for (const { jobId, settlement } of settled) settleJob(ledger, jobId, settlement);
-          return settlements.filter((entry) => !settled.includes(entry)).map((entry) => entry.jobId);
+          settleJobs(ledger, settled);
+          const kept = new Set(settled);
+          return settlements.filter((entry) => !kept.has(entry)).map((entry) => entry.jobId);
         },
         () => settled.every((entry) => entry.isCurrent()),
       );

@@ -204,6 +204,17 @@ describe("settle and cancel", () => {
     expect(await revision()).toBe(before);
   });
 
+  it("stores an alert once when two settlements of one transaction raise it", async () => {
+    const { repository, items } = await running();
+    const raised = alert({ itemId: items[0]!.id, jobId: "j1" });
+    await repository.settleMany(
+      ["j1", "j2"].map((jobId) => ({ jobId, settlement: { state: "succeeded" as const, estimate: demoEstimate(), alert: raised }, isCurrent: () => true })),
+    );
+    const ledger = await repository.readDocument();
+    expect(ledger.alerts).toEqual([raised]);
+    expect(ledger.jobs.map((j) => j.state)).toEqual(["succeeded", "succeeded"]);
+  });
+
   it("cancels only active jobs", async () => {
     const { repository } = await running();
     await repository.settle("j1", { state: "failed", error: "x" });

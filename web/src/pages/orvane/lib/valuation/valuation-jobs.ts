@@ -7,11 +7,6 @@ import { realmKey } from "../ledger/types";
 
 export const CLAIM_LIMIT_MAX = 100;
 
-function priceableItem(ledger: LedgerDocument, itemId: string, revision: number) {
-  const item = ledger.inventory.items.find((candidate) => candidate.id === itemId);
-  return item && item.status === "present" && item.revision === revision ? item : undefined;
-}
-
 /** What makes two active jobs equal: the item's revision and the request's settings. */
 const equalityKey = (request: PriceRequest) => JSON.stringify([request.itemId, request.revision, request.config]);
 
@@ -85,29 +80,50 @@ export function claimBatch(ledger: LedgerDocument, limit: number, selected: Read
   return claimed;
 }
 
-export function settleJob(ledger: LedgerDocument, jobId: string, settlement: Settlement): void {
-  const job = ledger.jobs.find((candidate) => candidate.id === jobId);
-  if (!job || job.state !== "running") return;
-  const item = priceableItem(ledger, job.request.itemId, job.request.revision);
-  if (!item) {
-    job.state = "stale";
-    return;
-  }
-  job.state = settlement.state;
-  if (settlement.error === undefined) delete job.error;
-  else job.error = settlement.error;
-  if (settlement.estimate !== undefined) {
-    const estimate = parseRecord(estimateSchema, settlement.estimate);
-    job.estimate = estimateFigures(estimate);
-    ledger.valuations.push({ jobId: job.id, itemId: item.id, revision: item.revision, estimate });
-  }
-  const alert = settlement.alert;
-  if (alert && !ledger.alerts.some((stored) => stored.id === alert.id)) {
-    if (alert.itemId !== item.id || alert.jobId !== job.id || alert.revision !== item.revision) {
-      throw new Error("Alert identity mismatch");
+/** The first record of each id, as a walk of the list from its start finds it. */
+function firstById<T extends { id: string }>(records: readonly T[]): Map<string, T> {
+  const byId = new Map<string, T>();
+  for (const record of records) if (!byId.has(record.id)) byId.set(record.id, record);
+  return byId;
+}
+
+/**
+ * Settles jobs in order, each as its own settlement would. The jobs, items and alert ids are looked
+ * up through tables made once per call: a full stash's settlement would walk the ledger per job.
+ */
+export function settleJobs(ledger: LedgerDocument, settlements: readonly { jobId: string; settlement: Settlement }[]): void {
+  const jobs = firstById(ledger.jobs);
+  const items = firstById(ledger.inventory.items);
+  const alertIds = new Set(ledger.alerts.map((stored) => stored.id));
+  for (const { jobId, settlement } of settlements) {
+    const job = jobs.get(jobId);
+    if (!job || job.state !== "running") continue;
+    const item = items.get(job.request.itemId);
+    if (!item || item.status !== "present" || item.revision !== job.request.revision) {
+      job.state = "stale";
+      continue;
     }
-    ledger.alerts.push(structuredClone(alert));
+    job.state = settlement.state;
+    if (settlement.error === undefined) delete job.error;
+    else job.error = settlement.error;
+    if (settlement.estimate !== undefined) {
+      const estimate = parseRecord(estimateSchema, settlement.estimate);
+      job.estimate = estimateFigures(estimate);
+      ledger.valuations.push({ jobId: job.id, itemId: item.id, revision: item.revision, estimate });
+    }
+    const alert = settlement.alert;
+    if (alert && !alertIds.has(alert.id)) {
+      if (alert.itemId !== item.id || alert.jobId !== job.id || alert.revision !== item.revision) {
+        throw new Error("Alert identity mismatch");
+      }
+      ledger.alerts.push(structuredClone(alert));
+      alertIds.add(alert.id);
+    }
   }
+}
+
+export function settleJob(ledger: LedgerDocument, jobId: string, settlement: Settlement): void {
+  settleJobs(ledger, [{ jobId, settlement }]);
 }
 
 export function cancelJobs(ledger: LedgerDocument, jobIds: readonly string[]): void {
