@@ -27,7 +27,7 @@ import type {
   ValuationJob,
 } from "./types";
 import { realmKey } from "./types";
-import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, enqueueJobs, settleJob, settleJobs } from "../valuation/valuation-jobs";
+import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, claimBatches, enqueueJobs, settleJob, settleJobs } from "../valuation/valuation-jobs";
 
 export type IsCurrent = () => boolean;
 
@@ -59,6 +59,11 @@ export interface OrvaneRepository {
   commitSnapshot(snapshot: InventorySnapshot, result: ReconcileResult, isCurrent?: IsCurrent): Promise<void>;
   enqueue(requests: readonly PriceRequest[]): Promise<ValuationJob[]>;
   claimBatch(owner: RealmKey, limit?: number, selected?: Iterable<string>): Promise<ValuationJob[]>;
+  /**
+   * Up to count claims as claimBatch makes them, one after the other, in one transaction: a long
+   * check claims a share of the queue with one save of the whole ledger instead of one per batch.
+   */
+  claimBatches(owner: RealmKey, limit: number, count: number, selected?: Iterable<string>): Promise<ValuationJob[][]>;
   settle(jobId: string, settlement: Settlement, isCurrent?: IsCurrent): Promise<void>;
   /**
    * Several settlements in one transaction, in order, each made only while its guard answers true;
@@ -285,6 +290,11 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       if (!sameRealm(owner)) return Promise.reject(new Error(WRONG_REALM));
       const selection = selected === undefined ? undefined : new Set(selected);
       return change((ledger) => claimBatch(ledger, limit, selection));
+    },
+    claimBatches: (owner, limit, count, selected) => {
+      if (!sameRealm(owner)) return Promise.reject(new Error(WRONG_REALM));
+      const selection = selected === undefined ? undefined : new Set(selected);
+      return change((ledger) => claimBatches(ledger, limit, count, selection));
     },
     settle: (jobId, settlement, isCurrent) => change((ledger) => settleJob(ledger, jobId, settlement), isCurrent),
     settleMany: (settlements) => {

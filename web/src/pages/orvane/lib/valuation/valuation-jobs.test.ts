@@ -109,6 +109,26 @@ describe("claimBatch", () => {
   });
 });
 
+describe("claimBatches", () => {
+  it("claims batch after batch as claimBatch would, in one transaction, up to the count asked", async () => {
+    const { repository, request, revision } = await withJobs(250);
+    const other = { source: "zarn-market-v1", window: "active-current-season" };
+    await repository.enqueue([request(0, "b0", other), ...Array.from({ length: 249 }, (_, i) => request(i + 1, `j${i + 1}`)), request(1, "b1", other)]);
+    const before = await revision();
+    const batches = await repository.claimBatches(realm, 100, 3);
+    expect(await revision()).toBe(before + 1);
+    expect(batches.map((batch) => [batch[0]?.id, batch.at(-1)?.id, batch.length])).toEqual([
+      ["b0", "b1", 2],
+      ["j1", "j100", 100],
+      ["j101", "j200", 100],
+    ]);
+    expect((await repository.claimBatches(realm, 100, 3, ["j7", "j249", "j240"])).map((batch) => batch.map((j) => j.id))).toEqual([["j240", "j249"]]);
+    expect((await repository.claimBatches(realm, 100, 3)).map((batch) => batch.length)).toEqual([47]);
+    expect(await repository.claimBatches(realm, 100, 3)).toEqual([]);
+    await expect(repository.claimBatches(liveRealm(), 100, 3)).rejects.toThrow("Wrong realm");
+  });
+});
+
 describe("settle and cancel", () => {
   async function running() {
     const setup = await withJobs(2);

@@ -80,6 +80,17 @@ export function claimBatch(ledger: LedgerDocument, limit: number, selected: Read
   return claimed;
 }
 
+/** Up to count claims of claimBatch's rule, one after the other in one ledger: each answers one batch. */
+export function claimBatches(ledger: LedgerDocument, limit: number, count: number, selected: ReadonlySet<string> | undefined): ValuationJob[][] {
+  const batches: ValuationJob[][] = [];
+  while (batches.length < count) {
+    const batch = claimBatch(ledger, limit, selected);
+    if (batch.length === 0) break;
+    batches.push(batch);
+  }
+  return batches;
+}
+
 /** The first record of each id, as a walk of the list from its start finds it. */
 function firstById<T extends { id: string }>(records: readonly T[]): Map<string, T> {
   const byId = new Map<string, T>();
