@@ -1,5 +1,5 @@
 import type { OrvaneRepository } from "../ledger/repository";
-import type { InventoryItem, PriceEstimate, PriceProvider } from "../ledger/types";
+import type { InventoryItem, InventoryState, PriceEstimate, PriceProvider } from "../ledger/types";
 import { SAMPLE_PRICE_SOURCE } from "../ledger/types";
 
 export const DEMO_REASON = "Demonstration data \u2014 not a market valuation";
@@ -34,6 +34,19 @@ function demoEstimate(item: InventoryItem | undefined, window: string, fetchedAt
   };
 }
 
+const itemsByInventory = new WeakMap<InventoryState, Map<string, InventoryItem>>();
+
+/** The first item of each id; made once per inventory, which a check's settlements leave as it is. */
+function itemsOf(inventory: InventoryState): Map<string, InventoryItem> {
+  let items = itemsByInventory.get(inventory);
+  if (items === undefined) {
+    items = new Map();
+    for (const item of inventory.items) if (!items.has(item.id)) items.set(item.id, item);
+    itemsByInventory.set(inventory, items);
+  }
+  return items;
+}
+
 /** The local-mode provider: answers every request at once, never partially. */
 export function createDemonstrationPriceProvider(repository: Pick<OrvaneRepository, "readShared">): PriceProvider {
   return {
@@ -41,8 +54,9 @@ export function createDemonstrationPriceProvider(repository: Pick<OrvaneReposito
       const ledger = await repository.readShared();
       if (signal.aborted) throw new Error(DEMO_CANCELLED);
       const results = new Map<string, PriceEstimate>();
+      const items = itemsOf(ledger.inventory);
       for (const request of requests) {
-        const item = ledger.inventory.items.find((candidate) => candidate.id === request.itemId);
+        const item = items.get(request.itemId);
         results.set(request.jobId, demoEstimate(item, request.config.window, Date.now()));
       }
       return results;
