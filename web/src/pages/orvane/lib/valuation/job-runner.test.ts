@@ -372,6 +372,92 @@ describe("the valuation job runner", () => {
   });
 });
 
+describe("a long check without a selection", () => {
+  // 2,000 jobs: claimed in one transaction, priced in 20 calls of 100, settled in ten groups of 200.
+  const JOBS = 2000;
+  const GROUP = 200;
+
+  async function longCheck() {
+    const checked = await setup(JOBS);
+    await checked.enqueue(range(JOBS));
+    const ids = range(JOBS).map((i) => `j${i}`);
+    const succeeded = async () => (await checked.repository.readJobs(realm)).filter((j) => j.state === "succeeded").map((j) => j.id);
+    return { ...checked, ids, succeeded };
+  }
+
+  it("claims the check in one save and settles it in order, a group per save, each shown once it is saved while the check goes on", async () => {
+    const { repository, store, ids, succeeded } = await longCheck();
+    const save = vi.spyOn(store, "save");
+    const settleMany = vi.spyOn(repository, "settleMany");
+    const run = scripted();
+    const shown: string[][] = [];
+    let reading = Promise.resolve();
+    const onSettled = () => {
+      reading = reading.then(async () => void shown.push(await succeeded()));
+    };
+    await createValuationWorker({ repository, provider: run.provider, onSettled }).wake(realm);
+    await reading;
+    expect(run.calls.map((c) => c.length)).toEqual(Array(JOBS / 100).fill(100));
+    expect(settleMany.mock.calls.map(([entries]) => entries.map((e) => e.jobId))).toEqual(
+      range(JOBS / GROUP).map((g) => ids.slice(g * GROUP, (g + 1) * GROUP)),
+    );
+    expect(save).toHaveBeenCalledTimes(1 + JOBS / GROUP);
+    // Each view read after a save finds that group's results with those before it, and no more; the
+    // last group is read by the caller once the pass has ended.
+    expect(shown).toEqual(range(JOBS / GROUP - 1).map((g) => ids.slice(0, (g + 1) * GROUP)));
+  }, 120_000);
+
+  it("settles a group whose transaction fails one by one, through each job's guard, and the other groups whole", async () => {
+    const { repository, ids, states } = await longCheck();
+    const settle = vi.spyOn(repository, "settle");
+    let transactions = 0;
+    const failingSecond = {
+      ...repository,
+      settleMany: (entries: Parameters<typeof repository.settleMany>[0]) =>
+        (transactions += 1) === 2 ? Promise.reject(new Error("Storage conflict: refresh and retry")) : repository.settleMany(entries),
+    };
+    const run = scripted();
+    // j250 of the second group is cancelled while its batch is priced; j1999 of the last group is no longer the provider's to save.
+    run.provider.canSettle = (request) => request.jobId !== "j1999";
+    const provider = {
+      ...run.provider,
+      price: async (requests: readonly PriceRequest[], signal: AbortSignal) => {
+        if (requests[0]?.jobId === "j200") await worker.cancel(["j250"]);
+        return run.provider.price(requests, signal);
+      },
+    };
+    const worker = createValuationWorker({ repository: failingSecond, provider });
+    await worker.wake(realm);
+    expect(settle.mock.calls.map(([jobId]) => jobId)).toEqual(ids.slice(GROUP, 2 * GROUP));
+    const result = await states();
+    expect([result.j250, result.j1999]).toEqual([
+      ["cancelled", undefined],
+      ["cancelled", undefined],
+    ]);
+    expect(Object.values(result).filter(([state]) => state === "succeeded")).toHaveLength(JOBS - 2);
+  }, 120_000);
+
+  it("keeps the groups settled before a stop, leaves the rest running for the recovery, and a new runner settles each job once", async () => {
+    const { repository, ids, succeeded, states } = await longCheck();
+    const run = scripted((requests, signal) =>
+      requests[0]?.jobId === "j400"
+        ? new Promise((_resolve, reject) => signal.addEventListener("abort", () => reject(new Error("Price check cancelled"))))
+        : Promise.resolve(new Map(requests.map((r) => [r.jobId, { ...demoEstimate(), fetchedAt: Date.now() }]))),
+    );
+    const stopped = createValuationWorker({ repository, provider: run.provider });
+    const pass = stopped.wake(realm);
+    await vi.waitFor(() => expect(run.calls).toHaveLength(5));
+    stopped.stop();
+    await pass;
+    expect(await succeeded()).toEqual(ids.slice(0, 2 * GROUP));
+    expect(Object.values(await states()).filter(([state]) => state === "running")).toHaveLength(JOBS - 2 * GROUP);
+    await repository.recover();
+    await createValuationWorker({ repository, provider: scripted().provider }).wake(realm);
+    expect(await succeeded()).toEqual(ids);
+    expect((await repository.readDocument()).valuations.map((v) => v.jobId)).toEqual(ids);
+  }, 120_000);
+});
+
 describe("saved estimates", () => {
   it("finds the latest estimate of a revision and calls it current only while fresh and present", async () => {
     const { ledger, items } = await setup(1);

@@ -5,8 +5,19 @@ import { evaluateThreshold } from "./thresholds";
 import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, RealmKey, Settlement, Threshold, ValuationJob } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, PartialPriceError, PRICE_CHECK_FAILED, realmKey } from "../ledger/types";
 
-/** Queued jobs claimed per batch. */
+/** Queued jobs claimed per batch: one provider call prices a batch. */
 export const CLAIM_SIZE = 100;
+/**
+ * Batches claimed in one transaction by a pass without a selection: a full stash of 10,000 items
+ * is claimed with one save of the whole ledger, not one per batch.
+ */
+export const CLAIMS_PER_TRANSACTION = 100;
+/**
+ * About how many transactions settle one such claim, whatever its size: each saves the whole
+ * ledger, which grows with every estimate, so a settlement per batch wrote a full stash's check
+ * with the square of its items. The view is shown each group's results while the rest is priced.
+ */
+export const SETTLEMENTS_PER_CLAIM = 10;
 
 export const WRONG_WORKER_REALM = "Wrong realm; use a new worker";
 export const BATCH_STOPPED = "batchStopped";
@@ -18,7 +29,7 @@ export interface ValuationWorker {
   stop(): void;
 }
 
-type Repository = Pick<OrvaneRepository, "claimBatch" | "readShared" | "settle" | "settleMany" | "cancel">;
+type Repository = Pick<OrvaneRepository, "claimBatch" | "claimBatches" | "readShared" | "settle" | "settleMany" | "cancel">;
 
 /** How a batch ends: on to the next batch, out of the batch loop, or the end of the whole pass. */
 type BatchOutcome = "next" | "leave" | "end";
@@ -30,21 +41,58 @@ interface PriceOutcome {
   jobFailures: Map<string, string>;
 }
 
+/** A priced job waiting for its group's settlement: its batch's outcome, or the failure of its batch. */
+interface Gathered {
+  job: ValuationJob;
+  outcome?: PriceOutcome;
+  failure?: Settlement;
+}
+
 const affixText = (job: ValuationJob) => {
   const search = job.request.config.affixSearch;
   return search === undefined ? undefined : JSON.stringify(search);
 };
 
+/** A document's jobs by id and its valuation entries by item revision, oldest first. */
+interface Lookups {
+  jobsById: Map<string, ValuationJob>;
+  valuations: Map<string, LedgerDocument["valuations"]>;
+}
+
+const revisionKey = (itemId: string, revision: number) => JSON.stringify([itemId, revision]);
+
+const lookupsByDocument = new WeakMap<LedgerDocument, Lookups>();
+
+/**
+ * Made once per document read: a long check's batches read the same document until their group is
+ * saved, and a search of every valuation entry for each job grew with the square of the check.
+ */
+function lookupsOf(ledger: LedgerDocument): Lookups {
+  let lookups = lookupsByDocument.get(ledger);
+  if (lookups === undefined) {
+    const valuations = new Map<string, LedgerDocument["valuations"]>();
+    for (const entry of ledger.valuations) {
+      const key = revisionKey(entry.itemId, entry.revision);
+      const entries = valuations.get(key);
+      if (entries === undefined) valuations.set(key, [entry]);
+      else entries.push(entry);
+    }
+    lookups = { jobsById: new Map(ledger.jobs.map((job) => [job.id, job])), valuations };
+    lookupsByDocument.set(ledger, lookups);
+  }
+  return lookups;
+}
+
 /** The newest saved estimate that may answer this job again unchanged. */
-function reusableEstimate(ledger: LedgerDocument, jobsById: Map<string, ValuationJob>, job: ValuationJob, now: number) {
+function reusableEstimate(ledger: LedgerDocument, job: ValuationJob, now: number) {
   const { itemId, revision, config } = job.request;
+  const { jobsById, valuations } = lookupsOf(ledger);
+  const entries = valuations.get(revisionKey(itemId, revision)) ?? [];
   const affix = affixText(job);
-  for (let index = ledger.valuations.length - 1; index >= 0; index -= 1) {
-    const entry = ledger.valuations[index]!;
-    const estimate = entry.estimate;
-    if (entry.itemId !== itemId || entry.revision !== revision) continue;
+  for (let index = entries.length - 1; index >= 0; index -= 1) {
+    const estimate = entries[index]!.estimate;
     if (estimate.source !== config.source || estimate.window !== config.window) continue;
-    const producer = jobsById.get(entry.jobId);
+    const producer = jobsById.get(entries[index]!.jobId);
     if ((producer === undefined ? undefined : affixText(producer)) !== affix) continue;
     if (config.source === MARKET_PRICE_SOURCE) {
       const evidence = estimate.market?.affixSearch;
@@ -64,9 +112,11 @@ function failureMessage(failure: unknown): string {
 export interface ValuationWorkerParts {
   repository: Repository;
   provider: PriceProvider;
+  /** Told when a group of a long check's results is saved and more of the check is still to be priced, so a view can show them. */
+  onSettled?: () => void;
 }
 
-export function createValuationWorker({ repository, provider }: ValuationWorkerParts): ValuationWorker {
+export function createValuationWorker({ repository, provider, onSettled }: ValuationWorkerParts): ValuationWorker {
   let stopped = false;
   let owner: string | undefined;
   let flight: Promise<void> | undefined;
@@ -163,6 +213,22 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
     };
   }
 
+  /** A batch's results: fresh saved estimates where there are any, the provider's for the rest. */
+  async function priceBatch(jobs: readonly ValuationJob[], ledger: LedgerDocument, signal: AbortSignal): Promise<PriceOutcome> {
+    const now = Date.now();
+    const reused = new Map<string, PriceEstimate>();
+    for (const job of jobs) {
+      const estimate = reusableEstimate(ledger, job, now);
+      if (estimate !== undefined) reused.set(job.id, estimate);
+    }
+    const outcome = await price(
+      jobs.filter((job) => !reused.has(job.id)),
+      signal,
+    );
+    for (const [jobId, estimate] of reused) outcome.results.set(jobId, estimate);
+    return outcome;
+  }
+
   async function batch(realm: RealmKey): Promise<BatchOutcome> {
     const claimed = await repository.claimBatch(realm, CLAIM_SIZE, selectedJobs);
     if (claimed.length === 0 || stopped) return "leave";
@@ -192,18 +258,7 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
       }
       if (stopped) return "leave";
 
-      const now = Date.now();
-      const jobsById = new Map(ledger.jobs.map((job) => [job.id, job]));
-      const reused = new Map<string, PriceEstimate>();
-      for (const job of jobs) {
-        const estimate = reusableEstimate(ledger, jobsById, job, now);
-        if (estimate !== undefined) reused.set(job.id, estimate);
-      }
-      const outcome = await price(
-        jobs.filter((job) => !reused.has(job.id)),
-        abort.signal,
-      );
-      for (const [jobId, estimate] of reused) outcome.results.set(jobId, estimate);
+      const outcome = await priceBatch(jobs, ledger, abort.signal);
       if (stopped) return "leave";
 
       // The results are judged against the threshold as it stands when they are settled.
@@ -230,11 +285,69 @@ export function createValuationWorker({ repository, provider }: ValuationWorkerP
     }
   }
 
+  /**
+   * Settles a group of priced jobs in order, by the table, judged against the threshold as it
+   * stands now; a failure fails the group's jobs not yet settled, as it fails a batch's.
+   */
+  async function settleGroup(group: readonly Gathered[], signal: AbortSignal): Promise<BatchOutcome> {
+    try {
+      const { threshold } = await repository.readShared();
+      await settleAll(
+        group.map(({ job, outcome, failure }) => [job, failure ?? settlementFor(job, outcome!, threshold)]),
+        signal,
+      );
+    } catch (failure) {
+      if (stopped) return "leave";
+      const settlement: Settlement = { state: "failed", error: failureMessage(failure) };
+      await settleAll(
+        group.map(({ job }) => [job, settlement]),
+        signal,
+      );
+    }
+    return "next";
+  }
+
+  /**
+   * A pass without a selection: a share of the queue claimed in one transaction and priced a batch
+   * per provider call, as batches are; the results are gathered and settled in a few groups of
+   * consecutive batches, so a long check makes few whole-ledger saves. A failed batch fails its own
+   * jobs and the others go on, as in separate batches.
+   */
+  async function share(realm: RealmKey): Promise<BatchOutcome> {
+    const batches = await repository.claimBatches(realm, CLAIM_SIZE, CLAIMS_PER_TRANSACTION);
+    if (batches.length === 0 || stopped) return "leave";
+    const abort = new AbortController();
+    batchAbort = abort;
+    const claimed = batches.reduce((sum, jobs) => sum + jobs.length, 0);
+    const groupSize = Math.max(CLAIM_SIZE, Math.ceil(claimed / SETTLEMENTS_PER_CLAIM));
+    let group: Gathered[] = [];
+    for (const [index, jobs] of batches.entries()) {
+      if (stopped) return "leave";
+      try {
+        const outcome = await priceBatch(jobs, await repository.readShared(), abort.signal);
+        if (stopped) return "leave";
+        for (const job of jobs) group.push({ job, outcome });
+      } catch (failure) {
+        if (stopped) return "leave";
+        const settlement: Settlement = { state: "failed", error: failureMessage(failure) };
+        for (const job of jobs) group.push({ job, failure: settlement });
+      }
+      const last = index === batches.length - 1;
+      if (group.length >= groupSize || last) {
+        if ((await settleGroup(group, abort.signal)) === "leave") return "leave";
+        group = [];
+        // After the claim's last group the pass claims again or ends, and its caller reads the ledger then.
+        if (!last) onSettled?.();
+      }
+    }
+    return "next";
+  }
+
   async function pass(realm: RealmKey): Promise<void> {
     do {
       rerun = false;
       while (!stopped) {
-        const outcome = await batch(realm);
+        const outcome = selectedJobs === undefined ? await share(realm) : await batch(realm);
         if (outcome === "end") return;
         if (outcome === "leave") break;
       }
