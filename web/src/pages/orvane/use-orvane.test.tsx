@@ -85,6 +85,36 @@ describe("useOrvane", () => {
     expect(jobStates(result.current)).toEqual(["succeeded"]);
   });
 
+  it("shows the results of each saved settlement while the rest of the check is priced", async () => {
+    const realm = sampleRealm();
+    const repository = createRepository(new MemoryStore(), realm);
+    const first = snapshot({ realm, items: Array.from({ length: 200 }, (_, i) => observation({ hash: `h${i}`, name: `Item ${i}` })) });
+    await repository.commitSnapshot(first, reconcileSnapshot(emptyInventory(realm), first));
+    const ids = (await repository.readDocument()).inventory.items.map((item) => item.id);
+    // The first batch of 100 is answered at once, the second only when the test lets it go.
+    const gated = gatedProvider();
+    const provider: PriceProvider = {
+      price: async (requests, signal) =>
+        requests[0]?.itemId === ids[0]
+          ? new Map(requests.map((r) => [r.jobId, demoEstimate({ fetchedAt: Date.now() })]))
+          : gated.provider.price(requests, signal),
+    };
+    const { result } = bind({ repository, realm, provider });
+    await waitFor(() => expect(result.current.ledger).toBeDefined());
+    let answer: Promise<boolean> = Promise.resolve(false);
+    act(() => {
+      const { controller, reload } = result.current;
+      answer = result.current.run(() => controller.price(ids, async () => void (await reload())));
+    });
+    await waitFor(() => expect(jobStates(result.current)).toEqual([...Array(100).fill("succeeded"), ...Array(100).fill("running")]));
+    expect(result.current.busy).toBe(true);
+    await act(async () => {
+      gated.release();
+      expect(await answer).toBe(true);
+    });
+    expect(jobStates(result.current)).toEqual(Array(200).fill("succeeded"));
+  });
+
   it("keeps a replaced controller from writing to the page or starting work", async () => {
     const first = await seeded();
     const gated = gatedProvider();

@@ -30,7 +30,9 @@ function errorText(failure: unknown): string {
  * controller never reach the page, and such a controller can start no further operation.
  */
 export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provider?: PriceProvider, mode: OrvaneMode = "local"): OrvaneBinding {
-  const controller = useMemo(() => createOrvaneController(repository, realm, provider, mode), [repository, realm, provider, mode]);
+  // The runner's results are shown as they are saved, through the reload of the controller in use.
+  const onSettled = useRef<() => void>(() => undefined);
+  const controller = useMemo(() => createOrvaneController(repository, realm, provider, mode, () => onSettled.current()), [repository, realm, provider, mode]);
   const active = useRef<OrvaneController | null>(null);
   const [view, setView] = useState<ViewRecord>(() => ({ owner: controller, error: "", pending: 0 }));
 
@@ -77,6 +79,11 @@ export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provide
       throw failure;
     }
   }, [repository, update]);
+
+  useEffect(() => {
+    // A failed read is kept as the page's error by reload itself; the check goes on.
+    onSettled.current = () => void reload().catch(() => undefined);
+  }, [reload]);
 
   const run = useCallback(
     async (action: () => Promise<unknown>) => {

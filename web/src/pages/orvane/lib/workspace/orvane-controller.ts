@@ -29,15 +29,22 @@ export interface OrvaneController {
 /**
  * Ties one realm's repository and price provider to a job runner. Demonstration prices in local
  * mode for a realm that is not live; market prices only in live mode for a live realm with a provider.
+ * onSettled is told whenever the runner has saved results, while the rest of a check is still priced.
  */
-export function createOrvaneController(repository: OrvaneRepository, realm: RealmKey, provider?: PriceProvider, mode: OrvaneMode = "local"): OrvaneController {
+export function createOrvaneController(
+  repository: OrvaneRepository,
+  realm: RealmKey,
+  provider?: PriceProvider,
+  mode: OrvaneMode = "local",
+  onSettled?: () => void,
+): OrvaneController {
   const sampleMode = mode === "local" && realm.origin !== "live";
   const priceProvider = provider ?? createDemonstrationPriceProvider(repository);
   const livePricing = mode === "live" && realm.origin === "live" && provider !== undefined;
   const baseConfig: PriceConfig = sampleMode
     ? { source: SAMPLE_PRICE_SOURCE, window: SAMPLE_PRICE_WINDOW }
     : { source: MARKET_PRICE_SOURCE, window: marketWindow(realm) };
-  let worker: ValuationWorker = createValuationWorker({ repository, provider: priceProvider });
+  let worker: ValuationWorker = createValuationWorker({ repository, provider: priceProvider, onSettled });
 
   function profileOf(item: InventoryItem, affixSearch: AffixSearch | undefined): AffixSearch | undefined {
     if (affixSearch !== undefined) return validateAffixSearch(item, affixSearch);
@@ -48,7 +55,7 @@ export function createOrvaneController(repository: OrvaneRepository, realm: Real
     async initialize(onQueued) {
       worker.stop();
       // A start-up that is cleaned up and started again wakes only the runner it made itself.
-      const runner = createValuationWorker({ repository, provider: priceProvider });
+      const runner = createValuationWorker({ repository, provider: priceProvider, onSettled });
       worker = runner;
       await repository.recover();
       if (!sampleMode) {
