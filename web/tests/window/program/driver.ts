@@ -7,6 +7,7 @@ import { askToBeKilled, report, screenshot } from "./host-tools";
 import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
 import { createKilledRoad, createRecoveredRoad } from "./recovery-road";
+import { stashCheckKilledRoad, stashCheckRecoveredRoad } from "./stash-check-road";
 import { figures, monthFullStashRoad, monthRoad, monthStartRoad } from "./month-road";
 import { outsideTextsRestartRoad, outsideTextsRoad } from "./outside-texts-road";
 import { stashBench } from "./stash-bench";
@@ -23,11 +24,13 @@ const ROADS: Record<string, () => Step[]> = {
   "create-recovered": createRecoveredRoad,
   "outside-texts": outsideTextsRoad,
   "outside-texts-restart": outsideTextsRestartRoad,
+  "stash-check-recovered": stashCheckRecoveredRoad,
 };
 
 /** Roads whose launch ends with the program killed once they have passed, while what they started runs on. */
 const KILLED_ROADS: Record<string, () => Step[]> = {
   "create-killed": createKilledRoad,
+  "stash-check-killed": stashCheckKilledRoad,
 };
 
 /** Benchmarks: roads that also report their figures. */

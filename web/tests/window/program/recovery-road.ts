@@ -25,7 +25,7 @@ import { dialog, enabledButton, press, row, shown, textOf, waitFor } from "./pag
 const RECOVERED = "The app stopped before the listing outcome was saved. Check its status before submitting again.";
 
 /** Fails when the page shows an error banner anywhere, naming its text. */
-function noErrorBanner(when: string): void {
+export function noErrorBanner(when: string): void {
   const banners = [...document.querySelectorAll('.ov-error[role="alert"]')].map(textOf);
   if (banners.length > 0) throw new Error(`${when}, the page shows the error ${JSON.stringify(banners)}`);
 }

@@ -18,8 +18,8 @@ const CHECK_LIMIT_MS = 10 * 60_000;
 const ACTION_LIMIT_MS = 120_000;
 /** A search of one letter that few items hold; deleting it brings every row back. */
 const RARE_LETTER = "q";
-const WORKING = "Working…";
-const READY = "Ready when you are";
+export const WORKING = "Working…";
+export const READY = "Ready when you are";
 const CHECKS_EMPTY = "Select items in Inventory to request a price check.";
 
 interface ProcessStats {
@@ -65,7 +65,7 @@ async function longestFrameGap(run: () => Promise<void>): Promise<number> {
 }
 
 const counts = () => textOf(document.querySelector(".ov-inventory-counts") ?? document.body);
-const statusLine = () => textOf(document.querySelector(".ov-toolbar .ov-muted") ?? document.body);
+export const statusLine = () => textOf(document.querySelector(".ov-toolbar .ov-muted") ?? document.body);
 const rows = () => document.querySelectorAll<HTMLTableRowElement>(".ov-table tbody tr");
 const firstRowName = () => rows()[0]?.querySelector("strong")?.textContent ?? "";
 const searchBox = () => document.querySelector<HTMLInputElement>(".ov-inventory-search input");
