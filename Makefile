@@ -103,7 +103,7 @@ bench-start: page
 
 # The full-stash benchmark in the real window (not a test): the program's page and its driver in an
 # optimised test build; STASH_COUNTS sets the snapshot sizes.
-STASH_COUNTS ?= 1000 10000
+STASH_COUNTS ?= 1000 4000 10000
 bench-stash: page
 	cd web && npx vite build --config tests/window/program.vite.config.ts
 	cmake -S host -B $(BUILD)/host-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)

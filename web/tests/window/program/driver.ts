@@ -36,6 +36,7 @@ const KILLED_ROADS: Record<string, () => Step[]> = {
 /** Benchmarks: roads that also report their figures. */
 const BENCHES: Record<string, () => { steps: Step[]; figures: unknown }> = {
   "stash-1000": () => stashBench(1_000),
+  "stash-4000": () => stashBench(4_000),
   "stash-10000": () => stashBench(10_000),
   "month-start": () => ({ steps: monthStartRoad(), figures }),
   month: () => ({ steps: monthRoad(), figures }),
