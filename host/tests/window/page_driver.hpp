@@ -50,6 +50,8 @@ class PageDriverPlugin final : public framework::Plugin {
 
 class PageDriverCommands {
   static constexpr const char* kStandinProcess = "node";
+  // Built beside this host (orvane_window_wheel).
+  static constexpr const char* kWheelTool = ORVANE_WHEEL_TOOL;
 
  public:
   // Pictures go to picture_dir as <name>.png, taken by screenshot_tool; both may be empty.
@@ -61,12 +63,15 @@ class PageDriverCommands {
 
   // test_standin {method, path, body?}: one call of the stand-in's control server, its JSON answer.
   // test_screenshot {name, region?: {left, top, width, height}}: a picture of the screen; answers
-  // {colours, region?} (its number of colours, and a digest of the pixels painted in that region of
-  // the screen), or null when the test takes no pictures. test_store_calls: {loads, saves,
-  // savedBytes, lastAnswerAt, hostMs, cpuMs} since the start, where savedBytes sums the argument
-  // texts of the saves, lastAnswerAt is when the last answer to either went out, in ms since the
-  // epoch, hostMs sums the time from each one's arrival here (its arguments read) to its answer, and
-  // cpuMs is the processor time of this process and its web processes (the stand-in aside).
+  // {colours, region?, columns?} (its number of colours, a digest of the pixels painted in that
+  // region of the screen and the brightness of each of its columns), or null when the test takes no
+  // pictures. test_wheel {x, y, clicks}: the mouse wheel turned down that many clicks over that
+  // point of the screen, as real input (kWheelTool); answers null once the clicks are sent.
+  // test_store_calls: {loads, saves, savedBytes, lastAnswerAt, hostMs, cpuMs} since the start, where
+  // savedBytes sums the argument texts of the saves, lastAnswerAt is when the last answer to either
+  // went out, in ms since the epoch, hostMs sums the time from each one's arrival here (its arguments
+  // read) to its answer, and cpuMs is the processor time of this process and its web processes (the
+  // stand-in aside).
   // test_process_stats: {writeBytes, webPeakKiB}, the bytes this process has written to storage so
   // far and the peak resident memory of its web process. False for every other command; the store's
   // two commands are counted on their way past.
@@ -86,7 +91,7 @@ class PageDriverCommands {
       call.responder.resolve_json(process_stats().dump());
       return true;
     }
-    if (call.name != "test_standin" && call.name != "test_screenshot") return false;
+    if (call.name != "test_standin" && call.name != "test_screenshot" && call.name != "test_wheel") return false;
     call.app->runtime().spawn([this, call = std::move(call)](std::stop_token) {
       try {
         const auto args = nlohmann::json::parse(call.args_json);
@@ -94,6 +99,13 @@ class PageDriverCommands {
           const auto answer =
               standin_.control(args.at("method"), args.at("path"), args.value("body", nlohmann::json()));
           return call.responder.resolve_json(answer.dump());
+        }
+        if (call.name == "test_wheel") {
+          const auto wheel =
+              run_tool({kWheelTool, std::to_string(args.at("x").get<int>()), std::to_string(args.at("y").get<int>()),
+                        std::to_string(args.at("clicks").get<int>())});
+          if (wheel.status != 0) throw std::runtime_error("the wheel tool failed (its error is on the host's stderr)");
+          return call.responder.resolve_json("null");
         }
         call.responder.resolve_json(screenshot(args.at("name"), args.value("region", nlohmann::json())));
       } catch (const std::exception& error) {
@@ -183,6 +195,33 @@ class PageDriverCommands {
       for (const char* side : {"left", "top", "width", "height"})
         argv.push_back(std::to_string(region.at(side).get<int>()));
     }
+    const std::string output = run_tool(std::move(argv)).output;
+    std::printf("screenshot: %s\n", file.c_str());
+    std::fflush(stdout);
+    // The tool prints "<colours> colours[ <digest> <column>,<column>,...]".
+    std::istringstream printed(output);
+    long colours = 0;
+    std::string word;
+    std::string digest;
+    std::string columns;
+    printed >> colours >> word >> digest >> columns;
+    nlohmann::json answer{{"colours", colours}};
+    if (region.is_object()) {
+      answer["region"] = digest;
+      answer["columns"] = nlohmann::json::array();
+      std::istringstream list(columns);
+      for (std::string column; std::getline(list, column, ',');) answer["columns"].push_back(std::stoull(column));
+    }
+    return answer.dump();
+  }
+
+  struct ToolRun {
+    int status;
+    std::string output;
+  };
+
+  // Runs the tool argv names (its path first) to its end; answers its exit status and what it printed.
+  static ToolRun run_tool(std::vector<std::string> argv) {
     std::vector<char*> args;
     for (auto& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
@@ -193,7 +232,7 @@ class PageDriverCommands {
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, screenshot_tool_.c_str(), &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     std::string output;
@@ -201,19 +240,10 @@ class PageDriverCommands {
     for (ssize_t n; spawned == 0 && (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
       output.append(buffer, static_cast<size_t>(n));
     close(pipe_fds[0]);
-    if (spawned != 0) throw std::runtime_error("cannot start the screenshot tool");
-    waitpid(pid, nullptr, 0);
-    std::printf("screenshot: %s\n", file.c_str());
-    std::fflush(stdout);
-    // The tool prints "<colours> colours[ <digest>]".
-    std::istringstream printed(output);
-    long colours = 0;
-    std::string word;
-    std::string digest;
-    printed >> colours >> word >> digest;
-    nlohmann::json answer{{"colours", colours}};
-    if (region.is_object()) answer["region"] = digest;
-    return answer.dump();
+    if (spawned != 0) throw std::runtime_error("cannot start " + argv.front());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::move(output)};
   }
 
   http::testing::StandinServer standin_;

@@ -1,7 +1,9 @@
 // Saves a picture of the current X display's screen as a PNG, for the window tests that leave a
 // picture of the page for a person to look at. Prints how many colours it holds, so that a test can
 // tell a painted page from a blank window, and, given a region of the screen, a digest of the
-// pixels painted there, so that a test can tell whether the window painted a change.
+// pixels painted there, so that a test can tell whether the window painted a change, and the
+// brightness of each of the region's columns, so that a test can tell which text it painted where
+// two paints of the same text differ in their glyphs' edges.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
+#include <vector>
 
 #include "framework/gtk/gobject_ptr.hpp"
 
@@ -48,6 +51,25 @@ std::uint64_t region_digest(GdkPixbuf* picture, int left, int top, int width, in
   return digest;
 }
 
+// The sum of the RGB bytes of each column of the region, clipped to the picture, left to right.
+std::vector<std::uint64_t> column_brightness(GdkPixbuf* picture, int left, int top, int width, int height) {
+  const int right = std::min(left + width, gdk_pixbuf_get_width(picture));
+  const int bottom = std::min(top + height, gdk_pixbuf_get_height(picture));
+  const int stride = gdk_pixbuf_get_rowstride(picture);
+  const int channels = gdk_pixbuf_get_n_channels(picture);
+  const guint8* pixels = gdk_pixbuf_read_pixels(picture);
+  std::vector<std::uint64_t> columns;
+  for (int x = std::max(left, 0); x < right; ++x) {
+    std::uint64_t sum = 0;
+    for (int y = std::max(top, 0); y < bottom; ++y) {
+      const guint8* p = pixels + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * channels;
+      sum += std::uint64_t{p[0]} + p[1] + p[2];
+    }
+    columns.push_back(sum);
+  }
+  return columns;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,8 +97,13 @@ int main(int argc, char** argv) {
   std::printf("%zu colours", colour_count(picture.get()));
   if (argc == 6) {
     const auto number = [&](int index) { return static_cast<int>(std::strtol(argv[index], nullptr, 10)); };
-    std::printf(" %016llx", static_cast<unsigned long long>(
-                                region_digest(picture.get(), number(2), number(3), number(4), number(5))));
+    const int left = number(2), top = number(3), width = number(4), height = number(5);
+    std::printf(" %016llx ", static_cast<unsigned long long>(region_digest(picture.get(), left, top, width, height)));
+    const char* separator = "";
+    for (const std::uint64_t column : column_brightness(picture.get(), left, top, width, height)) {
+      std::printf("%s%llu", separator, static_cast<unsigned long long>(column));
+      separator = ",";
+    }
   }
   std::printf("\n");
   return 0;
