@@ -3,7 +3,10 @@
 # set of data folders and one kept state of the stand-in (so a later road meets what the earlier
 # left, as after a restart). HOST is the test build with the page driver; each launch waits for the
 # driver's report, then closes the window as its close button would, or, when the road asks for it
-# in its report, kills the program as a crash would. Every wait is bounded.
+# in its report, kills the program as a crash would. The roads named in
+# ORVANE_SHIPPED_RENDERER_ROADS paint with WebKit's DMABUF renderer, which the shipped program
+# paints with and the test session turns off: a fault of its painting shows with it alone. Every
+# wait is bounded.
 set -uo pipefail
 host=$1 driver=$2 screenshot_tool=$3 pictures=$4
 shift 4
@@ -19,7 +22,9 @@ failed=0
 for road in "$@"; do
   out="$work/out.$road"
   started=$(date +%s)
-  "$host" "$driver" "$road" "$screenshot_tool" "$pictures" >"$out" 2>"$work/err.$road" &
+  renderer=()
+  [[ " ${ORVANE_SHIPPED_RENDERER_ROADS:-} " == *" $road "* ]] && renderer=(env -u WEBKIT_DISABLE_DMABUF_RENDERER)
+  "${renderer[@]}" "$host" "$driver" "$road" "$screenshot_tool" "$pictures" >"$out" 2>"$work/err.$road" &
   pid=$!
   for _ in $(seq $((report_wait_s * 10))); do
     grep -q '^REPORT ' "$out" && break

@@ -11,7 +11,7 @@ import { stashCheckKilledRoad, stashCheckRecoveredRoad } from "./stash-check-roa
 import { figures, monthFullStashRoad, monthRoad, monthStartRoad } from "./month-road";
 import { outsideTextsRestartRoad, outsideTextsRoad } from "./outside-texts-road";
 import { stashBench } from "./stash-bench";
-import { stashRoad } from "./stash-road";
+import { stashRestartRoad, stashRoad } from "./stash-road";
 import type { Step } from "./step";
 
 const ROADS: Record<string, () => Step[]> = {
@@ -21,6 +21,7 @@ const ROADS: Record<string, () => Step[]> = {
   faults: faultRoad,
   "lost-answer": lostAnswerRoad,
   stash: stashRoad,
+  "stash-restart": stashRestartRoad,
   "create-recovered": createRecoveredRoad,
   "outside-texts": outsideTextsRoad,
   "outside-texts-restart": outsideTextsRestartRoad,

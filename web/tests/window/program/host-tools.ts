@@ -15,19 +15,46 @@ export async function screenshot(name: string, focus?: Element | null): Promise<
   await invoke("test_screenshot", { name });
 }
 
+const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+
+/** Resolves as the frame after the next one starts: by then the next, which holds the page's last change, is composited. */
+async function frameAfterNext(): Promise<void> {
+  await nextFrame();
+  await nextFrame();
+}
+
+/** What the window paints in a box of the viewport: a digest of its pixels and the brightness of each of its columns. */
+export interface PaintedRegion {
+  digest: string;
+  columns: number[];
+}
+
 /**
- * Saves a picture of the screen under name and answers a digest of the pixels painted where area
- * (a box of the viewport, measured once the window had its moment to paint) stands on the screen:
- * two digests differ when the window painted a change there. The web view fills the window, so the
- * viewport starts at the window's corner.
+ * Saves a picture of the screen under name and answers what is painted where area (a box of the
+ * viewport, measured once the window had its moment to paint) stands on the screen: two digests
+ * differ when the window painted a change there. The web view fills the window, so the viewport
+ * starts at the window's corner.
  */
-export async function paintedDigest(name: string, area: () => DOMRect): Promise<string> {
+export async function paintedRegion(name: string, area: () => DOMRect): Promise<PaintedRegion> {
+  await frameAfterNext();
   await new Promise((resolve) => setTimeout(resolve, PAINT_WAIT_MS));
   const box = area();
   const region = { left: Math.ceil(screenX + box.left), top: Math.ceil(screenY + box.top), width: Math.floor(box.width), height: Math.floor(box.height) };
-  const answer = await invoke<{ region: string } | null>("test_screenshot", { name, region });
+  const answer = await invoke<{ region: string; columns: number[] } | null>("test_screenshot", { name, region });
   if (!answer) throw new Error("this test takes no pictures");
-  return answer.region;
+  return { digest: answer.region, columns: answer.columns };
+}
+
+export async function paintedDigest(name: string, area: () => DOMRect): Promise<string> {
+  return (await paintedRegion(name, area)).digest;
+}
+
+/**
+ * Turns the mouse wheel down clicks times over the middle of the viewport, as real input: WebKit
+ * scrolls the page off its thread then, as for a person's wheel, which a scroll by script never does.
+ */
+export async function wheelDown(clicks: number): Promise<void> {
+  await invoke("test_wheel", { x: Math.round(screenX + innerWidth / 2), y: Math.round(screenY + innerHeight / 2), clicks });
 }
 
 /** The road's verdict, with a benchmark's figures when there are any. */
