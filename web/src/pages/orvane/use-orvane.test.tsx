@@ -152,7 +152,7 @@ describe("useOrvane", () => {
     let readable = true;
     const flaky: OrvaneRepository = {
       ...repository,
-      readShared: () => (readable ? repository.readShared() : Promise.reject(new Error("Orvane store lock failed"))),
+      readDocument: () => (readable ? repository.readDocument() : Promise.reject(new Error("Orvane store lock failed"))),
     };
     const { result } = bind({ repository: flaky, realm });
     await waitFor(() => expect(result.current.ledger).toBeDefined());

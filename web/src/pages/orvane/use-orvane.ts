@@ -54,10 +54,10 @@ export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provide
     };
     controller
       .initialize(async () => {
-        if (current) store(await repository.readShared());
+        if (current) store(await repository.readDocument());
       })
       .then(async () => {
-        if (current) store(await repository.readShared());
+        if (current) store(await repository.readDocument());
       })
       .catch((failure: unknown) => {
         if (current) update((record) => ({ ...record, error: errorText(failure) }));
@@ -71,7 +71,7 @@ export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provide
 
   const reload = useCallback(async () => {
     try {
-      const ledger = await repository.readShared();
+      const ledger = await repository.readDocument();
       update((record) => ({ ...record, ledger }));
       return ledger;
     } catch (failure) {

@@ -88,12 +88,18 @@ describe("checking what a mutation changed", () => {
     expect(Object.isFrozen(checked.inventory.items[1])).toBe(true);
   });
 
-  it("keeps a trusted document from being changed in place", () => {
+  // A push into a nested list would otherwise pass the check unseen, and the save keep the old text.
+  it.each<[string, (ledger: LedgerDocument) => unknown]>([
+    ["a field of a record it shares", (ledger) => (ledger.inventory.items[0]!.quantity = 5)],
+    ["a list of a record it shares", (ledger) => ledger.inventory.items[0]!.aliases.push("old-hash")],
+    ["a list below a record it copied", (ledger) => ledger.valuations[0]!.estimate.market!.listings.pop()],
+  ])("keeps a trusted document from being changed in place through %s", (_, change) => {
     const trusted = trustedLedger();
-    expect(() => {
-      workingCopy(trusted).ledger.inventory.items[0]!.quantity = 5;
-    }).toThrow(TypeError);
-    expect(trusted.inventory.items[0]!.quantity).toBe(1);
+    const before = JSON.stringify(trusted);
+    expect(() => change(workingCopy(trusted).ledger)).toThrow(TypeError);
+    expect(() => change(trusted)).toThrow(TypeError);
+    expect(() => trusted.jobs.push(job({ id: "c" }))).toThrow(TypeError);
+    expect(JSON.stringify(trusted)).toBe(before);
   });
 });
 

@@ -1,7 +1,7 @@
 import type { z } from "zod";
 import { nextTurn, turnDue } from "../../../../lib/page-turns";
 import { rejectCredentials } from "./credentials";
-import { freezeObjects, freezeOver } from "./frozen-document";
+import { freezeObjects, freezeOver, trustAs, trustedAs, trustFrozenAs } from "./frozen-document";
 import {
   alertSchema,
   documentSchema,
@@ -54,13 +54,10 @@ const LISTS = Object.keys(RECORD_SCHEMAS) as ListKey[];
 /** Lists whose records the repository's mutations change in place: a working copy holds shallow copies of them. */
 const EDITED_IN_PLACE = new Set<ListKey>(["jobs", "valuations", "attempts", "listingActions"]);
 
-/** Each validated and frozen record, with the schema that validated it. */
-const validatedBy = new WeakMap<object, z.ZodType>();
-
-/** Freezes a validated document and remembers its records as valid, so later checks can skip them. */
+/** Freezes a validated document and counts its records as checked, so later checks can skip them. */
 export function trustDocument(ledger: LedgerDocument): LedgerDocument {
   freezeObjects(ledger);
-  for (const key of LISTS) for (const record of ledger[key] ?? []) validatedBy.set(record, RECORD_SCHEMAS[key]);
+  for (const key of LISTS) for (const record of ledger[key] ?? []) trustFrozenAs(record, RECORD_SCHEMAS[key]);
   return ledger;
 }
 
@@ -69,16 +66,13 @@ export function trustDocument(ledger: LedgerDocument): LedgerDocument {
  * schema, as it will be stored: frozen and counted as checked, so the document's check skips it.
  */
 export function trustRecord<T extends object>(record: T, list: ListKey): T {
-  freezeObjects(record);
-  validatedBy.set(record, RECORD_SCHEMAS[list]);
-  return record;
+  return trustAs(record, RECORD_SCHEMAS[list]);
 }
 
 /** Observations just validated with observationSchema, frozen and counted as checked: a snapshot of them checks them no more. */
 export function trustObservations(observations: readonly ItemObservation[]): void {
   for (const observation of observations) {
-    freezeObjects(observation);
-    validatedBy.set(observation, observationSchema);
+    trustAs(observation, observationSchema);
     trustObservationParts(observation);
   }
 }
@@ -96,7 +90,7 @@ export function checkSnapshot(value: unknown): InventorySnapshot {
   const observations = new Array<ItemObservation>(items.length);
   for (let index = 0; index < items.length; index += 1) {
     const item: unknown = items[index];
-    if (typeof item === "object" && item !== null && validatedBy.get(item) === observationSchema) {
+    if (trustedAs(item, observationSchema)) {
       observations[index] = item as ItemObservation;
       continue;
     }
@@ -114,7 +108,10 @@ export interface WorkingCopy {
   originals: WeakMap<object, object>;
 }
 
-/** A working copy of a trusted document: its own lists, with shallow copies of the records edited in place. */
+/**
+ * A working copy of a trusted document: its own lists, with shallow copies of the records edited in
+ * place. What lies below them is the trusted document's, frozen: a mutation replaces it, never changes it.
+ */
 export function workingCopy(trusted: LedgerDocument): WorkingCopy {
   const originals = new WeakMap<object, object>();
   const ledger: LedgerDocument = { ...trusted };
@@ -183,15 +180,13 @@ async function checkedChanges(trusted: LedgerDocument, ledger: LedgerDocument, o
       }
       const original = typeof record === "object" && record !== null ? originals.get(record) : undefined;
       const known = original !== undefined && sameFields(record as object, original) ? original : record;
-      if (validatedBy.get(known as object) === recordSchema) {
+      if (trustedAs(known, recordSchema)) {
         records[index] = known;
         continue;
       }
       const result = recordSchema.safeParse(record);
       if (!result.success) return undefined;
-      const valid = freezeObjects(result.data as object);
-      validatedBy.set(valid, recordSchema);
-      records[index] = valid;
+      records[index] = trustAs(result.data as object, recordSchema);
       if (turnDue()) await nextTurn();
     }
     out[key] = records;

@@ -1,5 +1,3 @@
-import { nextTurn, turnDue } from "../../../../lib/page-turns";
-
 /**
  * Deep copy of JSON data, with JSON's rules for what is not JSON (an undefined field is left out,
  * an undefined list element and a number that is not finite become null). Walking the value is
@@ -7,29 +5,6 @@ import { nextTurn, turnDue } from "../../../../lib/page-turns";
  */
 export function jsonCopy<T>(value: T): T {
   return copyLevel(value) as T;
-}
-
-/**
- * jsonCopy(record), the lists among its fields element by element with turns of the page between:
- * a full stash's inventory is copied without holding the window.
- */
-export async function jsonCopyInTurns<T extends object>(record: T): Promise<T> {
-  const copy: Record<string, unknown> = {};
-  for (const key of Object.keys(record)) {
-    const field: unknown = (record as Record<string, unknown>)[key];
-    if (field === undefined || typeof field === "function") continue;
-    if (!Array.isArray(field)) {
-      copy[key] = copyLevel(field);
-      continue;
-    }
-    const list = new Array<unknown>(field.length);
-    for (let index = 0; index < field.length; index += 1) {
-      list[index] = copyElement(field[index]);
-      if (turnDue()) await nextTurn();
-    }
-    copy[key] = list;
-  }
-  return copy as T;
 }
 
 /**
@@ -51,7 +26,7 @@ function copyElement(element: unknown, copyPart: (part: unknown) => unknown = co
 }
 
 /** One level of jsonCopy(value); copyPart copies what lies below it. */
-export function copyLevel(value: unknown, copyPart: (part: unknown) => unknown = copyLevel): unknown {
+function copyLevel(value: unknown, copyPart: (part: unknown) => unknown = copyLevel): unknown {
   if (typeof value === "number") return Number.isFinite(value) ? value : null;
   if (typeof value !== "object" || value === null) return value;
   if (Array.isArray(value)) {

@@ -96,17 +96,21 @@ function evidenceOf(snapshot: InventorySnapshot, families: ReadonlySet<string>):
   return items.length === snapshot.items.length ? snapshot : { ...snapshot, items };
 }
 
-/** Sheds the raw rows of absent items that no listing attempt names, down to what their identity reads. */
+/**
+ * Sheds the raw rows of absent items that no listing attempt names, down to what their identity
+ * reads. A shed item is a new record: the inventory's records may be the stored ones, frozen.
+ */
 export function shedAbsentRows(ledger: LedgerDocument): void {
   const listed = new Set(ledger.attempts.map((attempt) => attempt.itemId));
-  for (const item of ledger.inventory.items) {
-    if (item.status !== "absent" || listed.has(item.id)) continue;
+  const items = ledger.inventory.items.map((item) => {
+    if (item.status !== "absent" || listed.has(item.id)) return item;
     const keys = Object.keys(item.raw);
-    if (keys.every((key) => IDENTITY_RAW_FIELDS.includes(key))) continue;
+    if (keys.every((key) => IDENTITY_RAW_FIELDS.includes(key))) return item;
     const raw: Record<string, unknown> = {};
     for (const key of IDENTITY_RAW_FIELDS) if (Object.hasOwn(item.raw, key)) raw[key] = item.raw[key];
-    item.raw = raw;
-  }
+    return { ...item, raw };
+  });
+  if (items.some((item, index) => item !== ledger.inventory.items[index])) ledger.inventory = { ...ledger.inventory, items };
 }
 
 /**

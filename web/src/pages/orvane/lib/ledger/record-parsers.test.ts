@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { record, REFUSED, text, trustAnswer, trusting } from "./record-parsers";
-import { freezeObjects } from "./frozen-document";
+import { record, REFUSED, text, trusting } from "./record-parsers";
+import { freezeObjects, trustAs } from "./frozen-document";
 import type { z } from "zod";
 import {
   estimateSchema,
@@ -212,18 +212,16 @@ describe("the estimate's plain parser", () => {
 });
 
 describe("an answer counted as checked", () => {
-  it("is answered as it is only by the parser that made it, and only while frozen", () => {
+  it("is answered as it is only by the parser that made it, and is frozen", () => {
     const parse = record({ name: text(1) });
     const other = record({ name: text(1) });
-    const frozen = freezeObjects(parse({ name: "x" }) as { name: string });
-    const open = parse({ name: "x" }) as { name: string };
-    trustAnswer(parse, frozen);
-    trustAnswer(parse, open);
+    const trusted = trustAs(parse({ name: "x" }) as { name: string }, parse);
 
-    expect(trusting(parse)(frozen)).toBe(frozen);
+    expect(Object.isFrozen(trusted)).toBe(true);
+    expect(trusting(parse)(trusted)).toBe(trusted);
     for (const [parser, value] of [
-      [other, frozen],
-      [parse, open],
+      [other, trusted],
+      [parse, parse({ name: "x" })],
       [parse, freezeObjects({ name: "x" })],
     ] as const) {
       const answer = trusting(parser)(value);

@@ -1,4 +1,5 @@
 import { z } from "zod";
+import { trustedAs } from "./frozen-document";
 
 /**
  * Plain parsers that mirror zod schemas: each answers what its schema would output (a fresh value,
@@ -131,20 +132,9 @@ export function freeRecord(refuses: (value: Record<string, unknown>) => boolean)
   };
 }
 
-/** Frozen values that a parser answered, with that parser. */
-const answeredBy = new WeakMap<object, Parser<unknown>>();
-
-/** Counts a frozen value that parse answered as checked: a parser made by `trusting(parse)` answers it as it is. */
-export function trustAnswer<T>(parse: Parser<T>, value: T): void {
-  if (typeof value === "object" && value !== null && Object.isFrozen(value)) answeredBy.set(value, parse as Parser<unknown>);
-}
-
-/**
- * parse, answering a value counted as checked by it as it is: a frozen answer is part of a checked
- * record, which the page never changes, its lists included.
- */
+/** parse, answering as it is a value that `trustAs(value, parse)` counted as parse's answer. */
 export function trusting<T>(parse: Parser<T>): Parser<T> {
-  return (value) => (typeof value === "object" && value !== null && answeredBy.get(value) === parse ? (value as T) : parse(value));
+  return (value) => (trustedAs(value, parse) ? (value as T) : parse(value));
 }
 
 /**

@@ -167,13 +167,19 @@ describe("the repository's frame", () => {
     expect((await repository.readInventory(realm)).items).toHaveLength(1);
   });
 
-  it("hands out copies that change nothing in the ledger", async () => {
+  it("hands out frozen values: changing one, a list in it included, fails and leaves the ledger as it was", async () => {
     const { repository, items } = await seededRepository();
     const [queued] = await repository.enqueue([{ ...job().request, itemId: items[0]!.id }]);
-    queued!.state = "succeeded";
-    (await repository.readDocument()).jobs.length = 0;
-    (await repository.readJobs(realm))[0]!.state = "failed";
-    expect((await repository.readJobs(realm)).map((j) => j.state)).toEqual(["queued"]);
+    const before = JSON.stringify(await repository.readDocument());
+    const changes: (() => unknown)[] = [
+      () => (queued!.state = "succeeded"),
+      async () => ((await repository.readJobs(realm))[0]!.state = "failed"),
+      async () => ((await repository.readDocument()).jobs.length = 0),
+      async () => (await repository.readInventory(realm)).items[0]!.aliases.push("old-hash"),
+      async () => (await repository.readDocument()).inventory.items[0]!.attributes.modifiers.push({ name: "m", values: [] }),
+    ];
+    for (const change of changes) await expect((async () => change())()).rejects.toThrow(TypeError);
+    expect(JSON.stringify(await repository.readDocument())).toBe(before);
   });
 
   it("recovers running jobs and submitting listing records", async () => {
@@ -225,7 +231,7 @@ describe("the documents of a store only this page writes", () => {
     const second = createRepository(store, realm);
     await first.setThreshold({ value: 1, currency: "HR" });
     await second.setThreshold({ value: 2, currency: "WSS" });
-    (await first.readDocument()).threshold.value = 9;
+    expect(await first.readDocument()).toBe(await second.readDocument());
     expect((await first.readDocument()).threshold).toEqual({ value: 2, currency: "WSS", version: 3 });
     await first.setThreshold({ value: 3, currency: "HR" });
     expect((await second.readDocument()).threshold).toEqual({ value: 3, currency: "HR", version: 4 });
@@ -249,17 +255,17 @@ describe("the documents of a store only this page writes", () => {
     const { store } = soleWriterStore();
     const repository = createRepository(store, realm);
     await repository.setThreshold({ value: 1, currency: "HR" });
-    const shared = await repository.readShared();
-    expect(await repository.readShared()).toBe(shared);
+    const shared = await repository.readDocument();
+    expect(await repository.readDocument()).toBe(shared);
+    expect(await repository.readInventory(realm)).toBe(shared.inventory);
     expect(Object.isFrozen(shared) && Object.isFrozen(shared.threshold)).toBe(true);
     expect(() => Object.assign(shared.threshold, { value: 9 })).toThrow(TypeError);
     const change = repository.setThreshold({ value: 2, currency: "WSS" });
-    const next = await repository.readShared();
+    const next = await repository.readDocument();
     await change;
     expect(next).not.toBe(shared);
     expect(next.threshold).toEqual({ value: 2, currency: "WSS", version: 3 });
     expect(shared.threshold).toEqual({ value: 1, currency: "HR", version: 2 });
-    expect(await repository.readDocument()).toEqual(next);
     expect(store.load).toHaveBeenCalledTimes(1);
   });
 

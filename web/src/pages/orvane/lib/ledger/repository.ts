@@ -1,8 +1,7 @@
 import { nextTurn, turnDue } from "../../../../lib/page-turns";
 import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
 import type { DocumentStore, StoredDocument } from "./document-store";
-import { copyOnRead } from "./frozen-document";
-import { jsonCopyInTurns } from "./json-copy";
+import { freezeObjects } from "./frozen-document";
 import { keptDocuments, type KeptDocument } from "./kept-documents";
 import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
@@ -43,14 +42,16 @@ export const WRONG_REALM = "Wrong realm";
 export const LISTING_RECOVERED_ERROR = "The app stopped before the listing outcome was saved. Check its status before submitting again.";
 export const ACTION_RECOVERED_ERROR = "The app stopped before the removal outcome was saved. Check status before trying again.";
 
+/**
+ * A realm's ledger, read and changed. Whatever it answers, a read or a transaction's result, is
+ * frozen, and a read is shared: every reader gets the document the store holds, never a copy, since
+ * a month's ledger is read after every step of the page and would otherwise be copied each time.
+ * Only a transaction's mutation works on a copy, its own; the only other copy is of what a caller
+ * hands in (the inventory of a snapshot commit), which the ledger must not share with that caller.
+ * A caller that would change what it read copies just that part, or better changes it in a transaction.
+ */
 export interface OrvaneRepository {
   readDocument(): Promise<LedgerDocument>;
-  /**
-   * The document readDocument answers, not copied: shared with the store and every other reader,
-   * its objects frozen. Only for a caller that changes nothing in it, such as the workspace's view,
-   * which reads a month's ledger after every step and would otherwise copy it each time.
-   */
-  readShared(): Promise<LedgerDocument>;
   readInventory(owner: RealmKey): Promise<InventoryState>;
   readJobs(owner: RealmKey): Promise<ValuationJob[]>;
   readAlerts(owner: RealmKey): Promise<AlertRecord[]>;
@@ -120,23 +121,6 @@ function unchanged(trusted: LedgerDocument, checked: LedgerDocument): boolean {
     if (was === is) return true;
     return Array.isArray(was) && Array.isArray(is) && was.length === is.length && is.every((record, index) => record === was[index]);
   });
-}
-
-/**
- * structuredClone(value), a list record by record with turns between: 10,000 queued jobs are
- * handed back without holding the page. A record the list holds twice is copied once.
- */
-async function copyInTurns<T>(value: T): Promise<T> {
-  if (!Array.isArray(value)) return structuredClone(value);
-  const copies = new Map<unknown, unknown>();
-  const list = new Array<unknown>(value.length);
-  for (let index = 0; index < value.length; index += 1) {
-    const record: unknown = value[index];
-    if (!copies.has(record)) copies.set(record, structuredClone(record));
-    list[index] = copies.get(record);
-    if (turnDue()) await nextTurn();
-  }
-  return list as T;
 }
 
 export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneRepository {
@@ -233,23 +217,17 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
           throw failure;
         }
       }
-      return copyInTurns(value);
+      return freezeObjects(value);
     };
     const result = tail.then(run);
     tail = result.catch(() => undefined);
     return result;
   }
 
-  /** A copy that copies each field when the caller first reads it. */
   async function readDocument(): Promise<LedgerDocument> {
     await tail;
-    const { ledger, trusted } = await load();
-    return trusted ? copyOnRead(ledger) : ledger;
-  }
-
-  async function readShared(): Promise<LedgerDocument> {
-    await tail;
-    return (await load()).ledger;
+    // A trusted ledger is frozen already; an unchecked empty one is made for this read alone.
+    return freezeObjects((await load()).ledger);
   }
 
   async function readOwned<T>(owner: RealmKey, pick: (ledger: LedgerDocument) => T): Promise<T> {
@@ -261,13 +239,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
 
   return {
     readDocument,
-    readShared,
-    readInventory: async (owner) => {
-      if (!sameRealm(owner)) throw new Error(WRONG_REALM);
-      await tail;
-      const { ledger, trusted } = await load();
-      return trusted ? jsonCopyInTurns(ledger.inventory) : ledger.inventory;
-    },
+    readInventory: (owner) => readOwned(owner, (ledger) => ledger.inventory),
     readJobs: (owner) => readOwned(owner, (ledger) => ledger.jobs),
     readAlerts: (owner) => readOwned(owner, (ledger) => ledger.alerts),
     recover: () =>

@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { boundedText } from "./bounded-text";
 import { CREDENTIAL_FIELDS_MESSAGE, holdsCredentials, isCredentialKey } from "./credentials";
+import { trustFrozenAs } from "./frozen-document";
 import * as parse from "./record-parsers";
 
 /** Field limits shared by every ledger record; lengths are UTF-16 code units. */
@@ -175,9 +176,9 @@ const parsedObservationShape = {
 };
 
 /** Counts a checked and frozen observation's attributes and raw record as checked for the items made from it. */
-export function trustObservationParts(observation: { attributes: unknown; raw: unknown }): void {
-  parse.trustAnswer(parsedAttributes, observation.attributes);
-  parse.trustAnswer(parsedRaw, observation.raw as Record<string, unknown>);
+export function trustObservationParts(observation: { attributes: object; raw: object }): void {
+  trustFrozenAs(observation.attributes, parsedAttributes);
+  trustFrozenAs(observation.raw, parsedRaw);
 }
 
 export const parsedObservation = parse.record(parsedObservationShape);

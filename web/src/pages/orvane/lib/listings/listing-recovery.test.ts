@@ -194,8 +194,7 @@ describe("listingInspectionItem", () => {
 
   it("falls back to the current item only while its rolls or revision match", async () => {
     const { harness, attempt } = await uncertainAttempt();
-    const ledger = await harness.read();
-    ledger.snapshots = [];
+    const ledger = { ...(await harness.read()), snapshots: [] };
     const current = ledger.inventory.items[0]!;
     expect(listingInspectionItem(ledger, attempt)).toEqual(current);
 
@@ -203,9 +202,10 @@ describe("listingInspectionItem", () => {
     expect(listingInspectionItem(ledger, unsent)).toEqual(current);
     expect(listingInspectionItem(ledger, { ...unsent, revision: 2 })).toBeUndefined();
 
-    current.attributes.modifiers = [{ name: "item_allskills", values: [1] }];
-    expect(fingerprint(current)).not.toBe(attempt.submission!.fingerprint);
-    expect(listingInspectionItem(ledger, attempt)).toBeUndefined();
-    expect(listingInspectionItem(ledger, { ...attempt, realm: { ...liveRealm(), account: "other" } })).toBeUndefined();
+    const rerolled = { ...current, attributes: { ...current.attributes, modifiers: [{ name: "item_allskills", values: [1] }] } };
+    const changed = { ...ledger, inventory: { ...ledger.inventory, items: [rerolled] } };
+    expect(fingerprint(rerolled)).not.toBe(attempt.submission!.fingerprint);
+    expect(listingInspectionItem(changed, attempt)).toBeUndefined();
+    expect(listingInspectionItem(changed, { ...attempt, realm: { ...liveRealm(), account: "other" } })).toBeUndefined();
   });
 });

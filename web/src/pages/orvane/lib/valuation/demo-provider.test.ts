@@ -68,7 +68,7 @@ describe("createDemonstrationPriceProvider", () => {
   });
 
   it("passes a failed read on unchanged", async () => {
-    const failing = { readShared: () => Promise.reject(new Error("Wrong realm key")) };
+    const failing = { readDocument: () => Promise.reject(new Error("Wrong realm key")) };
     await expect(createDemonstrationPriceProvider(failing).price([], new AbortController().signal)).rejects.toThrow("Wrong realm key");
   });
 });

@@ -48,10 +48,10 @@ function itemsOf(inventory: InventoryState): Map<string, InventoryItem> {
 }
 
 /** The local-mode provider: answers every request at once, never partially. */
-export function createDemonstrationPriceProvider(repository: Pick<OrvaneRepository, "readShared">): PriceProvider {
+export function createDemonstrationPriceProvider(repository: Pick<OrvaneRepository, "readDocument">): PriceProvider {
   return {
     async price(requests, signal) {
-      const ledger = await repository.readShared();
+      const ledger = await repository.readDocument();
       if (signal.aborted) throw new Error(DEMO_CANCELLED);
       const results = new Map<string, PriceEstimate>();
       const items = itemsOf(ledger.inventory);

@@ -29,7 +29,7 @@ export interface ValuationWorker {
   stop(): void;
 }
 
-type Repository = Pick<OrvaneRepository, "claimBatch" | "claimBatches" | "readShared" | "settle" | "settleMany" | "cancel">;
+type Repository = Pick<OrvaneRepository, "claimBatch" | "claimBatches" | "readDocument" | "settle" | "settleMany" | "cancel">;
 
 /** How a batch ends: on to the next batch, out of the batch loop, or the end of the whole pass. */
 type BatchOutcome = "next" | "leave" | "end";
@@ -161,7 +161,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
   async function cancelQueuedSelection(): Promise<void> {
     const selection = selectedJobs;
     if (selection === undefined) return;
-    const ledger = await repository.readShared();
+    const ledger = await repository.readDocument();
     const waiting = ledger.jobs.filter((job) => job.state === "queued" && selection.has(job.id)).map((job) => job.id);
     if (waiting.length > 0) await repository.cancel(waiting);
   }
@@ -238,7 +238,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
     const selectedMarket = selectedJobs !== undefined && source === MARKET_PRICE_SOURCE;
     const jobs = [...claimed];
     try {
-      const ledger = await repository.readShared();
+      const ledger = await repository.readDocument();
       if (selectedMarket && claimed.length === CLAIM_SIZE) {
         const selection = selectedJobs!;
         const collected = new Set(
@@ -262,7 +262,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
       if (stopped) return "leave";
 
       // The results are judged against the threshold as it stands when they are settled.
-      const { threshold } = outcome.results.size > 0 ? await repository.readShared() : ledger;
+      const { threshold } = outcome.results.size > 0 ? await repository.readDocument() : ledger;
       await settleAll(
         jobs.map((job) => [job, settlementFor(job, outcome, threshold)]),
         abort.signal,
@@ -291,7 +291,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
    */
   async function settleGroup(group: readonly Gathered[], signal: AbortSignal): Promise<BatchOutcome> {
     try {
-      const { threshold } = await repository.readShared();
+      const { threshold } = await repository.readDocument();
       await settleAll(
         group.map(({ job, outcome, failure }) => [job, failure ?? settlementFor(job, outcome!, threshold)]),
         signal,
@@ -324,7 +324,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
     for (const [index, jobs] of batches.entries()) {
       if (stopped) return "leave";
       try {
-        const outcome = await priceBatch(jobs, await repository.readShared(), abort.signal);
+        const outcome = await priceBatch(jobs, await repository.readDocument(), abort.signal);
         if (stopped) return "leave";
         for (const job of jobs) group.push({ job, outcome });
       } catch (failure) {

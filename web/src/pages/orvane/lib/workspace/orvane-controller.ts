@@ -75,8 +75,7 @@ export function createOrvaneController(
     async price(itemIds, onQueued, affixSearch) {
       if (!sampleMode && !livePricing) throw new Error(PRICING_DISABLED);
       if (affixSearch !== undefined && itemIds.length !== 1) throw new Error(ONE_ITEM_PER_AFFIX_SEARCH);
-      // Read, never changed: the selected items only name the jobs to queue.
-      const { inventory } = await repository.readShared();
+      const { inventory } = await repository.readDocument();
       // One lookup table, not a walk of the inventory per selected item: a full stash selected whole is 10,000 of each.
       const present = new Map(inventory.items.filter((candidate) => candidate.status === "present").map((candidate) => [candidate.id, candidate]));
       const items = [...new Set(itemIds)].map((id) => {
