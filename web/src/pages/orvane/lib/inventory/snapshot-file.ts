@@ -2,7 +2,7 @@ import { nextTurn } from "../../../../lib/page-turns";
 import { LOCAL_REALM_KEY } from "./local-realm";
 import { reconcileSnapshot } from "./reconcile";
 import type { OrvaneRepository } from "../ledger/repository";
-import { parseSnapshotInSlices, SNAPSHOT_TOO_LARGE } from "./snapshot-import";
+import { parseSnapshotInTurns, SNAPSHOT_TOO_LARGE } from "./snapshot-import";
 import type { RealmKey } from "../ledger/types";
 
 /**
@@ -12,18 +12,12 @@ import type { RealmKey } from "../ledger/types";
 export const SNAPSHOT_FILE_BYTES_MAX = 30 * 1024 * 1024;
 
 /**
- * A turn of the page's event loop: input and painting go first, then the import goes on. A message
- * task rather than a timer, since the browser holds nested timers back for milliseconds each.
- */
-export const yieldToPage = nextTurn;
-
-/**
- * Reads and validates a chosen snapshot file, pausing between slices of its items so that the page
- * keeps answering; a huge file is refused by its size alone.
+ * Reads and validates a chosen snapshot file, with turns of the page between its items so that the
+ * page keeps answering; a huge file is refused by its size alone.
  */
 export async function readSnapshotFile(file: Pick<Blob, "size" | "text">) {
   if (file.size > SNAPSHOT_FILE_BYTES_MAX) throw new Error(SNAPSHOT_TOO_LARGE);
-  return parseSnapshotInSlices(await file.text(), yieldToPage);
+  return parseSnapshotInTurns(await file.text());
 }
 
 /**
@@ -36,9 +30,9 @@ export async function importSnapshotFile(file: Pick<Blob, "size" | "text">, open
   const snapshot = { ...parsed, realm };
   const repository = open(realm);
   const inventory = await repository.readInventory(realm);
-  await yieldToPage();
+  await nextTurn();
   const result = reconcileSnapshot(inventory, snapshot);
-  await yieldToPage();
+  await nextTurn();
   await repository.commitSnapshot(snapshot, result);
   return realm;
 }

@@ -1,9 +1,19 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
-import { describe, expect, it } from "vitest";
-import { normalizeSharedStash, parseSnapshot, parseSnapshotInSlices, sharedStashUrl, SNAPSHOT_TEXT_MAX } from "./snapshot-import";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { nextTurn, TURN_MS } from "../../../../lib/page-turns";
+import { normalizeSharedStash, parseSnapshot, parseSnapshotInTurns, sharedStashUrl, SNAPSHOT_TEXT_MAX } from "./snapshot-import";
 import { liveRealm, observation, snapshot } from "../../testing/ledger-fixtures";
 import type { InventorySnapshot, RealmKey } from "../ledger/types";
+
+vi.mock("../../../../lib/page-turns", async (original) => {
+  const turns = await original<typeof import("../../../../lib/page-turns")>();
+  return { ...turns, nextTurn: vi.fn(turns.nextTurn) };
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
 
 const realm = liveRealm();
 
@@ -301,7 +311,7 @@ describe("normalizeSharedStash", () => {
   });
 });
 
-describe("parseSnapshotInSlices", () => {
+describe("parseSnapshotInTurns", () => {
   const items = (count: number) => Array.from({ length: count }, (_, index) => observation({ hash: `h${index}` }));
   const large = text(snapshot({ items: items(1200) }));
   const failureOf = (body: string) => {
@@ -313,10 +323,12 @@ describe("parseSnapshotInSlices", () => {
     throw new Error("parseSnapshot accepted the text");
   };
 
-  it("answers what parseSnapshot answers, pausing between slices of items", async () => {
-    let pauses = 0;
-    expect(await parseSnapshotInSlices(large, async () => void (pauses += 1))).toEqual(parseSnapshot(large));
-    expect(pauses).toBeGreaterThanOrEqual(3);
+  it("answers what parseSnapshot answers, giving the page turns between items", async () => {
+    let clock = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += TURN_MS));
+    vi.mocked(nextTurn).mockClear();
+    expect(await parseSnapshotInTurns(large)).toEqual(parseSnapshot(large));
+    expect(vi.mocked(nextTurn).mock.calls.length).toBeGreaterThanOrEqual(100);
   });
 
   it("reads a lone surrogate half as U+FFFD, whole and in slices", async () => {
@@ -342,6 +354,6 @@ describe("parseSnapshotInSlices", () => {
     ],
     ["more items than a snapshot may hold", text(snapshot({ items: items(10_001) }))],
   ])("fails as parseSnapshot does on %s", async (_name, body) => {
-    await expect(parseSnapshotInSlices(body, async () => undefined)).rejects.toThrow(failureOf(body));
+    await expect(parseSnapshotInTurns(body)).rejects.toThrow(failureOf(body));
   });
 });

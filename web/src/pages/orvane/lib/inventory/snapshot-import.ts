@@ -1,7 +1,8 @@
 import { z } from "zod";
+import { nextTurn, turnDue } from "../../../../lib/page-turns";
 import { BUILD_SETTINGS } from "../../../../build-settings";
 import { rejectCredentials } from "../ledger/credentials";
-import { trustObservations } from "../ledger/document-check";
+import { trustObservation } from "../ledger/document-check";
 import { boundedText } from "../ledger/bounded-text";
 import { isRecord } from "../ledger/json-record";
 import { parseOutsideJson } from "../ledger/outside-json";
@@ -34,32 +35,27 @@ export function parseSnapshot(text: string): InventorySnapshot {
   return consistentSnapshot(parseRecord(snapshotSchema, value));
 }
 
-/** Items checked between two pauses of a sliced reading. */
-export const SNAPSHOT_SLICE_ITEMS = 500;
-const observationsSchema = z.array(observationSchema);
-
 /**
- * `parseSnapshot` of a large text with a pause after every slice of items, so that the page keeps
+ * `parseSnapshot` of a large text with turns of the page between its items, so that the page keeps
  * answering input while thousands of items are checked. It answers and fails as `parseSnapshot`
- * does: a value it cannot check in slices, or one that fails, is checked whole for its exact error.
+ * does: a value it cannot check item by item, or one that fails, is checked whole for its exact error.
  */
-export async function parseSnapshotInSlices(text: string, pause: () => Promise<void>): Promise<InventorySnapshot> {
+export async function parseSnapshotInTurns(text: string): Promise<InventorySnapshot> {
   if (text.length > SNAPSHOT_TEXT_MAX) throw new Error(SNAPSHOT_TOO_LARGE);
   const value = parseOutsideJson(text);
-  await pause();
+  if (turnDue()) await nextTurn();
   const items = isRecord(value) ? value.items : undefined;
   if (!isRecord(value) || !Array.isArray(items) || items.length > SNAPSHOT_ITEMS_MAX) return wholeSnapshot(value);
   // The schema refuses unknown keys and the free records scan their own, so a value that passes
   // holds no credential key; one that fails is checked whole, where a credential key wins.
   const checked = snapshotSchema.safeParse({ ...value, items: [] });
   if (!checked.success) return wholeSnapshot(value);
-  const observations: ItemObservation[] = [];
-  for (let start = 0; start < items.length; start += SNAPSHOT_SLICE_ITEMS) {
-    const parsed = observationsSchema.safeParse(items.slice(start, start + SNAPSHOT_SLICE_ITEMS));
+  const observations = new Array<ItemObservation>(items.length);
+  for (let index = 0; index < items.length; index += 1) {
+    const parsed = observationSchema.safeParse(items[index]);
     if (!parsed.success) return wholeSnapshot(value);
-    trustObservations(parsed.data);
-    observations.push(...parsed.data);
-    await pause();
+    observations[index] = trustObservation(parsed.data);
+    if (turnDue()) await nextTurn();
   }
   return consistentSnapshot({ ...checked.data, items: observations });
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { checkChanges, checkDocument, checkSnapshot, trustDocument, trustObservations, trustRecord, workingCopy } from "./document-check";
+import { checkChanges, checkDocument, checkSnapshot, trustDocument, trustObservation, trustRecord, workingCopy } from "./document-check";
 import { objectsFrozen } from "./frozen-document";
 import { jsonCopy } from "./json-copy";
 import { emptyDocument } from "./repository";
@@ -105,9 +105,7 @@ describe("checking what a mutation changed", () => {
 
 describe("checking a snapshot to commit", () => {
   const trustedItems = () => {
-    const observations = [observation(), observation({ hash: "hash-2" })];
-    trustObservations(observations);
-    return observations;
+    return [observation(), observation({ hash: "hash-2" })].map(trustObservation);
   };
 
   it("gives the whole check's copy, taking the observations counted as checked as they are", () => {

@@ -69,12 +69,11 @@ export function trustRecord<T extends object>(record: T, list: ListKey): T {
   return trustAs(record, RECORD_SCHEMAS[list]);
 }
 
-/** Observations just validated with observationSchema, frozen and counted as checked: a snapshot of them checks them no more. */
-export function trustObservations(observations: readonly ItemObservation[]): void {
-  for (const observation of observations) {
-    trustAs(observation, observationSchema);
-    trustObservationParts(observation);
-  }
+/** An observation just validated with observationSchema, frozen and counted as checked: a snapshot of it checks it no more. */
+export function trustObservation(observation: ItemObservation): ItemObservation {
+  trustAs(observation, observationSchema);
+  trustObservationParts(observation);
+  return observation;
 }
 
 /**

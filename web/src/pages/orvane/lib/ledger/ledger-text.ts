@@ -40,28 +40,21 @@ export async function ledgerTextParts(document: unknown): Promise<string[]> {
 
 /** The wait before texts are written ahead, by then the first picture after a load is drawn. */
 const AHEAD_DELAY_MS = 1000;
-/** The longest stretch of writing ahead in one task: short, so the page keeps answering the user. */
-const AHEAD_TASK_MS = 8;
 
 /**
- * Writes the kept texts of a trusted ledger's fields and records ahead, in short tasks, so that the
- * first save after a load copies texts instead of writing a year's records while the user waits.
- * Each task writes for a stretch of time rather than a count of records: a year's ledger holds over
- * 100,000 records, and a few per task would take minutes. A save that comes first writes what is
- * still missing itself.
+ * Writes the kept texts of a trusted ledger's fields and records ahead, with turns of the page
+ * between, so that the first save after a load copies texts instead of writing a year's records
+ * while the user waits. A save that comes first writes what is still missing itself.
  */
 export function writeTextsAhead(document: unknown): void {
   if (!objectsFrozen(document)) return;
   const values = Object.values(document as object).flatMap((value: unknown) => (Array.isArray(value) ? (value as unknown[]) : [value]));
-  let next = 0;
-  const step = () => {
-    const end = performance.now() + AHEAD_TASK_MS;
-    while (next < values.length) {
-      keptText(values[next]);
-      next += 1;
-      if (performance.now() >= end) break;
+  const write = async () => {
+    for (const value of values) {
+      keptText(value);
+      if (turnDue()) await nextTurn();
     }
-    if (next < values.length) setTimeout(step, 0);
   };
-  setTimeout(step, AHEAD_DELAY_MS);
+  // A wait, not a turn: the page's start goes first.
+  setTimeout(() => void write(), AHEAD_DELAY_MS);
 }
