@@ -331,11 +331,11 @@ describe("parseSnapshotInTurns", () => {
     expect(vi.mocked(nextTurn).mock.calls.length).toBeGreaterThanOrEqual(100);
   });
 
-  it("reads a lone surrogate half as U+FFFD, whole and in slices", async () => {
+  it("reads a lone surrogate half as U+FFFD, whole and in turns", async () => {
     const hostile = large.replace('"name":"Shako"', '"name":"lone\\ud800high"');
     const names = (read: InventorySnapshot) => new Set(read.items.map((item) => item.name));
     expect(names(parseSnapshot(hostile))).toEqual(new Set(["lone\ufffdhigh", "Shako"]));
-    expect(await parseSnapshotInSlices(hostile, async () => undefined)).toEqual(parseSnapshot(hostile));
+    expect(await parseSnapshotInTurns(hostile)).toEqual(parseSnapshot(hostile));
   });
 
   it.each<[string, string]>([
