@@ -58,7 +58,7 @@ class Dispatch : public ::testing::Test {
     call.bytes_payload = bytes;
     call.window_label = window;
     call.webview_label = window;
-    call.responder = fw::Responder([&](bool ok, std::string text) { answer = Answer{ok, std::move(text)}; });
+    call.responder = fw::Responder([&](fw::Answer given) { answer = Answer{given.ok, std::move(given.text)}; });
     app_.dispatch(std::move(call));
     fw::run_posted_work_until([&] { return answer.has_value(); }, std::chrono::seconds(5));
     return answer.value_or(Answer{false, "no answer"});

@@ -1,19 +1,35 @@
-// A large answer crosses from the host to the page compressed as raw DEFLATE: the web view hands a
-// response body over in small reads, so a month's ledger of 15 MB took about half a second as
-// text, while its compressed form is about fifteen times smaller and the page inflates it natively.
+// A large answer crosses from the host to the page compressed as raw DEFLATE, about fifteen times
+// smaller, and the page inflates it natively: a day-30 ledger's load (15 MB) answered as text left
+// the program's own process at a peak of 302-311 MiB, packed at 221-227 MiB, and took about as long
+// (a 15 MiB load through the window, 0.71-0.75 s as text, 0.78-0.80 s packed).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "framework/command.hpp"
+
 namespace orvane::framework {
 
 // The fastest level: it compresses a ledger text at several hundred MB/s and still to about a
-// fifteenth, which is what the hand-over's time depends on.
+// fifteenth.
 inline constexpr int kAnswerPackingLevel = 1;
+// A shorter answer crosses as text: packing costs it time (a 1 MiB load took 55 ms as text, 61 ms
+// packed) and spares the processes a few MB at most.
+inline constexpr std::size_t kPackedAnswerMinBytes = std::size_t{1024} * 1024;
+inline constexpr const char* kAnswerNotPacked = "the answer could not be compressed for the page";
 
 // The raw DEFLATE stream of text; nothing when the compressor cannot be had.
 std::optional<std::string> deflate_raw(std::string_view text);
+
+// The bytes in base64, with padding: a script message's reply carries texts, not bytes, and the page
+// decodes base64 natively.
+std::string base64(std::string_view bytes);
+
+// A successful answer of at least kPackedAnswerMinBytes, packed and written in base64; any other as
+// it is.
+Answer pack_answer(Answer answer);
 
 }  // namespace orvane::framework

@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "shared_constants.hpp"
+
 namespace orvane::framework {
 
 // A call's arguments of at least this many bytes are kept (the page keeps a text of at least as
 // many UTF-16 units, which is never more bytes).
-inline constexpr std::size_t kBaseMinBytes = std::size_t{64} * 1024;
+inline constexpr std::size_t kBaseMinBytes = shared_constants::kBaseMinLength;
 // Base ids are the page's call ids; a longer one is never kept.
 inline constexpr std::size_t kBaseIdMaxLength = 64;
 

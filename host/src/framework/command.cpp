@@ -6,11 +6,10 @@
 
 namespace orvane::framework {
 
-void Responder::send(bool ok, std::string text) const {
+void Responder::send(Answer answer) const {
   if (!state_ || state_->answered.exchange(true)) return;
-  auto answer = state_->prepare ? state_->prepare(ok, std::move(text)) : std::make_pair(ok, std::move(text));
-  post_to_main_thread(
-      [state = state_, answer = std::move(answer)]() mutable { state->sink(answer.first, std::move(answer.second)); });
+  if (state_->prepare) answer = state_->prepare(std::move(answer));
+  post_to_main_thread([state = state_, answer = std::move(answer)]() mutable { state->sink(std::move(answer)); });
 }
 
 }  // namespace orvane::framework

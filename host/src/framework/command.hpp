@@ -11,23 +11,30 @@ namespace orvane::framework {
 
 class App;
 
+// One answer to a call of the page: on success the answer's JSON text, on failure the plain error
+// string; packed when the bridge put the text in its compressed form on the way (answer_packing.hpp).
+struct Answer {
+  bool ok = false;
+  std::string text;
+  bool packed = false;
+};
+
 // Sends exactly one answer back to the calling page; usable from any thread (the answer is
 // delivered on the event-loop thread). Later answers are dropped.
 class Responder {
  public:
-  // Receives (ok, text): on success the answer's JSON text, on failure the plain error string.
-  using Sink = std::function<void(bool ok, std::string text)>;
+  using Sink = std::function<void(Answer)>;
 
   // Turns an answer into what the sink receives, on the thread that answers, before it is posted:
   // work on a large answer then stays off the event loop.
-  using Prepare = std::function<std::pair<bool, std::string>(bool ok, std::string text)>;
+  using Prepare = std::function<Answer(Answer)>;
 
   Responder() = default;
   explicit Responder(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
   Responder(Sink sink, Prepare prepare) : state_(std::make_shared<State>(std::move(sink), std::move(prepare))) {}
 
-  void resolve_json(std::string json_text) const { send(true, std::move(json_text)); }
-  void reject(std::string message) const { send(false, std::move(message)); }
+  void resolve_json(std::string json_text) const { send({true, std::move(json_text)}); }
+  void reject(std::string message) const { send({false, std::move(message)}); }
 
  private:
   struct State {
@@ -36,7 +43,7 @@ class Responder {
     Prepare prepare;
     std::atomic<bool> answered{false};
   };
-  void send(bool ok, std::string text) const;
+  void send(Answer answer) const;
 
   std::shared_ptr<State> state_;
 };

@@ -3,6 +3,7 @@
 #include "framework/main_thread.hpp"
 #include "framework/single_instance.hpp"
 #include "framework/system_browser.hpp"
+#include "shared_constants.hpp"
 
 namespace orvane::framework {
 namespace {
@@ -11,7 +12,8 @@ namespace {
 // with Ctrl or Shift held, or on a link that opens a new window, to an http, https, mailto or tel
 // address, or one of the page's own (which the framework serves over http elsewhere). Clicks the
 // page already handled, other buttons and Meta or Alt clicks are left alone.
-constexpr const char* kLinkClickScript = R"JS((() => {
+std::string link_click_script() {
+  return R"JS((() => {
   const schemes = ["http:", "https:", "mailto:", "tel:", "orvane:"];
   window.addEventListener("click", (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
@@ -26,11 +28,14 @@ constexpr const char* kLinkClickScript = R"JS((() => {
     }
     if (!schemes.includes(url.protocol)) return;
     event.preventDefault();
-    const header = JSON.stringify([crypto.randomUUID(), "plugin:opener|open_url", false]);
-    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: header + "\n" + JSON.stringify({ url: anchor.href }) }));
+    const header = JSON.stringify({ id: crypto.randomUUID(), command: "plugin:opener|open_url" });
+    window.dispatchEvent(new CustomEvent(")JS" +
+         std::string(shared_constants::kInvokeEvent) +
+         R"JS(", { detail: header + "\n" + JSON.stringify({ url: anchor.href }) }));
   });
 })();
 )JS";
+}
 
 class OpenerPlugin final : public Plugin {
  public:
@@ -42,7 +47,7 @@ class OpenerPlugin final : public Plugin {
   }
   std::vector<std::string> page_scripts() const override {
     static_assert(std::string_view(kAssetScheme) == "orvane", "the click script names the page's own scheme");
-    return {kLinkClickScript};
+    return {link_click_script()};
   }
 };
 

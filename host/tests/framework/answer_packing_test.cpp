@@ -46,3 +46,27 @@ TEST(AnswerPacking, InflatesToTheSameBytesAndShrinksALedger) {
   }
   EXPECT_LT(fw::deflate_raw(texts.back())->size() * 10, texts.back().size());
 }
+
+TEST(AnswerPacking, WritesBytesInBase64WithPadding) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\x00\xFB\xFF", 3), "APv/"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(fw::base64(bytes), text) << text;
+}
+
+TEST(AnswerPacking, PacksOnlyASuccessfulAnswerOfAtLeastTheLeastPackedSize) {
+  const std::string large = ledger_like(20000);
+  ASSERT_GE(large.size(), fw::kPackedAnswerMinBytes);
+  const auto packed = fw::pack_answer({true, large});
+  EXPECT_TRUE(packed.ok);
+  EXPECT_TRUE(packed.packed);
+  EXPECT_EQ(packed.text, fw::base64(*fw::deflate_raw(large)));
+  const std::string shorter(fw::kPackedAnswerMinBytes - 1, 'x');
+  for (const auto& [ok, text] : {std::pair{true, shorter}, std::pair{false, large}}) {
+    const auto kept = fw::pack_answer({ok, text});
+    EXPECT_EQ(kept.ok, ok);
+    EXPECT_FALSE(kept.packed);
+    EXPECT_EQ(kept.text, text);
+  }
+}

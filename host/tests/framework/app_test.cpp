@@ -32,7 +32,7 @@ std::optional<std::pair<bool, std::string>> dispatch(fw::App& app, const std::st
   call.args_json = "{}";
   call.window_label = "W";
   call.webview_label = "W";
-  call.responder = fw::Responder([&](bool ok, std::string text) { answer.emplace(ok, std::move(text)); });
+  call.responder = fw::Responder([&](fw::Answer given) { answer.emplace(given.ok, std::move(given.text)); });
   app.dispatch(std::move(call));
   fw::run_posted_work_until([&] { return answer.has_value(); }, std::chrono::seconds(5));
   return answer;
@@ -75,10 +75,10 @@ TEST(AppDispatch, RoutesAdmittedPluginCommandsToTheirPluginAndAnswersTheRestNotF
 TEST(Responder, PreparesTheFirstAnswerOnTheAnsweringThreadBeforePostingIt) {
   std::vector<std::pair<bool, std::string>> answers;
   std::thread::id prepared_on;
-  fw::Responder responder([&](bool ok, std::string text) { answers.emplace_back(ok, std::move(text)); },
-                          [&](bool ok, std::string text) {
+  fw::Responder responder([&](fw::Answer answer) { answers.emplace_back(answer.ok, std::move(answer.text)); },
+                          [&](fw::Answer answer) {
                             prepared_on = std::this_thread::get_id();
-                            return std::make_pair(!ok, "<" + text + ">");
+                            return fw::Answer{!answer.ok, "<" + answer.text + ">"};
                           });
   std::thread answering([&] {
     responder.resolve_json("1");
@@ -94,7 +94,7 @@ TEST(Responder, PreparesTheFirstAnswerOnTheAnsweringThreadBeforePostingIt) {
 
 TEST(Responder, DeliversOnlyTheFirstAnswer) {
   int answers = 0;
-  fw::Responder responder([&](bool, std::string) { ++answers; });
+  fw::Responder responder([&](const fw::Answer&) { ++answers; });
   responder.resolve_json("1");
   responder.reject("late");
   fw::run_posted_work();

@@ -124,13 +124,13 @@ class PageDriverCommands {
       saved_bytes_ += call.args_json.size();
     }
     const auto arrived = std::chrono::steady_clock::now();
-    call.responder = framework::Responder([this, arrived, answer = call.responder](bool ok, std::string text) {
+    call.responder = framework::Responder([this, arrived, responder = call.responder](framework::Answer answer) {
       host_ms_ +=
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - arrived).count();
       last_answer_at_ =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
               .count();
-      ok ? answer.resolve_json(std::move(text)) : answer.reject(std::move(text));
+      answer.ok ? responder.resolve_json(std::move(answer.text)) : responder.reject(std::move(answer.text));
     });
   }
 

@@ -6,9 +6,6 @@
  * record is the same string again and is found at once.
  */
 import { utf8Length } from "../lib/utf8-length";
-
-/** A call's arguments of at least this many UTF-16 units are kept as the next call's base; the host keeps at least as many bytes. */
-export const BASE_MIN_LENGTH = 64 * 1024;
 /** Changes are sent only while their literals stay under this share of the whole text; otherwise the text goes whole. */
 const MAX_LITERAL_SHARE = 0.5;
 /** Parts shorter than this (separators, names) are matched only where they follow the part before them in the base. */

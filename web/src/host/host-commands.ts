@@ -26,7 +26,7 @@ export interface NativeResponse {
 
 /** The stored document under key, or null when the key holds none. */
 export function orvaneLoad(key: string): Promise<HostStoredDocument | null> {
-  return invoke<HostStoredDocument | null>("orvane_load", { key }, {}, { largeAnswer: true });
+  return invoke<HostStoredDocument | null>("orvane_load", { key });
 }
 
 /** Saves the document whose JSON text is documentText, whole or in parts, under key when the stored revision is expected; answers the new revision. */

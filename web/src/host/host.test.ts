@@ -5,16 +5,15 @@ vi.unmock("./host");
 
 interface Call {
   id: string;
-  cmd: string;
-  payload: string;
+  command: string;
   bytes: boolean;
-  largeAnswer: boolean;
   base?: string;
+  payload: string;
 }
 
 /** An answer event as the bridge sends it: a JSON header line, then the text as it stands. */
 function answerEvent(id: string, ok: boolean, text: string, resend = false): CustomEvent {
-  return new CustomEvent("orvane-answer", { detail: `${JSON.stringify([id, ok, resend])}\n${text}` });
+  return new CustomEvent("orvane-answer", { detail: `${JSON.stringify({ id, ok, resend })}\n${text}` });
 }
 
 /** Stands in for the host's bridge: records each call and answers it as told. */
@@ -23,8 +22,7 @@ function fakeBridge(answer: (call: Call) => { ok: boolean; text: string; resend?
   const listener = (event: Event) => {
     const detail = (event as CustomEvent).detail as string;
     const end = detail.indexOf("\n");
-    const [id, cmd, bytes, largeAnswer, base] = JSON.parse(detail.slice(0, end)) as [string, string, boolean, boolean, string?];
-    const call: Call = { id, cmd, payload: detail.slice(end + 1), bytes, largeAnswer, ...(base === undefined ? {} : { base }) };
+    const call: Call = { ...(JSON.parse(detail.slice(0, end)) as Omit<Call, "payload">), payload: detail.slice(end + 1) };
     calls.push(call);
     const reply = answer(call);
     if (reply) window.dispatchEvent(answerEvent(call.id, reply.ok, reply.text, reply.resend));
@@ -55,17 +53,13 @@ describe("outside the host", () => {
 });
 
 describe("inside the host", () => {
-  it("sends the name, the arguments as JSON text and whether the answer may be large, and resolves with the answer in its key order", async () => {
+  it("sends the name and the arguments as JSON text under named header fields, and resolves with the answer in its key order", async () => {
     const host = await loadHost(true);
     const bridge = fakeBridge(() => ({ ok: true, text: '{"revision":2,"document":{"b":1,"a":2}}' }));
     const answer = await host.invoke<{ revision: number; document: object }>("orvane_load", { key: "k" });
     expect(Object.keys(answer)).toEqual(["revision", "document"]);
     expect(Object.keys(answer.document)).toEqual(["b", "a"]);
-    await host.invoke("orvane_load", { key: "k" }, {}, { largeAnswer: true });
-    expect(bridge.calls).toEqual([
-      { id: expect.any(String), cmd: "orvane_load", payload: '{"key":"k"}', bytes: false, largeAnswer: false },
-      { id: expect.any(String), cmd: "orvane_load", payload: '{"key":"k"}', bytes: false, largeAnswer: true },
-    ]);
+    expect(bridge.calls).toEqual([{ id: expect.any(String), command: "orvane_load", bytes: false, payload: '{"key":"k"}' }]);
     bridge.stop();
   });
 
@@ -161,23 +155,21 @@ describe("inside the host", () => {
       expect(changed.base).toBeDefined();
       expect(again).toEqual({
         id: changed.id,
-        cmd: "orvane_save",
-        payload: `{"key":"k","expected":1,"document":${ledger(101).join("")}}`,
+        command: "orvane_save",
         bytes: false,
-        largeAnswer: false,
+        payload: `{"key":"k","expected":1,"document":${ledger(101).join("")}}`,
       });
       bridge.stop();
     });
 
-    it("rejects with the host's text when the whole call fails too; a small call, or one whose answer may be large, never goes as changes nor becomes a base", async () => {
+    it("rejects with the host's text when the whole call fails too; a small call never goes as changes nor becomes a base", async () => {
       const host = await loadHost(true);
       const bridge = fakeBridge((call) => (call.base ? { ok: false, text: "gone", resend: true } : { ok: false, text: "Storage conflict: refresh and retry" }));
       await host.invoke("orvane_save", { key: "k", expected: 0 }, { document: ledger(100) }).catch(() => undefined);
       await expect(host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(100) })).rejects.toBe("Storage conflict: refresh and retry");
       await host.invoke("orvane_load", { key: "k" }).catch(() => undefined);
-      await host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(100) }, { largeAnswer: true }).catch(() => undefined);
       await host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(100) }).catch(() => undefined);
-      expect(bridge.calls.map((call) => call.base === undefined)).toEqual([true, false, true, true, true, false, true]);
+      expect(bridge.calls.map((call) => call.base === undefined)).toEqual([true, false, true, true, false, true]);
       bridge.stop();
     });
   });

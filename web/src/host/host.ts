@@ -3,36 +3,41 @@
  * event, and its answer comes back the same way; outside the host (a plain browser) nothing is
  * called: `isInsideHost` is false and `invoke` rejects.
  *
- * Each event carries one text: a header line, the JSON text of `[id, command, bytes, largeAnswer, base]` for a
- * call or `[id, ok, resend]` for an answer, then the payload as it stands: the arguments' JSON text, or
- * their changes against the last large call's when that call is the base (`call-changes.ts`), or the
- * answer's JSON text (the plain error string on failure). A large document thus crosses once, never
- * escaped inside another JSON text, and a call's text is joined once from all its parts. An answer
- * that says resend did not run the call: the host no longer holds its base, and the call goes again whole.
+ * Each event carries one text: a header line, the JSON text of a `CallHeader` or an `AnswerHeader`,
+ * then the payload as it stands: the arguments' JSON text, or their changes against the last large
+ * call's when that call is the base (`call-changes.ts`), or the answer's JSON text (the plain error
+ * string on failure). A large document thus crosses once, never escaped inside another JSON text,
+ * and a call's text is joined once from all its parts. An answer that says resend did not run the
+ * call: the host no longer holds its base, and the call goes again whole.
+ *
+ * Calls and answers of every size take this one route; the host packs a large answer, and the
+ * bridge inflates it before the answer event.
  */
-import { BASE_MIN_LENGTH, changesAgainst, wholeText } from "./call-changes";
+import constants from "../../../config/shared-constants.json";
+import { changesAgainst, wholeText } from "./call-changes";
 import type { SentText } from "./call-changes";
 
 export type HostArgs = Record<string, unknown>;
 /** The JSON texts of arguments by name, whole or in parts, for a caller that has them already written. */
 export type WrittenArgs = Readonly<Record<string, string | readonly string[]>>;
 
-/** How a call travels. */
-export interface CallOptions {
-  /** The answer may be many megabytes: the bridge then asks for it as a response body, which holds far less memory than a script message's reply. */
-  largeAnswer?: boolean;
+interface CallHeader {
+  id: string;
+  command: string;
+  /** The call carries raw bytes instead of a JSON object, and no payload. */
+  bytes: boolean;
+  /** The id of the call whose text the payload's changes are against; absent when the payload is whole. */
+  base?: string;
 }
 
-/** Events shared with the host's bridge script. */
-const INVOKE_EVENT = "orvane-invoke";
-const ANSWER_EVENT = "orvane-answer";
+interface AnswerHeader {
+  id: string;
+  ok: boolean;
+  resend: boolean;
+}
+
 /** Ends the header; a JSON header never holds one unescaped. */
 const HEADER_END = "\n";
-
-interface HostGlobal {
-  /** Set by the host on the page's global scope; absent in a plain browser. */
-  isOrvaneHost?: boolean;
-}
 
 interface Pending {
   resolve: (value: unknown) => void;
@@ -77,8 +82,8 @@ function receive(event: Event): void {
   } catch {
     return;
   }
-  if (!Array.isArray(header)) return;
-  const [id, ok, resend] = header as [unknown, unknown, unknown];
+  if (header === null || typeof header !== "object") return;
+  const { id, ok, resend } = header as Partial<AnswerHeader>;
   const call = pending.get(String(id));
   if (!call) return;
   if (resend === true && call.whole) {
@@ -102,29 +107,33 @@ function receive(event: Event): void {
 }
 
 export function isInsideHost(): boolean {
-  return (globalThis as HostGlobal).isOrvaneHost === true;
+  // Set by the host on the page's global scope; absent in a plain browser.
+  return (globalThis as Record<string, unknown>)[constants.hostFlag] === true;
 }
 
 /** Calls command with args and with the arguments whose JSON texts the caller has already written. */
-export function invoke<T = unknown>(command: string, args: HostArgs = {}, written: WrittenArgs = {}, options: CallOptions = {}): Promise<T> {
+export function invoke<T = unknown>(command: string, args: HostArgs = {}, written: WrittenArgs = {}): Promise<T> {
   if (!isInsideHost()) return Promise.reject(`${command} is only available inside the host`);
   if (!listening) {
-    window.addEventListener(ANSWER_EVENT, receive);
+    window.addEventListener(constants.answerEvent, receive);
     listening = true;
   }
   return new Promise<T>((resolve, reject) => {
     const id = crypto.randomUUID();
     pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-    const largeAnswer = options.largeAnswer === true;
     const payload: string[] = [];
     if (!bytes) pushArguments(payload, args, written);
-    const header = (base?: string) => JSON.stringify([id, command, bytes, largeAnswer, ...(base === undefined ? [] : [base])]) + HEADER_END;
+    const header = (base?: string) => {
+      const fields: CallHeader = { id, command, bytes, ...(base === undefined ? {} : { base }) };
+      return JSON.stringify(fields) + HEADER_END;
+    };
     const whole = () => [header(), ...payload].join("");
     let length = 0;
     for (const part of payload) length += part.length;
-    // A call whose answer may be large goes as a request body, and the host keeps no base of those.
-    if (largeAnswer || length < BASE_MIN_LENGTH) return send(whole());
+    // A call's arguments of at least this many UTF-16 units are the base of the next such call; the
+    // host keeps those of at least as many bytes, which they always are.
+    if (length < constants.baseMinLength) return send(whole());
     const base = lastSent;
     const { changes, sent } = base ? changesAgainst(base, id, payload) : { sent: wholeText(id, payload) };
     lastSent = sent;
@@ -135,5 +144,5 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}, writte
 }
 
 function send(detail: string): void {
-  window.dispatchEvent(new CustomEvent(INVOKE_EVENT, { detail }));
+  window.dispatchEvent(new CustomEvent(constants.invokeEvent, { detail }));
 }

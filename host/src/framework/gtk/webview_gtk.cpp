@@ -1,24 +1,20 @@
 // GTK 3 and WebKitGTK 4.1 back end of the neutral web-view interface: windows, the asset scheme,
-// the command bridge and the navigation policy.
+// the navigation policy and the bridge's messages, whose protocol is the window's CallBridge.
 #include <gtk/gtk.h>
-#include <sys/random.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "framework/answer_packing.hpp"
-#include "framework/call_bases.hpp"
-#include "framework/call_pieces.hpp"
-#include "framework/gtk/bridge_scripts.hpp"
+#include "framework/bridge_scripts.hpp"
+#include "framework/call_bridge.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
 #include "framework/navigation_policy.hpp"
 #include "framework/paths.hpp"
@@ -28,17 +24,11 @@
 namespace orvane::framework {
 namespace {
 
-constexpr std::size_t kLaunchKeyBytes = 16;
-constexpr std::string_view kBytesKind = "bytes";
-constexpr const char* kForeignCallText = "the call did not come from the application's page";
 constexpr const char* kAssetNotFound = "asset not found";
-constexpr const char* kUnreadableBody = "the call's arguments could not be read";
-constexpr const char* kAnswerNotPacked = "the answer could not be compressed for the page";
-constexpr const char* kBaseNotHeld = "the call's base is no longer held";
-constexpr const char* kBodyCallAnswerType = "text/plain; charset=utf-8";
-constexpr const char* kFailed = "failed";
-constexpr std::size_t kBodyReadBytes = std::size_t{64} * 1024;
-constexpr const char* kUnfitPiece = "the call's pieces do not fit together";
+// Script world that holds the bridge: the page's own scripts cannot reach its message handler.
+constexpr std::string_view kBridgeWorld = "orvane-bridge";
+// Name of the message handler that receives the bridge's messages.
+constexpr std::string_view kBridgeHandler = "orvane";
 // The log domain of GSettings' dconf back end.
 constexpr const char* kDconfLogDomain = "dconf";
 
@@ -46,38 +36,59 @@ using ReplyPtr = UniqueHandle<WebKitScriptMessageReply, webkit_script_message_re
 using GText = UniqueHandle<gchar, g_free>;
 using BytesPtr = UniqueHandle<GBytes, g_bytes_unref>;
 using HeadersPtr = UniqueHandle<SoupMessageHeaders, soup_message_headers_unref>;
-using UriPtr = UniqueHandle<GUri, g_uri_unref>;
-using ParamsPtr = UniqueHandle<GHashTable, g_hash_table_unref>;
 
-std::string random_launch_key() {
-  std::array<unsigned char, kLaunchKeyBytes> bytes{};
-  if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return {};
-  std::string key;
-  for (unsigned char byte : bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    key += kHex[byte >> 4];
-    key += kHex[byte & 0xF];
-  }
-  return key;
+GObjectPtr<JSCValue> property(JSCValue* object, const char* name) {
+  return GObjectPtr<JSCValue>(jsc_value_object_get_property(object, name));
 }
 
-// A whole number from 0 up at array[index]; fallback when the element is missing.
-std::optional<std::size_t> element_count(JSCValue* array, guint index, std::size_t fallback) {
-  GObjectPtr<JSCValue> element(jsc_value_object_get_property_at_index(array, index));
-  if (!element || jsc_value_is_undefined(element.get())) return fallback;
-  if (!jsc_value_is_number(element.get())) return std::nullopt;
-  const double number = jsc_value_to_double(element.get());
-  if (!(number >= 0 && number <= static_cast<double>(CallPieces::kMaxPieces)) || number != static_cast<int>(number)) {
-    return std::nullopt;
-  }
-  return static_cast<std::size_t>(number);
-}
-
-std::string element_text(JSCValue* array, guint index) {
-  GObjectPtr<JSCValue> element(jsc_value_object_get_property_at_index(array, index));
-  if (!element || !jsc_value_is_string(element.get())) return {};
-  GText text(jsc_value_to_string(element.get()));
+std::string text_property(JSCValue* object, const char* name) {
+  auto value = property(object, name);
+  if (!value || !jsc_value_is_string(value.get())) return {};
+  GText text(jsc_value_to_string(value.get()));
   return text ? std::string(text.get()) : std::string();
+}
+
+// NaN when the property is not a number.
+double number_property(JSCValue* object, const char* name) {
+  auto value = property(object, name);
+  if (!value || !jsc_value_is_number(value.get())) return std::numeric_limits<double>::quiet_NaN();
+  return jsc_value_to_double(value.get());
+}
+
+bool flag_property(JSCValue* object, const char* name) {
+  auto value = property(object, name);
+  return value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
+}
+
+BridgeMessage read_message(JSCValue* value) {
+  BridgeMessage message;
+  message.key = text_property(value, "key");
+  message.id = text_property(value, "id");
+  message.command = text_property(value, "command");
+  message.bytes = flag_property(value, "bytes");
+  message.base = text_property(value, "base");
+  message.text = text_property(value, "text");
+  message.index = number_property(value, "index");
+  message.count = number_property(value, "count");
+  return message;
+}
+
+void set_property(JSCValue* object, const char* name, GObjectPtr<JSCValue> value) {
+  jsc_value_object_set_property(object, name, value.get());
+}
+
+// The reply as an object of the message's context: ok and text, and packed, resend and acknowledged
+// when they hold.
+void return_reply(JSCContext* context, WebKitScriptMessageReply* script_reply, const BridgeReply& reply) {
+  GObjectPtr<JSCValue> object(jsc_value_new_object(context, nullptr, nullptr));
+  set_property(object.get(), "ok",
+               GObjectPtr<JSCValue>(jsc_value_new_boolean(context, reply.answer.ok ? TRUE : FALSE)));
+  set_property(object.get(), "text", GObjectPtr<JSCValue>(jsc_value_new_string(context, reply.answer.text.c_str())));
+  for (const auto& [name, set] : {std::pair{"packed", reply.answer.packed}, std::pair{"resend", reply.resend},
+                                  std::pair{"acknowledged", reply.acknowledged}}) {
+    if (set) set_property(object.get(), name, GObjectPtr<JSCValue>(jsc_value_new_boolean(context, TRUE)));
+  }
+  webkit_script_message_reply_return_value(script_reply, object.get());
 }
 
 /**
@@ -101,31 +112,19 @@ GLogWriterOutput write_log(GLogLevelFlags level, const GLogField* fields, gsize 
 class GtkPlatform;
 
 struct WindowRecord {
-  GtkPlatform* platform = nullptr;
+  WindowRecord(GtkPlatform* owner, std::string window_label, CallBridge call_bridge)
+      : platform(owner), label(std::move(window_label)), bridge(std::move(call_bridge)) {}
+  GtkPlatform* platform;
   std::string label;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   GObjectPtr<WebKitUserContentManager> content;
-  CallBases bases;
-  CallPieces pieces;
+  CallBridge bridge;
 };
-
-// The arguments of a call: as the page sent them, or rebuilt from their changes against the base the
-// call names; kept as a base when large. Nothing when the window no longer holds that base.
-std::optional<std::string> call_arguments(WindowRecord& record, std::string_view id, std::string_view base,
-                                          std::string payload) {
-  if (!base.empty()) {
-    auto rebuilt = record.bases.rebuild(base, payload);
-    if (!rebuilt) return std::nullopt;
-    payload = std::move(*rebuilt);
-  }
-  if (payload.size() >= kBaseMinBytes) record.bases.keep(id, payload);
-  return payload;
-}
 
 class GtkPlatform final : public Platform {
  public:
-  explicit GtkPlatform(PlatformHooks hooks) : hooks_(std::move(hooks)), launch_key_(random_launch_key()) {
+  explicit GtkPlatform(PlatformHooks hooks) : hooks_(std::move(hooks)), launch_key_(new_launch_key()) {
     if (!hooks_.default_icon.rgba.empty()) set_default_icon(hooks_.default_icon);
   }
 
@@ -134,9 +133,9 @@ class GtkPlatform final : public Platform {
     if (windows_.contains(options.label)) return Failure{"a window labelled " + options.label + " exists already"};
     if (auto ready = ensure_web_context(); !ready) return ready;
 
-    auto record = std::make_unique<WindowRecord>();
-    record->platform = this;
-    record->label = options.label;
+    auto record = std::make_unique<WindowRecord>(
+        this, options.label,
+        CallBridge(launch_key_, options.label, [this](CommandCall call) { hooks_.on_command(std::move(call)); }));
     record->content.reset(webkit_user_content_manager_new());
     add_scripts(record->content.get());
     g_signal_connect(record->content.get(),
@@ -239,7 +238,9 @@ class GtkPlatform final : public Platform {
       webkit_user_content_manager_add_script(content, script);
       webkit_user_script_unref(script);
     };
-    add(bridge_script(launch_key_), world.c_str());
+    const std::string post = "((handler) => (message) => handler.postMessage(message))(window.webkit.messageHandlers." +
+                             std::string(kBridgeHandler) + ")";
+    add(bridge_script(launch_key_, post), world.c_str());
     add(host_flag_script(), nullptr);
     for (const auto& script : hooks_.page_scripts) add(script, nullptr);
   }
@@ -274,135 +275,18 @@ class GtkPlatform final : public Platform {
     if (platform->windows_.empty()) gtk_main_quit();
   }
 
-  // Replies [ok, text, resend, acknowledged]; acknowledged marks the reply to a piece that did not
-  // complete its call.
-  static void answer(const GObjectPtr<JSCValue>& message, const ReplyPtr& reply, bool ok, const std::string& text,
-                     bool resend = false, bool acknowledged = false) {
-    JSCContext* context = jsc_value_get_context(message.get());
-    GObjectPtr<JSCValue> value(jsc_value_new_array(context, G_TYPE_BOOLEAN, ok ? TRUE : FALSE, G_TYPE_STRING,
-                                                   text.c_str(), G_TYPE_BOOLEAN, resend ? TRUE : FALSE, G_TYPE_BOOLEAN,
-                                                   acknowledged ? TRUE : FALSE, G_TYPE_NONE));
-    webkit_script_message_reply_return_value(reply.get(), value.get());
-  }
-
+  // A message of the bridge script: its fields go to the window's bridge, and the bridge's reply back.
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* raw_reply,
                              gpointer data) {
     auto* record = static_cast<WindowRecord*>(data);
-    auto message = std::make_shared<GObjectPtr<JSCValue>>(GObjectPtr<JSCValue>(JSC_VALUE(g_object_ref(value))));
+    GObjectPtr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
     auto reply = std::make_shared<ReplyPtr>(webkit_script_message_reply_ref(raw_reply));
-
     const char* uri = webkit_web_view_get_uri(record->view);
-    const bool own_page = uri && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
-    if (!jsc_value_is_array(value) || !own_page || element_text(value, 0) != record->platform->launch_key_) {
-      answer(*message, *reply, false, kForeignCallText);
-      return TRUE;
-    }
-    const std::string id = element_text(value, 4);
-    const auto index = element_count(value, 6, 0);
-    const auto count = element_count(value, 7, 1);
-    if (!index || !count) {
-      answer(*message, *reply, false, kUnfitPiece);
-      return TRUE;
-    }
-    auto whole = record->pieces.add(id, *index, *count, element_text(value, 3));
-    if (whole.state != CallPieces::State::kWhole) {
-      const bool waiting = whole.state == CallPieces::State::kWaiting;
-      answer(*message, *reply, waiting, waiting ? "" : kUnfitPiece, false, waiting);
-      return TRUE;
-    }
-    auto args = call_arguments(*record, id, element_text(value, 5), std::move(whole.text));
-    if (!args) {
-      answer(*message, *reply, false, kBaseNotHeld, true);
-      return TRUE;
-    }
-    CommandCall call;
-    call.name = element_text(value, 1);
-    call.bytes_payload = element_text(value, 2) == kBytesKind;
-    call.args_json = std::move(*args);
-    call.window_label = record->label;
-    call.webview_label = record->label;
-    call.responder =
-        Responder([message, reply](bool ok, const std::string& text) { answer(*message, *reply, ok, text); });
-    record->platform->hooks_.on_command(std::move(call));
+    BridgeMessage message = jsc_value_is_object(value) ? read_message(value) : BridgeMessage{};
+    record->bridge.receive(uri ? uri : "", std::move(message),
+                           [context = std::make_shared<GObjectPtr<JSCContext>>(std::move(context)),
+                            reply](const BridgeReply& answer) { return_reply(context->get(), reply->get(), answer); });
     return TRUE;
-  }
-
-  // A call whose answer may be large, from the bridge of one of our windows: the same checks as a
-  // script message, then the same dispatch; the answer is the response body.
-  void on_body_call(WebKitURISchemeRequest* raw_request) {
-    auto request =
-        std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(raw_request)));
-    auto respond = [request](bool ok, std::string text) { finish_body_call(request->get(), ok, std::move(text)); };
-    WindowRecord* record = nullptr;
-    for (const auto& [label, window] : windows_) {
-      if (window->view == webkit_uri_scheme_request_get_web_view(raw_request)) record = window.get();
-    }
-    const char* uri = record ? webkit_web_view_get_uri(record->view) : nullptr;
-    const bool own_page = uri && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
-    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(raw_request);
-    const char* key = headers ? soup_message_headers_get_one(headers, std::string(kKeyHeader).c_str()) : nullptr;
-    const char* method = webkit_uri_scheme_request_get_http_method(raw_request);
-    auto command = body_call_command(raw_request);
-    if (!own_page || !key || key != launch_key_ || !command || !method || std::string_view(method) != "POST") {
-      return respond(false, kForeignCallText);
-    }
-    auto body = read_body(raw_request);
-    if (!body) return respond(false, kUnreadableBody);
-    CommandCall call;
-    call.name = std::move(*command);
-    call.args_json = std::move(*body);
-    call.window_label = record->label;
-    call.webview_label = record->label;
-    call.responder = Responder(std::move(respond), pack_answer);
-    hooks_.on_command(std::move(call));
-  }
-
-  // The command named in the query of a body call's address.
-  static std::optional<std::string> body_call_command(WebKitURISchemeRequest* request) {
-    UriPtr uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED_QUERY, nullptr));
-    const char* query = uri ? g_uri_get_query(uri.get()) : nullptr;
-    if (!query) return std::nullopt;
-    ParamsPtr params(g_uri_parse_params(query, -1, "&", G_URI_PARAMS_WWW_FORM, nullptr));
-    const auto* command =
-        params ? static_cast<const char*>(g_hash_table_lookup(params.get(), std::string(kCommandParam).c_str()))
-               : nullptr;
-    if (!command) return std::nullopt;
-    return command;
-  }
-
-  // The request body is in memory by the time the scheme is asked.
-  static std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
-    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
-    std::string body;
-    if (!stream) return body;
-    std::array<char, kBodyReadBytes> buffer{};
-    for (;;) {
-      const gssize read = g_input_stream_read(stream.get(), buffer.data(), buffer.size(), nullptr, nullptr);
-      if (read < 0) return std::nullopt;
-      if (read == 0) return body;
-      body.append(buffer.data(), static_cast<std::size_t>(read));
-    }
-  }
-
-  // A successful answer crosses compressed; a failure's text stays as it is.
-  static std::pair<bool, std::string> pack_answer(bool ok, std::string text) {
-    if (!ok) return {false, std::move(text)};
-    auto packed = deflate_raw(text);
-    if (!packed) return {false, kAnswerNotPacked};
-    return {true, std::move(*packed)};
-  }
-
-  // The response takes the answer over: a loaded ledger is not copied once more in the host.
-  static void finish_body_call(WebKitURISchemeRequest* request, bool ok, std::string text) {
-    HeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
-    soup_message_headers_append(headers.get(), std::string(kOutcomeHeader).c_str(),
-                                ok ? std::string(kSucceeded).c_str() : kFailed);
-    if (ok)
-      soup_message_headers_append(headers.get(), std::string(kPackingHeader).c_str(), std::string(kPacking).c_str());
-    auto* owned = new std::string(std::move(text));
-    BytesPtr bytes(g_bytes_new_with_free_func(
-        owned->data(), owned->size(), +[](gpointer kept) { delete static_cast<std::string*>(kept); }, owned));
-    finish_with(request, std::move(bytes), kBodyCallAnswerType, std::move(headers));
   }
 
   // Answers request with body; the response takes over the headers.
@@ -419,7 +303,6 @@ class GtkPlatform final : public Platform {
   static void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* platform = static_cast<GtkPlatform*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    if (path && std::string_view(path) == kBodyCallPath) return platform->on_body_call(request);
     auto asset = platform->hooks_.serve_asset(path ? path : "");
     if (!asset) {
       UniqueHandle<GError, g_error_free> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, kAssetNotFound));

@@ -5,7 +5,7 @@
 const pending = new Map();
 window.addEventListener("orvane-answer", (event) => {
   const end = event.detail.indexOf("\n");
-  const [id, ok] = JSON.parse(event.detail.slice(0, end));
+  const { id, ok } = JSON.parse(event.detail.slice(0, end));
   const call = pending.get(id);
   if (!call) return;
   pending.delete(id);
@@ -14,11 +14,11 @@ window.addEventListener("orvane-answer", (event) => {
   else call.reject(text);
 });
 
-function invoke(cmd, args = {}) {
+function invoke(command, args = {}) {
   const id = crypto.randomUUID();
   return new Promise((resolve, reject) => {
     pending.set(id, { resolve, reject });
-    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify([id, cmd, false]) + "\n" + JSON.stringify(args) }));
+    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify({ id, command, bytes: false }) + "\n" + JSON.stringify(args) }));
   });
 }
 

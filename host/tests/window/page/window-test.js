@@ -4,7 +4,7 @@
 const pending = new Map();
 window.addEventListener("orvane-answer", (event) => {
   const end = event.detail.indexOf("\n");
-  const [id, ok, resend] = JSON.parse(event.detail.slice(0, end));
+  const { id, ok, resend } = JSON.parse(event.detail.slice(0, end));
   const text = event.detail.slice(end + 1);
   const call = pending.get(id);
   if (!call) return;
@@ -14,16 +14,16 @@ window.addEventListener("orvane-answer", (event) => {
   else call.reject(text);
 });
 
-function invoke(cmd, args = {}) {
+function invoke(command, args = {}) {
   const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-  return invokeText(crypto.randomUUID(), [cmd, bytes], bytes ? "" : JSON.stringify(args));
+  return invokeText({ id: crypto.randomUUID(), command, bytes }, bytes ? "" : JSON.stringify(args));
 }
 
-// Sends a call under id with the header's elements after the id, and its payload as it stands.
-function invokeText(id, header, payload) {
+// Sends a call with the header's fields, and its payload as it stands.
+function invokeText(header, payload) {
   return new Promise((resolve, reject) => {
-    pending.set(id, { resolve, reject });
-    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify([id, ...header]) + "\n" + payload }));
+    pending.set(header.id, { resolve, reject });
+    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify(header) + "\n" + payload }));
   });
 }
 
@@ -76,25 +76,6 @@ const PIECE_LENGTH = 512 * 1024;
 const padding = "p".repeat(2 * PIECE_LENGTH);
 const BASE_MIN_LENGTH = 64 * 1024;
 
-// A call whose answer may be large goes as a request body to the page's own scheme. Calls of that
-// path that do not come from the bridge: each is refused as a foreign script message is, and none
-// reaches a command.
-const FOREIGN_CALL_TEXT = "the call did not come from the application's page";
-const WRONG_KEY = "0".repeat(32);
-const foreignCalls = [
-  ["no key", "POST", "orvane_load", {}],
-  ["empty key", "POST", "orvane_load", { "Orvane-Key": "" }],
-  ["wrong key", "POST", "orvane_load", { "Orvane-Key": WRONG_KEY }],
-  ["no command", "POST", undefined, { "Orvane-Key": WRONG_KEY }],
-  ["GET", "GET", "orvane_load", {}],
-];
-
-async function foreignCall(method, command, headers, args) {
-  const query = command === undefined ? "" : `?${new URLSearchParams({ command })}`;
-  const response = await fetch(`/.orvane/call${query}`, { method, headers, body: method === "GET" ? undefined : JSON.stringify(args) });
-  return `${response.headers.get("Orvane-Outcome")}: ${await response.text()}`;
-}
-
 async function run() {
   expectEqual("host flag", window.isOrvaneHost, true);
   expectEqual("bridge handler hidden from the page", typeof window.webkit, "undefined");
@@ -110,13 +91,8 @@ async function run() {
   for (const [cmd, args, expected] of refusals) {
     if (args instanceof Uint8Array) continue;
     expectEqual(`in pieces: ${cmd} ${JSON.stringify(args)}`, await rejection(cmd, { ...args, padding }), expected);
-    const asBody = await invokeText(crypto.randomUUID(), [cmd, false, true], JSON.stringify(args)).then((value) => `resolved ${JSON.stringify(value)}`, String);
-    expectEqual(`as a request body: ${cmd} ${JSON.stringify(args)}`, asBody, expected);
   }
   expectEqual("a call in pieces reaches the command", await rejection("orvane_load", { key: "k", padding }), "resolved null");
-  for (const [name, method, command, headers] of foreignCalls) {
-    expectEqual(`foreign request body, ${name}`, await foreignCall(method, command, headers, { key: "k", padding }), `failed: ${FOREIGN_CALL_TEXT}`);
-  }
 
   const ordered = await invoke("test_ordered");
   expectEqual("answer key order", Object.keys(ordered).join(","), "revision,document");
@@ -167,10 +143,6 @@ async function checkLedgerStore(firstLaunch) {
   expectEqual("loaded members", Object.keys(after.document).join(","), "alerts,attempts,history,inventory,jobs,note,realmKey,snapshots,valuations,version");
   expectEqual("loaded note", after.document.note, revision);
   expectEqual("other key", await invoke("orvane_load", { key: key.toUpperCase() }), null);
-  const foreignSave = { key, expected: revision + 1, document: ledger({ note: "foreign", padding }) };
-  const foreign = await foreignCall("POST", "orvane_save", { "Orvane-Key": WRONG_KEY }, foreignSave);
-  expectEqual("foreign save", foreign, `failed: ${FOREIGN_CALL_TEXT}`);
-  expectEqual("revision after the foreign save", (await invoke("orvane_load", { key })).revision, revision + 1);
 }
 
 // A 48 MiB save is read, checked and written away from the window's thread: the page's frames and
@@ -223,9 +195,9 @@ async function checkLargeSaveLeavesThePageLive() {
       `pause ${Math.round(frameGap.length)} ms from ${Math.round(frameGap.from - sent)} ms)`,
     framesAfterGap >= MIN_FRAMES, true);
   expectEqual(`longest timer gap during the large save (${tickGap} ms)`, tickGap < MAX_TIMER_GAP_MS, true);
-  const loaded = (await invokeText(crypto.randomUUID(), ["orvane_load", false, true], JSON.stringify({ key }))).document.history;
+  const loaded = (await invoke("orvane_load", { key })).document.history;
   const same = loaded.length === history.length && loaded.every((entry, i) => entry.id === history[i].id && entry.note === history[i].note);
-  expectEqual("large load as a response body answers the saved history", same, true);
+  expectEqual("large load, packed, answers the saved history", same, true);
 }
 
 // A large call's arguments are kept by the window, and the next call may name them as its base and
@@ -238,7 +210,8 @@ async function checkCallsSentAsChanges() {
   const tail = `,"padding":"${padding}"}}`;
   const first = head(0) + '"first"' + tail;
   const firstId = crypto.randomUUID();
-  expectEqual("large call sent whole", await invokeText(firstId, ["orvane_save", false, false], first), 1);
+  const save = (id, base) => ({ id, command: "orvane_save", bytes: false, ...(base === undefined ? {} : { base }) });
+  expectEqual("large call sent whole", await invokeText(save(firstId), first), 1);
   const changes = (literal, spans) => `${JSON.stringify(spans)}\n${literal}`;
   const second = head(1) + '"second 😀"';
   const secondBytes = new TextEncoder().encode(second).length;
@@ -248,17 +221,17 @@ async function checkCallsSentAsChanges() {
     ["span past the base", firstId, changes(second, [-1, secondBytes, copy[0], copy[1] + 1])],
     ["literals left over", firstId, changes(`${second}!`, [-1, secondBytes, ...copy])],
   ]) {
-    expectEqual(`changes, ${name}`, await invokeText(crypto.randomUUID(), ["orvane_save", false, false, base], payload).catch(String),
+    expectEqual(`changes, ${name}`, await invokeText(save(crypto.randomUUID(), base), payload).catch(String),
       "resend: the call's base is no longer held");
   }
   expectEqual("revision after refused changes", (await invoke("orvane_load", { key })).revision, 1);
   const secondId = crypto.randomUUID();
-  const sent = invokeText(secondId, ["orvane_save", false, false, firstId], changes(second, [-1, secondBytes, ...copy]));
+  const sent = invokeText(save(secondId, firstId), changes(second, [-1, secondBytes, ...copy]));
   expectEqual("changes in one message", await sent, 2);
   // Changes whose literals are large go in pieces, against the rebuilt text of the call before.
   const note = "t".repeat(PIECE_LENGTH + BASE_MIN_LENGTH);
   const third = head(2) + `"${note}"`;
-  const inPieces = invokeText(crypto.randomUUID(), ["orvane_save", false, false, secondId], changes(third, [-1, third.length, secondBytes, tail.length]));
+  const inPieces = invokeText(save(crypto.randomUUID(), secondId), changes(third, [-1, third.length, secondBytes, tail.length]));
   expectEqual("changes in pieces", await inPieces, 3);
   const loaded = await invoke("orvane_load", { key });
   expectEqual("saved from changes", loaded.document.note === note && loaded.document.padding === padding, true);

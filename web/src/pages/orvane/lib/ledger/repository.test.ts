@@ -326,7 +326,7 @@ describe("NativeStore and openOrvaneRepository", () => {
     const store: DocumentStore = new NativeStore();
     invoke.mockResolvedValueOnce(null);
     expect(await store.load(key)).toBeUndefined();
-    expect(invoke).toHaveBeenLastCalledWith("orvane_load", { key }, {}, { largeAnswer: true });
+    expect(invoke).toHaveBeenLastCalledWith("orvane_load", { key });
     invoke.mockResolvedValueOnce({ revision: 3, document: { a: 1 } });
     expect(await store.load(key)).toEqual({ revision: 3, document: { a: 1 } });
     invoke.mockResolvedValueOnce(4);
@@ -352,6 +352,6 @@ describe("NativeStore and openOrvaneRepository", () => {
     vi.mocked(host.isInsideHost).mockReturnValue(true);
     vi.mocked(host.invoke).mockResolvedValueOnce(null);
     expect(await openOrvaneRepository(realm).readDocument()).toEqual(emptyDocument(realm));
-    expect(host.invoke).toHaveBeenLastCalledWith("orvane_load", { key }, {}, { largeAnswer: true });
+    expect(host.invoke).toHaveBeenLastCalledWith("orvane_load", { key });
   });
 });
