@@ -4,13 +4,22 @@ set(ORVANE_SHARED_CONSTANTS_FILE "${CMAKE_CURRENT_SOURCE_DIR}/../config/shared-c
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ORVANE_SHARED_CONSTANTS_FILE}")
 file(READ "${ORVANE_SHARED_CONSTANTS_FILE}" ORVANE_SHARED_CONSTANTS_JSON)
 
-# Texts as C++ string literals, numbers as they stand.
+# Texts as C++ string literals, numbers as they stand, the one list as a list of literals.
 foreach(key invokeEvent answerEvent hostFlag baseMinLength callPieceLength)
   string(JSON value GET "${ORVANE_SHARED_CONSTANTS_JSON}" ${key})
   string(REPLACE "\\" "\\\\" value "${value}")
   string(REPLACE "\"" "\\\"" value "${value}")
   set(ORVANE_SHARED_${key} "${value}")
 endforeach()
+string(JSON count LENGTH "${ORVANE_SHARED_CONSTANTS_JSON}" credentialKeyFragments)
+set(fragments)
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+  string(JSON fragment GET "${ORVANE_SHARED_CONSTANTS_JSON}" credentialKeyFragments ${index})
+  list(APPEND fragments "\"${fragment}\"")
+endforeach()
+list(JOIN fragments ", " ORVANE_SHARED_credentialKeyFragments)
+set(ORVANE_SHARED_credentialKeyFragmentCount ${count})
 
 configure_file("${CMAKE_CURRENT_SOURCE_DIR}/cmake/shared_constants.hpp.in" "${ORVANE_GENERATED_DIR}/shared_constants.hpp"
                @ONLY)

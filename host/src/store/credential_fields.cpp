@@ -1,21 +1,16 @@
 #include "store/credential_fields.hpp"
 
-#include <array>
 #include <string>
 
 #include "credential_key_form.hpp"
+#include "shared_constants.hpp"
 
 namespace orvane::store {
-namespace {
-
-constexpr std::array<std::string_view, 6> kCredentialFragments = {"token",         "password", "secret",
-                                                                  "authorization", "cookie",   "apikey"};
-
-}  // namespace
 
 bool is_credential_key(std::string_view key) {
   const std::string normal = credential_key_form(key);
-  for (std::string_view fragment : kCredentialFragments) {
+  // The page refuses the same keys in what it stores and imports.
+  for (std::string_view fragment : shared_constants::kCredentialKeyFragments) {
     if (normal.find(fragment) != std::string::npos) return true;
   }
   return false;

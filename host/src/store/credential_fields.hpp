@@ -10,7 +10,7 @@ namespace orvane::store {
 
 inline constexpr const char* kCredentialFields = "Orvane document contains credential fields";
 
-// Whether the key's normal form contains token, password, secret, authorization, cookie or apikey.
+// Whether the key's normal form contains one of the credential key fragments (config/shared-constants.json).
 bool is_credential_key(std::string_view key);
 
 // Refuses a document holding such a key at any depth, as its reading marked with is_credential_key.

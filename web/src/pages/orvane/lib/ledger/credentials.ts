@@ -1,5 +1,7 @@
-/** Keys whose reduced form contains one of these are refused anywhere in a stored or imported record. */
-export const CREDENTIAL_FRAGMENTS = ["token", "password", "secret", "authorization", "cookie", "apikey"] as const;
+import constants from "../../../../../../config/shared-constants.json";
+
+/** Keys whose reduced form contains one of these are refused anywhere in a stored or imported record, as the host's store refuses them. */
+export const CREDENTIAL_FRAGMENTS: readonly string[] = constants.credentialKeyFragments;
 
 export const CREDENTIAL_FIELDS_MESSAGE = "Snapshot contains credential fields";
 
