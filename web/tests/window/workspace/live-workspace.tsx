@@ -7,7 +7,7 @@ import type { QueuedListing } from "../../../src/pages/orvane/lib/listings/listi
 import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
 import type { ManualListingProvider } from "../../../src/pages/orvane/lib/listings/manual-listing-provider";
 import { MemoryStore } from "../../../src/pages/orvane/lib/ledger/memory-repository";
-import { fingerprint } from "../../../src/pages/orvane/lib/inventory/reconcile";
+import { fingerprint } from "../../../src/pages/orvane/lib/ledger/item-identity";
 import { createRepository, type OrvaneRepository } from "../../../src/pages/orvane/lib/ledger/repository";
 import { attempt, fullDocument, item, job, marketEstimate, observation } from "../../../src/pages/orvane/testing/ledger-fixtures";
 import type { InventoryItem, LedgerDocument, PriceProvider, RealmKey } from "../../../src/pages/orvane/lib/ledger/types";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ABSENT_DETAIL, AMBIGUOUS_DETAIL, fingerprint, itemFamily, reconcileSnapshot, REVISED_DETAIL } from "./reconcile";
+import { ABSENT_DETAIL, AMBIGUOUS_DETAIL, reconcileSnapshot, REVISED_DETAIL } from "./reconcile";
 import { observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import type { InventorySnapshot, InventoryState, ItemObservation, SourceRead } from "../ledger/types";
 
@@ -42,32 +42,6 @@ function chain(...snapshots: InventorySnapshot[]) {
 const summary = (result: ReturnType<typeof reconcileSnapshot>) => ({
   items: result.state.items.map((i) => [i.id, i.hash, i.status, i.revision]),
   events: result.events.map((e) => [e.type, e.itemId, e.detail]),
-});
-
-describe("fingerprint", () => {
-  it("writes the tagged identity of a bare item", () => {
-    const bare = observation({ attributes: { quality: "unique", modifiers: [] } });
-    expect(fingerprint(bare)).toBe('[4,"uap","Shako","unique",null,0,null,null,false,false,null,null,null,[],[]]');
-    expect(itemFamily(bare)).toBe('["uap","Shako","unique"]');
-  });
-
-  it("ignores modifier order and quantity but not socket order", () => {
-    const mods = [
-      { name: "a", values: [1] },
-      { name: "b", values: ["x"] },
-    ];
-    const base = observation({ attributes: { quality: "rare", modifiers: mods, socketContents: ["s1", "s2"] }, raw: { is_identified: true } });
-    const shuffled = observation({
-      attributes: { quality: "rare", modifiers: [mods[1]!, { name: "quantity", values: [3] }, mods[0]!], socketContents: ["s1", "s2"] },
-      raw: { is_identified: true },
-    });
-    const swapped = observation({ attributes: { quality: "rare", modifiers: mods, socketContents: ["s2", "s1"] }, raw: { is_identified: true } });
-    expect(fingerprint(shuffled)).toBe(fingerprint(base));
-    expect(fingerprint(swapped)).not.toBe(fingerprint(base));
-    expect(fingerprint(observation({ attributes: { quality: "rare", modifiers: [], corruptionRolls: [] } }))).not.toBe(
-      fingerprint(observation({ attributes: { quality: "rare", modifiers: [] } })),
-    );
-  });
 });
 
 describe("reconcileSnapshot", () => {

@@ -2,7 +2,7 @@ import { checkSnapshot, trustRecord } from "../ledger/document-check";
 import { isActiveJob } from "../ledger/job-records";
 import { copySharingFrozen } from "../ledger/json-copy";
 import { retainSnapshots, shedAbsentRows, snapshotPins } from "../ledger/ledger-compaction";
-import { PROVISIONAL_ID_PREFIX } from "./reconcile";
+import { PROVISIONAL_ID_PREFIX } from "../ledger/item-identity";
 import type { RepositoryContext } from "../ledger/repository-context";
 import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "../ledger/types";
 import { realmKey } from "../ledger/types";

@@ -1,5 +1,5 @@
 import { utf8Length } from "../../../../lib/utf8-length";
-import { itemFamily } from "../inventory/reconcile";
+import { itemFamily } from "./item-identity";
 import { isFresh } from "../valuation/saved-estimates";
 import { estimateFigures, isActiveJob } from "./job-records";
 import type { InventorySnapshot, LedgerDocument } from "./types";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { blocksListingCreation, latestListingAction, saleUndoFor } from "../listings/listing-action-state";
-import { fingerprint } from "../inventory/reconcile";
+import { fingerprint } from "./item-identity";
 import { action, attempt, liveRealm, observation, sampleRealm, saleUndo } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
 import type { InventoryItem, ListingAction, ListingIntent } from "./types";

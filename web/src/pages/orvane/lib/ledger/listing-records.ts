@@ -1,5 +1,5 @@
 import { blocksListingCreation, latestListingAction, saleUndoFor } from "../listings/listing-action-state";
-import { fingerprint } from "../inventory/reconcile";
+import { fingerprint } from "./item-identity";
 import type { RepositoryContext } from "./repository-context";
 import { listingActionSchema, listingSaleUndoSchema, listingSchema, parseRecord } from "./schema";
 import type { LedgerDocument, ListingAction, ListingActionSettlement, ListingIntent, ListingSaleUndo, ListingSettlement, RealmKey } from "./types";

@@ -1,4 +1,4 @@
-import { fingerprint } from "../inventory/reconcile";
+import { fingerprint } from "../ledger/item-identity";
 import type { InventoryItem, LedgerDocument, ListingIntent } from "../ledger/types";
 import { realmKey } from "../ledger/types";
 

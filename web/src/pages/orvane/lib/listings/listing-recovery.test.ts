@@ -12,7 +12,7 @@ import {
   SESSION_CHANGED_MESSAGE,
   STATUS_CHECK_FAILED_ERROR,
 } from "./listing-service";
-import { fingerprint } from "../inventory/reconcile";
+import { fingerprint } from "../ledger/item-identity";
 import { liveRealm } from "../../testing/ledger-fixtures";
 import { listingHarness } from "../../testing/listing-harness";
 import type { ListingHarness } from "../../testing/listing-harness";

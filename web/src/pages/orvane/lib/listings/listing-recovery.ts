@@ -1,6 +1,6 @@
 import { isListingId } from "./listing-echo";
 import { isRecord } from "../ledger/json-record";
-import { fingerprint } from "../inventory/reconcile";
+import { fingerprint } from "../ledger/item-identity";
 import { normalizeSharedStash } from "../inventory/snapshot-import";
 import type { ListingIntent, RealmKey } from "../ledger/types";
 

@@ -11,7 +11,7 @@ import type { LookupPage } from "./listing-lookup";
 import { recoveryId } from "./listing-recovery";
 import { settleOutcome } from "./listing-receipts";
 import { isRecord } from "../ledger/json-record";
-import { fingerprint } from "../inventory/reconcile";
+import { fingerprint } from "../ledger/item-identity";
 import type { IsCurrent, OrvaneRepository } from "../ledger/repository";
 import type { InventoryItem, LedgerDocument, ListingIntent, ListingSettlement, ListingSubmission, RealmKey } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, realmKey } from "../ledger/types";
