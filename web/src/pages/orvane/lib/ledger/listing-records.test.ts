@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { blocksListingCreation, latestListingAction, saleUndoFor } from "../listings/listing-action-state";
+import { blocksListingCreation, latestListingAction, saleUndoFor } from "./listing-action-state";
 import { fingerprint } from "./item-identity";
 import { action, attempt, liveRealm, observation, sampleRealm, saleUndo } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";

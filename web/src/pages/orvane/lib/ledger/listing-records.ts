@@ -1,4 +1,4 @@
-import { blocksListingCreation, latestListingAction, saleUndoFor } from "../listings/listing-action-state";
+import { blocksListingCreation, latestListingAction, saleUndoFor } from "./listing-action-state";
 import { fingerprint } from "./item-identity";
 import type { RepositoryContext } from "./repository-context";
 import { listingActionSchema, listingSaleUndoSchema, listingSchema, parseRecord } from "./schema";

@@ -3,14 +3,14 @@ import { isRecord } from "../ledger/json-record";
 import { cutText } from "../ledger/bounded-text";
 import { ListingNotSentError } from "./listing-errors";
 import { MARKET_LISTING_URL } from "./listing-lookup";
-import { latestListingAction } from "./listing-action-state";
+import { latestListingAction } from "../ledger/listing-action-state";
 import { LISTING_ERROR_MAX, pendingMark, SESSION_CHANGED_MESSAGE, WRONG_LISTING_REALM_MESSAGE } from "./listing-service";
 import type { IsCurrent, OrvaneRepository } from "../ledger/repository";
 import { LISTING_ID_PATTERN, listingActionSchema, parseRecord } from "../ledger/schema";
 import type { LedgerDocument, ListingAction, ListingActionSettlement, ListingIntent, RealmKey } from "../ledger/types";
 import { realmKey } from "../ledger/types";
 
-export { blocksListingCreation, latestListingAction } from "./listing-action-state";
+export { blocksListingCreation, latestListingAction } from "../ledger/listing-action-state";
 
 export const NOT_LIVE_ACCOUNT_MESSAGE = "Listing management requires the signed-in live account";
 export const RECEIPT_NOT_FOUND_MESSAGE = "Listing creation receipt not found";

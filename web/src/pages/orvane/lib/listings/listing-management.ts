@@ -1,4 +1,4 @@
-import { latestListingAction, saleUndoFor } from "./listing-action-state";
+import { latestListingAction, saleUndoFor } from "../ledger/listing-action-state";
 import type { ManualListingActionResult } from "../connection/manual-core";
 import type { LedgerDocument, ListingAction, ListingIntent, ListingSaleUndo } from "../ledger/types";
 import { realmKey } from "../ledger/types";

@@ -1,5 +1,5 @@
-import type { ListingLists } from "./listing-action-state";
-import { blocksListingCreation } from "./listing-action-state";
+import type { ListingLists } from "../ledger/listing-action-state";
+import { blocksListingCreation } from "../ledger/listing-action-state";
 import type { ListingCurrency, ListingInput } from "./listing-input";
 import { suggestedListingPrice } from "./listing-price";
 import type { ManualListingResult } from "./listing-queue";

@@ -5,7 +5,7 @@ import type { ListingBody } from "./listing-echo";
 import { ListingNotSentError } from "./listing-errors";
 import { listingPrice, parseListingInput } from "./listing-input";
 import type { ListingInput } from "./listing-input";
-import { blocksListingCreation } from "./listing-action-state";
+import { blocksListingCreation } from "../ledger/listing-action-state";
 import { listingLookupUrl, lookupPage } from "./listing-lookup";
 import type { LookupPage } from "./listing-lookup";
 import { recoveryId } from "./listing-recovery";

@@ -1,4 +1,4 @@
-import { blocksListingCreation } from "./listing-action-state";
+import { blocksListingCreation } from "../ledger/listing-action-state";
 import type { ListingActionKind } from "./listing-actions";
 import { createListingActionService, ListingActionReceiptError } from "./listing-actions";
 import type { ListingInput } from "./listing-input";

@@ -1,5 +1,5 @@
-import type { LedgerDocument, ListingAction, ListingIntent, ListingSaleUndo } from "../ledger/types";
-import { realmKey } from "../ledger/types";
+import type { LedgerDocument, ListingAction, ListingIntent, ListingSaleUndo } from "./types";
+import { realmKey } from "./types";
 
 /** Only these two lists are read, so a caller may pass a partial document. */
 export type ListingLists = Partial<Pick<LedgerDocument, "listingActions" | "listingSaleUndos">>;
