@@ -18,7 +18,7 @@ import { MemoryStore } from "../../src/pages/orvane/lib/ledger/memory-repository
 import { createRepository, emptyInventory } from "../../src/pages/orvane/lib/ledger/repository";
 import { createManualPriceProvider } from "../../src/pages/orvane/lib/connection/manual-price-provider";
 import { createOrvaneController } from "../../src/pages/orvane/lib/workspace/orvane-controller";
-import { currentEstimate } from "../../src/pages/orvane/lib/valuation/saved-estimates";
+import { currentEstimate } from "../../src/pages/orvane/lib/ledger/saved-estimates";
 import type { Standin } from "./standin";
 import { startStandin } from "./standin";
 

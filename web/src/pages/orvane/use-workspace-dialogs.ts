@@ -2,7 +2,7 @@ import { useState } from "react";
 import type { ManualListingProvider } from "./lib/listings/manual-listing-provider";
 import type { AffixSearch, InventoryItem, LedgerDocument, PriceEstimate } from "./lib/ledger/types";
 import { supportsAffixSearch } from "./lib/rolls/affix-search";
-import { currentEstimate, latestEstimate } from "./lib/valuation/saved-estimates";
+import { currentEstimate, latestEstimate } from "./lib/ledger/saved-estimates";
 import { presentRevision } from "./lib/workspace/workspace";
 import type { PriceCheck } from "./use-price-check";
 

@@ -5,7 +5,7 @@ import { retainSnapshots, SNAPSHOT_BUDGET_BYTES, snapshotPins } from "./ledger-c
 import { reconcileSnapshot } from "../inventory/reconcile";
 import { fingerprint } from "./item-identity";
 import { emptyDocument } from "./repository";
-import { latestEstimate, ESTIMATE_TTL_MS } from "../valuation/saved-estimates";
+import { latestEstimate, ESTIMATE_TTL_MS } from "./saved-estimates";
 import { attempt, item as inventoryItem, job, marketEstimate, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
 import type { InventoryItem, InventorySnapshot, LedgerDocument, PriceConfig, PriceEstimate, PriceRequest } from "./types";

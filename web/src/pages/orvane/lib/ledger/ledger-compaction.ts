@@ -1,6 +1,6 @@
 import { utf8Length } from "../../../../lib/utf8-length";
 import { itemFamily } from "./item-identity";
-import { isFresh } from "../valuation/saved-estimates";
+import { isFresh } from "./saved-estimates";
 import { estimateFigures, isActiveJob } from "./job-records";
 import type { InventorySnapshot, LedgerDocument } from "./types";
 

@@ -4,7 +4,7 @@ import { createValuationWorker } from "../valuation/job-runner";
 import { createMarketPriceProvider, type MarketSearch } from "./market-provider";
 import { prepareMarketEstimate } from "./prepare-market-estimate";
 import { createRepository } from "../ledger/repository";
-import { currentEstimate } from "../valuation/saved-estimates";
+import { currentEstimate } from "../ledger/saved-estimates";
 import { job, sampleRealm } from "../../testing/ledger-fixtures";
 import { listingRow, MARKET_NOW, marketConfig, marketPage, uniqueObservation } from "../../testing/market-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createDemonstrationPriceProvider } from "./demo-provider";
 import { createValuationWorker } from "./job-runner";
-import { currentEstimate, ESTIMATE_TTL_MS, latestEstimate } from "./saved-estimates";
+import { ESTIMATE_TTL_MS } from "../ledger/saved-estimates";
 import { demoEstimate, job, liveRealm, marketEstimate, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
 import type { PriceConfig, PriceEstimate, PriceProvider, PriceRequest } from "../ledger/types";
@@ -456,31 +456,4 @@ describe("a long check without a selection", () => {
     expect(await succeeded()).toEqual(ids);
     expect((await repository.readDocument()).valuations.map((v) => v.jobId)).toEqual(ids);
   }, 120_000);
-});
-
-describe("saved estimates", () => {
-  it("finds the latest estimate of a revision and calls it current only while fresh and present", async () => {
-    const { ledger, items } = await setup(1);
-    const item = items[0]!;
-    const older = demoEstimate({ fetchedAt: 1 });
-    const newer = demoEstimate({ fetchedAt: 1_000_000 - ESTIMATE_TTL_MS + 1 });
-    const withValuations = {
-      ...ledger,
-      valuations: [
-        { jobId: "a", itemId: item.id, revision: 1, estimate: older },
-        { jobId: "b", itemId: item.id, revision: 1, estimate: newer },
-        { jobId: "c", itemId: item.id, revision: 2, estimate: demoEstimate() },
-      ],
-    };
-    expect(latestEstimate(withValuations, item)).toBe(newer);
-    expect(currentEstimate(withValuations, item)).toBe(newer);
-    vi.setSystemTime(1_000_001);
-    expect(currentEstimate(withValuations, item)).toBeUndefined();
-    expect(latestEstimate(withValuations, item)).toBe(newer);
-    vi.setSystemTime(1_000_000);
-    const absent = { ...withValuations, inventory: { ...ledger.inventory, items: [{ ...item, status: "absent" as const }] } };
-    expect(currentEstimate(absent, item)).toBeUndefined();
-    expect(currentEstimate(withValuations, { ...item, revision: 2 })).toBeUndefined();
-    expect(latestEstimate({ valuations: [] }, item)).toBeUndefined();
-  });
 });

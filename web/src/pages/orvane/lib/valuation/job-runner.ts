@@ -1,5 +1,5 @@
 import type { OrvaneRepository } from "../ledger/repository";
-import { isFresh } from "./saved-estimates";
+import { isFresh } from "../ledger/saved-estimates";
 import { estimateSchema, parseRecord } from "../ledger/schema";
 import { evaluateThreshold } from "./thresholds";
 import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, RealmKey, Settlement, Threshold, ValuationJob } from "../ledger/types";

@@ -1,7 +1,7 @@
 import { latestJobOf, ledgerIndex, savedEstimateOf } from "./inventory-filters";
 import { priceCheckStateKey } from "./price-check-status";
 import { prepareMarketEstimate } from "../market/prepare-market-estimate";
-import { isFresh } from "../valuation/saved-estimates";
+import { isFresh } from "../ledger/saved-estimates";
 import type { InventoryItem, InventoryState, LedgerDocument, PriceEstimate, ValuationJob } from "../ledger/types";
 
 /** What one table row shows of an item revision. */

@@ -1,5 +1,5 @@
 import { SAMPLE_SNAPSHOTS } from "../../fixtures/session";
-import { ESTIMATE_TTL_MS, isFresh } from "../valuation/saved-estimates";
+import { ESTIMATE_TTL_MS, isFresh } from "../ledger/saved-estimates";
 import { evaluateThreshold } from "../valuation/thresholds";
 import { ledgerIndex, savedEstimateOf } from "./inventory-filters";
 import type { AlertRecord, InventoryEvent, InventoryItem, LedgerDocument } from "../ledger/types";

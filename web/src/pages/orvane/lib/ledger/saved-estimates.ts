@@ -1,4 +1,4 @@
-import type { InventoryItem, LedgerDocument, PriceEstimate } from "../ledger/types";
+import type { InventoryItem, LedgerDocument, PriceEstimate } from "./types";
 
 /** A saved estimate younger than this is reused instead of a new check and counts as current. */
 export const ESTIMATE_TTL_MS = 600_000;
