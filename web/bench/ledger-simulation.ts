@@ -1,7 +1,7 @@
 import { keepEvidenceOnce } from "../src/pages/orvane/lib/ledger/ledger-compaction";
 import { reconcileSnapshot } from "../src/pages/orvane/lib/inventory/reconcile";
 import { emptyDocument } from "../src/pages/orvane/lib/ledger/repository";
-import { commitSnapshot } from "../src/pages/orvane/lib/inventory/snapshot-commit";
+import { commitSnapshot } from "../src/pages/orvane/lib/ledger/snapshot-commit";
 import type { LedgerDocument, PriceEstimate, RealmKey } from "../src/pages/orvane/lib/ledger/types";
 import { realmKey } from "../src/pages/orvane/lib/ledger/types";
 import { claimBatch, enqueueJobs, settleJob } from "../src/pages/orvane/lib/valuation/valuation-jobs";

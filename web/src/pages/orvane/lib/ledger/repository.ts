@@ -7,7 +7,7 @@ import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
 import type { RepositoryContext } from "./repository-context";
 import { DEFAULT_THRESHOLD, parseRecord, thresholdSchema } from "./schema";
-import { commitSnapshot } from "../inventory/snapshot-commit";
+import { commitSnapshot } from "./snapshot-commit";
 import type {
   AlertRecord,
   InventorySnapshot,

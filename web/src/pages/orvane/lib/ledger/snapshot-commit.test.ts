@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { reconcileSnapshot } from "./reconcile";
+import { reconcileSnapshot } from "../inventory/reconcile";
 import { SNAPSHOT_RETENTION_MS } from "./snapshot-commit";
 import { attempt, job, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
-import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "../ledger/types";
+import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "./types";
 
 const realm = sampleRealm();
 const uuid = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;

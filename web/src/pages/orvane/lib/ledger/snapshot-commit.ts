@@ -1,11 +1,11 @@
-import { checkSnapshot, trustRecord } from "../ledger/document-check";
-import { isActiveJob } from "../ledger/job-records";
-import { copySharingFrozen } from "../ledger/json-copy";
-import { retainSnapshots, shedAbsentRows, snapshotPins } from "../ledger/ledger-compaction";
-import { PROVISIONAL_ID_PREFIX } from "../ledger/item-identity";
-import type { RepositoryContext } from "../ledger/repository-context";
-import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "../ledger/types";
-import { realmKey } from "../ledger/types";
+import { checkSnapshot, trustRecord } from "./document-check";
+import { isActiveJob } from "./job-records";
+import { copySharingFrozen } from "./json-copy";
+import { retainSnapshots, shedAbsentRows, snapshotPins } from "./ledger-compaction";
+import { PROVISIONAL_ID_PREFIX } from "./item-identity";
+import type { RepositoryContext } from "./repository-context";
+import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "./types";
+import { realmKey } from "./types";
 
 /** Snapshots older than this before the newest commit are dropped unless unresolved work cites them. */
 export const SNAPSHOT_RETENTION_MS = 30 * 86_400_000;
