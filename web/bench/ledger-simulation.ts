@@ -4,7 +4,7 @@ import { emptyDocument } from "../src/pages/orvane/lib/ledger/repository";
 import { commitSnapshot } from "../src/pages/orvane/lib/ledger/snapshot-commit";
 import type { LedgerDocument, PriceEstimate, RealmKey } from "../src/pages/orvane/lib/ledger/types";
 import { realmKey } from "../src/pages/orvane/lib/ledger/types";
-import { claimBatch, enqueueJobs, settleJob } from "../src/pages/orvane/lib/valuation/valuation-jobs";
+import { claimBatch, enqueueJobs, settleJob } from "../src/pages/orvane/lib/ledger/valuation-jobs";
 import { benchRealm, stashItem, stashSnapshot } from "./stash-fixtures";
 
 // One account's use: a stash of 500 items read four times a day and 50 market checks a day.

@@ -26,7 +26,7 @@ import type {
   ValuationJob,
 } from "./types";
 import { realmKey } from "./types";
-import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, claimBatches, enqueueJobs, settleJob, settleJobs } from "../valuation/valuation-jobs";
+import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, claimBatches, enqueueJobs, settleJob, settleJobs } from "./valuation-jobs";
 
 export type IsCurrent = () => boolean;
 

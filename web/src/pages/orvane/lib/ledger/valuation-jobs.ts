@@ -1,9 +1,9 @@
 import { nextTurn, turnDue } from "../../../../lib/page-turns";
-import { estimateFigures, isActiveJob } from "../ledger/job-records";
-import type { RepositoryContext } from "../ledger/repository-context";
-import { estimateSchema, parseRecord, requestSchema } from "../ledger/schema";
-import type { InventoryItem, LedgerDocument, PriceRequest, Settlement, ValuationJob } from "../ledger/types";
-import { realmKey } from "../ledger/types";
+import { estimateFigures, isActiveJob } from "./job-records";
+import type { RepositoryContext } from "./repository-context";
+import { estimateSchema, parseRecord, requestSchema } from "./schema";
+import type { InventoryItem, LedgerDocument, PriceRequest, Settlement, ValuationJob } from "./types";
+import { realmKey } from "./types";
 
 export const CLAIM_LIMIT_MAX = 100;
 

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { TURN_MS } from "../../../../lib/page-turns";
 import { alert, demoEstimate, job, liveRealm, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
-import type { PriceConfig, PriceRequest, Settlement } from "../ledger/types";
+import type { PriceConfig, PriceRequest, Settlement } from "./types";
 
 const realm = sampleRealm();
 const demo: PriceConfig = { source: "sample", window: "current-season" };
