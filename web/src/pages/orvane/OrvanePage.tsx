@@ -19,7 +19,7 @@ import { SAMPLE_SNAPSHOTS } from "./fixtures/session";
 import { currencyLabel } from "./lib/workspace/currency-label";
 import { DEFAULT_INVENTORY_FILTERS, filterInventory, inventoryFilterOptions, type InventoryFilterState } from "./lib/workspace/inventory-filters";
 import type { QueuedListing } from "./lib/listings/listing-queue";
-import type { ManualListingProvider } from "./lib/listings/manual-listing-provider";
+import type { ManualListingProvider } from "./lib/connection/manual-listing-provider";
 import { demoRealm, initialRealm } from "./lib/inventory/local-realm";
 import { openOrvaneRepository } from "./lib/ledger/native-repository";
 import type { OrvaneMode } from "./lib/workspace/orvane-controller";

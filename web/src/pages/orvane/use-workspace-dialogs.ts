@@ -1,5 +1,5 @@
 import { useState } from "react";
-import type { ManualListingProvider } from "./lib/listings/manual-listing-provider";
+import type { ManualListingProvider } from "./lib/connection/manual-listing-provider";
 import type { AffixSearch, InventoryItem, LedgerDocument, PriceEstimate } from "./lib/ledger/types";
 import { supportsAffixSearch } from "./lib/rolls/affix-search";
 import { currentEstimate, latestEstimate } from "./lib/ledger/saved-estimates";

@@ -5,7 +5,7 @@ import { useMemo, useState } from "react";
 import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
 import type { QueuedListing } from "../../../src/pages/orvane/lib/listings/listing-queue";
 import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
-import type { ManualListingProvider } from "../../../src/pages/orvane/lib/listings/manual-listing-provider";
+import type { ManualListingProvider } from "../../../src/pages/orvane/lib/connection/manual-listing-provider";
 import { MemoryStore } from "../../../src/pages/orvane/lib/ledger/memory-repository";
 import { fingerprint } from "../../../src/pages/orvane/lib/ledger/item-identity";
 import { createRepository, type OrvaneRepository } from "../../../src/pages/orvane/lib/ledger/repository";

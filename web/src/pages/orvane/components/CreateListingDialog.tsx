@@ -3,7 +3,7 @@ import { t } from "../../../i18n";
 import { listingErrorText } from "../lib/listings/listing-failure";
 import type { ListingCurrency } from "../lib/listings/listing-input";
 import { LISTING_CURRENCIES, LISTING_NOTE_MAX, MAX_PRICE } from "../lib/listings/listing-input";
-import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
+import type { ManualListingProvider } from "../lib/connection/manual-listing-provider";
 import type { ManualListingResult } from "../lib/listings/listing-queue";
 import {
   AMOUNT_INPUT_BOUNDS,

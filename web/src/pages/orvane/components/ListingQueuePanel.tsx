@@ -12,7 +12,7 @@ import {
   shownQueueResult,
   type QueueRecovery,
 } from "../lib/listings/listing-queue-view";
-import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
+import type { ManualListingProvider } from "../lib/connection/manual-listing-provider";
 import { inScope, storeInScope, type Scoped } from "../lib/workspace/scoped-memory";
 import { useCountdownClock } from "../use-clocks";
 import { useGuardedOperations } from "../use-guarded-operations";

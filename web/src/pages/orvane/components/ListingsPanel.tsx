@@ -11,7 +11,7 @@ import {
   type ManagedListing,
   type ManagementOperation,
 } from "../lib/listings/listing-management";
-import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
+import type { ManualListingProvider } from "../lib/connection/manual-listing-provider";
 import { inScope, storeInScope, type Scoped } from "../lib/workspace/scoped-memory";
 import type { ManualListingActionResult } from "../lib/connection/manual-core";
 import type { LedgerDocument, ListingIntent, ListingSaleUndo } from "../lib/ledger/types";

@@ -1,6 +1,6 @@
 import { useMemo, type ReactElement } from "react";
 import { t } from "../../../i18n";
-import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
+import type { ManualListingProvider } from "../lib/connection/manual-listing-provider";
 import type { InventoryEvent, LedgerDocument, ListingIntent } from "../lib/ledger/types";
 import { itemWithId, newestFirst } from "../lib/workspace/workspace";
 import { ListGap } from "./ListGap";

@@ -2,7 +2,7 @@
 import { vi } from "vitest";
 import type { ManualListingResult } from "../lib/listings/listing-queue";
 import type { ManualListingActionResult } from "../lib/connection/manual-core";
-import type { ManualListingProvider } from "../lib/listings/manual-listing-provider";
+import type { ManualListingProvider } from "../lib/connection/manual-listing-provider";
 
 const unexpected = (name: string) => () => Promise.reject(new Error(`unexpected ${name}`));
 

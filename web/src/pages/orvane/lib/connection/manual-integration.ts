@@ -1,7 +1,7 @@
 import type { ManualDependencies, ManualView } from "./manual-core";
 import { createManualCore } from "./manual-core";
-import type { ManualListingProvider } from "../listings/manual-listing-provider";
-import { createManualListingProvider } from "../listings/manual-listing-provider";
+import type { ManualListingProvider } from "./manual-listing-provider";
+import { createManualListingProvider } from "./manual-listing-provider";
 import { createManualPriceProvider } from "./manual-price-provider";
 import { createManualRefresh } from "./manual-refresh";
 import type { ManualSignIn } from "./manual-sign-in";
