@@ -4,7 +4,7 @@ import { fakeListingProvider } from "../testing/fake-listing-provider";
 import { shownText } from "../testing/shown-text";
 import { deferred } from "../testing/deferred";
 import { action, attempt, fullDocument, item, liveRealm, saleUndo } from "../testing/ledger-fixtures";
-import type { ManualListingActionResult } from "../lib/connection/manual-core";
+import type { ManualListingActionResult } from "../lib/listings/listing-actions";
 import type { LedgerDocument, ListingAction, ListingIntent } from "../lib/ledger/types";
 import { ListingsPanel, type ListingsPanelProps } from "./ListingsPanel";
 

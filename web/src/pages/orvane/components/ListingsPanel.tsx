@@ -13,7 +13,7 @@ import {
 } from "../lib/listings/listing-management";
 import type { ManualListingProvider } from "../lib/connection/manual-listing-provider";
 import { inScope, storeInScope, type Scoped } from "../lib/workspace/scoped-memory";
-import type { ManualListingActionResult } from "../lib/connection/manual-core";
+import type { ManualListingActionResult } from "../lib/listings/listing-actions";
 import type { LedgerDocument, ListingIntent, ListingSaleUndo } from "../lib/ledger/types";
 import { realmKey } from "../lib/ledger/types";
 import { useGuardedOperations } from "../use-guarded-operations";

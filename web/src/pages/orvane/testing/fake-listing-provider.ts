@@ -1,7 +1,7 @@
 /** A listing provider whose answers each test sets; unsaved receipts are kept in plain maps. */
 import { vi } from "vitest";
 import type { ManualListingResult } from "../lib/listings/listing-queue";
-import type { ManualListingActionResult } from "../lib/connection/manual-core";
+import type { ManualListingActionResult } from "../lib/listings/listing-actions";
 import type { ManualListingProvider } from "../lib/connection/manual-listing-provider";
 
 const unexpected = (name: string) => () => Promise.reject(new Error(`unexpected ${name}`));

@@ -1,11 +1,12 @@
 import { z } from "zod";
 import type { ListingQueue, ManualListingResult, QueuedListing } from "../listings/listing-queue";
 import { createListingQueue } from "../listings/listing-queue";
+import type { ManualListingActionResult } from "../listings/listing-actions";
 import type { ManualFetch, ManualRequestInit, ManualResponse } from "./manual-response";
 import { manualResponse } from "./manual-response";
 import { parseOutsideJson } from "../ledger/outside-json";
 import type { OrvaneRepository } from "../ledger/repository";
-import type { ListingAction, RealmKey } from "../ledger/types";
+import type { RealmKey } from "../ledger/types";
 
 /** The connection's failure codes; views show them under `manual.errors`. */
 export type ManualError =
@@ -54,8 +55,6 @@ export interface ManualView {
   listingQueueReadyAt: number;
   revision: number;
 }
-
-export type ManualListingActionResult = ListingAction & { unsaved?: boolean };
 
 export interface ManualDependencies {
   fetch: ManualFetch;

@@ -1,5 +1,5 @@
 import { blocksListingCreation } from "../ledger/listing-action-state";
-import type { ListingActionKind } from "../listings/listing-actions";
+import type { ListingActionKind, ManualListingActionResult } from "../listings/listing-actions";
 import { createListingActionService, ListingActionReceiptError } from "../listings/listing-actions";
 import type { ListingInput } from "../listings/listing-input";
 import { parseListingInput } from "../listings/listing-input";
@@ -10,7 +10,7 @@ import { ListingQueueDelay } from "../listings/listing-queue";
 import { ListingReceiptError, ListingRejectedReceiptError, ListingUncertainReceiptError } from "../listings/listing-receipts";
 import type { PostResult } from "../listings/listing-service";
 import { BLOCKED_MESSAGE, createListingService, PRICE_CHECK_REQUIRED_MESSAGE } from "../listings/listing-service";
-import type { ManualCore, ManualListingActionResult } from "./manual-core";
+import type { ManualCore } from "./manual-core";
 import { Failure, ROUTINE_COOLDOWN_MS } from "./manual-core";
 import { ANOTHER_REQUEST_RUNNING } from "./manual-price-provider";
 import type { ManualRefresh } from "./manual-refresh";

@@ -51,6 +51,9 @@ export interface ListingActionService {
   check(actionId: string): Promise<ListingAction>;
 }
 
+/** A listing action as a removal or a later check reports it; `unsaved` when it lives only in memory. */
+export type ManualListingActionResult = ListingAction & { unsaved?: boolean };
+
 /** A confirmed removal whose local save failed twice; saving the receipt never sends the removal again. */
 export class ListingActionReceiptError extends Error {
   readonly receipt: ListingAction;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { listedAttempts, managedListing, operationFits, type ManagementOperation } from "./listing-management";
-import type { ManualListingActionResult } from "../connection/manual-core";
+import type { ManualListingActionResult } from "./listing-actions";
 import { action, attempt, fullDocument, liveRealm, saleUndo } from "../../testing/ledger-fixtures";
 import type { LedgerDocument, ListingAction, ListingSaleUndo } from "../ledger/types";
 import { realmKey } from "../ledger/types";

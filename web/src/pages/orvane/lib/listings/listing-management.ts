@@ -1,5 +1,5 @@
 import { latestListingAction, saleUndoFor } from "../ledger/listing-action-state";
-import type { ManualListingActionResult } from "../connection/manual-core";
+import type { ManualListingActionResult } from "./listing-actions";
 import type { LedgerDocument, ListingAction, ListingIntent, ListingSaleUndo } from "../ledger/types";
 import { realmKey } from "../ledger/types";
 
