@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { t } from "../../../i18n";
-import { listingErrorText } from "../lib/listings/listing-failure";
+import { listingErrorText } from "../lib/workspace/listing-failure";
 import type { ListingCurrency } from "../lib/listings/listing-input";
 import { LISTING_CURRENCIES, LISTING_NOTE_MAX, MAX_PRICE } from "../lib/listings/listing-input";
 import type { ManualListingProvider } from "../lib/connection/manual-listing-provider";

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
-import { listingErrorText } from "../lib/listings/listing-failure";
+import { listingErrorText } from "../lib/workspace/listing-failure";
 import type { ManualListingResult, QueuedListing } from "../lib/listings/listing-queue";
 import {
   countdownUntil,

@@ -1,5 +1,5 @@
-import type { ListingFailureFallback } from "../listings/listing-failure";
-import { listingFailureText } from "../listings/listing-failure";
+import type { ListingFailureFallback } from "./listing-failure";
+import { listingFailureText } from "./listing-failure";
 
 /** The values a view is shown with (provider, realm key, …); what it records counts only under the same values. */
 export type OperationScope = readonly unknown[];

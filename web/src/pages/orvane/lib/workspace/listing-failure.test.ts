@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { listingFailureText } from "./listing-failure";
 import { Failure } from "../connection/manual-core";
-import { realmTerms } from "../workspace/realm-line";
+import { realmTerms } from "./realm-line";
 import type { RealmKey } from "../ledger/types";
 
 describe("listingFailureText", () => {
