@@ -1,6 +1,6 @@
 import { useRef } from "react";
 import type { AffixSearch, LedgerDocument } from "./lib/ledger/types";
-import { secondsLeft } from "./lib/workspace/workspace";
+import { secondsLeft } from "../../lib/seconds-left";
 import { afterPaint } from "./after-paint";
 import { useCountdownClock } from "./use-clocks";
 import type { OrvaneBinding } from "./use-orvane";

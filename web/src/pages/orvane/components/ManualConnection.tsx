@@ -2,7 +2,7 @@ import { t } from "../../../i18n";
 import { completeChoice, type RealmChoice } from "../lib/connection/connection-select";
 import type { ManualView } from "../lib/connection/manual-core";
 import type { ManualSignIn } from "../lib/connection/manual-sign-in";
-import { secondsLeft } from "../lib/workspace/workspace";
+import { secondsLeft } from "../../../lib/seconds-left";
 import { useCountdownClock } from "../use-clocks";
 import { FilledText } from "./FilledText";
 

@@ -95,11 +95,6 @@ export function workspaceMetrics(ledger: LedgerDocument | undefined, alerts: rea
   return { trackedItems: items.length, firstSeen: firstSeen.size, priceChecks: ledger?.jobs.length ?? 0, thresholdAlerts: alerts.length };
 }
 
-/** Whole seconds left until `until`, counted up; 0 once it has passed. */
-export function secondsLeft(until: number, now: number): number {
-  return Math.max(0, Math.ceil((until - now) / 1000));
-}
-
 /**
  * How long until the next saved estimate stops being current, plus 1 ms; undefined when none is
  * current. Kept within the timer limit, so an estimate dated far ahead cannot make the timer spin.
