@@ -8,8 +8,8 @@ import { demoEstimate, observation, sampleRealm, snapshot } from "./testing/ledg
 import type { PriceProvider, PriceRequest, RealmKey } from "./lib/ledger/types";
 import { useOrvane, type OrvaneBinding } from "./use-orvane";
 
-vi.mock("./lib/rolls/affix-search", () => ({ supportsAffixSearch: () => false, defaultAffixSearch: vi.fn(), validateAffixSearch: vi.fn() }));
-vi.mock("./lib/market/market-prices", () => ({ marketWindow: () => "active-current-season", marketSearchUrl: vi.fn() }));
+vi.mock("./lib/rolls/affix-search", () => ({ supportsAffixSearch: () => false, defaultAffixSearch: vi.fn() }));
+vi.mock("./lib/market/market-prices", () => ({ marketWindow: () => "active-current-season", marketSearchUrl: vi.fn(), validateAffixSearch: vi.fn() }));
 
 const NOW = Date.UTC(2026, 11, 1);
 

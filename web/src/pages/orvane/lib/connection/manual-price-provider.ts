@@ -1,4 +1,4 @@
-import { MarketSearchError } from "../rolls/affix-search";
+import { MarketSearchError } from "../market/market-search-error";
 import type { ManualCore } from "./manual-core";
 import { Failure, ROUTINE_COOLDOWN_MS } from "./manual-core";
 import { marketSearchUrl } from "../market/market-prices";

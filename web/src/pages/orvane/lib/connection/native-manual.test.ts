@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BUILD_SETTINGS } from "../../../../build-settings";
-import { MarketSearchError } from "../rolls/affix-search";
+import { MarketSearchError } from "../market/market-search-error";
 import { ListingNotSentError } from "../listings/listing-errors";
 import type { HttpRequest, NativeResponse } from "../../../../host/host-commands";
 import { createNativeManualIntegration, MARKET_QUERY_PREFIX, nativeManualFetch } from "./native-manual";

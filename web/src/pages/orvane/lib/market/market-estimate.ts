@@ -1,10 +1,10 @@
 // The estimate of one item from one page of listings.
-import { affixSearchOptions, supportsAffixSearch, validateAffixSearch } from "../rolls/affix-search";
+import { affixSearchOptions, supportsAffixSearch } from "../rolls/affix-search";
 import { inspectItemRolls, type ItemRoll } from "../rolls/item-rolls";
 import { parseAsk } from "./market-ask";
 import { compareMarketItems, selectMarketValuation, summarizeMarketAsks } from "./market-comparison";
 import { acceptRows, asInventoryItem, pageSchema, type AcceptedRow } from "./market-page";
-import { marketListingUrl, marketSearchUrl, marketWindow, PAGE_SIZE, seasonStart } from "./market-prices";
+import { marketListingUrl, marketSearchUrl, marketWindow, PAGE_SIZE, seasonStart, validateAffixSearch } from "./market-prices";
 import { differences, variant, type Variant } from "./market-variant";
 import { estimateSchema } from "../ledger/schema";
 import { cutText } from "../ledger/bounded-text";

@@ -1,7 +1,8 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AFFIX_NOT_ON_ITEM, AFFIX_SEARCH_UNSUPPORTED, MarketSearchError, RESIST_KEY } from "../rolls/affix-search";
+import { AFFIX_NOT_ON_ITEM, AFFIX_SEARCH_UNSUPPORTED, RESIST_KEY } from "../rolls/affix-search";
+import { MarketSearchError } from "./market-search-error";
 import { parseAsk } from "./market-ask";
 import { acceptRows, asInventoryItem, listingSchema, pageSchema, type Listing } from "./market-page";
 import { CURRENT_SEASON_ONLY, marketListingUrl, marketSearchUrl, marketWindow, NON_LADDER_REALM_ONLY, seasonStart } from "./market-prices";

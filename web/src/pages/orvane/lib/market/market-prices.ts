@@ -1,7 +1,8 @@
 // The one market search of an item, its window tag, and the market's page of one listing.
 import { BUILD_SETTINGS } from "../../../../build-settings";
 import { getCurrentSeason } from "../../../../lib/seasons";
-import { addAffixSearchParams, inventorySkillerTree, supportsAffixSearch, validateAffixSearch } from "../rolls/affix-search";
+import { addAffixSearchParams, checkAffixSearch, inventorySkillerTree, supportsAffixSearch } from "../rolls/affix-search";
+import { MarketSearchError } from "./market-search-error";
 import type { AffixSearch, InventoryItem, RealmKey } from "../ledger/types";
 import { MARKET_PRICE_WINDOW, MARKET_WINDOW_NON_LADDER } from "../ledger/types";
 
@@ -61,6 +62,13 @@ const WORD_RUN = /[A-Za-z0-9_]+/g;
 /** "low quality" becomes "Low Quality", as the market names qualities. */
 function qualityTitle(quality: string): string {
   return normalizeText(quality).replace(WORD_RUN, (run) => run[0]!.toUpperCase() + run.slice(1));
+}
+
+/** The affix profile a market search sends, its keys sorted; a `MarketSearchError` when it does not fit the item. */
+export function validateAffixSearch(item: InventoryItem, config?: unknown): AffixSearch {
+  const check = checkAffixSearch(item, config);
+  if (!check.fits) throw new MarketSearchError("invalidMarketQuery", check.refusal);
+  return check.profile;
 }
 
 /**

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MarketSearchError } from "../rolls/affix-search";
+import { MarketSearchError } from "./market-search-error";
 import { CACHE_MS, createMarketPriceProvider, INVALID_RESPONSE, MARKET_CHECK_CANCELLED, WRONG_MARKET_REALM, type MarketSearch } from "./market-provider";
 import { TOO_MANY_SEARCHES } from "./search-limit";
 import { job, sampleRealm } from "../../testing/ledger-fixtures";

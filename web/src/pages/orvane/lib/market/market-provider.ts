@@ -1,9 +1,10 @@
 // The price provider over pages of market listings.
 import { z } from "zod";
-import { MarketSearchError, supportsAffixSearch, validateAffixSearch } from "../rolls/affix-search";
+import { supportsAffixSearch } from "../rolls/affix-search";
 import { estimateMarketPrice } from "./market-estimate";
 import { pageSchema, type MarketPage } from "./market-page";
-import { marketSearchUrl } from "./market-prices";
+import { marketSearchUrl, validateAffixSearch } from "./market-prices";
+import { MarketSearchError } from "./market-search-error";
 import { MAX_SEARCHES_PER_CHECK, TOO_MANY_SEARCHES } from "./search-limit";
 import { isActiveJob } from "../ledger/job-records";
 import type { OrvaneRepository } from "../ledger/repository";

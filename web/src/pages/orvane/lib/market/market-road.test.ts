@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MarketSearchError } from "../rolls/affix-search";
+import { MarketSearchError } from "./market-search-error";
 import { createValuationWorker } from "../valuation/job-runner";
 import { createMarketPriceProvider, type MarketSearch } from "./market-provider";
 import { prepareMarketEstimate } from "./prepare-market-estimate";

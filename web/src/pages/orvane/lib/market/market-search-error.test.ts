@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { MarketSearchError } from "../rolls/affix-search";
+import { MarketSearchError } from "./market-search-error";
 
 describe("MarketSearchError", () => {
   it.each([

@@ -1,4 +1,4 @@
-import { affixSearchOptions, defaultAffixSearch, validateAffixSearch, type AffixSearchOption } from "./affix-search";
+import { affixSearchOptions, checkAffixSearch, defaultAffixSearch, type AffixSearchOption } from "./affix-search";
 import { AFFIX_KEYS_MAX } from "../ledger/schema";
 import type { AffixSearch, InventoryItem } from "../ledger/types";
 
@@ -10,11 +10,8 @@ export interface AffixChoiceRow extends AffixSearchOption {
 
 /** The keys a dialog starts with: the given profile when it still fits the item, else the recommended ones. */
 export function startingChoice(item: InventoryItem, initialProfile?: AffixSearch): string[] {
-  try {
-    return [...validateAffixSearch(item, initialProfile ?? defaultAffixSearch(item)).keys];
-  } catch {
-    return recommendedChoice(item);
-  }
+  const check = checkAffixSearch(item, initialProfile ?? defaultAffixSearch(item));
+  return check.fits ? [...check.profile.keys] : recommendedChoice(item);
 }
 
 export function recommendedChoice(item: InventoryItem): string[] {
@@ -42,9 +39,6 @@ export function canSubmitChoice(disabled: boolean, cooldownSeconds: number): boo
 
 /** The validated record to submit, or null when the choice no longer fits the item. */
 export function submittedSearch(item: InventoryItem, choice: readonly string[]): AffixSearch | null {
-  try {
-    return validateAffixSearch(item, { version: 1, keys: [...choice] });
-  } catch {
-    return null;
-  }
+  const check = checkAffixSearch(item, { version: 1, keys: [...choice] });
+  return check.fits ? check.profile : null;
 }

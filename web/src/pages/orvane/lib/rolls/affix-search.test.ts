@@ -2,17 +2,16 @@ import { describe, expect, it } from "vitest";
 import {
   addAffixSearchParams,
   affixSearchOptions,
+  checkAffixSearch,
   defaultAffixSearch,
   hasSearchAffix,
   inventorySkillerTree,
   isMagicGrandCharm,
   isPresenceKey,
-  MarketSearchError,
   modifierSkillerTree,
   RESIST_KEY,
   skillTreeLabel,
   supportsAffixSearch,
-  validateAffixSearch,
 } from "./affix-search";
 import { item } from "../../testing/ledger-fixtures";
 import type { InventoryItem } from "../ledger/types";
@@ -175,41 +174,33 @@ describe("affixSearchOptions", () => {
   });
 });
 
-describe("validateAffixSearch", () => {
+describe("checkAffixSearch", () => {
   const ring = rare([...RING_LINES, mod("dexterity", 0)]);
+  const fits = (profile: unknown) => ({ fits: true, profile });
 
   it("returns the profile with its keys sorted, the default when none is given", () => {
-    expect(validateAffixSearch(ring)).toEqual(defaultAffixSearch(ring));
-    expect(validateAffixSearch(ring, { version: 1, keys: ["strength", "dexterity"] })).toEqual({ version: 1, keys: ["dexterity", "strength"] });
-    expect(validateAffixSearch(ring, { version: 1, keys: [] })).toEqual({ version: 1, keys: [] });
+    expect(checkAffixSearch(ring)).toEqual(fits(defaultAffixSearch(ring)));
+    expect(checkAffixSearch(ring, { version: 1, keys: ["strength", "dexterity"] })).toEqual(fits({ version: 1, keys: ["dexterity", "strength"] }));
+    expect(checkAffixSearch(ring, { version: 1, keys: [] })).toEqual(fits({ version: 1, keys: [] }));
   });
 
-  it.each<[string, InventoryItem, unknown, string]>([
+  it.each<[string, InventoryItem, unknown, string | undefined]>([
     [
       "a unique, even with an empty profile",
       rare(RING_LINES, { quality: "unique" }),
       { version: 1, keys: [] },
       "Affix searches are available for rare and crafted items",
     ],
-    ["version 2", ring, { version: 2, keys: ["maxhp"] }, "invalidMarketQuery"],
-    ["four keys", ring, { version: 1, keys: ["maxhp", "strength", "dexterity", RESIST_KEY] }, "invalidMarketQuery"],
-    ["a duplicate key", ring, { version: 1, keys: ["maxhp", "maxhp"] }, "invalidMarketQuery"],
-    ["an empty key", ring, { version: 1, keys: [""] }, "invalidMarketQuery"],
-    ["an extra field", ring, { version: 1, keys: ["maxhp"], labels: [] }, "invalidMarketQuery"],
-    ["no record at all", ring, null, "invalidMarketQuery"],
+    ["version 2", ring, { version: 2, keys: ["maxhp"] }, undefined],
+    ["four keys", ring, { version: 1, keys: ["maxhp", "strength", "dexterity", RESIST_KEY] }, undefined],
+    ["a duplicate key", ring, { version: 1, keys: ["maxhp", "maxhp"] }, undefined],
+    ["an empty key", ring, { version: 1, keys: [""] }, undefined],
+    ["an extra field", ring, { version: 1, keys: ["maxhp"], labels: [] }, undefined],
+    ["no record at all", ring, null, undefined],
     ["a key the item lacks", ring, { version: 1, keys: ["maxhp", "vitality"] }, "Select only affixes present on this item"],
     ["a single resistance instead of the resistance key", ring, { version: 1, keys: ["fireresist"] }, "Select only affixes present on this item"],
-  ])("refuses %s", (_, subject, config, message) => {
-    const failure = (() => {
-      try {
-        validateAffixSearch(subject, config);
-      } catch (error) {
-        return error;
-      }
-      return undefined;
-    })();
-    expect(failure).toBeInstanceOf(MarketSearchError);
-    expect((failure as Error).message).toBe(message);
+  ])("refuses %s", (_, subject, config, refusal) => {
+    expect(checkAffixSearch(subject, config)).toStrictEqual(refusal === undefined ? { fits: false } : { fits: false, refusal });
   });
 });
 

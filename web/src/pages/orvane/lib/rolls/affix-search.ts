@@ -9,20 +9,6 @@ import { affixSearchSchema } from "../ledger/schema";
 import type { AffixSearch, InventoryItem } from "../ledger/types";
 import { lazy } from "../../../../lib/lazy";
 
-/** The two ways a single market search can fail; each is also the text key of its message. */
-export type MarketSearchErrorCode = "invalidMarketQuery" | "invalidResponse";
-
-/**
- * A failure that belongs to one market search alone, so the rest of a price batch can go on.
- * Callers read the message: it is the given text, else the code itself.
- */
-export class MarketSearchError extends Error {
-  constructor(code: MarketSearchErrorCode, text?: string) {
-    super(text ?? code);
-    this.name = "MarketSearchError";
-  }
-}
-
 // Affix search: a rare or crafted item has no name the market can search by, so its search narrows
 // the base's listings by up to three of its lines. A filter asks only for the presence of a line (and,
 // for a skill line, the exact skill, tab or class), never for an amount.
@@ -221,14 +207,16 @@ export function defaultAffixSearch(item: InventoryItem): AffixSearch {
   return { version: 1, keys: keys.sort() };
 }
 
-/** The profile with its keys sorted, or a `MarketSearchError` when it does not fit the item. */
-export function validateAffixSearch(item: InventoryItem, config: unknown = defaultAffixSearch(item)): AffixSearch {
-  if (!supportsAffixSearch(item)) throw new MarketSearchError("invalidMarketQuery", AFFIX_SEARCH_UNSUPPORTED);
+/** A profile that fits the item, with its keys sorted, or the refusal of one that does not: its text, if it has one. */
+export type AffixSearchCheck = { fits: true; profile: AffixSearch } | { fits: false; refusal?: string };
+
+export function checkAffixSearch(item: InventoryItem, config: unknown = defaultAffixSearch(item)): AffixSearchCheck {
+  if (!supportsAffixSearch(item)) return { fits: false, refusal: AFFIX_SEARCH_UNSUPPORTED };
   const parsed = affixSearchSchema.safeParse(config);
-  if (!parsed.success) throw new MarketSearchError("invalidMarketQuery");
+  if (!parsed.success) return { fits: false };
   const offered = new Set(affixSearchOptions(item).map((option) => option.key));
-  if (!parsed.data.keys.every((key) => offered.has(key))) throw new MarketSearchError("invalidMarketQuery", AFFIX_NOT_ON_ITEM);
-  return parsed.data;
+  if (!parsed.data.keys.every((key) => offered.has(key))) return { fits: false, refusal: AFFIX_NOT_ON_ITEM };
+  return { fits: true, profile: parsed.data };
 }
 
 /** A query builder that replaces a key when it is set again, such as `URLSearchParams`. */

@@ -10,28 +10,25 @@ import type { ItemObservation, PriceEstimate, PriceProvider, PriceRequest, Realm
 // The affix profiles and the market search address stand in by their contracts: a profile of the
 // item's own modifier names for rare and crafted items; one address per name and base code, so two
 // items of one unique share a search.
-vi.mock("../rolls/affix-search", () => {
-  const supportsAffixSearch = (item: ItemObservation) => ["rare", "crafted"].includes(item.attributes.quality.trim().toLowerCase());
-  const defaultAffixSearch = (item: ItemObservation) => ({
+const supportsAffixSearch = vi.hoisted(() => (item: ItemObservation) => ["rare", "crafted"].includes(item.attributes.quality.trim().toLowerCase()));
+vi.mock("../rolls/affix-search", () => ({
+  supportsAffixSearch,
+  defaultAffixSearch: (item: ItemObservation) => ({
     version: 1,
     keys: item.attributes.modifiers
       .map((m) => m.name)
       .slice(0, 3)
       .sort(),
-  });
-  return {
-    supportsAffixSearch,
-    defaultAffixSearch,
-    validateAffixSearch: (item: ItemObservation, search: { keys: string[] }) => {
-      if (!supportsAffixSearch(item)) throw new Error("Affix searches are available for rare and crafted items");
-      return { version: 1, keys: [...search.keys].sort() };
-    },
-  };
-});
+  }),
+}));
 vi.mock("../market/market-prices", () => ({
   marketWindow: (realm: RealmKey) => (realm.ladder ? "active-current-season" : "active-non-ladder"),
   marketSearchUrl: (item: ItemObservation, _realm: RealmKey, profile?: { keys: string[] }) =>
     `search:${item.name}:${item.baseCode}:${profile?.keys.join(",") ?? ""}`,
+  validateAffixSearch: (item: ItemObservation, search: { keys: string[] }) => {
+    if (!supportsAffixSearch(item)) throw new Error("Affix searches are available for rare and crafted items");
+    return { version: 1, keys: [...search.keys].sort() };
+  },
 }));
 
 const unique = (hash: string, name = `Unique ${hash}`): ItemObservation => observation({ hash, name, location: `Shared 1 · ${hash}` });

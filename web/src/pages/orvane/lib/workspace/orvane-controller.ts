@@ -1,8 +1,8 @@
 import { nextTurn, turnDue } from "../../../../lib/page-turns";
-import { defaultAffixSearch, supportsAffixSearch, validateAffixSearch } from "../rolls/affix-search";
+import { defaultAffixSearch, supportsAffixSearch } from "../rolls/affix-search";
 import { createDemonstrationPriceProvider } from "../valuation/demo-provider";
 import { createValuationWorker, type ValuationWorker } from "../valuation/job-runner";
-import { marketSearchUrl, marketWindow } from "../market/market-prices";
+import { marketSearchUrl, marketWindow, validateAffixSearch } from "../market/market-prices";
 import { MAX_SEARCHES_PER_CHECK, TOO_MANY_SEARCHES } from "../market/search-limit";
 import { reconcileSnapshot } from "../inventory/reconcile";
 import type { OrvaneRepository } from "../ledger/repository";
