@@ -1,18 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createValuationWorker } from "../valuation/job-runner";
 import { utf8Length } from "../../../../lib/utf8-length";
 import { retainSnapshots, SNAPSHOT_BUDGET_BYTES, snapshotPins } from "./ledger-compaction";
-import { reconcileSnapshot } from "../inventory/reconcile";
 import { fingerprint } from "./item-identity";
 import { emptyDocument } from "./repository";
-import { latestEstimate, ESTIMATE_TTL_MS } from "./saved-estimates";
+import { latestEstimate } from "./saved-estimates";
 import { attempt, item as inventoryItem, job, marketEstimate, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
-import { seededRepository } from "../../testing/seeded-repository";
-import type { InventoryItem, InventorySnapshot, LedgerDocument, PriceConfig, PriceEstimate, PriceRequest } from "./types";
+import { reconciled, seededRepository } from "../../testing/seeded-repository";
+import type { InventoryItem, InventorySnapshot, LedgerDocument, PriceEstimate } from "./types";
 
 const realm = sampleRealm();
 const NOW = 50 * 86_400_000;
-const market: PriceConfig = { source: "zarn-market-v1", window: "active-current-season", affixSearch: { version: 1, keys: ["a", "b"] } };
 
 /** A snapshot whose serialized form takes a little over the given share of the snapshot budget. */
 function heavy(id: string, observedAt: number, share: number): InventorySnapshot {
@@ -21,7 +18,6 @@ function heavy(id: string, observedAt: number, share: number): InventorySnapshot
 
 const gone = inventoryItem({ status: "absent", hash: "gone", raw: { is_identified: true, base: { id: "uap", name: "Shako" }, durability: 20 } });
 const figures = ({ market: _evidence, ...rest }: PriceEstimate) => rest;
-const fresh = (fetchedAt: number): PriceEstimate => ({ ...marketEstimate(), fetchedAt });
 
 /** Replaces the stored document, as a ledger written by an earlier version of the program would be. */
 async function storeDocument(seeded: Awaited<ReturnType<typeof seededRepository>>, change: (ledger: LedgerDocument) => void) {
@@ -32,9 +28,7 @@ async function storeDocument(seeded: Awaited<ReturnType<typeof seededRepository>
 }
 
 async function commitNext(seeded: Awaited<ReturnType<typeof seededRepository>>, id: string, observedAt: number) {
-  const taken = snapshot({ id, observedAt });
-  const current = await seeded.repository.readDocument();
-  await seeded.repository.commitSnapshot(taken, reconcileSnapshot(current.inventory, taken));
+  await seeded.repository.commitSnapshot(...reconciled(await seeded.repository.readDocument(), snapshot({ id, observedAt })));
   return seeded.repository.readDocument();
 }
 
@@ -129,45 +123,4 @@ describe("market evidence kept once", () => {
     expect(fingerprint(sold)).toBe(fingerprint(gone));
     expect(listed.raw).toEqual(gone.raw);
   }, 30_000);
-
-  it("keeps the newest check of a revision whole and a fresh one of another search reusable", async () => {
-    const seeded = await seededRepository();
-    const item = seeded.items[0]!;
-    const calls: string[][] = [];
-    const priced = new Map<string, PriceEstimate>();
-    const provider = {
-      price: async (requests: readonly PriceRequest[]) => {
-        calls.push(requests.map((r) => r.jobId));
-        for (const r of requests)
-          priced.set(r.jobId, {
-            ...fresh(Date.now()),
-            market: { ...marketEstimate().market!, affixSearch: { ...r.config.affixSearch!, labels: r.config.affixSearch!.keys.map((k) => k.toUpperCase()) } },
-          });
-        return new Map(requests.map((r) => [r.jobId, priced.get(r.jobId)!]));
-      },
-    };
-    const worker = createValuationWorker({ repository: seeded.repository, provider });
-    const check = async (jobId: string, config: PriceConfig) => {
-      await seeded.repository.enqueue([{ ...job().request, jobId, itemId: item.id, revision: 1, config }]);
-      await worker.wake(realm, [jobId]);
-    };
-    const other: PriceConfig = { ...market, affixSearch: { version: 1, keys: ["c"] } };
-    await check("ab", market);
-    vi.setSystemTime(NOW + 1000);
-    await check("c", other);
-    vi.setSystemTime(NOW + 2000);
-    await check("ab-again", market);
-    expect(calls).toEqual([["ab"], ["c"]]);
-
-    vi.setSystemTime(NOW + ESTIMATE_TTL_MS + 1000);
-    await seeded.repository.setThreshold({ value: 1, currency: "HR" });
-    const ledger = await seeded.repository.readDocument();
-    expect(ledger.valuations.map((v) => [v.jobId, v.estimate.market !== undefined])).toEqual([
-      ["ab", false],
-      ["c", false],
-      ["ab-again", true],
-    ]);
-    expect(ledger.jobs.every((j) => j.estimate?.market === undefined)).toBe(true);
-    expect(latestEstimate(ledger, item)).toEqual(priced.get("ab"));
-  });
 });

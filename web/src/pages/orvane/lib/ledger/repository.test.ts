@@ -3,9 +3,8 @@ import { MemoryStore, previewStore } from "./memory-repository";
 import { ACTION_RECOVERED_ERROR, createRepository, emptyDocument, LISTING_RECOVERED_ERROR, type OrvaneRepository } from "./repository";
 import { checkDocument } from "./document-check";
 import type { DocumentStore } from "./document-store";
-import { reconcileSnapshot } from "../inventory/reconcile";
 import { action, attempt, job, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
-import { seededRepository } from "../../testing/seeded-repository";
+import { reconciled, seededRepository } from "../../testing/seeded-repository";
 import type { LedgerDocument } from "./types";
 import { realmKey } from "./types";
 
@@ -119,9 +118,8 @@ describe("the repository's frame", () => {
   it("refuses the save of a changed document holding a credential key", async () => {
     const { store, repository, ledger } = await seededRepository();
     const before = await store.load(key);
-    const next = snapshot({ id: "snap-2", observedAt: 2000, items: [observation({ raw: { apiKey: "x" } })] });
-    const result = reconcileSnapshot(ledger.inventory, next);
-    await expect(repository.commitSnapshot(next, result)).rejects.toThrow("Snapshot contains credential fields");
+    const next = reconciled(ledger, snapshot({ id: "snap-2", observedAt: 2000, items: [observation({ raw: { apiKey: "x" } })] }));
+    await expect(repository.commitSnapshot(...next)).rejects.toThrow("Snapshot contains credential fields");
     expect(await store.load(key)).toEqual(before);
   });
 
@@ -306,10 +304,7 @@ describe("the documents of a store only this page writes", () => {
     ["a claim with nothing queued", (repository) => repository.claimBatch(realm)],
     ["a cancellation of unknown jobs", (repository) => repository.cancel(["none"])],
     ["a settlement of an unknown job", (repository) => repository.settle("none", { state: "failed" })],
-    [
-      "a commit of a stored snapshot",
-      (repository, ledger) => repository.commitSnapshot(snapshot({ id: "snap-1" }), reconcileSnapshot(ledger.inventory, snapshot({ id: "snap-1" }))),
-    ],
+    ["a commit of a stored snapshot", (repository, ledger) => repository.commitSnapshot(...reconciled(ledger, snapshot({ id: "snap-1" })))],
   ])("leaves the stored revision as it is after %s", async (_name, noOp) => {
     const { store, repository, ledger, revision } = await seededRepository();
     const before = await revision();

@@ -1,16 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { reconcileSnapshot } from "../inventory/reconcile";
 import { SNAPSHOT_RETENTION_MS } from "./snapshot-commit";
 import { attempt, job, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
-import { seededRepository } from "../../testing/seeded-repository";
+import { reconciled, seededRepository } from "../../testing/seeded-repository";
 import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "./types";
 
 const realm = sampleRealm();
 const uuid = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 
 function next(ledger: LedgerDocument, overrides: Partial<InventorySnapshot>): [InventorySnapshot, ReconcileResult] {
-  const taken = snapshot({ id: "snap-2", observedAt: 2000, ...overrides });
-  return [taken, reconcileSnapshot(ledger.inventory, taken)];
+  return reconciled(ledger, snapshot({ id: "snap-2", observedAt: 2000, ...overrides }));
 }
 
 describe("commitSnapshot", () => {

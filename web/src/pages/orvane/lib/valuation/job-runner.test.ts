@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createDemonstrationPriceProvider } from "./demo-provider";
 import { createValuationWorker } from "./job-runner";
-import { ESTIMATE_TTL_MS } from "../ledger/saved-estimates";
+import { ESTIMATE_TTL_MS, latestEstimate } from "../ledger/saved-estimates";
 import { demoEstimate, job, liveRealm, marketEstimate, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
 import type { PriceConfig, PriceEstimate, PriceProvider, PriceRequest } from "../ledger/types";
@@ -172,6 +172,49 @@ describe("the valuation job runner", () => {
     const [second] = await enqueue([0], after, "second");
     await worker.wake(realm, [second!.id]);
     expect(run.calls).toHaveLength(2);
+  });
+
+  it("keeps the newest check of a revision whole and a fresh one of another search reusable", async () => {
+    const seeded = await seededRepository();
+    const item = seeded.items[0]!;
+    const calls: string[][] = [];
+    const priced = new Map<string, PriceEstimate>();
+    const provider = {
+      price: async (requests: readonly PriceRequest[]) => {
+        calls.push(requests.map((r) => r.jobId));
+        for (const r of requests)
+          priced.set(r.jobId, {
+            ...marketEstimate(),
+            fetchedAt: Date.now(),
+            market: { ...marketEstimate().market!, affixSearch: { ...r.config.affixSearch!, labels: r.config.affixSearch!.keys.map((k) => k.toUpperCase()) } },
+          });
+        return new Map(requests.map((r) => [r.jobId, priced.get(r.jobId)!]));
+      },
+    };
+    const worker = createValuationWorker({ repository: seeded.repository, provider });
+    const check = async (jobId: string, config: PriceConfig) => {
+      await seeded.repository.enqueue([{ ...job().request, jobId, itemId: item.id, revision: 1, config }]);
+      await worker.wake(realm, [jobId]);
+    };
+    const other: PriceConfig = { ...market, affixSearch: { version: 1, keys: ["c"] } };
+    await check("ab", market);
+    vi.setSystemTime(1_000_000 + 1000);
+    await check("c", other);
+    vi.setSystemTime(1_000_000 + 2000);
+    await check("ab-again", market);
+    expect(calls).toEqual([["ab"], ["c"]]);
+
+    // The ledger's compaction keeps the evidence of the fresh estimate the runner reused.
+    vi.setSystemTime(1_000_000 + ESTIMATE_TTL_MS + 1000);
+    await seeded.repository.setThreshold({ value: 1, currency: "HR" });
+    const ledger = await seeded.repository.readDocument();
+    expect(ledger.valuations.map((v) => [v.jobId, v.estimate.market !== undefined])).toEqual([
+      ["ab", false],
+      ["c", false],
+      ["ab-again", true],
+    ]);
+    expect(ledger.jobs.every((j) => j.estimate?.market === undefined)).toBe(true);
+    expect(latestEstimate(ledger, item)).toEqual(priced.get("ab"));
   });
 
   it("cancels a job cancelled while it is priced and settles the others", async () => {
