@@ -4,6 +4,7 @@ import { CONNECTION_CHANGED, createManualCore } from "./manual-core";
 import type { ManualRequestInit, ManualResponse } from "./manual-response";
 import { manualResponse } from "./manual-response";
 import { BROKER, createManualSignIn, MANUAL_SCOPES, secureAuthUrl, validAuthUrl } from "./manual-sign-in";
+import { itKeepsTextLimits } from "../../testing/text-limits";
 
 const SITE = BUILD_SETTINGS.siteDomain;
 const API = BUILD_SETTINGS.apiHost;
@@ -469,4 +470,34 @@ describe("the access token", () => {
     for (const spy of [...logged, stored, s.repository]) expect(spy).not.toHaveBeenCalled();
     expect(JSON.stringify({ ...localStorage })).not.toContain(TOKEN);
   });
+});
+
+describe("text limits in UTF-16 code units", () => {
+  /** Runs the broker's three answers through a sign-in, with `override` laid over them; true when it connects. */
+  async function signsIn(override: { state?: string; accessToken?: string; _id?: string; account?: string }) {
+    const answers: Record<string, unknown> = {
+      "/start": { authUrl: `https://${BUILD_SETTINGS.siteDomain}/`, state: override.state ?? "s" },
+      "/poll": { accessToken: override.accessToken ?? "t", expiresIn: 3600 },
+      "/me": { user: { _id: override._id ?? "o", username: "u", game: { accounts: [override.account ?? "a"] } } },
+    };
+    const fetch = (url: string) => {
+      const route = Object.keys(answers).find((path) => url.slice(BROKER.length).startsWith(path))!;
+      return Promise.resolve(manualResponse(200, [], JSON.stringify(answers[route])));
+    };
+    const repository = () => {
+      throw new Error("no repository while signing in");
+    };
+    const core = createManualCore({ fetch, open: () => Promise.resolve(), repository });
+    const ops = createManualSignIn(core);
+    await ops.signIn();
+    await ops.finishSignIn();
+    return core.view().phase === "connected";
+  }
+
+  itKeepsTextLimits([
+    ["sign-in answer", "state", 2048, (text) => signsIn({ state: text })],
+    ["sign-in answer", "accessToken", 20_000, (text) => signsIn({ accessToken: text })],
+    ["sign-in answer", "user _id", 500, (text) => signsIn({ _id: text })],
+    ["sign-in answer", "account", 100, (text) => signsIn({ account: text })],
+  ]);
 });

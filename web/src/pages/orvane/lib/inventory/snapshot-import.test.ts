@@ -4,6 +4,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { nextTurn, TURN_MS } from "../../../../lib/page-turns";
 import { normalizeSharedStash, parseSnapshot, parseSnapshotInTurns, sharedStashUrl, SNAPSHOT_TEXT_MAX } from "./snapshot-import";
 import { liveRealm, observation, snapshot } from "../../testing/ledger-fixtures";
+import { stashRow } from "../../testing/listing-harness";
+import { itKeepsTextLimits, passes } from "../../testing/text-limits";
 import type { InventorySnapshot, RealmKey } from "../ledger/types";
 
 vi.mock("../../../../lib/page-turns", async (original) => {
@@ -356,4 +358,11 @@ describe("parseSnapshotInTurns", () => {
   ])("fails as parseSnapshot does on %s", async (_name, body) => {
     await expect(parseSnapshotInTurns(body)).rejects.toThrow(failureOf(body));
   });
+});
+
+describe("text limits in UTF-16 code units", () => {
+  itKeepsTextLimits([
+    ["snapshot", "item name", 500, (text) => passes(() => parseSnapshot(JSON.stringify(snapshot({ items: [observation({ name: text })] }))))],
+    ["snapshot", "stash row base id", 500, (text) => passes(() => normalizeSharedStash({ items: [stashRow({ base: { id: text } })] }, liveRealm(), 1000))],
+  ]);
 });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { AMOUNT_FORM_MESSAGE, parseListingInput } from "./listing-input";
+import { itKeepsTextLimits, passes } from "../../testing/text-limits";
 
 const valid = { itemId: "item-1", revision: 1, amount: 1.5, currency: "HR", note: "" };
 
@@ -39,4 +40,11 @@ describe("parseListingInput", () => {
   it("judges the amount form only when every field has its type", () => {
     expect(() => parseListingInput({ ...valid, amount: 12.5, currency: "WSS", revision: "1" })).toThrow(/^revision: [^\n]*$/);
   });
+});
+
+describe("text limits in UTF-16 code units", () => {
+  itKeepsTextLimits([
+    ["listing input", "itemId", 500, (text) => passes(() => parseListingInput({ itemId: text, revision: 1, amount: 1, currency: "HR", note: "" }))],
+    ["listing input", "note", 300, (text) => passes(() => parseListingInput({ itemId: "item-1", revision: 1, amount: 1, currency: "HR", note: text }))],
+  ]);
 });

@@ -8,6 +8,8 @@ import { acceptRows, asInventoryItem, listingSchema, pageSchema, type Listing } 
 import { CURRENT_SEASON_ONLY, marketListingUrl, marketSearchUrl, marketWindow, NON_LADDER_REALM_ONLY, seasonStart } from "./market-prices";
 import { differences, variant, type VariantRoll } from "./market-variant";
 import { item, sampleRealm } from "../../testing/ledger-fixtures";
+import { listingRow } from "../../testing/market-fixtures";
+import { itKeepsTextLimits } from "../../testing/text-limits";
 import type { AffixSearch, InventoryItem, RealmKey } from "../ledger/types";
 
 const NOW = Date.parse("2026-11-15T12:00:00.000Z");
@@ -103,6 +105,19 @@ describe("page envelope", () => {
   it("drops members outside the envelope", () => {
     expect(pageSchema.parse({ total: 0, limit: 50, skip: 0, data: [], more: 1 })).toEqual({ total: 0, limit: 50, skip: 0, data: [] });
   });
+});
+
+describe("text limits in UTF-16 code units", () => {
+  itKeepsTextLimits([
+    ["market row", "item name", 500, (text) => listingSchema.safeParse(listingRow("l1", "1 HR", { name: text })).success],
+    [
+      "market row",
+      "modifier label",
+      1000,
+      (text) => listingSchema.safeParse(listingRow("l1", "1 HR", { modifiers: [{ name: "m", values: [1], label: text }] })).success,
+    ],
+    ["market row", "price", 2000, (text) => listingSchema.safeParse(listingRow("l1", text)).success],
+  ]);
 });
 
 describe("row acceptance", () => {
