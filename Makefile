@@ -41,11 +41,13 @@ test-page:
 	cd web && npx tsc --noEmit
 	cd web && npx vitest run
 
-# The page's lint (ESLint with the React hooks rules), its formatting (Prettier) and import circles (madge).
+# The page's lint (ESLint with the React hooks rules), its formatting (Prettier), import circles (madge)
+# and the folder rules of its logic (dependency-cruiser: lib/ledger is the ground floor, no folder circle).
 lint-page:
 	cd web && npm run --silent lint
 	cd web && npm run --silent format:check
 	cd web && npm run --silent check:cycles
+	cd web && npm run --silent check:folders
 
 test-browser:
 	cd web && npm run build
