@@ -1,6 +1,10 @@
+import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import { readBuildSettings } from "./build-settings.ts";
+
+/** `@/` names web/src, as tsconfig.json's paths do, so that a module deep in the page imports without climbing. */
+export const SOURCE_ALIAS = { "@": resolve(import.meta.dirname, "src") };
 
 /** The program's own build profile: the only one in which live access can be switched on. */
 const ORVANE_PROFILE = "orvane";
@@ -14,6 +18,7 @@ export default defineConfig(({ mode }) => {
   const settings = readBuildSettings();
   return {
     plugins: [react()],
+    resolve: { alias: SOURCE_ALIAS },
     define: {
       __ORVANE_PROFILE__: JSON.stringify(mode === ORVANE_PROFILE),
       __ORVANE_SETTINGS__: JSON.stringify({

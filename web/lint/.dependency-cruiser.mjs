@@ -36,6 +36,6 @@ export default {
     includeOnly: LIB,
     // A type import ties two folders as much as a value import does.
     tsPreCompilationDeps: true,
-    tsConfig: { fileName: fileURLToPath(new URL("../tsconfig.json", import.meta.url)) },
+    tsConfig: { fileName: fileURLToPath(new URL("resolve.tsconfig.json", import.meta.url)) },
   },
 };

@@ -7,6 +7,7 @@ export default defineConfig((env) => {
   const config = typeof base === "function" ? base(env) : base;
   return {
     define: config.define,
+    resolve: config.resolve,
     publicDir: false,
     build: {
       ssr: resolve(import.meta.dirname, "write-ledgers.ts"),

@@ -1,6 +1,7 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vite";
 import { readBuildSettings } from "../../build-settings.ts";
+import { SOURCE_ALIAS } from "../../vite.config.ts";
 
 /**
  * The driver of the program's road tests: one script, added by the test host to the program's own
@@ -12,6 +13,7 @@ export default defineConfig({
     __ORVANE_PROFILE__: "true",
     __ORVANE_SETTINGS__: JSON.stringify(readBuildSettings()),
   },
+  resolve: { alias: SOURCE_ALIAS },
   publicDir: false,
   build: {
     outDir: resolve(import.meta.dirname, "../../dist-program-driver"),

@@ -11,7 +11,7 @@ import { listingRow, MARKET_NOW, marketConfig, marketPage, uniqueObservation } f
 import { seededRepository } from "../../testing/seeded-repository";
 import type { RealmKey } from "../ledger/types";
 import { marketListingUrl } from "../market/market-prices";
-import { BUILD_SETTINGS } from "../../../../build-settings";
+import { BUILD_SETTINGS } from "@/build-settings";
 
 const TOKEN = "tok-market";
 const realm = liveRealm();

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { BUILD_SETTINGS } from "../../../../build-settings";
+import { BUILD_SETTINGS } from "@/build-settings";
 import { CONNECTION_CHANGED, createManualCore } from "./manual-core";
 import type { ManualRequestInit, ManualResponse } from "./manual-response";
 import { manualResponse } from "./manual-response";

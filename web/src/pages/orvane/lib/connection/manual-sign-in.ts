@@ -1,6 +1,6 @@
 import { z } from "zod";
-import { BUILD_SETTINGS } from "../../../../build-settings";
-import { getCurrentSeason } from "../../../../lib/seasons";
+import { BUILD_SETTINGS } from "@/build-settings";
+import { getCurrentSeason } from "@/lib/seasons";
 import { boundedText } from "../ledger/bounded-text";
 import type { ManualCore } from "./manual-core";
 import { Failure } from "./manual-core";

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { BUILD_SETTINGS } from "../../../../build-settings";
+import { BUILD_SETTINGS } from "@/build-settings";
 import { MarketSearchError } from "../market/market-search-error";
 import { ListingNotSentError } from "../listings/listing-errors";
-import type { HttpRequest, NativeResponse } from "../../../../host/host-commands";
+import type { HttpRequest, NativeResponse } from "@/host/host-commands";
 import { createNativeManualIntegration, MARKET_QUERY_PREFIX, nativeManualFetch } from "./native-manual";
 
 interface Call {
@@ -14,7 +14,7 @@ interface Call {
 
 const calls: Call[] = [];
 
-vi.mock("../../../../host/host", () => ({
+vi.mock("@/host/host", () => ({
   invoke: (command: string, args: Record<string, unknown>) => new Promise((resolve, reject) => calls.push({ command, args, resolve, reject })),
 }));
 

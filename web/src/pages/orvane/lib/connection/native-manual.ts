@@ -1,6 +1,6 @@
-import { BUILD_SETTINGS } from "../../../../build-settings";
-import { INVALID_MARKET_QUERY, NOT_DISPATCHED, REQUEST_ABORTED, RESPONSE_LIMIT_FAILURES } from "../../../../host/failure-texts";
-import { orvaneHttpCancel, orvaneHttpRequest, orvaneOpenAuth, type HttpRequest } from "../../../../host/host-commands";
+import { BUILD_SETTINGS } from "@/build-settings";
+import { INVALID_MARKET_QUERY, NOT_DISPATCHED, REQUEST_ABORTED, RESPONSE_LIMIT_FAILURES } from "@/host/failure-texts";
+import { orvaneHttpCancel, orvaneHttpRequest, orvaneOpenAuth, type HttpRequest } from "@/host/host-commands";
 import { MarketSearchError } from "../market/market-search-error";
 import { ListingNotSentError } from "../listings/listing-errors";
 import type { ManualIntegration } from "./manual-integration";

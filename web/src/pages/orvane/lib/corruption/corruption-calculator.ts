@@ -3,7 +3,7 @@
 import type { CorruptionExclusion, CorruptionModel } from "./corruption-model";
 import { suggestedListingPrice } from "../listings/listing-price";
 import type { PriceEstimate } from "../ledger/types";
-import { lazy } from "../../../../lib/lazy";
+import { lazy } from "@/lib/lazy";
 
 export type CorruptionCurrency = "WSS" | "HR";
 

@@ -2,15 +2,15 @@
 // and corrupted cohorts of compatible listings, one target per corruption signature, and a median interval.
 // Listings are chosen by how close their natural rolls are to the item's, never by their price.
 import { z } from "zod";
-import { cubeCorruptions } from "../../../../game/tables/cube-corruptions";
-import { corruptionNamesForRoll } from "../../../../game/rules/corruptions";
+import { cubeCorruptions } from "@/game/tables/cube-corruptions";
+import { corruptionNamesForRoll } from "@/game/rules/corruptions";
 import { corruptionModel, normalise, recordView } from "./corruption-model";
 import { corruptionTargets } from "./corruption-targets";
 import { inspectItemRolls, type ItemRoll } from "../rolls/item-rolls";
 import { summarizeMarketAsks } from "../market/market-comparison";
 import { estimateMedianPosterior, type MedianPosterior } from "./median-posterior";
 import type { Comparable, InventoryItem, MarketComparison, PriceEstimate } from "../ledger/types";
-import { lazy, lazySet } from "../../../../lib/lazy";
+import { lazy, lazySet } from "@/lib/lazy";
 
 export type Currency = "WSS" | "HR";
 export type Outcome = "clean" | "modifier" | "sockets";

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { STAT_RANGE_DATA } from "../../../../game/tables/stat-ranges.data";
-import { BUILD_SETTINGS } from "../../../../build-settings";
+import { STAT_RANGE_DATA } from "@/game/tables/stat-ranges.data";
+import { BUILD_SETTINGS } from "@/build-settings";
 import { CORRUPTION_RULES, corruptionModel, knownBoolean, knownSockets, type CorruptionModel } from "./corruption-model";
-import { typeChain } from "../../../../game/rules/stat-ranges";
+import { typeChain } from "@/game/rules/stat-ranges";
 import { corruptibleItem } from "../../testing/corruption-fixtures";
 import { item } from "../../testing/ledger-fixtures";
 

@@ -1,8 +1,8 @@
 // Whether a saved item is covered by the season's equipment model of corruption, and the odds of its three
 // outcome categories. Missing, malformed or disagreeing copies of a fact make the item's state unknown.
-import { BUILD_SETTINGS } from "../../../../build-settings";
-import { STAT_RANGE_DATA } from "../../../../game/tables/stat-ranges.data";
-import { own, typeChain } from "../../../../game/rules/stat-ranges";
+import { BUILD_SETTINGS } from "@/build-settings";
+import { STAT_RANGE_DATA } from "@/game/tables/stat-ranges.data";
+import { own, typeChain } from "@/game/rules/stat-ranges";
 import type { InventoryItem } from "../ledger/types";
 
 export const CORRUPTION_RULES = Object.freeze({

@@ -1,9 +1,9 @@
 // The corruption outcomes worth aiming for on an item the corruption model accepts, from its equipment slot
 // and natural rolls alone, without prices; for an item that can gain sockets, the socket maximum.
-import { SOCKET_CAPS } from "../../../../game/tables/socket-caps.data";
-import { STAT_RANGE_DATA } from "../../../../game/tables/stat-ranges.data";
-import { TOOLTIP_DATA } from "../../../../game/tables/tooltip.data";
-import { own, typeChain } from "../../../../game/rules/stat-ranges";
+import { SOCKET_CAPS } from "@/game/tables/socket-caps.data";
+import { STAT_RANGE_DATA } from "@/game/tables/stat-ranges.data";
+import { TOOLTIP_DATA } from "@/game/tables/tooltip.data";
+import { own, typeChain } from "@/game/rules/stat-ranges";
 import { corruptionModel, normalise, recordView } from "./corruption-model";
 import { inspectItemRolls, type ItemRoll } from "../rolls/item-rolls";
 import type { InventoryItem } from "../ledger/types";

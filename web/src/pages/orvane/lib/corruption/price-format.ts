@@ -1,5 +1,5 @@
 // Prices of the corruption panel and its targets view: four decimal places at most, written for the interface language.
-import { currentLocale } from "../../../../i18n";
+import { currentLocale } from "@/i18n";
 
 const DECIMALS = 4;
 const STEPS = 10 ** DECIMALS;

@@ -1,4 +1,4 @@
-import { ORVANE_STORAGE_NAMESPACE } from "../../../../lib/orvane-profile";
+import { ORVANE_STORAGE_NAMESPACE } from "@/lib/orvane-profile";
 import { SAMPLE_SNAPSHOTS } from "../../fixtures/session";
 import { realmSchema } from "../ledger/schema";
 import type { RealmKey } from "../ledger/types";

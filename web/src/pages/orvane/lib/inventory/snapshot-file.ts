@@ -1,4 +1,4 @@
-import { nextTurn } from "../../../../lib/page-turns";
+import { nextTurn } from "@/lib/page-turns";
 import { LOCAL_REALM_KEY } from "./local-realm";
 import { reconcileSnapshot } from "./reconcile";
 import type { OrvaneRepository } from "../ledger/repository";

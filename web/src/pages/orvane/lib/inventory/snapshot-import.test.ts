@@ -1,15 +1,15 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { nextTurn, TURN_MS } from "../../../../lib/page-turns";
+import { nextTurn, TURN_MS } from "@/lib/page-turns";
 import { normalizeSharedStash, parseSnapshot, parseSnapshotInTurns, sharedStashUrl, SNAPSHOT_TEXT_MAX } from "./snapshot-import";
 import { liveRealm, observation, snapshot } from "../../testing/ledger-fixtures";
 import { stashRow } from "../../testing/listing-harness";
 import { itKeepsTextLimits, passes } from "../../testing/text-limits";
 import type { InventorySnapshot, RealmKey } from "../ledger/types";
 
-vi.mock("../../../../lib/page-turns", async (original) => {
-  const turns = await original<typeof import("../../../../lib/page-turns")>();
+vi.mock("@/lib/page-turns", async (original) => {
+  const turns = await original<typeof import("@/lib/page-turns")>();
   return { ...turns, nextTurn: vi.fn(turns.nextTurn) };
 });
 

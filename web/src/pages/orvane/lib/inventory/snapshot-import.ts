@@ -1,6 +1,6 @@
 import { z } from "zod";
-import { nextTurn, turnDue } from "../../../../lib/page-turns";
-import { BUILD_SETTINGS } from "../../../../build-settings";
+import { nextTurn, turnDue } from "@/lib/page-turns";
+import { BUILD_SETTINGS } from "@/build-settings";
 import { rejectCredentials } from "../ledger/credentials";
 import { trustObservation } from "../ledger/document-check";
 import { boundedText } from "../ledger/bounded-text";

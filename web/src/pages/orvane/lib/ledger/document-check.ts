@@ -1,5 +1,5 @@
 import type { z } from "zod";
-import { nextTurn, turnDue } from "../../../../lib/page-turns";
+import { nextTurn, turnDue } from "@/lib/page-turns";
 import { rejectCredentials } from "./credentials";
 import { freezeObjects, freezeOver, trustAs, trustedAs, trustFrozenAs } from "./frozen-document";
 import {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { utf8Length } from "../../../../lib/utf8-length";
+import { utf8Length } from "@/lib/utf8-length";
 import { retainSnapshots, SNAPSHOT_BUDGET_BYTES, snapshotPins } from "./ledger-compaction";
 import { fingerprint } from "./item-identity";
 import { emptyDocument } from "./repository";

@@ -1,4 +1,4 @@
-import { utf8Length } from "../../../../lib/utf8-length";
+import { utf8Length } from "@/lib/utf8-length";
 import { itemFamily } from "./item-identity";
 import { isFresh } from "./saved-estimates";
 import { estimateFigures, isActiveJob } from "./job-records";

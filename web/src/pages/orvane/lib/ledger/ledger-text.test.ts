@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { TURN_MS } from "../../../../lib/page-turns";
+import { TURN_MS } from "@/lib/page-turns";
 import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
 import { ledgerTextParts, writeTextsAhead } from "./ledger-text";
 import { emptyDocument } from "./repository";

@@ -1,4 +1,4 @@
-import { nextTurn, turnDue } from "../../../../lib/page-turns";
+import { nextTurn, turnDue } from "@/lib/page-turns";
 import { objectsFrozen } from "./frozen-document";
 
 /** The JSON texts of the records and fields of trusted ledgers, written once: they never change. */

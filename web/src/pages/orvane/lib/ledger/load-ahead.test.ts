@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { orvaneLoad, orvaneSave } from "../../../../host/host-commands";
+import { orvaneLoad, orvaneSave } from "@/host/host-commands";
 import { dropLoadAhead, loadAhead } from "./load-ahead";
 import { NativeStore } from "./native-repository";
 
-vi.mock("../../../../host/host-commands", () => ({ orvaneLoad: vi.fn(), orvaneSave: vi.fn() }));
+vi.mock("@/host/host-commands", () => ({ orvaneLoad: vi.fn(), orvaneSave: vi.fn() }));
 
 const load = vi.mocked(orvaneLoad);
 const stored = (revision: number) => ({ revision, document: { revision } });

@@ -1,4 +1,4 @@
-import { orvaneLoad, type HostStoredDocument } from "../../../../host/host-commands";
+import { orvaneLoad, type HostStoredDocument } from "@/host/host-commands";
 
 type LoadAnswer = Promise<HostStoredDocument | null>;
 

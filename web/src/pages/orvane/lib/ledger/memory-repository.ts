@@ -1,7 +1,7 @@
 import type { DocumentStore, StoredDocument } from "./document-store";
 import { objectsFrozen } from "./frozen-document";
 import { jsonCopy } from "./json-copy";
-import { STORAGE_CONFLICT } from "../../../../host/failure-texts";
+import { STORAGE_CONFLICT } from "@/host/failure-texts";
 
 interface Entry {
   revision: number;

@@ -1,6 +1,6 @@
-import { isInsideHost } from "../../../../host/host";
-import { orvaneLoad, orvaneSave } from "../../../../host/host-commands";
-import { isOrvaneProfile } from "../../../../lib/orvane-profile";
+import { isInsideHost } from "@/host/host";
+import { orvaneLoad, orvaneSave } from "@/host/host-commands";
+import { isOrvaneProfile } from "@/lib/orvane-profile";
 import { ledgerTextParts, writeTextsAhead } from "./ledger-text";
 import { dropLoadAhead, takeLoadAhead } from "./load-ahead";
 import { previewStore } from "./memory-repository";

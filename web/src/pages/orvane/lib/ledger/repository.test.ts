@@ -8,10 +8,10 @@ import { reconciled, seededRepository } from "../../testing/seeded-repository";
 import type { LedgerDocument } from "./types";
 import { realmKey } from "./types";
 
-vi.mock("../../../../host/host", () => ({ isInsideHost: vi.fn(() => false), invoke: vi.fn() }));
-vi.mock("../../../../lib/orvane-profile", () => ({ isOrvaneProfile: vi.fn(() => false) }));
-const host = await import("../../../../host/host");
-const profile = await import("../../../../lib/orvane-profile");
+vi.mock("@/host/host", () => ({ isInsideHost: vi.fn(() => false), invoke: vi.fn() }));
+vi.mock("@/lib/orvane-profile", () => ({ isOrvaneProfile: vi.fn(() => false) }));
+const host = await import("@/host/host");
+const profile = await import("@/lib/orvane-profile");
 const { NativeStore, openOrvaneRepository } = await import("./native-repository");
 
 const realm = sampleRealm();

@@ -1,4 +1,4 @@
-import { nextTurn, turnDue } from "../../../../lib/page-turns";
+import { nextTurn, turnDue } from "@/lib/page-turns";
 import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
 import type { DocumentStore, StoredDocument } from "./document-store";
 import { freezeObjects } from "./frozen-document";

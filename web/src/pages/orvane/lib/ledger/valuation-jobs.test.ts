@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { TURN_MS } from "../../../../lib/page-turns";
+import { TURN_MS } from "@/lib/page-turns";
 import { alert, demoEstimate, job, liveRealm, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
 import type { PriceConfig, PriceRequest, Settlement } from "./types";

@@ -1,4 +1,4 @@
-import { nextTurn, turnDue } from "../../../../lib/page-turns";
+import { nextTurn, turnDue } from "@/lib/page-turns";
 import { estimateFigures, isActiveJob } from "./job-records";
 import type { RepositoryContext } from "./repository-context";
 import { estimateSchema, parseRecord, requestSchema } from "./schema";

@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { BUILD_SETTINGS } from "../../../../build-settings";
+import { BUILD_SETTINGS } from "@/build-settings";
 import { TEXT_MAX } from "../ledger/schema";
 import type { RealmKey } from "../ledger/types";
 

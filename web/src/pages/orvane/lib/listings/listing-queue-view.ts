@@ -1,6 +1,6 @@
 import type { ManualListingResult, QueuedListing } from "./listing-queue";
 import type { ListingIntent } from "../ledger/types";
-import { secondsLeft } from "../../../../lib/seconds-left";
+import { secondsLeft } from "@/lib/seconds-left";
 
 /** Whole seconds until the next queued entry may be sent, rounded up; 0 once due or without a time. */
 export function queueSecondsLeft(readyAt: number, clock: number): number {

@@ -1,4 +1,4 @@
-import { getCurrentSeason } from "../../../../lib/seasons";
+import { getCurrentSeason } from "@/lib/seasons";
 import { cutText } from "../ledger/bounded-text";
 import { acknowledgedId } from "./listing-echo";
 import type { ListingBody } from "./listing-echo";

@@ -1,6 +1,6 @@
 // How far each market listing stands from the own item, and which listings may speak for its price.
 // The weights only rank comparable asks; they are not estimates of what an affix is worth.
-import { parseStatKey } from "../../../../game/market/stat-key";
+import { parseStatKey } from "@/game/market/stat-key";
 import { affixSearchOptions, hasSearchAffix, inventorySkillerTree, isMagicGrandCharm, skillTreeLabel } from "../rolls/affix-search";
 import type { ItemRoll } from "../rolls/item-rolls";
 import { normalizeText } from "./market-prices";
@@ -8,7 +8,7 @@ import { childModifierTexts } from "./market-variant";
 import { isRecord, isText } from "../ledger/saved-record";
 import { cutText } from "../ledger/bounded-text";
 import type { AffixSearch, Comparable, InventoryItem, MarketComparison, MarketPriceSummary, MarketValuation } from "../ledger/types";
-import { lazy } from "../../../../lib/lazy";
+import { lazy } from "@/lib/lazy";
 
 export const RESISTS = ["fireresist", "coldresist", "lightresist", "poisonresist"] as const;
 /** Lines with a categorical check of their own, or corruption outcomes: never compared as rolls. */

@@ -1,6 +1,6 @@
 // The one market search of an item, its window tag, and the market's page of one listing.
-import { BUILD_SETTINGS } from "../../../../build-settings";
-import { getCurrentSeason } from "../../../../lib/seasons";
+import { BUILD_SETTINGS } from "@/build-settings";
+import { getCurrentSeason } from "@/lib/seasons";
 import { addAffixSearchParams, checkAffixSearch, inventorySkillerTree, supportsAffixSearch } from "../rolls/affix-search";
 import { MarketSearchError } from "./market-search-error";
 import type { AffixSearch, InventoryItem, RealmKey } from "../ledger/types";

@@ -2,7 +2,7 @@
 import type { ItemRoll } from "../rolls/item-rolls";
 import { isRecord, isText } from "../ledger/saved-record";
 import type { InventoryItem } from "../ledger/types";
-import { lazy } from "../../../../lib/lazy";
+import { lazy } from "@/lib/lazy";
 
 /** What the identity reads of an analysed roll. */
 export type VariantRoll = Pick<ItemRoll, "key" | "value" | "important" | "uncertain">;

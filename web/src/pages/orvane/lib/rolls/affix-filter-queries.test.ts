@@ -5,7 +5,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { expect, it } from "vitest";
-import { STAT_OPTIONS } from "../../../../game/market/stat-options";
+import { STAT_OPTIONS } from "@/game/market/stat-options";
 import { addAffixSearchParams, isPresenceKey, RESIST_KEY } from "./affix-search";
 import { AFFIX_KEYS_MAX } from "../ledger/schema";
 

@@ -1,13 +1,13 @@
-import { SITE_TYPE_BY_BASE } from "../../../../game/market/catalog";
-import { modToStatKey } from "../../../../game/market/mod-to-stat-key";
-import { parseStatKey, pinsMatch } from "../../../../game/market/stat-key";
-import { STAT_OPTIONS, statLabel } from "../../../../game/market/stat-options";
-import { WEAPON_GROUPS } from "../../../../game/market/weapon-groups";
+import { SITE_TYPE_BY_BASE } from "@/game/market/catalog";
+import { modToStatKey } from "@/game/market/mod-to-stat-key";
+import { parseStatKey, pinsMatch } from "@/game/market/stat-key";
+import { STAT_OPTIONS, statLabel } from "@/game/market/stat-options";
+import { WEAPON_GROUPS } from "@/game/market/weapon-groups";
 import { savedModifiers, type ModifierRow } from "./item-rolls";
 import { isFiniteNumber, isRecord } from "../ledger/saved-record";
 import { affixSearchSchema } from "../ledger/schema";
 import type { AffixSearch, InventoryItem } from "../ledger/types";
-import { lazy } from "../../../../lib/lazy";
+import { lazy } from "@/lib/lazy";
 
 // Affix search: a rare or crafted item has no name the market can search by, so its search narrows
 // the base's listings by up to three of its lines. A filter asks only for the presence of a line (and,

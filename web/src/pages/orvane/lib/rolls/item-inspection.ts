@@ -1,5 +1,5 @@
 // What the item inspection frame shows of a saved item beside its rolls, and where it stands.
-import { t } from "../../../../i18n";
+import { t } from "@/i18n";
 import type { ItemRoll } from "./item-rolls";
 import { socketedModifiers } from "./item-rolls";
 import { isFiniteNumber, isRecord, isText } from "../ledger/saved-record";

@@ -1,17 +1,17 @@
 // Line by line, what an item's natural roll is and where it stands in its range: the measured total,
 // the item's own share once socketed items and corruptions are taken out, the range and a grade.
 // It reads saved data only; a contribution that cannot be established makes the roll unknown, never perfect.
-import { allItems, type CatalogueItem } from "../../../../game/tables/items";
-import { modifierByName } from "../../../../game/tables/modifiers";
-import type { Modifier } from "../../../../game/market/GetMarketListingsResponse";
-import { amountIndex, buildCardModel, type CardMod, type SocketedItem } from "../../../../game/market/card-model";
-import { modStatValue, modToStatKey } from "../../../../game/market/mod-to-stat-key";
-import { parseStatKey } from "../../../../game/market/stat-key";
-import { bhStatRange, type Item as RangeItem, type Stat } from "../../../../game/rules/stat-ranges";
+import { allItems, type CatalogueItem } from "@/game/tables/items";
+import { modifierByName } from "@/game/tables/modifiers";
+import type { Modifier } from "@/game/market/GetMarketListingsResponse";
+import { amountIndex, buildCardModel, type CardMod, type SocketedItem } from "@/game/market/card-model";
+import { modStatValue, modToStatKey } from "@/game/market/mod-to-stat-key";
+import { parseStatKey } from "@/game/market/stat-key";
+import { bhStatRange, type Item as RangeItem, type Stat } from "@/game/rules/stat-ranges";
 import { isFiniteNumber, isRecord, isText } from "../ledger/saved-record";
 import { resolveStackedAffixRange } from "./stacked-affix-ranges";
 import type { InventoryItem } from "../ledger/types";
-import { lazy } from "../../../../lib/lazy";
+import { lazy } from "@/lib/lazy";
 
 /** A saved modifier line as the analysis reads it: every value a finite number. */
 export interface ModifierRow extends Modifier {

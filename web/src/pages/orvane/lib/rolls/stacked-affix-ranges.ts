@@ -3,10 +3,10 @@
 // would grade such a total against the wrong bounds, so this module decides, per stat, whether
 // stacking is possible, and computes the envelope of natural totals for the two cases that the
 // season-14 rules cover completely: flat mana on belts and enhanced damage on missile weapons.
-import { ANY_BASE, itemTypes } from "../../../../game/item-types/item-types";
+import { ANY_BASE, itemTypes } from "@/game/item-types/item-types";
 import { isRecord } from "../ledger/saved-record";
 import type { InventoryItem } from "../ledger/types";
-import { lazy } from "../../../../lib/lazy";
+import { lazy } from "@/lib/lazy";
 
 export type StackedAffixRange = { rangeKind: "combined"; min: number; max: number; rangeNote: string } | { rangeKind: "unverified"; rangeNote: string };
 

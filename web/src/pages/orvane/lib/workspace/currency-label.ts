@@ -1,4 +1,4 @@
-import { RUNE_NAME_TO_BASE_CODE } from "../../../../game/market/api-mapping";
+import { RUNE_NAME_TO_BASE_CODE } from "@/game/market/api-mapping";
 
 const RUNE_PREFIX = "runes.";
 const GEM_PREFIX = "gems.";

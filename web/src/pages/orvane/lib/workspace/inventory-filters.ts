@@ -1,5 +1,5 @@
 import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../ledger/types";
-import { lazy } from "../../../../lib/lazy";
+import { lazy } from "@/lib/lazy";
 
 export type PriceStateFilter = "all" | "unchecked" | "saved" | "review" | "failed";
 

@@ -1,13 +1,13 @@
 // The picture of a saved item: always one of the page's own picture files, never a network address,
 // so that an image address saved with an item never becomes a request.
-import { allItems, type ItemType } from "../../../../game/tables/items";
-import { baseArtFile } from "../../../../game/art/rare-art";
-import { SITE_BASE_NAME_BY_CODE } from "../../../../game/market/catalog";
-import { ITEM_ART, listingArtUrl } from "../../../../game/art/listing-art";
-import { ITEM_ART_FILES, ITEM_ART_FOLDER } from "../../../../game/art/item-art-manifest";
+import { allItems, type ItemType } from "@/game/tables/items";
+import { baseArtFile } from "@/game/art/rare-art";
+import { SITE_BASE_NAME_BY_CODE } from "@/game/market/catalog";
+import { ITEM_ART, listingArtUrl } from "@/game/art/listing-art";
+import { ITEM_ART_FILES, ITEM_ART_FOLDER } from "@/game/art/item-art-manifest";
 import { isRecord, isText } from "../ledger/saved-record";
 import type { InventoryItem } from "../ledger/types";
-import { lazy } from "../../../../lib/lazy";
+import { lazy } from "@/lib/lazy";
 
 /** Rings, amulets and charms have one picture each, whatever the item. */
 const GENERIC_ART: ReadonlyMap<string, string> = new Map([

@@ -1,4 +1,4 @@
-import { t } from "../../../../i18n";
+import { t } from "@/i18n";
 import type { ManualError } from "../connection/manual-core";
 
 /** The connection codes a listing view explains with a text of its own; any other message is shown as it is. */

@@ -1,4 +1,4 @@
-import { nextTurn, turnDue } from "../../../../lib/page-turns";
+import { nextTurn, turnDue } from "@/lib/page-turns";
 import { defaultAffixSearch, supportsAffixSearch } from "../rolls/affix-search";
 import { createDemonstrationPriceProvider } from "../valuation/demo-provider";
 import { createValuationWorker, type ValuationWorker } from "../valuation/job-runner";

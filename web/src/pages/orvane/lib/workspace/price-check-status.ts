@@ -1,4 +1,4 @@
-import { t } from "../../../../i18n";
+import { t } from "@/i18n";
 import type { ValuationJob } from "../ledger/types";
 
 /** Failures of one job that have a state text of their own. */

@@ -1,4 +1,4 @@
-import { t } from "../../../../i18n";
+import { t } from "@/i18n";
 import type { RealmKey } from "../ledger/types";
 
 export const REALM_SEPARATOR = " · ";
