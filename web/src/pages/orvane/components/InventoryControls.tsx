@@ -92,9 +92,16 @@ export function InventoryControls(props: InventoryControlsProps) {
       </section>
       <div className="ov-inventory-selection-bar" role="group" aria-labelledby={barLabel}>
         <div className="ov-inventory-selection">
+          {/* A count that changes is a new text node: WebKitGTK's DMABUF renderer kept painting a
+              count changed in place while the same update moved the sticky bar below the window
+              (as the ledger read at the start does), and the wheel then brought in the old count. */}
           <div className="ov-inventory-counts" aria-live="polite">
-            <span>{t("orvane:inventory.visibleCount", { visible: props.visibleCount, total: props.totalCount })}</span>
-            <span id={barLabel}>{t("orvane:selected", { count: props.selectedCount })}</span>
+            <span key={`${props.visibleCount}/${props.totalCount}`}>
+              {t("orvane:inventory.visibleCount", { visible: props.visibleCount, total: props.totalCount })}
+            </span>
+            <span key={props.selectedCount} id={barLabel}>
+              {t("orvane:selected", { count: props.selectedCount })}
+            </span>
           </div>
           <div className="ov-inventory-actions">
             <button type="button" disabled={!props.canSelectVisible} onClick={props.onSelectVisible}>
