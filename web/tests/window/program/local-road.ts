@@ -1,14 +1,17 @@
 /**
  * The local road: the workspace of a first start, the three samples, a price check with the
  * demonstration prices, refused snapshot files; after a restart on the same data folder, the ledger
- * and the sample count again, and a snapshot file imported into a ledger of its own.
+ * and the sample count again, the selection bar brought in by the mouse wheel painting the counts it
+ * reads, and a snapshot file imported into a ledger of its own.
  */
 import type { Step } from "./step";
 import { screenshot } from "./host-tools";
 import { chooseFile, disabledButton, enabledButton, metric, named, press, row, shown, textOf, waitFor } from "./page";
+import { barInWindow, barReads, restartedBarPaints, wheelUntil } from "./selection-bar";
 
 const FIRST_START_TABLE = "Load a sample stash or import a normalized snapshot to begin.";
 const SAMPLE_ITEMS = ["Sacred Totem", "Rare ring", "Sample armor", "Sample boots"];
+const SAMPLE_COUNTS = "4 of 4 items | 0 selected";
 
 /** A snapshot of an account of its own, as a user would export it. */
 function exportedSnapshot() {
@@ -104,6 +107,7 @@ export function localRoad(): Step[] {
         await press("Inventory");
       },
     ],
+
     [
       "refused snapshot files",
       async () => {
@@ -148,6 +152,15 @@ export function localRestartRoad(): Step[] {
         await metricIs("Tracked items", "4");
         await metricIs("First seen", "2");
         await metricIs("Price checks", "4");
+      },
+    ],
+    [
+      "the selection bar after a restart",
+      async () => {
+        // The ledger read at the start moves the bar below the window and changes its counts at once.
+        await barReads(SAMPLE_COUNTS, false);
+        await wheelUntil("into the window", barInWindow);
+        await restartedBarPaints("program-local-restart", SAMPLE_COUNTS, "Sacred");
       },
     ],
     [
