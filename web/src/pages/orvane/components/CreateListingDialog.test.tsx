@@ -5,6 +5,8 @@ import type { ManualListingResult, QueuedListing } from "../lib/listings/listing
 import { deferred, type Deferred } from "../testing/deferred";
 import { attempt, item, liveRealm, marketEstimate } from "../testing/ledger-fixtures";
 import type { ListingIntent, PriceEstimate } from "../lib/ledger/types";
+import { Failure } from "../lib/connection/manual-core";
+import { STATUS_CHECK_FAILED_ERROR } from "../lib/listings/listing-service";
 import { CreateListingDialog, type CreateListingDialogProps } from "./CreateListingDialog";
 
 const TITLE = "Review market listing";
@@ -207,6 +209,33 @@ describe("CreateListingDialog", () => {
     expect(screen.getByText("Listing created")).toBeTruthy();
     expect(screen.getByRole("link", { name: "View listing" })).toBeTruthy();
     expect(onChanged).toHaveBeenCalledTimes(2);
+  });
+
+  it("shows a status check that failed once, in the words it saved with the attempt", async () => {
+    const fake = fakeProvider();
+    // The check saved the attempt uncertain with its own text before it failed; the reload brings that in.
+    const saved = { ...uncertain, error: STATUS_CHECK_FAILED_ERROR, checkedAt: 9000 };
+    function Reloading() {
+      const [attempts, setAttempts] = useState([uncertain]);
+      return (
+        <Shown
+          item={item()}
+          realm={liveRealm()}
+          estimate={marketEstimate()}
+          provider={fake.provider}
+          attempts={attempts}
+          onChanged={async () => setAttempts([saved])}
+          onClose={() => undefined}
+        />
+      );
+    }
+    render(<Reloading />);
+    fireEvent.click(button("Check listing status"));
+    await act(async () => fake.answers[0]!.reject(new Failure("requestFailed")));
+    expect(screen.getByText("Outcome uncertain")).toBeTruthy();
+    expect(screen.getByText(STATUS_CHECK_FAILED_ERROR)).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(button("Check listing status").disabled).toBe(false);
   });
 
   it("shows a receipt waiting in memory instead of the saved attempt, and saves it", async () => {
