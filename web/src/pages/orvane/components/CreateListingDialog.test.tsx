@@ -269,6 +269,18 @@ describe("CreateListingDialog", () => {
     expect(screen.queryByText("sessionExpired")).toBeNull();
   });
 
+  it.each<[string, Partial<CreateListingDialogProps>, string | undefined]>([
+    ["the form's amount while the form is offered", {}, "Your asking price: 1 HR"],
+    ["the price of the attempt shown without a form", { attempts: [uncertain] }, "Your asking price: 5 HR"],
+    ["the price of a created listing", { attempts: [attempt({ state: "confirmed", listingId: "listing_1", price: "3 HR" })] }, "Your asking price: 3 HR"],
+    ["no ask for an item only queued", { queued: true }, undefined],
+  ])("marks on the value scale %s", (_, props, marker) => {
+    show(fakeProvider(), props);
+    const scale = screen.getByRole("region", { name: "Asking-price guide" });
+    expect(scale.querySelector(".ov-value-legend strong")?.textContent).toBe(marker && `▼ ${marker}`);
+    expect(scale.querySelector(".ov-value-ask-marker") !== null).toBe(marker !== undefined);
+  });
+
   it("keeps the ask preview and the amount bounds in step with the form", () => {
     show(fakeProvider());
     const ask = () => document.querySelector(".ov-listing-ask")?.textContent;

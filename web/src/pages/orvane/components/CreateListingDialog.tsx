@@ -7,11 +7,11 @@ import type { ManualListingProvider } from "../lib/connection/manual-listing-pro
 import type { ManualListingResult } from "../lib/listings/listing-queue";
 import {
   AMOUNT_INPUT_BOUNDS,
-  amountOf,
   askPreview,
   blockingAttempt,
   listingBlocked,
   listingInputOf,
+  markedAsk,
   plainDecimal,
   queueableAmount,
   shownListingResult,
@@ -114,7 +114,7 @@ export function CreateListingDialog({
       <p>
         <RealmLine realm={realm} />
       </p>
-      <ValuationDetails estimate={estimate} item={item} askingPrice={{ amount: amountOf(amount), currency }} />
+      <ValuationDetails estimate={estimate} item={item} askingPrice={markedAsk(blocked, shown, amount, currency)} />
       {suggestion && <p>{t("orvane:listing.suggested", { amount: plainDecimal(suggestion.amount), currency: suggestion.currency })}</p>}
       {queued && (
         <p className="ov-notice" role="status">
