@@ -18,7 +18,7 @@ export const CHECK_WAIT_MS = 60_000;
 export const PRICED_ITEM = "Harlequin Crest";
 const STASH_ITEMS = ["Grim Band", PRICED_ITEM, "Ist Rune"];
 /** The user asks more than the ask the stand-in's listings suggest for the crest (1.75 HR). */
-const ASK = "2";
+export const ASK = "2";
 
 export const connectionPanel = () => document.querySelector<HTMLElement>(".ov-connection");
 export const listingsPanel = () => document.querySelector<HTMLElement>(".ov-listings-panel");
