@@ -47,6 +47,15 @@ export const signedInWithStash: Step = [
   },
 ];
 
+/** The crest priced against the stand-in's listings, so that it can be listed. */
+export const priceChecked: Step = [
+  "a price check",
+  async () => {
+    await press(`Price check ${PRICED_ITEM}`);
+    await enabledButton(`View saved price check for ${PRICED_ITEM}`, () => document, CHECK_WAIT_MS);
+  },
+];
+
 /** The listing the receipts must keep, by the ID the listings tab showed. */
 let listingId: string | undefined;
 
@@ -174,13 +183,7 @@ async function failedBeforeCreate(picture: string): Promise<void> {
 export function listingFailuresRoad(): Step[] {
   return [
     signedInWithStash,
-    [
-      "a price check",
-      async () => {
-        await press(`Price check ${PRICED_ITEM}`);
-        await enabledButton(`View saved price check for ${PRICED_ITEM}`, () => document, CHECK_WAIT_MS);
-      },
-    ],
+    priceChecked,
     [
       "a queued listing whose lookup is reset after the service answered",
       async () => {

@@ -6,11 +6,10 @@
  */
 import type { Step } from "./step";
 import { receivedCount, screenshot } from "./host-tools";
-import { fault, signedInWithStash } from "./fault-road";
+import { fault, priceChecked, signedInWithStash } from "./fault-road";
 import {
   ASK,
   awaitLanes,
-  CHECK_WAIT_MS,
   chooseAccount,
   LANE_WAIT_MS,
   listingIdShown,
@@ -37,13 +36,7 @@ export function noErrorBanner(when: string): void {
 export function createKilledRoad(): Step[] {
   return [
     signedInWithStash,
-    [
-      "a price check",
-      async () => {
-        await press(`Price check ${PRICED_ITEM}`);
-        await enabledButton(`View saved price check for ${PRICED_ITEM}`, () => document, CHECK_WAIT_MS);
-      },
-    ],
+    priceChecked,
     [
       "a listing whose create is not answered",
       async () => {
