@@ -88,7 +88,20 @@ async function blockedListing(page) {
   assert.ok(await dialog.getByText("Outcome uncertain").isVisible());
   assert.ok(await dialog.getByText("The listing request timed out").isVisible());
   assert.equal(await dialog.getByRole("button", { name: "Queue listing" }).count(), 0);
+  // Without a form the scale marks the attempt's price, not the form's suggestion (1 HR).
+  assert.equal(await dialog.locator(".ov-value-legend strong").textContent(), "▼ Your asking price: 4 HR");
   await page.screenshot({ path: join(screenshots, "listing-dialog-uncertain.png") });
+
+  // A check that failed after saving its outcome shows that outcome's text alone.
+  await page.evaluate(() => (window.fake.failCheck = true));
+  await dialog.getByRole("button", { name: "Check listing status" }).click();
+  await dialog.getByText("The status check failed. The original listing outcome remains uncertain; nothing was resubmitted.").waitFor();
+  await dialog.getByRole("button", { name: "Check listing status" }).and(page.locator(":enabled")).waitFor();
+  assert.equal(await dialog.getByRole("alert").count(), 0);
+  await dialog.locator(".ov-listing-result").scrollIntoViewIfNeeded();
+  await page.screenshot({ path: join(screenshots, "listing-dialog-check-failed.png") });
+
+  await page.evaluate(() => delete window.fake.failCheck);
   await dialog.getByRole("button", { name: "Check listing status" }).click();
   await dialog.getByText("Listing created").waitFor();
   assert.ok(await dialog.getByRole("link", { name: "View listing" }).isVisible());

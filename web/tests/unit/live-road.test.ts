@@ -19,6 +19,7 @@ import { createRepository, emptyInventory } from "../../src/pages/orvane/lib/led
 import { createManualPriceProvider } from "../../src/pages/orvane/lib/connection/manual-price-provider";
 import { createOrvaneController } from "../../src/pages/orvane/lib/workspace/orvane-controller";
 import { currentEstimate } from "../../src/pages/orvane/lib/ledger/saved-estimates";
+import { currencyLabel } from "../../src/pages/orvane/lib/workspace/currency-label";
 import type { Standin } from "./standin";
 import { startStandin } from "./standin";
 
@@ -108,7 +109,12 @@ describe("the live road against the stand-in", () => {
     const snapshot = normalizeSharedStash(await c.read(sharedStashUrl(realm), "stash"), realm, Date.now());
     expect(snapshot.items.map((item) => item.name)).toEqual(["Grim Band", "Harlequin Crest", "Ist Rune"]);
     expect(snapshot.items[2]).toMatchObject({ quantity: 3, location: "Shared 3 · 6,3" });
-    expect(snapshot.sources.map((source) => source.id)).toContain("zarn:currency:runes.el");
+    // The service names rune balances by base code; the Currency panel reads them as rune names.
+    expect(snapshot.currency.map((balance) => [currencyLabel(balance.code), balance.quantity])).toEqual([
+      ["Gold", 125000],
+      ["El Rune", 4],
+      ["Ist Rune", 1],
+    ]);
 
     const search = (await c.read(`${MARKET_QUERY_PREFIX}type=item&is_hardcore=false&is_ladder=true&item.name=Harlequin+Crest`)) as {
       total: number;

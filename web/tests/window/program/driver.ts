@@ -2,7 +2,7 @@
  * Drives the program's own page in the real window, one road per launch (the road's name is set
  * by the test host before this script runs), and reports the failures through test_report.
  */
-import { faultRoad, lostAnswerRoad } from "./fault-road";
+import { faultRoad, listingFailuresRoad, lostAnswerRoad } from "./fault-road";
 import { askToBeKilled, report, screenshot } from "./host-tools";
 import { liveRoad } from "./live-road";
 import { localRestartRoad, localRoad } from "./local-road";
@@ -20,6 +20,7 @@ const ROADS: Record<string, () => Step[]> = {
   live: liveRoad,
   faults: faultRoad,
   "lost-answer": lostAnswerRoad,
+  "listing-failures": listingFailuresRoad,
   stash: stashRoad,
   "stash-restart": stashRestartRoad,
   "create-recovered": createRecoveredRoad,

@@ -34,6 +34,7 @@ const CREATE_UNCERTAIN_HELP =
 const CREATE_LOST = "The listing response was lost. It may have been created; check its status before submitting again.";
 const REMOVAL_UNCERTAIN_HELP = "The removal outcome is unverified. Check status manually before taking another action.";
 const REMOVAL_LOST = "The removal response was lost. Check status before trying again.";
+const REQUEST_FAILED = "The request failed or timed out. Your saved inventory is unchanged. Try again manually.";
 
 export const fault = (route: string, fields: Record<string, unknown>) => standin("POST", "/fault", { route, ...fields });
 
@@ -43,6 +44,15 @@ export const signedInWithStash: Step = [
     await signIn();
     await chooseAccount();
     await refreshStash();
+  },
+];
+
+/** The crest priced against the stand-in's listings, so that it can be listed. */
+export const priceChecked: Step = [
+  "a price check",
+  async () => {
+    await press(`Price check ${PRICED_ITEM}`);
+    await enabledButton(`View saved price check for ${PRICED_ITEM}`, () => document, CHECK_WAIT_MS);
   },
 ];
 
@@ -149,6 +159,43 @@ export function lostAnswerRoad(): Step[] {
         await writesReceived("remove", 1);
         await writesReceived("create", 1);
         await removedShownListing();
+      },
+    ],
+  ];
+}
+
+/** A queued listing that fails in a read before its create: the card says so with the page's own text. */
+async function failedBeforeCreate(picture: string): Promise<void> {
+  await queueListing(await openPriceResult());
+  const card = () => queuePanel()?.querySelector("article") ?? null;
+  await shown("Listing rejected", card, LANE_WAIT_MS);
+  await shown(REQUEST_FAILED, card);
+  const text = textOf(card()!);
+  for (const raw of ["Manual request failed", "Response too large", "requestFailed"]) {
+    if (text.includes(raw)) throw new Error(`the queue card shows "${raw}": ${text}`);
+  }
+  await screenshot(picture, queuePanel());
+  await writesReceived("create", 0);
+  await press("Dismiss", queuePanel);
+  await waitFor("the queue to empty", () => !queuePanel());
+}
+
+export function listingFailuresRoad(): Step[] {
+  return [
+    signedInWithStash,
+    priceChecked,
+    [
+      "a queued listing whose lookup is reset after the service answered",
+      async () => {
+        await fault("lookup", { reset: "after" });
+        await failedBeforeCreate("program-listing-lookup-reset");
+      },
+    ],
+    [
+      "a queued listing whose stash answer is over the size limit",
+      async () => {
+        await fault("stash", { oversize: true });
+        await failedBeforeCreate("program-listing-stash-oversize");
       },
     ],
   ];

@@ -18,11 +18,15 @@ export const CHECK_WAIT_MS = 60_000;
 export const PRICED_ITEM = "Harlequin Crest";
 const STASH_ITEMS = ["Grim Band", PRICED_ITEM, "Ist Rune"];
 /** The user asks more than the ask the stand-in's listings suggest for the crest (1.75 HR). */
-const ASK = "2";
+export const ASK = "2";
 
 export const connectionPanel = () => document.querySelector<HTMLElement>(".ov-connection");
 export const listingsPanel = () => document.querySelector<HTMLElement>(".ov-listings-panel");
 export const queuePanel = () => document.querySelector<HTMLElement>(".ov-listing-queue");
+const currencyPanel = () => document.querySelector<HTMLElement>(".ov-balances");
+
+/** The Currency panel's lines as a player reads them: a balance's name, then its count. */
+const balancesShown = () => [...(currencyPanel()?.querySelectorAll(":scope > div > div") ?? [])].map((line) => [...line.children].map(textOf).join(" "));
 
 /**
  * Each lane waits 30 seconds after its last request, and the page refuses a manual step until then
@@ -123,6 +127,11 @@ export function liveRoad(): Step[] {
       async () => {
         await refreshStash();
         await shown(/This session: \d+ sign-in requests · 1 stash requests · 0 market requests · 0 listing writes/, connectionPanel);
+        // The service names rune balances by base code; the panel names the runes.
+        await waitFor("the stash's balances", () => balancesShown().length > 0 && currencyPanel());
+        const balances = balancesShown().join(", ");
+        if (balances !== "Gold 125,000, El Rune 4, Ist Rune 1") throw new Error(`the Currency panel reads ${balances}`);
+        await screenshot("program-live-currency", currencyPanel());
       },
     ],
     [

@@ -6,9 +6,10 @@
  */
 import type { Step } from "./step";
 import { receivedCount, screenshot } from "./host-tools";
-import { fault, signedInWithStash } from "./fault-road";
+import { fault, priceChecked, signedInWithStash } from "./fault-road";
 import {
-  CHECK_WAIT_MS,
+  ASK,
+  awaitLanes,
   chooseAccount,
   LANE_WAIT_MS,
   listingIdShown,
@@ -23,6 +24,7 @@ import {
 import { dialog, enabledButton, press, row, shown, textOf, waitFor } from "./page";
 
 const RECOVERED = "The app stopped before the listing outcome was saved. Check its status before submitting again.";
+const CHECK_FAILED = "The status check failed. The original listing outcome remains uncertain; nothing was resubmitted.";
 
 /** Fails when the page shows an error banner anywhere, naming its text. */
 export function noErrorBanner(when: string): void {
@@ -34,13 +36,7 @@ export function noErrorBanner(when: string): void {
 export function createKilledRoad(): Step[] {
   return [
     signedInWithStash,
-    [
-      "a price check",
-      async () => {
-        await press(`Price check ${PRICED_ITEM}`);
-        await enabledButton(`View saved price check for ${PRICED_ITEM}`, () => document, CHECK_WAIT_MS);
-      },
-    ],
+    priceChecked,
     [
       "a listing whose create is not answered",
       async () => {
@@ -73,7 +69,18 @@ export function createRecoveredRoad(): Step[] {
         await shown("Outcome uncertain", () => review);
         await shown(RECOVERED, () => review);
         noErrorBanner("with the recovered attempt shown");
+        // No form is offered: the scale marks the price the attempt was sent at, not the form's suggestion.
+        await shown(`Your asking price: ${ASK} HR`, () => review);
         await screenshot("program-create-recovered");
+        // A check whose lookup never reaches the stand-in fails, and says so once: in the attempt it saved.
+        await fault("lookup", { reset: "before" });
+        await press("Check listing status", () => review);
+        await shown(CHECK_FAILED, () => review, LANE_WAIT_MS);
+        await enabledButton("Check listing status", () => review);
+        const lines = [...review.querySelectorAll(".ov-error")].map(textOf);
+        if (lines.length > 0) throw new Error(`beside the saved failure, the dialog shows ${JSON.stringify(lines)}`);
+        await screenshot("program-create-check-failed");
+        await awaitLanes();
         await press("Check listing status", () => review, LANE_WAIT_MS);
         await shown("Listing created", () => review, LANE_WAIT_MS);
         noErrorBanner("after the status check");

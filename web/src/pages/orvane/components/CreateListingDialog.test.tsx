@@ -5,6 +5,8 @@ import type { ManualListingResult, QueuedListing } from "../lib/listings/listing
 import { deferred, type Deferred } from "../testing/deferred";
 import { attempt, item, liveRealm, marketEstimate } from "../testing/ledger-fixtures";
 import type { ListingIntent, PriceEstimate } from "../lib/ledger/types";
+import { Failure } from "../lib/connection/manual-core";
+import { STATUS_CHECK_FAILED_ERROR } from "../lib/listings/listing-service";
 import { CreateListingDialog, type CreateListingDialogProps } from "./CreateListingDialog";
 
 const TITLE = "Review market listing";
@@ -209,6 +211,33 @@ describe("CreateListingDialog", () => {
     expect(onChanged).toHaveBeenCalledTimes(2);
   });
 
+  it("shows a status check that failed once, in the words it saved with the attempt", async () => {
+    const fake = fakeProvider();
+    // The check saved the attempt uncertain with its own text before it failed; the reload brings that in.
+    const saved = { ...uncertain, error: STATUS_CHECK_FAILED_ERROR, checkedAt: 9000 };
+    function Reloading() {
+      const [attempts, setAttempts] = useState([uncertain]);
+      return (
+        <Shown
+          item={item()}
+          realm={liveRealm()}
+          estimate={marketEstimate()}
+          provider={fake.provider}
+          attempts={attempts}
+          onChanged={async () => setAttempts([saved])}
+          onClose={() => undefined}
+        />
+      );
+    }
+    render(<Reloading />);
+    fireEvent.click(button("Check listing status"));
+    await act(async () => fake.answers[0]!.reject(new Failure("requestFailed")));
+    expect(screen.getByText("Outcome uncertain")).toBeTruthy();
+    expect(screen.getByText(STATUS_CHECK_FAILED_ERROR)).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(button("Check listing status").disabled).toBe(false);
+  });
+
   it("shows a receipt waiting in memory instead of the saved attempt, and saves it", async () => {
     const receipt: ManualListingResult = { ...uncertain, state: "failed", error: "Rejected by the market" };
     const fake = fakeProvider({ [uncertain.id]: receipt });
@@ -238,6 +267,18 @@ describe("CreateListingDialog", () => {
     expect(screen.getByText("Listing rejected")).toBeTruthy();
     expect(screen.getByText("Your session expired. Sign in again to refresh.")).toBeTruthy();
     expect(screen.queryByText("sessionExpired")).toBeNull();
+  });
+
+  it.each<[string, Partial<CreateListingDialogProps>, string | undefined]>([
+    ["the form's amount while the form is offered", {}, "Your asking price: 1 HR"],
+    ["the price of the attempt shown without a form", { attempts: [uncertain] }, "Your asking price: 5 HR"],
+    ["the price of a created listing", { attempts: [attempt({ state: "confirmed", listingId: "listing_1", price: "3 HR" })] }, "Your asking price: 3 HR"],
+    ["no ask for an item only queued", { queued: true }, undefined],
+  ])("marks on the value scale %s", (_, props, marker) => {
+    show(fakeProvider(), props);
+    const scale = screen.getByRole("region", { name: "Asking-price guide" });
+    expect(scale.querySelector(".ov-value-legend strong")?.textContent).toBe(marker && `▼ ${marker}`);
+    expect(scale.querySelector(".ov-value-ask-marker") !== null).toBe(marker !== undefined);
   });
 
   it("keeps the ask preview and the amount bounds in step with the form", () => {

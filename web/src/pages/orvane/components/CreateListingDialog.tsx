@@ -1,17 +1,17 @@
 import { useState, type FormEvent } from "react";
 import { t } from "../../../i18n";
-import { listingErrorText } from "../lib/workspace/listing-failure";
+import { checkFailureShown, listingErrorText, type CheckedRecord } from "../lib/workspace/listing-failure";
 import type { ListingCurrency } from "../lib/listings/listing-input";
 import { LISTING_CURRENCIES, LISTING_NOTE_MAX, MAX_PRICE } from "../lib/listings/listing-input";
 import type { ManualListingProvider } from "../lib/connection/manual-listing-provider";
 import type { ManualListingResult } from "../lib/listings/listing-queue";
 import {
   AMOUNT_INPUT_BOUNDS,
-  amountOf,
   askPreview,
   blockingAttempt,
   listingBlocked,
   listingInputOf,
+  markedAsk,
   plainDecimal,
   queueableAmount,
   shownListingResult,
@@ -63,6 +63,8 @@ export function CreateListingDialog({
   const [currency, setCurrency] = useState<ListingCurrency>(start.currency);
   const [note, setNote] = useState("");
   const [own, setOwn] = useState<ManualListingResult>();
+  // The result a running or last status check started from.
+  const [checked, setChecked] = useState<CheckedRecord>();
   // An answer for another provider or account view than the one now shown changes nothing.
   const operation = useGuardedOperations([provider, realmKey(realm)]);
   const { working, error } = operation;
@@ -71,20 +73,23 @@ export function CreateListingDialog({
   const shown = shownListingResult(own, blocking, (id) => provider.getReceipt(id));
   const blocked = listingBlocked(queued, shown);
   const failure = { fallback: "listing.error", afterFailure: onChanged } as const;
+  const errorShown = error !== undefined && !(checked !== undefined && checkFailureShown(checked, shown));
 
   const queue = (event: FormEvent) => {
     event.preventDefault();
     if (blocked || !queueableAmount(amount)) return;
     const input = listingInputOf(item, amount, currency, note);
     void operation.run(async (current) => {
+      setChecked(undefined);
       await provider.enqueue(input);
       if (current()) onClose();
     }, failure);
   };
 
-  const recover = (kind: "check" | "save", attemptId: string) => {
+  const recover = (kind: "check" | "save", from: ManualListingResult) => {
     void operation.run(async (current) => {
-      const result = kind === "check" ? await provider.check(attemptId) : await provider.saveReceipt(attemptId);
+      setChecked(kind === "check" ? from : undefined);
+      const result = kind === "check" ? await provider.check(from.id) : await provider.saveReceipt(from.id);
       if (!current()) return;
       setOwn(result);
       await onChanged();
@@ -109,7 +114,7 @@ export function CreateListingDialog({
       <p>
         <RealmLine realm={realm} />
       </p>
-      <ValuationDetails estimate={estimate} item={item} askingPrice={{ amount: amountOf(amount), currency }} />
+      <ValuationDetails estimate={estimate} item={item} askingPrice={markedAsk(blocked, shown, amount, currency)} />
       {suggestion && <p>{t("orvane:listing.suggested", { amount: plainDecimal(suggestion.amount), currency: suggestion.currency })}</p>}
       {queued && (
         <p className="ov-notice" role="status">
@@ -130,13 +135,13 @@ export function CreateListingDialog({
           {shown.unsaved && (
             <>
               <p>{t(shown.state === "failed" ? "orvane:listing.unsavedFailed" : "orvane:listing.unsaved")}</p>
-              <button type="button" disabled={working} onClick={() => recover("save", shown.id)}>
+              <button type="button" disabled={working} onClick={() => recover("save", shown)}>
                 {t("orvane:listing.saveReceipt")}
               </button>
             </>
           )}
           {(shown.state === "uncertain" || shown.state === "submitting") && (
-            <button type="button" disabled={working} onClick={() => recover("check", shown.id)}>
+            <button type="button" disabled={working} onClick={() => recover("check", shown)}>
               {t("orvane:listing.check")}
             </button>
           )}
@@ -180,7 +185,7 @@ export function CreateListingDialog({
           </button>
         </form>
       )}
-      {error !== undefined && (
+      {errorShown && (
         <p className="ov-error" role="alert">
           {error}
         </p>

@@ -5,12 +5,14 @@ import { shownText } from "../testing/shown-text";
 import { deferred } from "../testing/deferred";
 import { action, attempt, fullDocument, item, liveRealm, saleUndo } from "../testing/ledger-fixtures";
 import type { ManualListingActionResult } from "../lib/listings/listing-actions";
+import { Failure } from "../lib/connection/manual-core";
 import type { LedgerDocument, ListingAction, ListingIntent } from "../lib/ledger/types";
 import { ListingsPanel, type ListingsPanelProps } from "./ListingsPanel";
 
 const REALM = liveRealm();
 const EMPTY = "Confirmed listings created by the Orvane will appear here.";
 const STILL_PRESENT = "The verified listing is still present. You may choose a new removal action.";
+const CHECK_FAILED = "The status check failed. The removal outcome remains uncertain; no removal was retried.";
 
 const listed = (overrides: Partial<ListingIntent> = {}) => attempt({ state: "confirmed", listingId: "listing_1", price: "5 HR", ...overrides });
 
@@ -133,6 +135,19 @@ describe("ListingsPanel", () => {
     expect(within(card).getByText("Removal failed")).toBeTruthy();
     expect(within(card).getByText(STILL_PRESENT)).toBeTruthy();
     expect(buttonsOf(card)).toEqual(["Delete listing", "Mark as sold"]);
+  });
+
+  it("shows a status check that failed once, in the words it saved with the removal", async () => {
+    const uncertain = action({ kind: "delete", state: "uncertain", error: "The removal request timed out", checkedAt: 4000 });
+    const reloaded = ledger({ actions: [{ ...uncertain, error: CHECK_FAILED, checkedAt: 4500 }] });
+    let reload = () => {};
+    const { provider, rerender } = show({ ledger: ledger({ actions: [uncertain] }), onUpdated: async () => reload() });
+    reload = () => rerender({ ledger: reloaded });
+    provider.checkAction.mockRejectedValueOnce(new Failure("requestFailed"));
+    await act(async () => fireEvent.click(button("Check listing status")));
+    await settle();
+    expect(within(article()).getByText(CHECK_FAILED)).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("shows a connection code saved as a removal's error as its text", () => {

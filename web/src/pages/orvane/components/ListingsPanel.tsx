@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
-import { listingErrorText } from "../lib/workspace/listing-failure";
+import { checkFailureShown, listingErrorText, type CheckedRecord } from "../lib/workspace/listing-failure";
 import { listingInspectionItem } from "../lib/listings/listing-inspection";
 import {
   listedAttempts,
@@ -85,6 +85,8 @@ export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPan
   const [confirmation, setConfirmation] = useState<Scoped<Confirmation>>();
   const [results, setResults] = useState<Scoped<ReadonlyMap<string, ManualListingActionResult>>>();
   const [corrections, setCorrections] = useState<Scoped<ReadonlyMap<string, ListingSaleUndo>>>();
+  // The removal a running or last status check started from.
+  const [checked, setChecked] = useState<CheckedRecord>();
   const blocked = busy || operations.working;
 
   // A confirmation belongs to the account view it was opened in, even after a return to that view.
@@ -112,6 +114,7 @@ export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPan
     if (blocked || !operationFits(operation, shown, undoable)) return;
     void operations.run(
       async (current) => {
+        setChecked(operation === "check" ? shown : undefined);
         if (operation === "undo") {
           const correction = await provider.undoSold(shown!.id);
           if (!current()) return;
@@ -157,7 +160,8 @@ export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPan
     }
   }
 
-  const error = operations.error !== undefined && (
+  const failedCheckShown = checked !== undefined && checkFailureShown(checked, listings.find((listing) => listing.shown?.id === checked.id)?.shown);
+  const error = operations.error !== undefined && !failedCheckShown && (
     <p className="ov-error" role="alert">
       {operations.error}
     </p>

@@ -133,6 +133,8 @@ export interface ManualCore {
   laneReadyAt(attempts: readonly number[], cooldownEnd: number): number;
   listingReadyAt(): number;
   request(url: string, init: ManualRequestInit, lane: ManualLane, signal: AbortSignal): Promise<ManualResponse>;
+  /** `request` for a read: a failure of the transport or the host is the code it is reported as, `requestFailed`. */
+  read(url: string, init: ManualRequestInit, lane: ManualLane, signal: AbortSignal): Promise<ManualResponse>;
   json(response: ManualResponse): Promise<unknown>;
 }
 
@@ -320,6 +322,13 @@ export function createManualCore(deps: ManualDependencies): ManualCore {
     });
   };
 
+  // A queue entry keeps the message its send failed with, and the views show it: the host's own texts
+  // ("Manual request failed", its response limits, a refusal before sending) would reach the user as they came.
+  const read = (url: string, init: ManualRequestInit, lane: ManualLane, signal: AbortSignal) =>
+    request(url, init, lane, signal).catch((error: unknown) => {
+      throw error instanceof Failure ? error : new Failure("requestFailed");
+    });
+
   const json = async (response: ManualResponse): Promise<unknown> => {
     if (!response.ok) throw new Failure(response.status === 404 ? "notFound" : "requestFailed");
     const body = await response.text();
@@ -360,6 +369,7 @@ export function createManualCore(deps: ManualDependencies): ManualCore {
     laneReadyAt,
     listingReadyAt,
     request,
+    read,
     json,
   };
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ListingInput } from "../listings/listing-input";
 import { DUPLICATE_ENTRY_MESSAGE } from "../listings/listing-queue";
-import { PRICE_CHECK_REQUIRED_MESSAGE } from "../listings/listing-service";
+import { PRICE_CHECK_REQUIRED_MESSAGE, STATUS_CHECK_FAILED_ERROR } from "../listings/listing-service";
 import { createManualCore, HOUR_MS, ROUTINE_COOLDOWN_MS } from "./manual-core";
 import { createManualListingProvider, NO_UNSAVED_RECEIPT, SIGN_IN_TO_CREATE, SIGN_IN_TO_QUEUE } from "./manual-listing-provider";
 import { createManualRefresh } from "./manual-refresh";
@@ -169,6 +169,44 @@ describe("listing provider", () => {
     await run.catch(() => undefined);
     expect(s.core.view()).toMatchObject({ busy: false, revision });
     expect((await s.h.read()).attempts.map((attempt) => [attempt.state, attempt.listingId])).toEqual([["confirmed", "listing_1"]]);
+  });
+
+  // The host answers a failed request with its own text (the bridge rejects with a string).
+  const hostFailure = (text: string) => () => Promise.reject(text);
+
+  it.each([
+    ["a lookup reset after the service answered", "lookup", "Manual request failed"],
+    ["a stash answer over the host's size limit", "stash", "Response too large"],
+    ["a lookup the host refused before sending", "lookup", "NOT_DISPATCHED:Manual request already running"],
+  ])("fails a queued creation after %s with the code the read is reported as", async (_, route, text) => {
+    const s = await setup();
+    s.replies[route] = hostFailure(text);
+    await s.provider().enqueue(s.input);
+    await expect.poll(() => s.entry().state).toBe("failed");
+    expect(s.entry().error).toBe("requestFailed");
+    expect(s.core.view().error).toBe("requestFailed");
+    expect(s.methods()).not.toContain("POST");
+  });
+
+  it("fails a status check and a removal whose lookup the host failed with the code, the check saved uncertain with its own text", async () => {
+    const s = await setup();
+    const provider = s.provider();
+    s.replies.POST = () => json(500, {});
+    const uncertain = await provider.create(s.input);
+    s.h.advance(ROUTINE_COOLDOWN_MS);
+    s.replies.lookup = hostFailure("Manual request failed");
+    await expect(provider.check(uncertain.id)).rejects.toMatchObject({ code: "requestFailed" });
+    expect((await s.h.read()).attempts[0]).toMatchObject({ state: "uncertain", error: STATUS_CHECK_FAILED_ERROR });
+
+    await s.h.mutate((ledger) => {
+      const attempt = ledger.attempts[0]!;
+      Object.assign(attempt, { state: "confirmed", listingId: "listing_1" });
+      delete attempt.error;
+    });
+    s.h.advance(ROUTINE_COOLDOWN_MS);
+    s.replies.lookup = hostFailure("Response too large");
+    await expect(provider.manage(uncertain.id, "delete")).rejects.toMatchObject({ code: "requestFailed" });
+    expect(s.core.view().error).toBe("requestFailed");
   });
 
   it("refuses a check of a confirmed attempt while the market cooldown runs, and withdraws a vanished listing without a DELETE", async () => {

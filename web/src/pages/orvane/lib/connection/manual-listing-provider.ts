@@ -105,7 +105,7 @@ export function createManualListingProvider(
     validate(run);
     marketLane();
     core.update({ marketCooldownUntil: core.now() + ROUTINE_COOLDOWN_MS });
-    return core.request(url, { method: "GET", headers: { Authorization: `Bearer ${run.bearer}` } }, "market", run.signal);
+    return core.read(url, { method: "GET", headers: { Authorization: `Bearer ${run.bearer}` } }, "market", run.signal);
   };
 
   /** A write on the wire is never cancelled: only the request's own time-out ends it. */

@@ -21,7 +21,7 @@ export function createManualRefresh(core: ManualCore): ManualRefresh {
     state.stashAttempts.push(sentAt);
     core.update({ cooldownUntil: sentAt + ROUTINE_COOLDOWN_MS });
     const headers = { Authorization: `Bearer ${bearer}` };
-    const answer = await core.json(await core.request(sharedStashUrl(owner), { method: "GET", headers }, "stash", signal));
+    const answer = await core.json(await core.read(sharedStashUrl(owner), { method: "GET", headers }, "stash", signal));
     if (!core.current(version, signal)) throw new Failure("requestFailed");
     let snapshot: InventorySnapshot;
     try {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { AMOUNT_FORM_MESSAGE, parseListingInput } from "./listing-input";
+import { AMOUNT_FORM_MESSAGE, listingPrice, listingPriceAsk, parseListingInput } from "./listing-input";
 import { itKeepsTextLimits, passes } from "../../testing/text-limits";
 
 const valid = { itemId: "item-1", revision: 1, amount: 1.5, currency: "HR", note: "" };
@@ -39,6 +39,19 @@ describe("parseListingInput", () => {
 
   it("judges the amount form only when every field has its type", () => {
     expect(() => parseListingInput({ ...valid, amount: 12.5, currency: "WSS", revision: "1" })).toThrow(/^revision: [^\n]*$/);
+  });
+});
+
+describe("listingPriceAsk", () => {
+  it.each([
+    [listingPrice(1.5, "HR"), { amount: 1.5, currency: "HR" }],
+    [listingPrice(0.0001, "HR"), { amount: 0.0001, currency: "HR" }],
+    [listingPrice(1_000_000_000, "WSS"), { amount: 1_000_000_000, currency: "WSS" }],
+    ["1.5 hr", undefined],
+    ["12 WSS · mint", undefined],
+    ["a Ber rune", undefined],
+  ])("reads %j", (price, ask) => {
+    expect(listingPriceAsk(price)).toEqual(ask);
   });
 });
 

@@ -56,3 +56,11 @@ export function parseListingInput(input: unknown): ListingInput {
 export function listingPrice(amount: number, currency: ListingCurrency): string {
   return `${String(amount)} ${currency}`;
 }
+
+const LISTING_PRICE_FORM = /^(\d+(?:\.\d+)?) (HR|WSS)$/;
+
+/** An attempt's recorded price read back as its amount and currency; none for a price in another form. */
+export function listingPriceAsk(price: string): { amount: number; currency: ListingCurrency } | undefined {
+  const match = LISTING_PRICE_FORM.exec(price);
+  return match ? { amount: Number(match[1]), currency: match[2] as ListingCurrency } : undefined;
+}

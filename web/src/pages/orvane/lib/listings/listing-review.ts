@@ -1,6 +1,7 @@
 import type { ListingLists } from "../ledger/listing-action-state";
 import { blocksListingCreation } from "../ledger/listing-action-state";
 import type { ListingCurrency, ListingInput } from "./listing-input";
+import { listingPriceAsk } from "./listing-input";
 import { suggestedListingPrice } from "./listing-price";
 import type { ManualListingResult } from "./listing-queue";
 import type { InventoryItem, ListingIntent, PriceEstimate, RealmKey } from "../ledger/types";
@@ -57,6 +58,20 @@ export function shownListingResult(
 /** A queued item, an unsaved receipt or an open or created listing leaves no room for a new one. */
 export function listingBlocked(queued: boolean, shown: ManualListingResult | undefined): boolean {
   return queued || shown?.unsaved === true || (shown !== undefined && BLOCKING_STATES.has(shown.state));
+}
+
+/**
+ * The ask the value scale marks: the form's while the form is offered; without a form, the price of
+ * the attempt shown, or none (an item only queued, or a price in another form).
+ */
+export function markedAsk(
+  blocked: boolean,
+  shown: ManualListingResult | undefined,
+  amountText: string,
+  currency: ListingCurrency,
+): { amount: number; currency: ListingCurrency } | undefined {
+  if (!blocked) return { amount: amountOf(amountText), currency };
+  return shown && listingPriceAsk(shown.price);
 }
 
 /** The amount text as a number; an empty text is no amount at all. */

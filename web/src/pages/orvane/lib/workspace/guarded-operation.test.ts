@@ -30,12 +30,16 @@ describe("createGuardedOperations", () => {
 
   it("shows a failure as its text, clears it on the next run and reloads after it", async () => {
     const { operations } = guarded();
+    const seenByReload: (string | undefined)[] = [];
     const reload = vi.fn(async () => {
+      seenByReload.push(operations.state(A).error);
       throw new Error("reload failed");
     });
     await operations.run(A, async () => Promise.reject(new Error("sessionExpired")), { ...options, afterFailure: reload });
     expect(operations.state(A)).toEqual({ working: false, error: "Your session expired. Sign in again to refresh." });
     expect(reload).toHaveBeenCalledOnce();
+    // The error shows with the reloaded records, never before them.
+    expect(seenByReload).toEqual([undefined]);
 
     const answer = deferred();
     const next = operations.run(A, () => answer.promise, options);

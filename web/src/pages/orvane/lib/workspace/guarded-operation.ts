@@ -16,7 +16,7 @@ export type StillCurrent = () => boolean;
 export interface OperationOptions {
   /** The text shown for a failure without a message of its own. */
   fallback: ListingFailureFallback;
-  /** Awaited after a failure that is still current; its own failure is ignored. */
+  /** Awaited after a failure that is still current, before its error is shown; its own failure is ignored. */
   afterFailure?: () => Promise<unknown>;
 }
 
@@ -84,8 +84,10 @@ export function createGuardedOperations(scope: OperationScope, onChange: () => v
         await body(current);
       } catch (failure) {
         if (current()) {
-          write({ scope: at, working: true, error: listingFailureText(failure, fallback) });
+          // Reloaded first, so that the error shows beside the records the failure left (a failed
+          // status check saves its own outcome), never beside the records from before it.
           await afterFailure?.().catch(() => undefined);
+          if (current()) write({ scope: at, working: true, error: listingFailureText(failure, fallback) });
         }
       } finally {
         if (running?.token === token) {

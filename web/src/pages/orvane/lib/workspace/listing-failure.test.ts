@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { listingFailureText } from "./listing-failure";
+import { checkFailureShown, listingFailureText } from "./listing-failure";
 import { Failure } from "../connection/manual-core";
 import { realmTerms } from "./realm-line";
 import type { RealmKey } from "../ledger/types";
@@ -24,6 +24,20 @@ describe("listingFailureText", () => {
     expect(listingFailureText(new Error("requestFailed"), "listingManagement.error")).toBe(
       "The request failed or timed out. Your saved inventory is unchanged. Try again manually.",
     );
+  });
+});
+
+describe("checkFailureShown", () => {
+  const before = { id: "a", state: "uncertain", checkedAt: 1000 };
+  it.each([
+    ["saved uncertain by the failed check", { id: "a", state: "uncertain", checkedAt: 2000 }, true],
+    ["first checked by the failed check", { id: "a", state: "uncertain", checkedAt: 2000 }, true, { id: "a", state: "uncertain" }],
+    ["unchanged (the check saved nothing)", before, false],
+    ["settled otherwise meanwhile", { id: "a", state: "confirmed", checkedAt: 2000 }, false],
+    ["another record", { id: "b", state: "uncertain", checkedAt: 2000 }, false],
+    ["gone", undefined, false],
+  ])("%s", (_, shown, expected, from = before) => {
+    expect(checkFailureShown(from, shown)).toBe(expected);
   });
 });
 

@@ -30,3 +30,19 @@ export function listingFailureText(failure: unknown, fallback: ListingFailureFal
   const message = failure instanceof Error ? failure.message : "";
   return message !== "" ? listingErrorText(message) : t(`orvane:${fallback}`);
 }
+
+/** What a status check settles, an attempt or a removal, as the view shows it. */
+export interface CheckedRecord {
+  id: string;
+  state: string;
+  checkedAt?: number;
+}
+
+/**
+ * Whether the record shown after a failed status check already says that the check failed: the
+ * check saved it uncertain with a text of its own, checked after the record the check started
+ * from. That text then stands for the failure, and the view shows no second one beside it.
+ */
+export function checkFailureShown(before: CheckedRecord, shown: CheckedRecord | undefined): boolean {
+  return shown !== undefined && shown.id === before.id && shown.state === "uncertain" && shown.checkedAt !== undefined && shown.checkedAt !== before.checkedAt;
+}
