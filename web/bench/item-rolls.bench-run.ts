@@ -1,6 +1,7 @@
 import { it } from "vitest";
 import { inspectItemRolls } from "../src/pages/orvane/lib/rolls/item-rolls";
 import type { InventoryItem } from "../src/pages/orvane/lib/ledger/types";
+import { item } from "../src/pages/orvane/testing/ledger-fixtures";
 
 const SAVED_ITEMS = 1000;
 const PAGE_ROWS = 50;
@@ -91,24 +92,19 @@ function savedItem(index: number, market: boolean): InventoryItem {
         ...kind.raw,
       }
     : { modifiers: kind.lines, ...kind.raw };
-  return {
+  return item({
     id: `item-${index}`,
     hash: `hash-${index}`,
     name: kind.name,
     baseCode: kind.baseCode,
     sourceId: "zarn:shared",
     location: "Shared 1",
-    quantity: 1,
-    revision: 1,
-    status: "present",
     firstSeenAt: 0,
     lastSeenAt: 0,
-    aliases: [],
     lastSnapshotId: "s1",
-    identityEvidenceIds: [],
     attributes: { quality: kind.quality, level: 85, modifiers, ...(kind.raw?.corrupted ? { corrupted: true } : {}) },
     raw,
-  };
+  });
 }
 
 function measure(label: string, items: readonly InventoryItem[]): void {

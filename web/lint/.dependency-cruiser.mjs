@@ -1,5 +1,7 @@
 // The folder rules of the page's logic (npm run check:folders): the ledger is the ground floor and
-// the domain folders under lib/ depend one way, tests included.
+// the domain folders under lib/ depend one way, tests included. What the ledger's tests take from the
+// shared test helpers is checked apart (.dependency-cruiser-test-helpers.mjs): the helpers build on
+// every folder, so their imports would close circles that are not the folders' own.
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 
@@ -11,7 +13,14 @@ if (cruisersTypeScript !== ownTypeScript) {
   throw new Error(`dependency-cruiser reads ${cruisersTypeScript}, not the lint workspace's TypeScript: install it in web/lint/node_modules`);
 }
 
-const LIB = "^src/pages/orvane/lib/";
+export const LIB = "^src/pages/orvane/lib/";
+
+export const CRUISE_OPTIONS = {
+  baseDir: "..",
+  // A type import ties two folders as much as a value import does.
+  tsPreCompilationDeps: true,
+  tsConfig: { fileName: fileURLToPath(new URL("resolve.tsconfig.json", import.meta.url)) },
+};
 
 export default {
   forbidden: [
@@ -31,11 +40,5 @@ export default {
       to: { path: `${LIB}[^/]+$`, circular: true },
     },
   ],
-  options: {
-    baseDir: "..",
-    includeOnly: LIB,
-    // A type import ties two folders as much as a value import does.
-    tsPreCompilationDeps: true,
-    tsConfig: { fileName: fileURLToPath(new URL("resolve.tsconfig.json", import.meta.url)) },
-  },
+  options: { ...CRUISE_OPTIONS, includeOnly: LIB },
 };

@@ -15,6 +15,7 @@ const SETTINGS = resolve(here, "../../config/build-settings.json");
 const CELL = 28;
 const ITEM_FOLDER = "orvane-items";
 const ART_PATH = "/assets/items";
+const readJson = (path) => JSON.parse(readFileSync(resolve(here, path), "utf8"));
 
 // The stems run on as a table: one stem per line would make this list three times as long.
 // prettier-ignore
@@ -651,68 +652,9 @@ export function encodePng({ width, height, pixels }) {
 }
 
 // --- the pictures ---
-const RUNES = [
-  "El",
-  "Eld",
-  "Tir",
-  "Nef",
-  "Eth",
-  "Ith",
-  "Tal",
-  "Ral",
-  "Ort",
-  "Thul",
-  "Amn",
-  "Sol",
-  "Shael",
-  "Dol",
-  "Hel",
-  "Io",
-  "Lum",
-  "Ko",
-  "Fal",
-  "Lem",
-  "Pul",
-  "Um",
-  "Mal",
-  "Ist",
-  "Gul",
-  "Vex",
-  "Ohm",
-  "Lo",
-  "Sur",
-  "Ber",
-  "Jah",
-  "Cham",
-  "Zod",
-];
-const CURRENCY = [
-  "Burning_Essence_of_Terror",
-  "Catalyst_Shard",
-  "Charged_Essence_of_Hatred",
-  "Demonic_Cube",
-  "Festering_Essence_of_Destruction",
-  "Larzuks_Puzzlebox",
-  "Larzuks_Puzzlepiece",
-  "Standard_of_Heroes",
-  "Twisted_Essence_of_Suffering",
-  "Worldstone_Shard",
-];
-const UBERS = [
-  "Black_Soulstone",
-  "Demonic_Insignia",
-  "Flesh_of_Malic",
-  "Hellfire_Ashes",
-  "Prime_Evil_Soul",
-  "Pure_Demonic_Essence",
-  "Sigil_of_Korlic",
-  "Sigil_of_Madawc",
-  "Sigil_of_Talic",
-  "Splinter_of_the_Void",
-  "Tainted_Worldstone_Shard",
-  "Talisman_of_Transgression",
-  "Trang_Ouls_Jawbone",
-];
+// The runes, and the currency and uber items whose pictures ship with the page, as the page names them.
+const RUNES = readJson("../src/game/market/runes.json");
+const { currency: CURRENCY, ubers: UBERS } = readJson("../src/game/art/bundled-art.json");
 const RUNE_SIZE = 28;
 const HR_SIZE = 56;
 const LOGO_SIZE = 1024;

@@ -1,6 +1,6 @@
 // First, so that the ledger the workspace opens with is asked for before React and the workspace's
 // modules are evaluated.
-import "./pages/orvane/read-ahead";
+import "./pages/orvane/load-ahead-at-start";
 // The text lookup sets itself up at import, so the first render is already translated.
 import "./i18n";
 import "./pages/orvane/orvane-styles";

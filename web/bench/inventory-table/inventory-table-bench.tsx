@@ -7,6 +7,7 @@ import { InventoryTable } from "../../src/pages/orvane/components/InventoryTable
 import { filterInventory, DEFAULT_INVENTORY_FILTERS } from "../../src/pages/orvane/lib/workspace/inventory-filters";
 import { emptyDocument } from "../../src/pages/orvane/lib/ledger/repository";
 import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../../src/pages/orvane/lib/ledger/types";
+import { item } from "../../src/pages/orvane/testing/ledger-fixtures";
 
 const ROWS = 2000;
 const DAYS = 30;
@@ -30,24 +31,19 @@ function ledger(now: number): LedgerDocument {
   const valuations: LedgerDocument["valuations"] = [];
   for (let i = 0; i < ROWS; i += 1) {
     const [name, baseCode, quality] = BASES[i % BASES.length]!;
-    items.push({
-      id: `item-${i}`,
-      revision: 1,
-      status: "present",
-      hash: `h${i}`,
-      name: `${name} ${i}`,
-      baseCode,
-      sourceId: "shared:1",
-      location: `Shared ${1 + (i % 12)} · ${i % 10},${i % 7}`,
-      quantity: 1,
-      attributes: { quality, modifiers: [{ name: "strength", values: [i % 30] }] },
-      raw: {},
-      firstSeenAt: 0,
-      lastSeenAt: now,
-      aliases: [],
-      lastSnapshotId: "s",
-      identityEvidenceIds: [],
-    });
+    items.push(
+      item({
+        id: `item-${i}`,
+        hash: `h${i}`,
+        name: `${name} ${i}`,
+        baseCode,
+        location: `Shared ${1 + (i % 12)} · ${i % 10},${i % 7}`,
+        attributes: { quality, modifiers: [{ name: "strength", values: [i % 30] }] },
+        firstSeenAt: 0,
+        lastSeenAt: now,
+        lastSnapshotId: "s",
+      }),
+    );
   }
   for (let day = DAYS; day >= 1; day -= 1) {
     for (let i = 0; i < ROWS; i += 1) {

@@ -6,47 +6,13 @@ import { allItems } from "../tables/items";
 import { FAMILIES } from "./rare-art";
 import { BUNDLED_ART, FACET_ART, MISC_BASE_ART, NAMED_ART } from "./listing-art";
 import { ITEM_ART_FILES, ITEM_ART_MANIFEST } from "./item-art-manifest";
+import RUNES from "../market/runes.json";
 
 const WEB = resolve(__dirname, "../../..");
 const PUBLIC = join(WEB, "public");
 const ITEMS = join(PUBLIC, "orvane-items");
 /** Drawing every picture twice takes seconds even on an idle machine. */
 const PICTURE_RUNS_TIMEOUT_MS = 60000;
-const RUNES = [
-  "El",
-  "Eld",
-  "Tir",
-  "Nef",
-  "Eth",
-  "Ith",
-  "Tal",
-  "Ral",
-  "Ort",
-  "Thul",
-  "Amn",
-  "Sol",
-  "Shael",
-  "Dol",
-  "Hel",
-  "Io",
-  "Lum",
-  "Ko",
-  "Fal",
-  "Lem",
-  "Pul",
-  "Um",
-  "Mal",
-  "Ist",
-  "Gul",
-  "Vex",
-  "Ohm",
-  "Lo",
-  "Sur",
-  "Ber",
-  "Jah",
-  "Cham",
-  "Zod",
-];
 
 interface Generator {
   renderPictures(): Map<string, Buffer>;

@@ -3,6 +3,8 @@
 import type { ItemType } from "../tables/items";
 import { BUILD_SETTINGS } from "../../build-settings";
 import { baseArtFile } from "./rare-art";
+// The currency and uber items whose pictures ship with the page, by folder; the item-art generator draws them.
+import BUNDLED_FOLDERS from "./bundled-art.json";
 
 export interface ArtItem {
   readonly name?: string;
@@ -22,44 +24,10 @@ export type ItemsByKey = ReadonlyMap<string, ItemType>;
 /** The remote art base; the page never loads from it, the item thumbnail maps it to shipped files. */
 export const ITEM_ART = `https://${BUILD_SETTINGS.companionHost}/assets/items`;
 
-const BUNDLED_FOLDERS: readonly (readonly [folder: string, stems: readonly string[]])[] = [
-  [
-    "currency",
-    [
-      "Burning_Essence_of_Terror",
-      "Catalyst_Shard",
-      "Charged_Essence_of_Hatred",
-      "Demonic_Cube",
-      "Festering_Essence_of_Destruction",
-      "Larzuks_Puzzlebox",
-      "Larzuks_Puzzlepiece",
-      "Standard_of_Heroes",
-      "Twisted_Essence_of_Suffering",
-      "Worldstone_Shard",
-    ],
-  ],
-  [
-    "ubers",
-    [
-      "Black_Soulstone",
-      "Demonic_Insignia",
-      "Flesh_of_Malic",
-      "Hellfire_Ashes",
-      "Prime_Evil_Soul",
-      "Pure_Demonic_Essence",
-      "Sigil_of_Korlic",
-      "Sigil_of_Madawc",
-      "Sigil_of_Talic",
-      "Splinter_of_the_Void",
-      "Tainted_Worldstone_Shard",
-      "Talisman_of_Transgression",
-      "Trang_Ouls_Jawbone",
-    ],
-  ],
-];
-
 /** Pictures shipped with the page, by file stem → folder. */
-export const BUNDLED_ART: ReadonlyMap<string, string> = new Map(BUNDLED_FOLDERS.flatMap(([folder, stems]) => stems.map((stem) => [stem, folder] as const)));
+export const BUNDLED_ART: ReadonlyMap<string, string> = new Map(
+  Object.entries(BUNDLED_FOLDERS).flatMap(([folder, stems]) => stems.map((stem) => [stem, folder] as const)),
+);
 
 /** Items the base families do not cover, by exact item name. */
 export const NAMED_ART: ReadonlyMap<string, string> = new Map([

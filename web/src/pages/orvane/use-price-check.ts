@@ -1,7 +1,7 @@
 import { useRef } from "react";
 import type { AffixSearch, LedgerDocument } from "./lib/ledger/types";
 import { secondsLeft } from "../../lib/seconds-left";
-import { afterPaint } from "./after-paint";
+import { afterPaint } from "../../lib/after-paint";
 import { useCountdownClock } from "./use-clocks";
 import type { OrvaneBinding } from "./use-orvane";
 

@@ -7,6 +7,7 @@ import "../../../src/pages/orvane/orvane-styles";
 import { invoke, isInsideHost } from "../../../src/host/host";
 import { ItemInspection } from "../../../src/pages/orvane/components/ItemInspection";
 import type { InventoryItem } from "../../../src/pages/orvane/lib/ledger/types";
+import { item } from "../../../src/pages/orvane/testing/ledger-fixtures";
 
 const line = (name: string, values: number[], label: string, priority: number, range?: [number, number]) => ({
   name,
@@ -16,21 +17,12 @@ const line = (name: string, values: number[], label: string, priority: number, r
   ...(range ? { min: range[0], max: range[1] } : {}),
 });
 
-const fixture: InventoryItem = {
-  id: "item-1",
-  hash: "hash-1",
+const fixture: InventoryItem = item({
   name: "Grim Fang",
-  baseCode: "uap",
   sourceId: "zarn:shared",
-  location: "Shared 1 · 1,1",
-  quantity: 1,
-  revision: 1,
-  status: "present",
   firstSeenAt: 0,
   lastSeenAt: 0,
-  aliases: [],
   lastSnapshotId: "s1",
-  identityEvidenceIds: [],
   attributes: { quality: "rare", level: 85, sockets: 1, modifiers: [] },
   raw: {
     base: { name: "Shako" },
@@ -50,7 +42,7 @@ const fixture: InventoryItem = {
       line("poisonresist", [22], "Poison Resist +22%", 3, [10, 30]),
     ],
   },
-};
+});
 
 function Fixture() {
   return (

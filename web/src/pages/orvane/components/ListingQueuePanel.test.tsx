@@ -4,7 +4,8 @@ import type { ManualListingResult, QueuedListing } from "../lib/listings/listing
 import { deferred } from "../testing/deferred";
 import { shownText } from "../testing/shown-text";
 import { fakeListingProvider } from "../testing/fake-listing-provider";
-import { attempt, queuedListing } from "../testing/ledger-fixtures";
+import { attempt } from "../testing/ledger-fixtures";
+import { queuedListing } from "../testing/listing-fixtures";
 import { ListingQueuePanel, type ListingQueuePanelProps } from "./ListingQueuePanel";
 
 afterEach(() => vi.useRealTimers());

@@ -12,7 +12,6 @@ import type {
   RealmKey,
   ValuationJob,
 } from "../lib/ledger/types";
-import type { QueuedListing } from "../lib/listings/listing-queue";
 import { realmKey } from "../lib/ledger/types";
 
 export const sampleRealm = (): RealmKey => ({ ownerId: "demo", account: "sample", seasonId: "14", ladder: true, hardcore: false });
@@ -247,19 +246,5 @@ export function fullDocument(realm: RealmKey = sampleRealm()): LedgerDocument {
     listingSaleUndos: [saleUndo({ realm })],
     snapshots: [snapshot({ realm })],
     history: [{ type: "baseline", itemId: "item-1", at: 1000, detail: "" }],
-  };
-}
-
-export function queuedListing(overrides: Partial<QueuedListing> = {}): QueuedListing {
-  return {
-    id: "entry-1",
-    realm: liveRealm(),
-    input: { itemId: "item-1", revision: 1, amount: 5, currency: "HR", note: "" },
-    itemName: "Harlequin Crest",
-    location: "Shared Stash 1",
-    quantity: 1,
-    state: "queued",
-    queuedAt: 2000,
-    ...overrides,
   };
 }

@@ -67,6 +67,7 @@ describe("corruptionModel", () => {
     ["t51", "map"],
     ["r01", "rune"],
     ["gcv", "gem"],
+    ["scy", "scythe"],
     ["nope", "unknown base"],
     ["constructor", "prototype name"],
   ])("refuses the base %s (%s) as outside the model", (baseCode) => {

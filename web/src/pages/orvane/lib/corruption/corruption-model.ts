@@ -3,6 +3,7 @@
 import { BUILD_SETTINGS } from "@/build-settings";
 import { STAT_RANGE_DATA } from "@/game/tables/stat-ranges.data";
 import { own, typeChain } from "@/game/rules/stat-ranges";
+import { WEAPON_TYPES } from "@/game/market/weapon-groups";
 import type { InventoryItem } from "../ledger/types";
 
 export const CORRUPTION_RULES = Object.freeze({
@@ -34,31 +35,9 @@ export type CorruptionModel =
   | { readonly eligible: true; readonly socketMode: SocketMode; readonly probabilities: CorruptionProbabilities };
 
 export const QUALITIES: ReadonlySet<string> = new Set(["magic", "rare", "crafted", "unique", "set"]);
-export const WEAPONS: ReadonlySet<string> = new Set([
-  "2hcs",
-  "abow",
-  "ajav",
-  "aspe",
-  "axe",
-  "bow",
-  "club",
-  "xbow",
-  "knif",
-  "h2h",
-  "h2h2",
-  "hamm",
-  "jave",
-  "mace",
-  "pole",
-  "scep",
-  "orb",
-  "spea",
-  "staf",
-  "swor",
-  "taxe",
-  "tkni",
-  "wand",
-]);
+/** The corruption rules leave the scythes out of the weapons; every other weapon type of the market is in. */
+const SCYTHE = "sc9";
+export const WEAPONS: ReadonlySet<string> = new Set(WEAPON_TYPES.filter((type) => type !== SCYTHE));
 export const SOCKET_ARMOR: ReadonlySet<string> = new Set(["tors", "helm", "shld"]);
 export const NONSOCKET_EQUIPMENT: ReadonlySet<string> = new Set(["boot", "glov", "belt", "ring", "amul"]);
 

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { ManualListingResult, QueuedListing } from "./listing-queue";
 import { countdownUntil, pendingCount, queueEntryButtons, queuePositions, queueSecondsLeft, shownQueueResult } from "./listing-queue-view";
-import { attempt, queuedListing } from "../../testing/ledger-fixtures";
+import { attempt } from "../../testing/ledger-fixtures";
+import { queuedListing } from "../../testing/listing-fixtures";
 
 const result = (overrides: Partial<ManualListingResult> = {}): ManualListingResult => attempt({ state: "uncertain", ...overrides });
 

@@ -24,6 +24,47 @@ const TORCH_CLASS_KEY = /^item_addclassskills\{\d+\}$/;
 const TORCH_CLASS_NAME = "item_addclassskills";
 const UNKNOWN = "Unknown";
 
+/** What each difference adds to a listing's distance. */
+const PENALTIES = {
+  skillTree: 4,
+  searchedAffixMissing: 4,
+  base: 2,
+  quantity: 2,
+  runeword: 2,
+  identificationUnknown: 0.5,
+  identification: 2,
+  socketContents: 2,
+  torchClass: 4,
+  ethereal: 1.5,
+  corrupted: 1.5,
+  desecrated: 2,
+  sockets: 0.8,
+  corruptions: 1,
+  repeatedKey: 0.5,
+  noAffixes: 1,
+  components: 0.5,
+} as const;
+
+/** The relevance of a roll in the mean roll difference; `weight` takes the first rule that applies. */
+const WEIGHTS = {
+  important: 4,
+  gheedsMagicFind: 4,
+  gheedsReducedPrices: 3,
+  torchVitality: 3,
+  torchEnergy: 2,
+  /** The Hellfire Torch's resistances share this weight, grouped or one by one. */
+  torchResistances: 3,
+  lightRadius: 0.1,
+  other: 1,
+  /** At least this for a roll that the affix search names. */
+  searched: 4,
+} as const;
+
+/** An uncertain roll counts as at least this share of a full difference. */
+const UNCERTAIN_DELTA = 0.5;
+/** A roll difference above this share of the range is a major one. */
+const MAJOR_DELTA = 0.5;
+
 export const WARNINGS = {
   identification: "Identification state was not fully available.",
   repeated: "Repeated modifier keys cannot be paired reliably; all recorded values are shown and do not count as exact matches.",
@@ -154,19 +195,19 @@ function additionalComponents(roll: Roll): string {
 }
 
 function weight(roll: Roll, ownName: string, resistCount: number): number {
-  if (roll.important) return 4;
+  if (roll.important) return WEIGHTS.important;
   if (ownName === GHEEDS_FORTUNE) {
-    if (roll.name === "item_magicbonus") return 4;
-    if (roll.name === "item_reducedprices") return 3;
+    if (roll.name === "item_magicbonus") return WEIGHTS.gheedsMagicFind;
+    if (roll.name === "item_reducedprices") return WEIGHTS.gheedsReducedPrices;
   }
   if (ownName === HELLFIRE_TORCH) {
-    if (roll.name === "vitality") return 3;
-    if (roll.name === "energy") return 2;
-    if (roll.name === ALL_RESIST) return 3;
-    if ((RESISTS as readonly string[]).includes(roll.name)) return 3 / Math.max(1, resistCount);
+    if (roll.name === "vitality") return WEIGHTS.torchVitality;
+    if (roll.name === "energy") return WEIGHTS.torchEnergy;
+    if (roll.name === ALL_RESIST) return WEIGHTS.torchResistances;
+    if ((RESISTS as readonly string[]).includes(roll.name)) return WEIGHTS.torchResistances / Math.max(1, resistCount);
   }
-  if (roll.name === "item_lightradius") return 0.1;
-  return 1;
+  if (roll.name === "item_lightradius") return WEIGHTS.lightRadius;
+  return WEIGHTS.other;
 }
 
 function searched(roll: Roll, affixSearch: AffixSearch): boolean {
@@ -205,7 +246,7 @@ export function compareMarketItems(
     const ownTree = inventorySkillerTree(own);
     const otherTree = inventorySkillerTree(other);
     if (ownTree === null || ownTree !== otherTree) {
-      add("skiller-tree", "Skill tree", skillTreeLabel(ownTree), skillTreeLabel(otherTree), "major", 4, true);
+      add("skiller-tree", "Skill tree", skillTreeLabel(ownTree), skillTreeLabel(otherTree), "major", PENALTIES.skillTree, true);
     }
   }
   if (affixSearch !== undefined) {
@@ -213,32 +254,40 @@ export function compareMarketItems(
     const options = missing.length > 0 ? affixSearchOptions(own) : [];
     for (const key of missing) {
       const label = options.find((option) => option.key === key)?.label ?? key;
-      add(`primary:${key}`, label, "Present", "Missing", "major", 4, true);
+      add(`primary:${key}`, label, "Present", "Missing", "major", PENALTIES.searchedAffixMissing, true);
     }
   }
-  if (own.baseCode !== other.baseCode) add("base", "Base item", own.baseCode, other.baseCode, "major", 2, true);
+  if (own.baseCode !== other.baseCode) add("base", "Base item", own.baseCode, other.baseCode, "major", PENALTIES.base, true);
   if (own.quantity !== other.quantity) {
-    add("quantity", "Quantity", valueText(own.quantity), valueText(other.quantity), "major", 2, true);
+    add("quantity", "Quantity", valueText(own.quantity), valueText(other.quantity), "major", PENALTIES.quantity, true);
   }
   if (isRuneword(own) !== isRuneword(other)) {
-    add("runeword", "Runeword", valueText(isRuneword(own)), valueText(isRuneword(other)), "major", 2, true);
+    add("runeword", "Runeword", valueText(isRuneword(own)), valueText(isRuneword(other)), "major", PENALTIES.runeword, true);
   }
   const ownIdentified = own.raw.is_identified;
   const otherIdentified = other.raw.is_identified;
   if (typeof ownIdentified !== "boolean" || typeof otherIdentified !== "boolean") {
-    add("identified", "Identification state", identifiedText(ownIdentified), identifiedText(otherIdentified), "unknown", 0.5, false);
+    add(
+      "identified",
+      "Identification state",
+      identifiedText(ownIdentified),
+      identifiedText(otherIdentified),
+      "unknown",
+      PENALTIES.identificationUnknown,
+      false,
+    );
     warnings.push(WARNINGS.identification);
   } else if (ownIdentified !== otherIdentified) {
-    add("identified", "Identification state", valueText(ownIdentified), valueText(otherIdentified), "major", 2, true);
+    add("identified", "Identification state", valueText(ownIdentified), valueText(otherIdentified), "major", PENALTIES.identification, true);
   }
   const ownContents = socketContents(own);
   const otherContents = socketContents(other);
   if (ownContents === null || otherContents === null) {
     const text = (contents: string[] | null) => (contents === null ? UNKNOWN : contents.join(", "));
-    add("socket-contents", "Socket contents", text(ownContents), text(otherContents), "unknown", 2, true);
+    add("socket-contents", "Socket contents", text(ownContents), text(otherContents), "unknown", PENALTIES.socketContents, true);
   } else if (JSON.stringify(ownContents) !== JSON.stringify(otherContents)) {
     const text = (contents: string[]) => (contents.length === 0 ? "Empty" : contents.join(", "));
-    add("socket-contents", "Socket contents", text(ownContents), text(otherContents), "major", 2, true);
+    add("socket-contents", "Socket contents", text(ownContents), text(otherContents), "major", PENALTIES.socketContents, true);
   }
   const ownName = normalizeText(own.name);
   if (ownName === HELLFIRE_TORCH) {
@@ -246,14 +295,14 @@ export function compareMarketItems(
     const otherClass = torchClass(otherRolls);
     if (ownClass === null || otherClass === null || ownClass !== otherClass) {
       const impact = ownClass === null || otherClass === null ? "unknown" : "major";
-      add("torch-class", "Torch class", valueText(ownClass), valueText(otherClass), impact, 4, true);
+      add("torch-class", "Torch class", valueText(ownClass), valueText(otherClass), impact, PENALTIES.torchClass, true);
     }
   }
   const attributeChecks = [
-    ["ethereal", "Ethereal", 1.5, own.attributes.ethereal, other.attributes.ethereal],
-    ["corrupted", "Corrupted", 1.5, own.attributes.corrupted, other.attributes.corrupted],
-    ["desecrated", "Desecrated", 2, own.attributes.desecration, other.attributes.desecration],
-    ["sockets", "Sockets", 0.8, own.attributes.sockets, other.attributes.sockets],
+    ["ethereal", "Ethereal", PENALTIES.ethereal, own.attributes.ethereal, other.attributes.ethereal],
+    ["corrupted", "Corrupted", PENALTIES.corrupted, own.attributes.corrupted, other.attributes.corrupted],
+    ["desecrated", "Desecrated", PENALTIES.desecrated, own.attributes.desecration, other.attributes.desecration],
+    ["sockets", "Sockets", PENALTIES.sockets, own.attributes.sockets, other.attributes.sockets],
   ] as const;
   for (const [key, label, penalty, ownValue, otherValue] of attributeChecks) {
     const absent = ownValue === undefined || otherValue === undefined;
@@ -265,7 +314,7 @@ export function compareMarketItems(
   const otherCorruptions = [...(other.attributes.corruptionRolls ?? [])].sort();
   if (JSON.stringify(ownCorruptions) !== JSON.stringify(otherCorruptions)) {
     const text = (names: string[]) => (names.length === 0 ? "None recorded" : names.join(", "));
-    add("corruptions", "Corruption modifiers", text(ownCorruptions), text(otherCorruptions), "major", 1, false);
+    add("corruptions", "Corruption modifiers", text(ownCorruptions), text(otherCorruptions), "major", PENALTIES.corruptions, false);
   }
 
   const repeated = [...new Set([...repeatedKeys(ownRolls), ...repeatedKeys(otherRolls)])].sort();
@@ -273,7 +322,7 @@ export function compareMarketItems(
     const ownOfKey = ownRolls.filter((roll) => roll.key === key);
     const otherOfKey = otherRolls.filter((roll) => roll.key === key);
     const label = (ownOfKey[0] ?? otherOfKey[0])!.label;
-    add(`duplicate:${key}`, label, rollValuesText(ownOfKey), rollValuesText(otherOfKey), "unknown", 0.5, false);
+    add(`duplicate:${key}`, label, rollValuesText(ownOfKey), rollValuesText(otherOfKey), "unknown", PENALTIES.repeatedKey, false);
     warnings.push(WARNINGS.repeated);
   }
 
@@ -289,7 +338,7 @@ export function compareMarketItems(
   const keys = [...new Set([...ownMap.keys(), ...otherMap.keys()])].sort();
   const resistCount = RESISTS.filter((key) => ownMap.has(key) || otherMap.has(key)).length;
   if (keys.length === 0 && repeated.length === 0) {
-    add("affixes", "Affix values", "Unavailable", "Unavailable", "unknown", 1, false);
+    add("affixes", "Affix values", "Unavailable", "Unavailable", "unknown", PENALTIES.noAffixes, false);
     warnings.push(WARNINGS.noAffixes);
   }
 
@@ -301,11 +350,11 @@ export function compareMarketItems(
     const roll = (left ?? right)!;
     if (left !== undefined && right !== undefined && additionalComponents(left) !== additionalComponents(right)) {
       const text = (side: Roll) => (side.observedValues.length === 0 ? UNKNOWN : side.observedValues.join(" / "));
-      add(`${key}:components`, `${roll.label} (complete values)`, text(left), text(right), "unknown", 0.5, false);
+      add(`${key}:components`, `${roll.label} (complete values)`, text(left), text(right), "unknown", PENALTIES.components, false);
       warnings.push(WARNINGS.components);
     }
     let relevance = weight(roll, ownName, resistCount);
-    if (affixSearch !== undefined && searched(roll, affixSearch)) relevance = Math.max(4, relevance);
+    if (affixSearch !== undefined && searched(roll, affixSearch)) relevance = Math.max(WEIGHTS.searched, relevance);
     totalWeight += relevance;
 
     const uncertain = left === undefined || right === undefined || left.uncertain || right.uncertain || left.value === null || right.value === null;
@@ -318,9 +367,9 @@ export function compareMarketItems(
     const high = Math.max(...bounded.map((side) => side.max!));
     const width = bounded.length > 0 && !rangeUnverified && high > low ? high - low : Math.max(1, Math.abs(ownValue ?? 0), Math.abs(otherValue ?? 0));
     const delta = missing ? 1 : Math.min(1, Math.abs(ownValue - otherValue) / width);
-    rollDistance += relevance * Math.max(delta, uncertain ? 0.5 : 0);
+    rollDistance += relevance * Math.max(delta, uncertain ? UNCERTAIN_DELTA : 0);
     if (uncertain || rangeUnverified || ownValue !== otherValue) {
-      const impact: Impact = uncertain || rangeUnverified ? "unknown" : roll.important || delta > 0.5 ? "major" : "minor";
+      const impact: Impact = uncertain || rangeUnverified ? "unknown" : roll.important || delta > MAJOR_DELTA ? "major" : "minor";
       found.push({ key, label: cut(roll.label), own: valueText(ownValue), other: valueText(otherValue), impact });
     }
     if (uncertain) warnings.push(WARNINGS.uncertain);

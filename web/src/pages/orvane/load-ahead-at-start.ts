@@ -1,5 +1,6 @@
-// Imported first by the page's entry: the ledger the workspace opens with is asked for once the few
-// modules that name it are evaluated, before React and the workspace's own.
+// The page's entry imports this first: the ledger the workspace opens with is loaded ahead (see
+// lib/ledger/load-ahead.ts) once the few modules that name it are evaluated, before React and the
+// workspace's own.
 import { isInsideHost } from "../../host/host";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
 import { initialRealm } from "./lib/inventory/local-realm";
