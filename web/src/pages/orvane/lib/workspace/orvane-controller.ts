@@ -18,8 +18,14 @@ export const ITEM_GONE = "Item no longer exists";
 /** Called once the jobs of an operation are in the ledger, before the runner prices them. */
 export type OnQueued = () => Promise<void>;
 
+/**
+ * OnQueued of the start-up, once its recovery is in the ledger: resuming tells whether jobs left by
+ * an earlier run are priced now, a check like one the user started, which the start-up then waits for.
+ */
+export type OnRecovered = (resuming: boolean) => Promise<void>;
+
 export interface OrvaneController {
-  initialize(onQueued?: OnQueued): Promise<void>;
+  initialize(onRecovered?: OnRecovered): Promise<void>;
   importSnapshot(snapshot: InventorySnapshot): Promise<void>;
   price(itemIds: readonly string[], onQueued?: OnQueued, affixSearch?: AffixSearch): Promise<void>;
   cancel(jobIds: readonly string[]): Promise<void>;
@@ -52,7 +58,7 @@ export function createOrvaneController(
   }
 
   return {
-    async initialize(onQueued) {
+    async initialize(onRecovered) {
       worker.stop();
       // A start-up that is cleaned up and started again wakes only the runner it made itself.
       const runner = createValuationWorker({ repository, provider: priceProvider, onSettled });
@@ -63,7 +69,8 @@ export function createOrvaneController(
         const leftover = (await repository.readJobs(realm)).filter((job) => job.state === "queued" || job.state === "running");
         if (leftover.length > 0) await repository.cancel(leftover.map((job) => job.id));
       }
-      await onQueued?.();
+      const resuming = sampleMode && (await repository.readJobs(realm)).some((job) => job.state === "queued");
+      await onRecovered?.(resuming);
       if (sampleMode) await runner.wake(realm);
     },
 
