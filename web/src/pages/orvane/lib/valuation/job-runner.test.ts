@@ -265,6 +265,25 @@ describe("the valuation job runner", () => {
     expect(await states()).toEqual({ j0: ["queued", undefined] });
   });
 
+  it("leaves the jobs of a settlement its stop interrupted running for the recovery asked for at the stop, cancelling none", async () => {
+    const { repository, enqueue, states } = await setup(3);
+    await enqueue([0, 1, 2]);
+    const run = scripted();
+    let recovery: Promise<void> | undefined;
+    // Asked by the settlement's transaction of each result: at the first, the page stops the runner and starts its successor.
+    run.provider.canSettle = () => {
+      if (recovery === undefined) {
+        worker.stop();
+        recovery = repository.recover();
+      }
+      return true;
+    };
+    const worker = createValuationWorker({ repository, provider: run.provider });
+    await worker.wake(realm);
+    await recovery;
+    expect(await states()).toEqual({ j0: ["queued", undefined], j1: ["queued", undefined], j2: ["queued", undefined] });
+  });
+
   it("cancels a result the provider no longer lets it save", async () => {
     const { repository, enqueue, states } = await setup(1);
     await enqueue([0]);

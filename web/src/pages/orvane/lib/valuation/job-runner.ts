@@ -129,32 +129,41 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
   const currentTest = (job: ValuationJob, signal: AbortSignal) => () =>
     !stopped && !signal.aborted && !cancelledJobs.has(job.id) && (provider.canSettle?.(job.request) ?? true);
 
-  /** Saves a settlement while the job is still wanted; a refused one leaves the job cancelled. */
+  /**
+   * Saves a settlement while the job is still wanted; a refused one leaves the job cancelled, unless
+   * the runner was stopped: then the job stays running for its successor's recovery.
+   */
   async function guardedSettle(job: ValuationJob, settlement: Settlement, signal: AbortSignal): Promise<void> {
     const isCurrent = currentTest(job, signal);
     try {
       await repository.settle(job.id, settlement, isCurrent);
     } catch (failure) {
       if (isCurrent()) throw failure;
-      await repository.cancel([job.id]);
+      if (!stopped) await repository.cancel([job.id]);
     }
   }
 
   /**
    * Settles a batch's jobs in order, each through its guard, in one transaction rather than one
    * each, since every settlement saves the whole ledger; when that transaction fails, one by one.
+   * A stopped runner asks for no further transaction: its successor's recovery, asked for after the
+   * stop, then runs after the last one it asked for and finds the jobs it left as they were.
    */
   async function settleAll(settlements: readonly [ValuationJob, Settlement][], signal: AbortSignal): Promise<void> {
+    if (stopped) return;
     if (settlements.length > 1) {
       const refused = await repository
         .settleMany(settlements.map(([job, settlement]) => ({ jobId: job.id, settlement, isCurrent: currentTest(job, signal) })))
         .catch(() => undefined);
       if (refused !== undefined) {
-        if (refused.length > 0) await repository.cancel(refused);
+        if (refused.length > 0 && !stopped) await repository.cancel(refused);
         return;
       }
     }
-    for (const [job, settlement] of settlements) await guardedSettle(job, settlement, signal);
+    for (const [job, settlement] of settlements) {
+      if (stopped) return;
+      await guardedSettle(job, settlement, signal);
+    }
   }
 
   /** A selected check that ends early settles every job of its selection still waiting, whenever it joined. */
@@ -163,7 +172,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
     if (selection === undefined) return;
     const ledger = await repository.readDocument();
     const waiting = ledger.jobs.filter((job) => job.state === "queued" && selection.has(job.id)).map((job) => job.id);
-    if (waiting.length > 0) await repository.cancel(waiting);
+    if (waiting.length > 0 && !stopped) await repository.cancel(waiting);
   }
 
   async function price(jobs: ValuationJob[], signal: AbortSignal): Promise<PriceOutcome> {

@@ -197,6 +197,34 @@ describe("start-up", () => {
     expect(live.provider.price).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ["a new controller", false],
+    ["the same controller started again", true],
+  ])("has %s price again, once each, the jobs whose settlement its stop interrupted", async (_name, same) => {
+    const items = [unique("a"), unique("b"), unique("c")];
+    const replace: { initialize?: Promise<void> } = {};
+    let stopping = true;
+    const provider: PriceProvider = {
+      price: async (requests) => new Map(requests.map((request) => [request.jobId, demoEstimate({ fetchedAt: Date.now() })])),
+      // Asked by the settlement's transaction of each job's result: at the first, the page replaces the controller.
+      canSettle: () => {
+        if (stopping) {
+          stopping = false;
+          first.controller.stop();
+          replace.initialize = (same ? first.controller : createOrvaneController(first.repository, sampleRealm(), provider)).initialize();
+        }
+        return true;
+      },
+    };
+    const first = await setup(items, sampleRealm(), "local", provider);
+    await first.controller.initialize();
+    await first.controller.price(items.map((item) => first.id(item.hash)));
+    await replace.initialize;
+    const ledger = await first.repository.readDocument();
+    expect(ledger.jobs.map((job) => job.state)).toEqual(["succeeded", "succeeded", "succeeded"]);
+    expect(ledger.valuations.map((entry) => entry.jobId).sort()).toEqual(ledger.jobs.map((job) => job.id).sort());
+  });
+
   it("works again after a stop, and a stopped runner prices nothing", async () => {
     const { repository, controller, id } = await setup([unique("a")]);
     await controller.initialize();

@@ -63,6 +63,9 @@ export function createOrvaneController(
       // A start-up that is cleaned up and started again wakes only the runner it made itself.
       const runner = createValuationWorker({ repository, provider: priceProvider, onSettled });
       worker = runner;
+      // The runner replaced asks for no transaction after its stop, and this controller's repository
+      // is the realm's one, the one of the controller it may replace: the recovery waits in its queue
+      // until the settlement the stop interrupted has ended, and then finds its jobs still running.
       await repository.recover();
       if (!sampleMode) {
         // Live checks left by an earlier run are never sent again.
