@@ -203,6 +203,19 @@ describe("the repository's frame", () => {
     ]);
   });
 
+  it("recovers the running jobs it is given alone, with nothing else of the ledger", async () => {
+    const store = new MemoryStore();
+    const ledger = emptyDocument(realm);
+    ledger.jobs = [job({ state: "running" }), job({ id: "j2", state: "running" }), job({ id: "j3", state: "succeeded" })];
+    ledger.attempts = [attempt({ realm })];
+    await store.save(key, 0, ledger);
+    const repository = createRepository(store, realm);
+    await repository.recoverJobs(["job-1", "j3"]);
+    const after = await repository.readDocument();
+    expect(after.jobs.map((j) => j.state)).toEqual(["queued", "running", "succeeded"]);
+    expect(after.attempts.map((a) => a.state)).toEqual(["submitting"]);
+  });
+
   it("raises the threshold version at every change", async () => {
     const { repository } = await seededRepository();
     await repository.setThreshold({ value: 0.2, currency: "WSS" });

@@ -26,7 +26,7 @@ import type {
   ValuationJob,
 } from "./types";
 import { realmKey } from "./types";
-import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, claimBatches, enqueueJobs, settleJob, settleJobs } from "./valuation-jobs";
+import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, claimBatches, enqueueJobs, requeueRunning, settleJob, settleJobs } from "./valuation-jobs";
 
 export type IsCurrent = () => boolean;
 
@@ -56,6 +56,11 @@ export interface OrvaneRepository {
   readJobs(owner: RealmKey): Promise<ValuationJob[]>;
   readAlerts(owner: RealmKey): Promise<AlertRecord[]>;
   recover(): Promise<void>;
+  /**
+   * The recovery's step for jobs alone, those of jobIds still running: back to queued. For jobs
+   * that no pass holds any more, a pass that ended without settling them; listing records are left alone.
+   */
+  recoverJobs(jobIds: readonly string[]): Promise<void>;
   setThreshold(threshold: Pick<Threshold, "value" | "currency">): Promise<void>;
   commitSnapshot(snapshot: InventorySnapshot, result: ReconcileResult, isCurrent?: IsCurrent): Promise<void>;
   enqueue(requests: readonly PriceRequest[]): Promise<ValuationJob[]>;
@@ -244,7 +249,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     readAlerts: (owner) => readOwned(owner, (ledger) => ledger.alerts),
     recover: () =>
       change((ledger) => {
-        for (const job of ledger.jobs) if (job.state === "running") job.state = "queued";
+        requeueRunning(ledger);
         for (const attempt of ledger.attempts) {
           if (attempt.state === "submitting") Object.assign(attempt, { state: "uncertain", error: LISTING_RECOVERED_ERROR });
         }
@@ -252,6 +257,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
           if (action.state === "submitting") Object.assign(action, { state: "uncertain", error: ACTION_RECOVERED_ERROR });
         }
       }),
+    recoverJobs: (jobIds) => change((ledger) => requeueRunning(ledger, new Set(jobIds))),
     setThreshold: ({ value, currency }) =>
       change((ledger) => {
         ledger.threshold = parseRecord(thresholdSchema, { value, currency, version: ledger.threshold.version + 1 });

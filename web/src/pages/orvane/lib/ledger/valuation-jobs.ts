@@ -137,6 +137,11 @@ export function settleJob(ledger: LedgerDocument, jobId: string, settlement: Set
   settleJobs(ledger, [{ jobId, settlement }]);
 }
 
+/** The recovery of jobs left running, back to queued with nothing else of them changed: every such job, or those of ids alone. */
+export function requeueRunning(ledger: LedgerDocument, ids?: ReadonlySet<string>): void {
+  for (const job of ledger.jobs) if (job.state === "running" && (ids === undefined || ids.has(job.id))) job.state = "queued";
+}
+
 export function cancelJobs(ledger: LedgerDocument, jobIds: readonly string[]): void {
   const ids = new Set(jobIds);
   for (const job of ledger.jobs) if (ids.has(job.id) && isActiveJob(job)) job.state = "cancelled";

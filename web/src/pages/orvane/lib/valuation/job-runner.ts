@@ -27,6 +27,8 @@ export interface ValuationWorker {
   wake(realm: RealmKey, jobIds?: readonly string[]): Promise<void>;
   cancel(jobIds: readonly string[]): Promise<void>;
   stop(): void;
+  /** Whether the pass under way claimed the job: only such a pass settles a running job. */
+  holds(jobId: string): boolean;
 }
 
 type Repository = Pick<OrvaneRepository, "claimBatch" | "claimBatches" | "readDocument" | "settle" | "settleMany" | "cancel">;
@@ -124,6 +126,8 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
   let batchAbort: AbortController | undefined;
   let selectedJobs: Set<string> | undefined;
   const cancelledJobs = new Set<string>();
+  /** The jobs claimed by the pass under way. */
+  const claimedJobs = new Set<string>();
 
   /** The settling guard: whether a result for the job may still be saved. */
   const currentTest = (job: ValuationJob, signal: AbortSignal) => () =>
@@ -240,6 +244,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
 
   async function batch(realm: RealmKey): Promise<BatchOutcome> {
     const claimed = await repository.claimBatch(realm, CLAIM_SIZE, selectedJobs);
+    for (const job of claimed) claimedJobs.add(job.id);
     if (claimed.length === 0 || stopped) return "leave";
     const abort = new AbortController();
     batchAbort = abort;
@@ -260,6 +265,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
           const more = await repository.claimBatch(realm, CLAIM_SIZE, collected);
           if (more.length === 0) break;
           for (const job of more) {
+            claimedJobs.add(job.id);
             jobs.push(job);
             collected.delete(job.id);
           }
@@ -324,6 +330,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
    */
   async function share(realm: RealmKey): Promise<BatchOutcome> {
     const batches = await repository.claimBatches(realm, CLAIM_SIZE, CLAIMS_PER_TRANSACTION);
+    for (const jobs of batches) for (const job of jobs) claimedJobs.add(job.id);
     if (batches.length === 0 || stopped) return "leave";
     const abort = new AbortController();
     batchAbort = abort;
@@ -373,6 +380,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
         selectedJobs = jobIds === undefined ? undefined : new Set(jobIds);
         flight = pass(realm).finally(() => {
           flight = undefined;
+          claimedJobs.clear();
         });
         return flight;
       }
@@ -388,5 +396,6 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
       stopped = true;
       batchAbort?.abort();
     },
+    holds: (jobId) => claimedJobs.has(jobId),
   };
 }

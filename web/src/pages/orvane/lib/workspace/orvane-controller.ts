@@ -116,6 +116,11 @@ export function createOrvaneController(
           };
         }),
       );
+      // A job still running that no pass holds was left by a pass that could not save its settlement
+      // (a full disk, the store's size limit): it answers this check as the equal active job, so it
+      // is recovered first, or the check would wait for a pass that never comes.
+      const stranded = jobs.filter((job) => job.state === "running" && !worker.holds(job.id)).map((job) => job.id);
+      if (stranded.length > 0) await repository.recoverJobs(stranded);
       await onQueued?.();
       await worker.wake(realm, livePricing ? jobs.map((job) => job.id) : undefined);
     },
