@@ -4,7 +4,7 @@ import { createValuationWorker } from "./job-runner";
 import { ESTIMATE_TTL_MS, latestEstimate } from "../ledger/saved-estimates";
 import { demoEstimate, job, liveRealm, marketEstimate, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
-import type { PriceConfig, PriceEstimate, PriceProvider, PriceRequest } from "../ledger/types";
+import type { Draft, PriceConfig, PriceEstimate, PriceProvider, PriceRequest } from "../ledger/types";
 import { PartialPriceError, realmKey } from "../ledger/types";
 
 const realm = sampleRealm();
@@ -298,7 +298,7 @@ describe("the valuation job runner", () => {
     await enqueue([0]);
     const run = scripted(async (requests) => {
       const stored = (await store.load(ledger.realmKey))!;
-      (stored.document as typeof ledger).inventory.items[0]!.revision = 2;
+      (stored.document as Draft<typeof ledger>).inventory.items[0]!.revision = 2;
       await store.save(ledger.realmKey, stored.revision, stored.document);
       return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
     });

@@ -72,7 +72,7 @@ const lookupsByDocument = new WeakMap<LedgerDocument, Lookups>();
 function lookupsOf(ledger: LedgerDocument): Lookups {
   let lookups = lookupsByDocument.get(ledger);
   if (lookups === undefined) {
-    const valuations = new Map<string, LedgerDocument["valuations"]>();
+    const valuations = new Map<string, LedgerDocument["valuations"][number][]>();
     for (const entry of ledger.valuations) {
       const key = revisionKey(entry.itemId, entry.revision);
       const entries = valuations.get(key);
