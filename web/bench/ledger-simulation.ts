@@ -2,7 +2,8 @@ import { keepEvidenceOnce } from "../src/pages/orvane/lib/ledger/ledger-compacti
 import { reconcileSnapshot } from "../src/pages/orvane/lib/inventory/reconcile";
 import { emptyDocument } from "../src/pages/orvane/lib/ledger/repository";
 import { commitSnapshot } from "../src/pages/orvane/lib/ledger/snapshot-commit";
-import type { LedgerDocument, PriceEstimate, RealmKey } from "../src/pages/orvane/lib/ledger/types";
+import type { WorkingLedger } from "../src/pages/orvane/lib/ledger/document-check";
+import type { PriceEstimate, RealmKey } from "../src/pages/orvane/lib/ledger/types";
 import { realmKey } from "../src/pages/orvane/lib/ledger/types";
 import { claimBatch, enqueueJobs, settleJob } from "../src/pages/orvane/lib/ledger/valuation-jobs";
 import { benchRealm, stashItem, stashSnapshot } from "./stash-fixtures";
@@ -93,11 +94,11 @@ export function marketEstimate(fetchedAt: number): PriceEstimate {
  */
 export function simulateLedger(
   days: number,
-  afterDay: (day: number, ledger: LedgerDocument) => LedgerDocument | void = () => undefined,
+  afterDay: (day: number, ledger: WorkingLedger) => WorkingLedger | void = () => undefined,
   realm: RealmKey = benchRealm,
-): LedgerDocument {
+): WorkingLedger {
   const context = { realm, key: realmKey(realm) };
-  let ledger = emptyDocument(realm);
+  let ledger: WorkingLedger = emptyDocument(realm);
   let stash = Array.from({ length: STASH_ITEMS }, (_, i) => stashItem(i));
   let nextIndex = STASH_ITEMS;
   let snapshotCount = 0;

@@ -1,9 +1,5 @@
 import { cleanup } from "@testing-library/react";
 import { afterEach, vi } from "vitest";
-import { freezeListsToo } from "./pages/orvane/lib/ledger/frozen-document";
-
-// Every shared ledger frozen whole, lists too, so that a change to one fails the test that makes it.
-freezeListsToo();
 
 // No test may reach a native host; a test that wants an answer from it sets one on the mock.
 vi.mock("./host/host");

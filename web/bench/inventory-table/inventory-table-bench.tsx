@@ -6,7 +6,7 @@ import { createRoot } from "react-dom/client";
 import { InventoryTable } from "../../src/pages/orvane/components/InventoryTable";
 import { filterInventory, DEFAULT_INVENTORY_FILTERS } from "../../src/pages/orvane/lib/workspace/inventory-filters";
 import { emptyDocument } from "../../src/pages/orvane/lib/ledger/repository";
-import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../../src/pages/orvane/lib/ledger/types";
+import type { Draft, InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../../src/pages/orvane/lib/ledger/types";
 import { item } from "../../src/pages/orvane/testing/ledger-fixtures";
 
 const ROWS = 2000;
@@ -26,9 +26,9 @@ function ledger(now: number): LedgerDocument {
   const ledgerDocument = emptyDocument(realm);
   ledgerDocument.inventory.sources = [{ id: "shared:1", status: "fresh", observedAt: now }];
   ledgerDocument.inventory.sourceWatermarks = { "shared:1": now };
-  const items: InventoryItem[] = [];
-  const jobs: ValuationJob[] = [];
-  const valuations: LedgerDocument["valuations"] = [];
+  const items: Draft<InventoryItem>[] = [];
+  const jobs: Draft<ValuationJob>[] = [];
+  const valuations: Draft<LedgerDocument>["valuations"] = [];
   for (let i = 0; i < ROWS; i += 1) {
     const [name, baseCode, quality] = BASES[i % BASES.length]!;
     items.push(
@@ -48,7 +48,7 @@ function ledger(now: number): LedgerDocument {
   for (let day = DAYS; day >= 1; day -= 1) {
     for (let i = 0; i < ROWS; i += 1) {
       const id = `job-${day}-${i}`;
-      const estimate: PriceEstimate = {
+      const estimate: Draft<PriceEstimate> = {
         status: "priced",
         low: 0.1 + (i % 9) / 10,
         high: 0.2 + (i % 9) / 10,

@@ -5,7 +5,7 @@ import { STORAGE_CONFLICT } from "../../host/failure-texts";
 import { createNativeManualIntegration } from "./lib/connection/native-manual";
 import { MemoryStore } from "./lib/ledger/memory-repository";
 import { createRepository, LISTING_RECOVERED_ERROR } from "./lib/ledger/repository";
-import { realmKey } from "./lib/ledger/types";
+import { realmKey, type RealmKey } from "./lib/ledger/types";
 import { deferred, type Deferred } from "./testing/deferred";
 import { fakeConnection } from "./testing/fake-connection";
 import { fakeListingProvider } from "./testing/fake-listing-provider";
@@ -32,9 +32,9 @@ class HostStore extends MemoryStore {
 }
 
 const { store } = vi.hoisted(() => ({ store: { current: undefined as HostStore | undefined } }));
-vi.mock("./lib/ledger/native-repository", async () => {
-  const { createRepository } = await import("./lib/ledger/repository");
-  return { openOrvaneRepository: (realm: Parameters<typeof createRepository>[1]) => createRepository(store.current!, realm) };
+vi.mock("./lib/ledger/native-repository", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./lib/ledger/native-repository")>();
+  return { ...actual, openOrvaneRepository: (realm: RealmKey) => actual.sharedRepository(store.current!, realm) };
 });
 
 const realm = liveRealm();

@@ -6,7 +6,6 @@ import type { ManualView } from "./lib/connection/manual-core";
 import type { ManualIntegration } from "./lib/connection/manual-integration";
 import { createNativeManualIntegration } from "./lib/connection/native-manual";
 import { openOrvaneRepository } from "./lib/ledger/native-repository";
-import type { OrvaneRepository } from "./lib/ledger/repository";
 import { realmKey } from "./lib/ledger/types";
 import { OrvanePage } from "./OrvanePage";
 
@@ -30,23 +29,17 @@ export function OrvaneApp() {
   const view = useLiveView(connection);
   const realm = view?.realm ?? null;
 
-  // One repository per realm key for the root's life: the workspace's transactions of a realm, the
-  // start-up's recovery among them, queue behind those of the page and providers before it instead
-  // of racing them to the store, where one of two loses the compare-and-swap.
-  const [repositories] = useState(() => new Map<string, OrvaneRepository>());
-
-  // The providers are made anew for every realm object the connection publishes, even one that repeats the last.
+  // The providers are made anew for every realm object the connection publishes, even one that
+  // repeats the last; the realm's repository is the page's one for its key.
   const live = useMemo(() => {
     if (!connection || !realm) return null;
-    const key = realmKey(realm);
-    const repository = repositories.get(key) ?? openOrvaneRepository(realm);
-    repositories.set(key, repository);
+    const repository = openOrvaneRepository(realm);
     return {
       repository,
       provider: connection.createPriceProvider(realm, repository),
       listingProvider: connection.createListingProvider(realm, repository),
     };
-  }, [connection, realm, repositories]);
+  }, [connection, realm]);
 
   useEffect(() => () => connection?.signOut(), [connection]);
 

@@ -7,7 +7,7 @@ import { deferred } from "./testing/deferred";
 import { fakeListingProvider } from "./testing/fake-listing-provider";
 import { shownText } from "./testing/shown-text";
 import { alert, attempt, demoEstimate, fullDocument, item, liveRealm, sampleRealm, snapshot } from "./testing/ledger-fixtures";
-import type { LedgerDocument, RealmKey } from "./lib/ledger/types";
+import type { Draft, LedgerDocument, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
 import { OrvanePage, type OrvanePageProps } from "./OrvanePage";
 
@@ -15,7 +15,7 @@ vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));
 
 const NOW = 50_000_000;
 
-async function ledgerStore(realm: RealmKey, change: (ledger: LedgerDocument) => void = () => undefined) {
+async function ledgerStore(realm: RealmKey, change: (ledger: Draft<LedgerDocument>) => void = () => undefined) {
   const store = new MemoryStore();
   const ledger = fullDocument(realm);
   change(ledger);
@@ -142,7 +142,7 @@ describe("OrvanePage", () => {
     fireEvent.click(screen.getByRole("button", { name: "Select visible" }));
     expect(screen.getByText("2 selected")).toBeTruthy();
     const stored = (await store.load(realmKey(sampleRealm())))!;
-    const ledger = stored.document as LedgerDocument;
+    const ledger = stored.document as Draft<LedgerDocument>;
     ledger.inventory.items[1]!.status = "absent";
     await store.save(realmKey(sampleRealm()), stored.revision, ledger);
     rerender(<OrvanePage repository={repository} refreshVersion={1} />);

@@ -141,9 +141,8 @@ function RealmWorkspace({
   marketCooldownUntil = 0,
 }: RealmWorkspaceProps) {
   const ownerKey = realmKey(owner);
-  // Made once for the owner, and again only when the given repository changes: a new one starts a new controller.
-  // eslint-disable-next-line react-hooks/exhaustive-deps -- the key covers every field of the owner
-  const repository = useMemo(() => givenRepository ?? openOrvaneRepository(owner), [givenRepository, ownerKey]);
+  // The owner's one repository, the same object at every render: a new one starts a new controller.
+  const repository = givenRepository ?? openOrvaneRepository(owner);
   const binding = useOrvane(repository, owner, provider, mode);
   const { ledger, error, busy, controller, run, reload } = binding;
   const local = mode === "local";

@@ -64,6 +64,29 @@ describe("useOrvane", () => {
     expect(result.current.busy).toBe(false);
   });
 
+  it("counts a check left by an earlier run as busy while the start prices it, and a start with nothing left as not", async () => {
+    const { repository, realm, itemId } = await seeded();
+    const idle: boolean[] = [];
+    const plain = renderHook(() => {
+      const binding = useOrvane(repository, realm);
+      idle.push(binding.busy);
+      return binding;
+    });
+    await waitFor(() => expect(plain.result.current.ledger).toBeDefined());
+    plain.unmount();
+    expect(idle).not.toContain(true);
+
+    await repository.enqueue([{ jobId: "left", realm, itemId, revision: 1, config: { source: "sample", window: "current-season" } }]);
+    const gated = gatedProvider();
+    const { result } = bind({ repository, realm, provider: gated.provider });
+    await waitFor(() => expect(gated.provider.price).toHaveBeenCalled());
+    expect(jobStates(result.current)).toEqual(["queued"]);
+    expect(result.current.busy).toBe(true);
+    gated.release();
+    await waitFor(() => expect(jobStates(result.current)).toEqual(["succeeded"]));
+    expect(result.current.busy).toBe(false);
+  });
+
   it("stays busy for the whole price check and shows the queued job before its result", async () => {
     const { repository, realm, itemId } = await seeded();
     const gated = gatedProvider();

@@ -49,18 +49,23 @@ export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provide
     let current = true;
     active.current = controller;
     setView({ owner: controller, error: "", pending: 0 });
-    const store = (ledger: LedgerDocument) => {
-      if (current) update((record) => ({ ...record, ledger }));
+    // A check left by an earlier run and priced now keeps the page busy as one the user started, until its results are shown.
+    let resumed = 0;
+    const store = (ledger: LedgerDocument, pending = 0) => {
+      if (current) update((record) => ({ ...record, ledger, pending: Math.max(0, record.pending + pending) }));
     };
     controller
-      .initialize(async () => {
-        if (current) store(await repository.readDocument());
+      .initialize(async (resuming) => {
+        if (!current) return;
+        const ledger = await repository.readDocument();
+        resumed = resuming ? 1 : 0;
+        store(ledger, resumed);
       })
       .then(async () => {
-        if (current) store(await repository.readDocument());
+        if (current) store(await repository.readDocument(), -resumed);
       })
       .catch((failure: unknown) => {
-        if (current) update((record) => ({ ...record, error: errorText(failure) }));
+        if (current) update((record) => ({ ...record, error: errorText(failure), pending: Math.max(0, record.pending - resumed) }));
       });
     return () => {
       current = false;

@@ -7,7 +7,7 @@ import { orvaneLoad } from "../../../src/host/host-commands";
 import type { LedgerDocument } from "../../../src/pages/orvane/lib/ledger/types";
 import { realmKey } from "../../../src/pages/orvane/lib/ledger/types";
 import { screenshot } from "./host-tools";
-import { chooseFile, enabledButton, press, shown, waitFor } from "./page";
+import { chooseFile, disabledButton, enabledButton, press, shown, waitFor } from "./page";
 import { noErrorBanner } from "./recovery-road";
 import { READY, statusLine, WORKING } from "./stash-bench";
 import { fullStashFile, STASH_REALM } from "./stash-file";
@@ -70,6 +70,15 @@ export function stashCheckRecoveredRoad(): Step[] {
       async () => {
         await shown(STASH_SHOWN, undefined, LONG_WAIT_MS);
         await shown(`${CHECKED_ITEMS} of ${CHECKED_ITEMS} items`, undefined, LONG_WAIT_MS);
+      },
+    ],
+    [
+      "the interrupted check working as one the user started",
+      async () => {
+        // Priced again at the start, it keeps the page busy: no import can race its settlements.
+        await waitFor("the working status while the interrupted check runs", () => statusLine() === WORKING);
+        await disabledButton("Import snapshot");
+        await screenshot("program-stash-check-resumed");
       },
     ],
     [

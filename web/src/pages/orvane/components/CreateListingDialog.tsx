@@ -35,9 +35,9 @@ export interface CreateListingDialogProps {
   realm: RealmKey;
   estimate: PriceEstimate;
   provider: Pick<ManualListingProvider, "enqueue" | "check" | "getReceipt" | "saveReceipt">;
-  attempts: ListingIntent[];
-  listingActions?: ListingAction[];
-  listingSaleUndos?: ListingSaleUndo[];
+  attempts: readonly ListingIntent[];
+  listingActions?: readonly ListingAction[];
+  listingSaleUndos?: readonly ListingSaleUndo[];
   queued?: boolean;
   onChanged: () => Promise<unknown>;
   onClose: () => void;

@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyDocument } from "../lib/ledger/repository";
 import { attempt, demoEstimate, item, marketEstimate, sampleRealm } from "../testing/ledger-fixtures";
-import type { InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../lib/ledger/types";
+import type { Draft, InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../lib/ledger/types";
 import { InventoryControls } from "./InventoryControls";
 import { InventoryTable, type InventoryTableProps } from "./InventoryTable";
 import { DEFAULT_INVENTORY_FILTERS } from "../lib/workspace/inventory-filters";
@@ -24,7 +24,7 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers());
 
 const row = (id: string, overrides: Partial<InventoryItem> = {}) => item({ id, hash: id, name: `Item ${id}`, ...overrides });
-const job = (itemId: string, state: ValuationJob["state"], error?: string): ValuationJob => ({
+const job = (itemId: string, state: ValuationJob["state"], error?: string): Draft<ValuationJob> => ({
   id: `job-${itemId}`,
   request: { jobId: `job-${itemId}`, realm: sampleRealm(), itemId, revision: 1, config: { source: "sample", window: "current-season" } },
   state,
@@ -33,7 +33,7 @@ const job = (itemId: string, state: ValuationJob["state"], error?: string): Valu
   ...(error === undefined ? {} : { error }),
 });
 
-function ledgerWith(items: InventoryItem[], jobs: ValuationJob[] = [], valuations: [string, PriceEstimate][] = []): LedgerDocument {
+function ledgerWith(items: Draft<InventoryItem>[], jobs: Draft<ValuationJob>[] = [], valuations: [string, Draft<PriceEstimate>][] = []): Draft<LedgerDocument> {
   const ledger = emptyDocument(sampleRealm());
   ledger.inventory.items = items;
   ledger.inventory.sources = [{ id: "shared:1", status: "fresh", observedAt: 1 }];
@@ -52,7 +52,7 @@ const badgeOf = (name: string) => screen.getByText(name).closest("tr")!.querySel
 
 describe("InventoryTable state badges", () => {
   const fresh = (overrides: Partial<PriceEstimate> = {}) => demoEstimate({ fetchedAt: NOW - 1000, ...overrides });
-  it.each<[string, InventoryItem, ValuationJob | undefined, PriceEstimate | undefined, string, string, string | undefined]>([
+  it.each<[string, Draft<InventoryItem>, Draft<ValuationJob> | undefined, Draft<PriceEstimate> | undefined, string, string, string | undefined]>([
     [
       "cooldown failure",
       row("a"),

@@ -11,13 +11,17 @@ import type {
   PriceEstimate,
   RealmKey,
   ValuationJob,
+  Draft,
 } from "../lib/ledger/types";
 import { realmKey } from "../lib/ledger/types";
 
-export const sampleRealm = (): RealmKey => ({ ownerId: "demo", account: "sample", seasonId: "14", ladder: true, hardcore: false });
-export const liveRealm = (): RealmKey => ({ ...sampleRealm(), ownerId: "user-1", origin: "live" });
+/** A copy of a value the ledger handed out, the test's own to change. */
+export const editableCopy = <T>(value: T): Draft<T> => structuredClone(value) as Draft<T>;
 
-export function observation(overrides: Partial<ItemObservation> = {}): ItemObservation {
+export const sampleRealm = (): Draft<RealmKey> => ({ ownerId: "demo", account: "sample", seasonId: "14", ladder: true, hardcore: false });
+export const liveRealm = (): Draft<RealmKey> => ({ ...sampleRealm(), ownerId: "user-1", origin: "live" });
+
+export function observation(overrides: Partial<ItemObservation> = {}): Draft<ItemObservation> {
   return {
     hash: "hash-1",
     name: "Shako",
@@ -27,11 +31,11 @@ export function observation(overrides: Partial<ItemObservation> = {}): ItemObser
     quantity: 1,
     attributes: { quality: "unique", modifiers: [{ name: "all_skills", values: [2] }] },
     raw: {},
-    ...overrides,
+    ...(overrides as Partial<Draft<ItemObservation>>),
   };
 }
 
-export function item(overrides: Partial<InventoryItem> = {}): InventoryItem {
+export function item(overrides: Partial<InventoryItem> = {}): Draft<InventoryItem> {
   return {
     ...observation(),
     id: "item-1",
@@ -42,11 +46,11 @@ export function item(overrides: Partial<InventoryItem> = {}): InventoryItem {
     aliases: [],
     lastSnapshotId: "snap-1",
     identityEvidenceIds: [],
-    ...overrides,
+    ...(overrides as Partial<Draft<InventoryItem>>),
   };
 }
 
-export function snapshot(overrides: Partial<InventorySnapshot> = {}): InventorySnapshot {
+export function snapshot(overrides: Partial<InventorySnapshot> = {}): Draft<InventorySnapshot> {
   return {
     version: 1,
     id: "snap-1",
@@ -55,11 +59,11 @@ export function snapshot(overrides: Partial<InventorySnapshot> = {}): InventoryS
     sources: [{ id: "shared:1", status: "fresh", observedAt: 1000 }],
     items: [observation()],
     currency: [],
-    ...overrides,
+    ...(overrides as Partial<Draft<InventorySnapshot>>),
   };
 }
 
-export function demoEstimate(overrides: Partial<PriceEstimate> = {}): PriceEstimate {
+export function demoEstimate(overrides: Partial<PriceEstimate> = {}): Draft<PriceEstimate> {
   return {
     status: "priced",
     low: 0.12,
@@ -72,11 +76,11 @@ export function demoEstimate(overrides: Partial<PriceEstimate> = {}): PriceEstim
     window: "current-season",
     reasons: ["Demonstration data — not a market valuation"],
     comparableUrls: [],
-    ...overrides,
+    ...(overrides as Partial<Draft<PriceEstimate>>),
   };
 }
 
-export function marketEstimate(): PriceEstimate {
+export function marketEstimate(): Draft<PriceEstimate> {
   return {
     status: "priced",
     low: 1,
@@ -142,7 +146,7 @@ export function marketEstimate(): PriceEstimate {
   };
 }
 
-export function job(overrides: Partial<ValuationJob> = {}): ValuationJob {
+export function job(overrides: Partial<ValuationJob> = {}): Draft<ValuationJob> {
   return {
     id: "job-1",
     request: {
@@ -155,11 +159,11 @@ export function job(overrides: Partial<ValuationJob> = {}): ValuationJob {
     state: "queued",
     createdAt: 1500,
     snapshotId: "snap-1",
-    ...overrides,
+    ...(overrides as Partial<Draft<ValuationJob>>),
   };
 }
 
-export function alert(overrides: Partial<AlertRecord> = {}): AlertRecord {
+export function alert(overrides: Partial<AlertRecord> = {}): Draft<AlertRecord> {
   return {
     id: "alert-1",
     itemId: "item-1",
@@ -167,11 +171,11 @@ export function alert(overrides: Partial<AlertRecord> = {}): AlertRecord {
     jobId: "job-1",
     createdAt: 2100,
     threshold: { value: 0.1, currency: "HR", version: 1 },
-    ...overrides,
+    ...(overrides as Partial<Draft<AlertRecord>>),
   };
 }
 
-export function attempt(overrides: Partial<ListingIntent> = {}): ListingIntent {
+export function attempt(overrides: Partial<ListingIntent> = {}): Draft<ListingIntent> {
   return {
     id: "attempt-1",
     realm: liveRealm(),
@@ -191,11 +195,11 @@ export function attempt(overrides: Partial<ListingIntent> = {}): ListingIntent {
       priceText: "",
       startedAt: 3000,
     },
-    ...overrides,
+    ...(overrides as Partial<Draft<ListingIntent>>),
   };
 }
 
-export function action(overrides: Partial<ListingAction> = {}): ListingAction {
+export function action(overrides: Partial<ListingAction> = {}): Draft<ListingAction> {
   return {
     id: "action-1",
     realm: liveRealm(),
@@ -204,11 +208,11 @@ export function action(overrides: Partial<ListingAction> = {}): ListingAction {
     kind: "sold",
     state: "confirmed",
     createdAt: 4000,
-    ...overrides,
+    ...(overrides as Partial<Draft<ListingAction>>),
   };
 }
 
-export function saleUndo(overrides: Partial<ListingSaleUndo> = {}): ListingSaleUndo {
+export function saleUndo(overrides: Partial<ListingSaleUndo> = {}): Draft<ListingSaleUndo> {
   return {
     id: "undo-1",
     realm: liveRealm(),
@@ -216,12 +220,12 @@ export function saleUndo(overrides: Partial<ListingSaleUndo> = {}): ListingSaleU
     attemptId: "attempt-1",
     listingId: "listing_1",
     createdAt: 5000,
-    ...overrides,
+    ...(overrides as Partial<Draft<ListingSaleUndo>>),
   };
 }
 
 /** A document that uses every list of the ledger once. */
-export function fullDocument(realm: RealmKey = sampleRealm()): LedgerDocument {
+export function fullDocument(realm: RealmKey = sampleRealm()): Draft<LedgerDocument> {
   const { submission, ...created } = attempt({ realm, state: "confirmed" });
   return {
     version: 1,

@@ -1,8 +1,9 @@
 /** Small valid records of the listing queue for its tests; each call gives a fresh copy. */
+import type { Draft } from "../lib/ledger/types";
 import type { QueuedListing } from "../lib/listings/listing-queue";
 import { liveRealm } from "./ledger-fixtures";
 
-export function queuedListing(overrides: Partial<QueuedListing> = {}): QueuedListing {
+export function queuedListing(overrides: Partial<QueuedListing> = {}): Draft<QueuedListing> {
   return {
     id: "entry-1",
     realm: liveRealm(),
@@ -12,6 +13,6 @@ export function queuedListing(overrides: Partial<QueuedListing> = {}): QueuedLis
     quantity: 1,
     state: "queued",
     queuedAt: 2000,
-    ...overrides,
+    ...(overrides as Partial<Draft<QueuedListing>>),
   };
 }

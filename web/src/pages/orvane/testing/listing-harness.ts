@@ -7,7 +7,7 @@ import { reconcileSnapshot } from "../lib/inventory/reconcile";
 import { createRepository } from "../lib/ledger/repository";
 import type { OrvaneRepository } from "../lib/ledger/repository";
 import { normalizeSharedStash } from "../lib/inventory/snapshot-import";
-import type { LedgerDocument, RealmKey } from "../lib/ledger/types";
+import type { Draft, LedgerDocument, RealmKey } from "../lib/ledger/types";
 import { realmKey } from "../lib/ledger/types";
 import { liveRealm, marketEstimate } from "./ledger-fixtures";
 
@@ -30,7 +30,8 @@ export function stashRow(overrides: Record<string, unknown> = {}): Record<string
 export const emptyPage = () => ({ total: 0, limit: 10, skip: 0, data: [] });
 
 export interface HarnessOptions {
-  realm?: RealmKey;
+  /** The test's own realm record: a case may change it. */
+  realm?: Draft<RealmKey>;
   rows?: Record<string, unknown>[];
 }
 
@@ -51,9 +52,9 @@ export async function listingHarness({ realm = liveRealm(), rows = [stashRow()] 
   }
 
   /** Edits the stored ledger directly, as another writer would. */
-  async function mutate(edit: (ledger: LedgerDocument) => void) {
+  async function mutate(edit: (ledger: Draft<LedgerDocument>) => void) {
     const stored = (await store.load(key))!;
-    const ledger = stored.document as LedgerDocument;
+    const ledger = stored.document as Draft<LedgerDocument>;
     edit(ledger);
     await store.save(key, stored.revision, ledger);
   }

@@ -1,11 +1,11 @@
 import type { DisplayCurrency } from "../lib/market/price-distribution";
-import type { PriceEstimate } from "../lib/ledger/types";
+import type { Draft, PriceEstimate } from "../lib/ledger/types";
 import { marketEstimate } from "./ledger-fixtures";
 
 export type Ask = { id: string; amount?: number; currency?: DisplayCurrency; eligible?: boolean };
 
 /** A saved check whose valuation selected every given ask and whose summaries count them per currency. */
-export function asks(list: Ask[], counts?: Partial<Record<DisplayCurrency, number>>): PriceEstimate {
+export function asks(list: Ask[], counts?: Partial<Record<DisplayCurrency, number>>): Draft<PriceEstimate> {
   const base = marketEstimate();
   const template = base.market!.listings[0]!;
   const listings = list.map(({ id, amount, currency, eligible = true }) => ({

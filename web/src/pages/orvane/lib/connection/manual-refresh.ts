@@ -29,7 +29,7 @@ export function createManualRefresh(core: ManualCore): ManualRefresh {
     } catch {
       throw new Failure("invalidResponse");
     }
-    // A repository of its own: it meets the workspace's only at the store's compare-and-swap, and a lost one is not retried.
+    // The realm's repository, the workspace's: the commit queues behind its check's settlements.
     const repository = core.deps.repository(owner);
     const inventory = await repository.readInventory(owner);
     if (!core.current(version, signal)) throw new Failure("requestFailed");

@@ -229,7 +229,7 @@ describe("reconcileSnapshot", () => {
     const next = take("s2", 200, [armor({ quantity: 2 })]);
     const before = JSON.stringify([previous, next]);
     const result = reconcileSnapshot(previous, next);
-    result.state.items[0]!.attributes.modifiers.push({ name: "x", values: [] });
+    (result.state.items[0]!.attributes.modifiers as unknown[]).push({ name: "x", values: [] });
     expect(JSON.stringify([previous, next])).toBe(before);
   });
 });

@@ -1,13 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { boundedText, cutText } from "./bounded-text";
 import { affixSearchSchema, estimateSchema, listingSchema, realmSchema } from "./schema";
-import type { MarketEvidence } from "./types";
+import type { Draft, MarketEvidence } from "./types";
 import { attempt, marketEstimate, sampleRealm } from "../../testing/ledger-fixtures";
 import { ASTRAL, itKeepsTextLimits, sized, type TextLimit } from "../../testing/text-limits";
 
 const URL_PREFIX = "https://example.test/";
 
-const estimateWith = (change: (market: MarketEvidence) => void) => {
+const estimateWith = (change: (market: Draft<MarketEvidence>) => void) => {
   const estimate = marketEstimate();
   change(estimate.market!);
   return estimateSchema.safeParse(estimate).success;

@@ -1,10 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { checkChanges, checkDocument, checkSnapshot, trustDocument, trustObservation, trustRecord, workingCopy } from "./document-check";
+import { checkChanges, checkDocument, checkSnapshot, trustDocument, trustObservation, trustRecord, workingCopy, type WorkingLedger } from "./document-check";
 import { objectsFrozen } from "./frozen-document";
 import { jsonCopy } from "./json-copy";
 import { emptyDocument } from "./repository";
 import { parseRecord, SNAPSHOT_ITEMS_MAX, snapshotSchema } from "./schema";
 import { item, job, marketEstimate, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
+import { typeChecked } from "../../testing/type-checked";
 import type { LedgerDocument } from "./types";
 
 function trustedLedger(): LedgerDocument {
@@ -50,7 +51,7 @@ describe("checking what a mutation changed", () => {
     expect(checked.jobs[2]).not.toBe(working.ledger.jobs[2]);
   });
 
-  it.each<[string, (ledger: LedgerDocument) => void]>([
+  it.each<[string, (ledger: WorkingLedger) => void]>([
     ["a record changed in place", (ledger) => Object.assign(ledger.jobs[0]!, { state: "lost" })],
     ["a record added", (ledger) => ledger.history.push({ type: "moved", itemId: "", detail: "", at: -1 } as never)],
     ["a field replaced", (ledger) => (ledger.threshold = { value: -1, currency: "HR", version: 2 })],
@@ -88,17 +89,33 @@ describe("checking what a mutation changed", () => {
     expect(Object.isFrozen(checked.inventory.items[1])).toBe(true);
   });
 
-  // A push into a nested list would otherwise pass the check unseen, and the save keep the old text.
-  it.each<[string, (ledger: LedgerDocument) => unknown]>([
-    ["a field of a record it shares", (ledger) => (ledger.inventory.items[0]!.quantity = 5)],
-    ["a list of a record it shares", (ledger) => ledger.inventory.items[0]!.aliases.push("old-hash")],
-    ["a list below a record it copied", (ledger) => ledger.valuations[0]!.estimate.market!.listings.pop()],
-  ])("keeps a trusted document from being changed in place through %s", (_, change) => {
+  // A change in place would otherwise pass the check unseen, and the save keep the old text.
+  it("keeps a trusted document from being changed in place, through its working copy too", () => {
     const trusted = trustedLedger();
     const before = JSON.stringify(trusted);
-    expect(() => change(workingCopy(trusted).ledger)).toThrow(TypeError);
-    expect(() => change(trusted)).toThrow(TypeError);
-    expect(() => trusted.jobs.push(job({ id: "c" }))).toThrow(TypeError);
+    const { ledger: working } = workingCopy(trusted);
+    // Below its own lists and its copies of their records, a working copy is the trusted document's, read-only.
+    typeChecked(() => {
+      // @ts-expect-error a field of a record it shares
+      working.inventory.items[0]!.quantity = 5;
+      // @ts-expect-error a list of a record it shares
+      working.inventory.items[0]!.aliases.push("old-hash");
+      // @ts-expect-error a list below a record it copied
+      working.valuations[0]!.estimate.market!.listings.pop();
+      // @ts-expect-error a list of the trusted document
+      trusted.jobs.push(job({ id: "c" }));
+      // @ts-expect-error a record of the trusted document
+      trusted.jobs[0]!.state = "running";
+    });
+    // What the compiler lets through changes the working copy alone.
+    working.jobs[0]!.state = "running";
+    working.jobs.push(job({ id: "c" }));
+    // Every object of a trusted document, a record's and one below it, also refuses a change at run time.
+    for (const ledger of [working, trusted]) {
+      expect(() => Object.assign(ledger.inventory.items[0]!, { quantity: 5 })).toThrow(TypeError);
+      expect(() => Object.assign(ledger.valuations[0]!.estimate.market!, { total: 0 })).toThrow(TypeError);
+    }
+    expect(() => Object.assign(trusted.jobs[0]!, { state: "running" })).toThrow(TypeError);
     expect(JSON.stringify(trusted)).toBe(before);
   });
 });

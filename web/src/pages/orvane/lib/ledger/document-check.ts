@@ -21,7 +21,18 @@ import {
 } from "./schema";
 import { jsonCopy } from "./json-copy";
 import { isRecord } from "./json-record";
-import type { InventorySnapshot, ItemObservation, LedgerDocument } from "./types";
+import type {
+  AlertRecord,
+  InventoryEvent,
+  InventorySnapshot,
+  ItemObservation,
+  LedgerDocument,
+  ListingAction,
+  ListingIntent,
+  ListingSaleUndo,
+  ValuationJob,
+  Writable,
+} from "./types";
 
 /**
  * The validated, normalised copy of a ledger document. The schema refuses unknown keys and scans
@@ -51,7 +62,7 @@ const RECORD_SCHEMAS = {
 type ListKey = keyof typeof RECORD_SCHEMAS;
 const LISTS = Object.keys(RECORD_SCHEMAS) as ListKey[];
 
-/** Lists whose records the repository's mutations change in place: a working copy holds shallow copies of them. */
+/** Lists whose records the repository's mutations change in place: a working copy holds shallow copies of them (`WorkingLedger`). */
 const EDITED_IN_PLACE = new Set<ListKey>(["jobs", "valuations", "attempts", "listingActions"]);
 
 /** Freezes a validated document and counts its records as checked, so later checks can skip them. */
@@ -100,9 +111,27 @@ export function checkSnapshot(value: unknown): InventorySnapshot {
   return { ...jsonCopy(envelope.data), items: observations };
 }
 
+type ValuationEntry = LedgerDocument["valuations"][number];
+
+/**
+ * The document a transaction's mutation changes, as `workingCopy` makes it: its fields replaceable,
+ * its lists its own, and the records of the lists edited in place shallow copies whose fields are
+ * replaceable. What lies below is the trusted document's, read-only: a mutation replaces it.
+ */
+export interface WorkingLedger extends Writable<Omit<LedgerDocument, ListKey>> {
+  jobs: Writable<ValuationJob>[];
+  valuations: Writable<ValuationEntry>[];
+  attempts: Writable<ListingIntent>[];
+  listingActions?: Writable<ListingAction>[];
+  alerts: AlertRecord[];
+  listingSaleUndos?: ListingSaleUndo[];
+  snapshots: InventorySnapshot[];
+  history: InventoryEvent[];
+}
+
 /** A document a mutation may change, over a trusted one that it leaves as it is. */
 export interface WorkingCopy {
-  ledger: LedgerDocument;
+  ledger: WorkingLedger;
   /** The trusted record each shallow copy was made from. */
   originals: WeakMap<object, object>;
 }
@@ -113,8 +142,8 @@ export interface WorkingCopy {
  */
 export function workingCopy(trusted: LedgerDocument): WorkingCopy {
   const originals = new WeakMap<object, object>();
-  const ledger: LedgerDocument = { ...trusted };
-  const writable = ledger as Record<ListKey, object[] | undefined>;
+  const ledger = { ...trusted } as WorkingLedger;
+  const writable = ledger as unknown as Record<ListKey, object[] | undefined>;
   for (const key of LISTS) {
     const list = trusted[key] as readonly object[] | undefined;
     if (list === undefined) continue;

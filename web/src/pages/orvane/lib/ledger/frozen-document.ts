@@ -1,16 +1,14 @@
 /**
- * Whether freezing takes lists too. The tests turn it on, so that a change to any part of a shared
- * ledger, a push into a nested list included, fails there at once. The page leaves lists unfrozen:
- * a frozen list changes its storage in the web view's engine, and on a year's ledger (49 MiB) that
- * made the start 29 % slower, a price check of four items take 35 % more processor time (4.2 s to
- * 5.6 s) and the program's peak memory 13 % higher (1,087 to 1,230 MiB), in the month benchmark.
+ * How a shared ledger is kept as it was checked. Every object of it is frozen, so a change to any
+ * field of any record fails at once. Its lists are read-only by type (`DeepReadonly`): the compiler
+ * refuses a push, a sort or an element written into a list that a read answered. They are not frozen
+ * too: the web view's engine keeps a frozen list in a slower storage, so that freezing one costs 1.5
+ * to 5 µs per element (every transaction makes the document's lists anew, tens of thousands of
+ * records in a year's ledger) and every later walk or copy of it takes 3 to 18 times as long. Frozen
+ * lists made a year's ledger's start 29 % slower, a price check of four items take 35 % more
+ * processor time (4.2 s to 5.6 s) and the program's peak memory 13 % higher (1,087 to 1,230 MiB), in
+ * the month benchmark.
  */
-let listsFrozen = false;
-
-/** Freezes lists with the objects from now on; the test set-up's switch. */
-export function freezeListsToo(): void {
-  listsFrozen = true;
-}
 
 /**
  * Freezes every object of a JSON value, children first: a frozen object is frozen whole and needs
@@ -22,14 +20,13 @@ export function freezeObjects<T>(value: T): T {
 }
 
 // The walk allocates nothing and steps over plain values: a month's ledger holds millions of them.
-// A list is walked without asking whether it is frozen, as lists mostly are not.
+// A list is walked without asking whether it is frozen, as lists are not.
 function freezeParts(value: object): void {
   if (Array.isArray(value)) {
     for (let index = 0; index < value.length; index += 1) {
       const part: unknown = value[index];
       if (typeof part === "object" && part !== null) freezeParts(part);
     }
-    if (listsFrozen) Object.freeze(value);
     return;
   }
   if (Object.isFrozen(value)) return;
@@ -42,10 +39,9 @@ function freezeParts(value: object): void {
 
 /**
  * freezeObjects for an object whose every field is a plain value, a frozen value or a list of
- * frozen values: it and its lists alone are frozen, and the thousands of records below are not walked again.
+ * frozen values: it alone is frozen, and the thousands of records below are not walked again.
  */
 export function freezeOver<T extends object>(value: T): T {
-  if (listsFrozen) for (const field of Object.values(value)) if (Array.isArray(field)) Object.freeze(field);
   return Object.freeze(value);
 }
 

@@ -1,10 +1,12 @@
+import type { Draft, Writable } from "./types";
+
 /**
  * Deep copy of JSON data, with JSON's rules for what is not JSON (an undefined field is left out,
  * an undefined list element and a number that is not finite become null). Walking the value is
  * many times cheaper than writing and parsing its text, and cheaper still than a structured clone.
  */
-export function jsonCopy<T>(value: T): T {
-  return copyLevel(value) as T;
+export function jsonCopy<T>(value: T): Draft<T> {
+  return copyLevel(value) as Draft<T>;
 }
 
 /**
@@ -12,8 +14,8 @@ export function jsonCopy<T>(value: T): T {
  * checked records, which the page never changes, so a snapshot's checked observations reach the new
  * inventory without a second copy of their records.
  */
-export function copySharingFrozen<T>(value: T): T {
-  return copyLevel(value, copyUnfrozen) as T;
+export function copySharingFrozen<T>(value: T): Writable<T> {
+  return copyLevel(value, copyUnfrozen) as Writable<T>;
 }
 
 function copyUnfrozen(value: unknown): unknown {

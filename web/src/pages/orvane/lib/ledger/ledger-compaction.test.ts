@@ -4,15 +4,15 @@ import { retainSnapshots, SNAPSHOT_BUDGET_BYTES, snapshotPins } from "./ledger-c
 import { fingerprint } from "./item-identity";
 import { emptyDocument } from "./repository";
 import { latestEstimate } from "./saved-estimates";
-import { attempt, item as inventoryItem, job, marketEstimate, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
+import { attempt, editableCopy, item as inventoryItem, job, marketEstimate, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import { reconciled, seededRepository } from "../../testing/seeded-repository";
-import type { InventoryItem, InventorySnapshot, LedgerDocument, PriceEstimate } from "./types";
+import type { Draft, InventoryItem, InventorySnapshot, LedgerDocument, PriceEstimate } from "./types";
 
 const realm = sampleRealm();
 const NOW = 50 * 86_400_000;
 
 /** A snapshot whose serialized form takes a little over the given share of the snapshot budget. */
-function heavy(id: string, observedAt: number, share: number): InventorySnapshot {
+function heavy(id: string, observedAt: number, share: number): Draft<InventorySnapshot> {
   return snapshot({ id, observedAt, items: [observation({ raw: { notes: "x".repeat(Math.round(share * SNAPSHOT_BUDGET_BYTES)) } })] });
 }
 
@@ -20,8 +20,8 @@ const gone = inventoryItem({ status: "absent", hash: "gone", raw: { is_identifie
 const figures = ({ market: _evidence, ...rest }: PriceEstimate) => rest;
 
 /** Replaces the stored document, as a ledger written by an earlier version of the program would be. */
-async function storeDocument(seeded: Awaited<ReturnType<typeof seededRepository>>, change: (ledger: LedgerDocument) => void) {
-  const stored = structuredClone(seeded.ledger);
+async function storeDocument(seeded: Awaited<ReturnType<typeof seededRepository>>, change: (ledger: Draft<LedgerDocument>) => void) {
+  const stored = editableCopy(seeded.ledger);
   change(stored);
   await seeded.store.save(stored.realmKey, await seeded.revision(), stored);
   return stored;

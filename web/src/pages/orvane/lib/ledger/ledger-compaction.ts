@@ -1,3 +1,4 @@
+import type { WorkingLedger } from "./document-check";
 import { utf8Length } from "@/lib/utf8-length";
 import { itemFamily } from "./item-identity";
 import { isFresh } from "./saved-estimates";
@@ -64,7 +65,7 @@ function snapshotSize(snapshot: InventorySnapshot): number {
  * cutoff or the budget that ambiguous items cite keeps only the observations of their families,
  * which is the evidence they stand on; any other is dropped. The order of the kept snapshots is unchanged.
  */
-export function retainSnapshots(ledger: LedgerDocument, pins: SnapshotPins, cutoff: number, budget = SNAPSHOT_BUDGET_BYTES): void {
+export function retainSnapshots(ledger: WorkingLedger, pins: SnapshotPins, cutoff: number, budget = SNAPSHOT_BUDGET_BYTES): void {
   const { snapshots } = ledger;
   if (snapshots.length === 0) return;
   const kept = [snapshots[snapshots.length - 1]!];
@@ -100,7 +101,7 @@ function evidenceOf(snapshot: InventorySnapshot, families: ReadonlySet<string>):
  * Sheds the raw rows of absent items that no listing attempt names, down to what their identity
  * reads. A shed item is a new record: the inventory's records may be the stored ones, frozen.
  */
-export function shedAbsentRows(ledger: LedgerDocument): void {
+export function shedAbsentRows(ledger: WorkingLedger): void {
   const listed = new Set(ledger.attempts.map((attempt) => attempt.itemId));
   const items = ledger.inventory.items.map((item) => {
     if (item.status !== "absent" || listed.has(item.id)) return item;
@@ -118,7 +119,7 @@ export function shedAbsentRows(ledger: LedgerDocument): void {
  * an item revision that the inventory still shows (present or ambiguous) only the newest with
  * evidence keeps it. Entries still fresh enough for the job runner to reuse keep theirs too.
  */
-export function keepEvidenceOnce(ledger: LedgerDocument, now: number): void {
+export function keepEvidenceOnce(ledger: WorkingLedger, now: number): void {
   for (const job of ledger.jobs) if (job.estimate?.market !== undefined) job.estimate = estimateFigures(job.estimate);
   const shown = new Set<string>();
   for (const item of ledger.inventory.items) if (item.status !== "absent") shown.add(revisionKey(item.id, item.revision));

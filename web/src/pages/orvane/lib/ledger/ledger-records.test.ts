@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { rejectCredentials } from "./credentials";
 import { affixSearchSchema, documentSchema, listingActionSchema, listingSchema, parseRecord, realmSchema, snapshotSchema } from "./schema";
 import { PartialPriceError, realmKey } from "./types";
-import type { LedgerDocument } from "./types";
+import type { Draft, LedgerDocument } from "./types";
 import { action, attempt, demoEstimate, fullDocument, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 
 /** Sorts object keys at every depth, as documents come back from the host store. */
@@ -16,8 +16,8 @@ function sortKeysDeep(value: unknown): unknown {
   );
 }
 
-function withChange(change: (doc: LedgerDocument & Record<string, unknown>) => void): unknown {
-  const doc = fullDocument() as LedgerDocument & Record<string, unknown>;
+function withChange(change: (doc: Draft<LedgerDocument> & Record<string, unknown>) => void): unknown {
+  const doc = fullDocument() as Draft<LedgerDocument> & Record<string, unknown>;
   change(doc);
   return doc;
 }
@@ -75,13 +75,13 @@ describe("documentSchema", () => {
 
   it("fills the defaults", () => {
     const doc = withChange((d) => {
-      delete (d as Partial<LedgerDocument>).threshold;
-      const first = d.inventory.items[0] as Partial<LedgerDocument["inventory"]["items"][number]>;
+      delete (d as Partial<typeof d>).threshold;
+      const first = d.inventory.items[0] as Partial<(typeof d)["inventory"]["items"][number]>;
       delete first.lastSnapshotId;
       delete first.identityEvidenceIds;
-      delete (d.inventory as Partial<LedgerDocument["inventory"]>).baselineSources;
-      delete (d.inventory as Partial<LedgerDocument["inventory"]>).sourceWatermarks;
-      delete (d.jobs[0] as Partial<LedgerDocument["jobs"][number]>).snapshotId;
+      delete (d.inventory as Partial<(typeof d)["inventory"]>).baselineSources;
+      delete (d.inventory as Partial<(typeof d)["inventory"]>).sourceWatermarks;
+      delete (d.jobs[0] as Partial<(typeof d)["jobs"][number]>).snapshotId;
     });
     const parsed = parseRecord(documentSchema, doc);
     expect(parsed.threshold).toEqual({ value: 0.1, currency: "HR", version: 1 });
@@ -92,7 +92,7 @@ describe("documentSchema", () => {
 
   it("drops unknown keys of a valuation entry only, with a revision of any number", () => {
     const doc = withChange((d) => {
-      d.valuations[0] = { ...d.valuations[0]!, revision: 1.5, extra: true } as LedgerDocument["valuations"][number];
+      d.valuations[0] = { ...d.valuations[0]!, revision: 1.5, extra: true } as Draft<LedgerDocument>["valuations"][number];
     });
     const parsed = parseRecord(documentSchema, doc);
     expect(parsed.valuations[0]).not.toHaveProperty("extra");
@@ -100,7 +100,7 @@ describe("documentSchema", () => {
   });
 
   const text501 = "x".repeat(501);
-  it.each<[string, (doc: LedgerDocument & Record<string, unknown>) => void, RegExp]>([
+  it.each<[string, (doc: Draft<LedgerDocument> & Record<string, unknown>) => void, RegExp]>([
     ["unknown key at the root", (d) => void (d.extra = 1), /Unrecognized key.*extra/],
     ["unknown key in the attributes", (d) => void ((d.inventory.items[0]!.attributes as Record<string, unknown>).x = 1), /inventory\.items\[0\]\.attributes/],
     ["unknown key beside the evidence labels", (d) => void ((d.valuations[0]!.estimate.market!.affixSearch as Record<string, unknown>).x = 1), /affixSearch/],

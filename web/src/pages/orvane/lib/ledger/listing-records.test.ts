@@ -3,7 +3,7 @@ import { blocksListingCreation, latestListingAction, saleUndoFor } from "./listi
 import { fingerprint } from "./item-identity";
 import { action, attempt, liveRealm, observation, sampleRealm, saleUndo } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
-import type { InventoryItem, ListingAction, ListingIntent } from "./types";
+import type { Draft, InventoryItem, ListingAction, ListingIntent } from "./types";
 
 const realm = liveRealm();
 
@@ -66,7 +66,7 @@ describe("reserveListing", () => {
     const { repository, item } = await live();
     const before = await repository.readDocument();
     const input = build(item);
-    if (input.submission === undefined) delete (input as Partial<ListingIntent>).submission;
+    if (input.submission === undefined) delete (input as Partial<Draft<ListingIntent>>).submission;
     await expect(repository.reserveListing(input)).rejects.toThrow(message);
     expect(await repository.readDocument()).toEqual(before);
   });
@@ -80,7 +80,7 @@ describe("reserveListing", () => {
   ])("is blocked by an attempt of the item that is %s", async (_name, stored, blocks) => {
     const { repository, store, item, ledger } = await live();
     const existing = { ...intentFor(item, { id: "old" }), ...stored };
-    if (existing.submission === undefined) delete (existing as Partial<ListingIntent>).submission;
+    if (existing.submission === undefined) delete (existing as Partial<Draft<ListingIntent>>).submission;
     await store.save(ledger.realmKey, 1, { ...ledger, attempts: [existing] });
     const reserve = repository.reserveListing(intentFor(item));
     if (blocks) await expect(reserve).rejects.toThrow("This item already has a submitted or pending listing attempt");
@@ -172,7 +172,7 @@ describe("recordListingAttempt", () => {
     const { repository, item, confirmed } = await live();
     await confirmed();
     const draft = attempt({ id: "draft", itemId: item.id, state: "preview", submission: undefined });
-    delete (draft as Partial<ListingIntent>).submission;
+    delete (draft as Partial<Draft<ListingIntent>>).submission;
     await repository.recordListingAttempt(draft);
     await expect(repository.recordListingAttempt(draft)).rejects.toThrow("Listing attempt already exists");
     await expect(repository.recordListingAttempt({ ...draft, id: "d2", revision: 2 })).rejects.toThrow(

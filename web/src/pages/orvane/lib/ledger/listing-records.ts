@@ -1,8 +1,9 @@
+import type { WorkingLedger } from "./document-check";
 import { blocksListingCreation, latestListingAction, saleUndoFor } from "./listing-action-state";
 import { fingerprint } from "./item-identity";
 import type { RepositoryContext } from "./repository-context";
 import { listingActionSchema, listingSaleUndoSchema, listingSchema, parseRecord } from "./schema";
-import type { LedgerDocument, ListingAction, ListingActionSettlement, ListingIntent, ListingSaleUndo, ListingSettlement, RealmKey } from "./types";
+import type { LedgerDocument, ListingAction, ListingActionSettlement, ListingIntent, ListingSaleUndo, ListingSettlement, RealmKey, Writable } from "./types";
 import { realmKey } from "./types";
 
 const awaitingResult = (state: string) => state === "submitting" || state === "uncertain";
@@ -28,7 +29,7 @@ export function listingOperations(context: RepositoryContext) {
   }
 
   return {
-    reserveListing(ledger: LedgerDocument, input: ListingIntent): ListingIntent {
+    reserveListing(ledger: WorkingLedger, input: ListingIntent): ListingIntent {
       const attempt = parseRecord(listingSchema, input);
       requireRealm(attempt.realm);
       const evidence = attempt.submission;
@@ -54,14 +55,14 @@ export function listingOperations(context: RepositoryContext) {
       return attempt;
     },
 
-    settleListing(ledger: LedgerDocument, attemptId: string, settlement: ListingSettlement): ListingIntent {
+    settleListing(ledger: WorkingLedger, attemptId: string, settlement: ListingSettlement): ListingIntent {
       const index = ledger.attempts.findIndex((candidate) => candidate.id === attemptId);
       const attempt = ledger.attempts[index];
       if (!attempt) throw new Error("Listing attempt not found");
       if (attempt.state === "confirmed") return attempt;
       if (!awaitingResult(attempt.state)) throw new Error("Listing attempt is not awaiting a result");
       if (settlement.state === "confirmed" && !settlement.listingId?.trim()) throw new Error("Confirmed listing ID required");
-      const settled: ListingIntent = {
+      const settled: Writable<ListingIntent> = {
         ...attempt,
         state: settlement.state,
         ...(settlement.listingId !== undefined && { listingId: settlement.listingId }),
@@ -74,7 +75,7 @@ export function listingOperations(context: RepositoryContext) {
       return validated;
     },
 
-    recordListingAttempt(ledger: LedgerDocument, input: ListingIntent): void {
+    recordListingAttempt(ledger: WorkingLedger, input: ListingIntent): void {
       const attempt = parseRecord(listingSchema, input);
       requireRealm(attempt.realm);
       if (!presentItem(ledger, attempt)) throw new Error("Item revision is no longer available for a listing draft");
@@ -82,7 +83,7 @@ export function listingOperations(context: RepositoryContext) {
       ledger.attempts.push(attempt);
     },
 
-    reserveListingAction(ledger: LedgerDocument, input: ListingAction): ListingAction {
+    reserveListingAction(ledger: WorkingLedger, input: ListingAction): ListingAction {
       const action = parseRecord(listingActionSchema, input);
       requireRealm(action.realm);
       if (action.state !== "submitting") throw new Error("Listing action reservation must be submitting");
@@ -94,14 +95,14 @@ export function listingOperations(context: RepositoryContext) {
       return action;
     },
 
-    settleListingAction(ledger: LedgerDocument, actionId: string, settlement: ListingActionSettlement): ListingAction {
+    settleListingAction(ledger: WorkingLedger, actionId: string, settlement: ListingActionSettlement): ListingAction {
       const actions = ledger.listingActions ?? [];
       const index = actions.findIndex((candidate) => candidate.id === actionId);
       const action = actions[index];
       if (!action) throw new Error("Listing action not found");
       if (action.state === "confirmed" || (action.state === "failed" && settlement.state === "failed")) return action;
       if (!awaitingResult(action.state)) throw new Error("Listing action is not awaiting a result");
-      const settled: ListingAction = { ...action, state: settlement.state };
+      const settled: Writable<ListingAction> = { ...action, state: settlement.state };
       delete settled.checkedAt;
       delete settled.error;
       if (settlement.checkedAt !== undefined) settled.checkedAt = settlement.checkedAt;
@@ -111,7 +112,7 @@ export function listingOperations(context: RepositoryContext) {
       return validated;
     },
 
-    undoListingSale(ledger: LedgerDocument, actionId: string, createdAt: number): ListingSaleUndo {
+    undoListingSale(ledger: WorkingLedger, actionId: string, createdAt: number): ListingSaleUndo {
       if (context.realm.origin !== "live") throw new Error("A live account is required to correct a sale");
       const action = (ledger.listingActions ?? []).find((candidate) => candidate.id === actionId);
       if (!action || action.kind !== "sold" || action.state !== "confirmed") throw new Error("A confirmed sold receipt is required");

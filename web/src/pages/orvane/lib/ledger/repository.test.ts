@@ -5,6 +5,7 @@ import { checkDocument } from "./document-check";
 import type { DocumentStore } from "./document-store";
 import { action, attempt, job, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import { reconciled, seededRepository } from "../../testing/seeded-repository";
+import { typeChecked } from "../../testing/type-checked";
 import type { LedgerDocument } from "./types";
 import { realmKey } from "./types";
 
@@ -165,18 +166,32 @@ describe("the repository's frame", () => {
     expect((await repository.readInventory(realm)).items).toHaveLength(1);
   });
 
-  it("hands out frozen values: changing one, a list in it included, fails and leaves the ledger as it was", async () => {
+  it("hands out read-only values: the compiler refuses every change, a list's included, and each record refuses one at run time", async () => {
     const { repository, items } = await seededRepository();
     const [queued] = await repository.enqueue([{ ...job().request, itemId: items[0]!.id }]);
-    const before = JSON.stringify(await repository.readDocument());
-    const changes: (() => unknown)[] = [
-      () => (queued!.state = "succeeded"),
-      async () => ((await repository.readJobs(realm))[0]!.state = "failed"),
-      async () => ((await repository.readDocument()).jobs.length = 0),
-      async () => (await repository.readInventory(realm)).items[0]!.aliases.push("old-hash"),
-      async () => (await repository.readDocument()).inventory.items[0]!.attributes.modifiers.push({ name: "m", values: [] }),
-    ];
-    for (const change of changes) await expect((async () => change())()).rejects.toThrow(TypeError);
+    const ledger = await repository.readDocument();
+    const [read] = await repository.readJobs(realm);
+    const before = JSON.stringify(ledger);
+    typeChecked(async () => {
+      // @ts-expect-error a transaction's result
+      queued!.state = "succeeded";
+      // @ts-expect-error a record read
+      read!.state = "failed";
+      // @ts-expect-error a list of the document
+      ledger.jobs.length = 0;
+      // @ts-expect-error a list of the inventory
+      (await repository.readInventory(realm)).items.push(items[0]!);
+      // @ts-expect-error a list of a record
+      ledger.inventory.items[0]!.aliases.push("old-hash");
+      // @ts-expect-error a list below a record
+      ledger.inventory.items[0]!.attributes.modifiers.push({ name: "m", values: [] });
+      // @ts-expect-error a list's element
+      ledger.valuations[0] = ledger.valuations[1]!;
+    });
+    const item = ledger.inventory.items[0]!;
+    for (const record of [queued!, read!, ledger, ledger.inventory, item, item.attributes, item.attributes.modifiers[0]!]) {
+      expect(() => Object.assign(record, { state: "failed" })).toThrow(TypeError);
+    }
     expect(JSON.stringify(await repository.readDocument())).toBe(before);
   });
 
@@ -201,6 +216,19 @@ describe("the repository's frame", () => {
       ["uncertain", ACTION_RECOVERED_ERROR],
       ["failed", undefined],
     ]);
+  });
+
+  it("recovers the running jobs it is given alone, with nothing else of the ledger", async () => {
+    const store = new MemoryStore();
+    const ledger = emptyDocument(realm);
+    ledger.jobs = [job({ state: "running" }), job({ id: "j2", state: "running" }), job({ id: "j3", state: "succeeded" })];
+    ledger.attempts = [attempt({ realm })];
+    await store.save(key, 0, ledger);
+    const repository = createRepository(store, realm);
+    await repository.recoverJobs(["job-1", "j3"]);
+    const after = await repository.readDocument();
+    expect(after.jobs.map((j) => j.state)).toEqual(["queued", "running", "succeeded"]);
+    expect(after.attempts.map((a) => a.state)).toEqual(["submitting"]);
   });
 
   it("raises the threshold version at every change", async () => {

@@ -1,5 +1,5 @@
 import { nextTurn, turnDue } from "@/lib/page-turns";
-import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
+import { checkChanges, checkDocument, trustDocument, workingCopy, type WorkingCopy, type WorkingLedger } from "./document-check";
 import type { DocumentStore, StoredDocument } from "./document-store";
 import { freezeObjects } from "./frozen-document";
 import { keptDocuments, type KeptDocument } from "./kept-documents";
@@ -10,6 +10,7 @@ import { DEFAULT_THRESHOLD, parseRecord, thresholdSchema } from "./schema";
 import { commitSnapshot } from "./snapshot-commit";
 import type {
   AlertRecord,
+  Draft,
   InventorySnapshot,
   InventoryState,
   LedgerDocument,
@@ -26,7 +27,7 @@ import type {
   ValuationJob,
 } from "./types";
 import { realmKey } from "./types";
-import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, claimBatches, enqueueJobs, settleJob, settleJobs } from "./valuation-jobs";
+import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, claimBatches, enqueueJobs, requeueRunning, settleJob, settleJobs } from "./valuation-jobs";
 
 export type IsCurrent = () => boolean;
 
@@ -44,18 +45,24 @@ export const ACTION_RECOVERED_ERROR = "The app stopped before the removal outcom
 
 /**
  * A realm's ledger, read and changed. Whatever it answers, a read or a transaction's result, is
- * frozen, and a read is shared: every reader gets the document the store holds, never a copy, since
- * a month's ledger is read after every step of the page and would otherwise be copied each time.
- * Only a transaction's mutation works on a copy, its own; the only other copy is of what a caller
- * hands in (the inventory of a snapshot commit), which the ledger must not share with that caller.
- * A caller that would change what it read copies just that part, or better changes it in a transaction.
+ * read-only (its type is, all the way down, and each of its objects is frozen), and a read is shared:
+ * every reader gets the document the store holds, never a copy, since a month's ledger is read after
+ * every step of the page and would otherwise be copied each time. Only a transaction's mutation works
+ * on a copy, its own (`WorkingLedger`); the only other copy is of what a caller hands in (the
+ * inventory of a snapshot commit), which the ledger must not share with that caller. A caller that
+ * would change what it read copies just that part, or better changes it in a transaction.
  */
 export interface OrvaneRepository {
   readDocument(): Promise<LedgerDocument>;
   readInventory(owner: RealmKey): Promise<InventoryState>;
-  readJobs(owner: RealmKey): Promise<ValuationJob[]>;
-  readAlerts(owner: RealmKey): Promise<AlertRecord[]>;
+  readJobs(owner: RealmKey): Promise<readonly ValuationJob[]>;
+  readAlerts(owner: RealmKey): Promise<readonly AlertRecord[]>;
   recover(): Promise<void>;
+  /**
+   * The recovery's step for jobs alone, those of jobIds still running: back to queued. For jobs
+   * that no pass holds any more, a pass that ended without settling them; listing records are left alone.
+   */
+  recoverJobs(jobIds: readonly string[]): Promise<void>;
   setThreshold(threshold: Pick<Threshold, "value" | "currency">): Promise<void>;
   commitSnapshot(snapshot: InventorySnapshot, result: ReconcileResult, isCurrent?: IsCurrent): Promise<void>;
   enqueue(requests: readonly PriceRequest[]): Promise<ValuationJob[]>;
@@ -81,11 +88,13 @@ export interface OrvaneRepository {
   undoListingSale(actionId: string, createdAt: number, isCurrent?: IsCurrent): Promise<ListingSaleUndo>;
 }
 
-export function emptyInventory(realm: RealmKey): InventoryState {
+/** A new inventory, the caller's own until it hands it to the ledger. */
+export function emptyInventory(realm: RealmKey): Draft<InventoryState> {
   return { realm, snapshotId: "", observedAt: 0, items: [], currency: [], sources: [], baselineSources: [], sourceWatermarks: {} };
 }
 
-export function emptyDocument(realm: RealmKey): LedgerDocument {
+/** A new document, the caller's own until it hands it to the ledger. */
+export function emptyDocument(realm: RealmKey): Draft<LedgerDocument> {
   return {
     version: 1,
     realmKey: realmKey(realm),
@@ -199,11 +208,12 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
    * stash read's first commit to the store. Its phases give the page turns in between, so that a full stash's transaction
    * does not hold the window still; the working copy is its own, and the transactions behind it wait.
    */
-  function change<T>(mutation: (ledger: LedgerDocument) => T | Promise<T>, isCurrent: IsCurrent = always): Promise<T> {
+  function change<T>(mutation: (ledger: WorkingLedger) => T | Promise<T>, isCurrent: IsCurrent = always): Promise<T> {
     const run = async () => {
       const loaded = await load();
       if (!isCurrent()) throw new Error(OPERATION_CANCELLED);
-      const working = loaded.trusted ? workingCopy(loaded.ledger) : { ledger: loaded.ledger, originals: new WeakMap() };
+      // An unchecked ledger is the empty document made for this transaction alone.
+      const working: WorkingCopy = loaded.trusted ? workingCopy(loaded.ledger) : { ledger: loaded.ledger as WorkingLedger, originals: new WeakMap() };
       const value = await mutation(working.ledger);
       if (turnDue()) await nextTurn();
       keepEvidenceOnce(working.ledger, Date.now());
@@ -244,7 +254,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     readAlerts: (owner) => readOwned(owner, (ledger) => ledger.alerts),
     recover: () =>
       change((ledger) => {
-        for (const job of ledger.jobs) if (job.state === "running") job.state = "queued";
+        requeueRunning(ledger);
         for (const attempt of ledger.attempts) {
           if (attempt.state === "submitting") Object.assign(attempt, { state: "uncertain", error: LISTING_RECOVERED_ERROR });
         }
@@ -252,6 +262,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
           if (action.state === "submitting") Object.assign(action, { state: "uncertain", error: ACTION_RECOVERED_ERROR });
         }
       }),
+    recoverJobs: (jobIds) => change((ledger) => requeueRunning(ledger, new Set(jobIds))),
     setThreshold: ({ value, currency }) =>
       change((ledger) => {
         ledger.threshold = parseRecord(thresholdSchema, { value, currency, version: ledger.threshold.version + 1 });

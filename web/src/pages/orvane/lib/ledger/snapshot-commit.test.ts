@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { SNAPSHOT_RETENTION_MS } from "./snapshot-commit";
-import { attempt, job, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
+import { attempt, editableCopy, job, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import { reconciled, seededRepository } from "../../testing/seeded-repository";
 import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "./types";
 
@@ -121,7 +121,7 @@ describe("commitSnapshot", () => {
     const T = 100 * 86_400_000;
     const cutoff = T - SNAPSHOT_RETENTION_MS;
     const { repository, store, ledger } = await seededRepository([observation()]);
-    const stored = structuredClone(ledger);
+    const stored = editableCopy(ledger);
     const old = (id: string, observedAt: number) => snapshot({ id, observedAt });
     stored.snapshots = [
       old("edge", cutoff),

@@ -1,17 +1,18 @@
+import type { WorkingLedger } from "./document-check";
 import { checkSnapshot, trustRecord } from "./document-check";
 import { isActiveJob } from "./job-records";
 import { copySharingFrozen } from "./json-copy";
 import { retainSnapshots, shedAbsentRows, snapshotPins } from "./ledger-compaction";
 import { PROVISIONAL_ID_PREFIX } from "./item-identity";
 import type { RepositoryContext } from "./repository-context";
-import type { InventorySnapshot, LedgerDocument, ReconcileResult } from "./types";
+import type { InventorySnapshot, ReconcileResult } from "./types";
 import { realmKey } from "./types";
 
 /** Snapshots older than this before the newest commit are dropped unless unresolved work cites them. */
 export const SNAPSHOT_RETENTION_MS = 30 * 86_400_000;
 
 /** The mutation of a snapshot commit: checks, then the new inventory, history, stale jobs and retention. */
-export function commitSnapshot(ledger: LedgerDocument, context: RepositoryContext, input: InventorySnapshot, result: ReconcileResult): void {
+export function commitSnapshot(ledger: WorkingLedger, context: RepositoryContext, input: InventorySnapshot, result: ReconcileResult): void {
   // Stored as checked here: the document's check does not check it again.
   const snapshot = trustRecord(checkSnapshot(input), "snapshots");
   if (realmKey(snapshot.realm) !== context.key || realmKey(result.state.realm) !== context.key) throw new Error("Wrong realm");

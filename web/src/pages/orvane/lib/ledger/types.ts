@@ -25,31 +25,43 @@ import type {
   thresholdSchema,
 } from "./schema";
 
-export type RealmKey = z.output<typeof realmSchema>;
-export type SourceRead = z.output<typeof sourceSchema>;
-export type ItemObservation = z.output<typeof observationSchema>;
-export type CurrencyBalance = z.output<typeof currencySchema>;
-export type InventorySnapshot = z.output<typeof snapshotSchema>;
-export type InventoryItem = z.output<typeof itemSchema>;
-export type InventoryState = z.output<typeof inventorySchema>;
-export type InventoryEvent = z.output<typeof eventSchema>;
-export type AffixSearch = z.output<typeof affixSearchSchema>;
-export type PriceConfig = z.output<typeof priceConfigSchema>;
-export type PriceRequest = z.output<typeof requestSchema>;
-export type MarketPriceSummary = z.output<typeof marketPriceSummarySchema>;
-export type MarketComparison = z.output<typeof marketComparisonSchema>;
-export type MarketValuation = z.output<typeof marketValuationSchema>;
-export type MarketEvidence = z.output<typeof marketEvidenceSchema>;
+/**
+ * A ledger record as the ledger hands it out: read-only all the way down, so the compiler refuses a
+ * change to anything a read answered. Only a transaction's mutation sees a document it may change.
+ */
+export type DeepReadonly<T> = T extends (...args: never[]) => unknown ? T : T extends object ? { readonly [K in keyof T]: DeepReadonly<T[K]> } : T;
+
+/** The writable form of a record that its maker is still building: nothing else holds it yet. */
+export type Draft<T> = T extends (...args: never[]) => unknown ? T : T extends object ? { -readonly [K in keyof T]: Draft<T[K]> } : T;
+
+/** A record whose own fields may be replaced, while what they hold stays read-only: a shallow copy. */
+export type Writable<T> = { -readonly [K in keyof T]: T[K] };
+
+export type RealmKey = DeepReadonly<z.output<typeof realmSchema>>;
+export type SourceRead = DeepReadonly<z.output<typeof sourceSchema>>;
+export type ItemObservation = DeepReadonly<z.output<typeof observationSchema>>;
+export type CurrencyBalance = DeepReadonly<z.output<typeof currencySchema>>;
+export type InventorySnapshot = DeepReadonly<z.output<typeof snapshotSchema>>;
+export type InventoryItem = DeepReadonly<z.output<typeof itemSchema>>;
+export type InventoryState = DeepReadonly<z.output<typeof inventorySchema>>;
+export type InventoryEvent = DeepReadonly<z.output<typeof eventSchema>>;
+export type AffixSearch = DeepReadonly<z.output<typeof affixSearchSchema>>;
+export type PriceConfig = DeepReadonly<z.output<typeof priceConfigSchema>>;
+export type PriceRequest = DeepReadonly<z.output<typeof requestSchema>>;
+export type MarketPriceSummary = DeepReadonly<z.output<typeof marketPriceSummarySchema>>;
+export type MarketComparison = DeepReadonly<z.output<typeof marketComparisonSchema>>;
+export type MarketValuation = DeepReadonly<z.output<typeof marketValuationSchema>>;
+export type MarketEvidence = DeepReadonly<z.output<typeof marketEvidenceSchema>>;
 export type Comparable = MarketEvidence["listings"][number];
-export type PriceEstimate = z.output<typeof estimateSchema>;
-export type ValuationJob = z.output<typeof jobSchema>;
-export type Threshold = z.output<typeof thresholdSchema>;
-export type AlertRecord = z.output<typeof alertSchema>;
-export type ListingIntent = z.output<typeof listingSchema>;
+export type PriceEstimate = DeepReadonly<z.output<typeof estimateSchema>>;
+export type ValuationJob = DeepReadonly<z.output<typeof jobSchema>>;
+export type Threshold = DeepReadonly<z.output<typeof thresholdSchema>>;
+export type AlertRecord = DeepReadonly<z.output<typeof alertSchema>>;
+export type ListingIntent = DeepReadonly<z.output<typeof listingSchema>>;
 export type ListingSubmission = NonNullable<ListingIntent["submission"]>;
-export type ListingAction = z.output<typeof listingActionSchema>;
-export type ListingSaleUndo = z.output<typeof listingSaleUndoSchema>;
-export type LedgerDocument = z.output<typeof documentSchema>;
+export type ListingAction = DeepReadonly<z.output<typeof listingActionSchema>>;
+export type ListingSaleUndo = DeepReadonly<z.output<typeof listingSaleUndoSchema>>;
+export type LedgerDocument = DeepReadonly<z.output<typeof documentSchema>>;
 
 /** What reconciliation proposes and the snapshot commit checks and stores. */
 export interface ReconcileResult {

@@ -1,8 +1,9 @@
+import type { WorkingLedger } from "./document-check";
 import { nextTurn, turnDue } from "@/lib/page-turns";
 import { estimateFigures, isActiveJob } from "./job-records";
 import type { RepositoryContext } from "./repository-context";
 import { estimateSchema, parseRecord, requestSchema } from "./schema";
-import type { InventoryItem, LedgerDocument, PriceRequest, Settlement, ValuationJob } from "./types";
+import type { InventoryItem, PriceRequest, Settlement, ValuationJob } from "./types";
 import { realmKey } from "./types";
 
 export const CLAIM_LIMIT_MAX = 100;
@@ -35,7 +36,7 @@ export async function checkRequests(requests: readonly PriceRequest[]): Promise<
  * jobs and the job ids are looked up through tables made once per call, not a walk of the ledger
  * per request: a full stash queued whole is 10,000 of each.
  */
-export function enqueueJobs(ledger: LedgerDocument, context: RepositoryContext, requests: readonly PriceRequest[], now: number): ValuationJob[] {
+export function enqueueJobs(ledger: WorkingLedger, context: RepositoryContext, requests: readonly PriceRequest[], now: number): ValuationJob[] {
   const items = new Map<string, InventoryItem>();
   for (const item of ledger.inventory.items) if (!items.has(item.id)) items.set(item.id, item);
   const active = new Map<string, ValuationJob>();
@@ -69,7 +70,7 @@ export function enqueueJobs(ledger: LedgerDocument, context: RepositoryContext, 
 }
 
 /** The first eligible job decides the source and window of the whole claim. */
-export function claimBatch(ledger: LedgerDocument, limit: number, selected: ReadonlySet<string> | undefined): ValuationJob[] {
+export function claimBatch(ledger: WorkingLedger, limit: number, selected: ReadonlySet<string> | undefined): ValuationJob[] {
   const eligible = ledger.jobs.filter((job) => job.state === "queued" && (selected === undefined || selected.has(job.id)));
   const first = eligible[0];
   if (!first) return [];
@@ -81,7 +82,7 @@ export function claimBatch(ledger: LedgerDocument, limit: number, selected: Read
 }
 
 /** Up to count claims of claimBatch's rule, one after the other in one ledger: each answers one batch. */
-export function claimBatches(ledger: LedgerDocument, limit: number, count: number, selected: ReadonlySet<string> | undefined): ValuationJob[][] {
+export function claimBatches(ledger: WorkingLedger, limit: number, count: number, selected: ReadonlySet<string> | undefined): ValuationJob[][] {
   const batches: ValuationJob[][] = [];
   while (batches.length < count) {
     const batch = claimBatch(ledger, limit, selected);
@@ -102,7 +103,7 @@ function firstById<T extends { id: string }>(records: readonly T[]): Map<string,
  * Settles jobs in order, each as its own settlement would. The jobs, items and alert ids are looked
  * up through tables made once per call: a full stash's settlement would walk the ledger per job.
  */
-export function settleJobs(ledger: LedgerDocument, settlements: readonly { jobId: string; settlement: Settlement }[]): void {
+export function settleJobs(ledger: WorkingLedger, settlements: readonly { jobId: string; settlement: Settlement }[]): void {
   const jobs = firstById(ledger.jobs);
   const items = firstById(ledger.inventory.items);
   const alertIds = new Set(ledger.alerts.map((stored) => stored.id));
@@ -133,11 +134,16 @@ export function settleJobs(ledger: LedgerDocument, settlements: readonly { jobId
   }
 }
 
-export function settleJob(ledger: LedgerDocument, jobId: string, settlement: Settlement): void {
+export function settleJob(ledger: WorkingLedger, jobId: string, settlement: Settlement): void {
   settleJobs(ledger, [{ jobId, settlement }]);
 }
 
-export function cancelJobs(ledger: LedgerDocument, jobIds: readonly string[]): void {
+/** The recovery of jobs left running, back to queued with nothing else of them changed: every such job, or those of ids alone. */
+export function requeueRunning(ledger: WorkingLedger, ids?: ReadonlySet<string>): void {
+  for (const job of ledger.jobs) if (job.state === "running" && (ids === undefined || ids.has(job.id))) job.state = "queued";
+}
+
+export function cancelJobs(ledger: WorkingLedger, jobIds: readonly string[]): void {
   const ids = new Set(jobIds);
   for (const job of ledger.jobs) if (ids.has(job.id) && isActiveJob(job)) job.state = "cancelled";
 }

@@ -26,7 +26,7 @@ import { MemoryStore } from "../ledger/memory-repository";
 import { createRepository, emptyDocument } from "../ledger/repository";
 import type { OrvaneRepository } from "../ledger/repository";
 import { action as actionFixture, attempt as attemptFixture, liveRealm } from "../../testing/ledger-fixtures";
-import type { ListingAction, ListingIntent, RealmKey } from "../ledger/types";
+import type { Draft, ListingAction, ListingIntent, RealmKey } from "../ledger/types";
 import { realmKey } from "../ledger/types";
 
 const LISTING_URL = `${MARKET_LISTING_URL}/listing_1`;
@@ -48,8 +48,8 @@ const confirmedAttempt = (overrides: Partial<ListingIntent> = {}) => attemptFixt
 async function actionHarness({
   realm = liveRealm(),
   attempts = [confirmedAttempt()],
-  actions = [] as ListingAction[],
-}: { realm?: RealmKey; attempts?: ListingIntent[]; actions?: ListingAction[] } = {}) {
+  actions = [] as Draft<ListingAction>[],
+}: { realm?: RealmKey; attempts?: Draft<ListingIntent>[]; actions?: Draft<ListingAction>[] } = {}) {
   const store = new MemoryStore();
   const ledger = emptyDocument(realm);
   ledger.attempts = attempts;
@@ -153,7 +153,15 @@ describe("withdrawing or marking as sold", () => {
   });
 
   type Setup = (h: Harness) => void;
-  it.each<{ name: string; attempts?: ListingIntent[]; actions?: ListingAction[]; setup?: Setup; attemptId?: string; error: string; looked: boolean }>([
+  it.each<{
+    name: string;
+    attempts?: Draft<ListingIntent>[];
+    actions?: Draft<ListingAction>[];
+    setup?: Setup;
+    attemptId?: string;
+    error: string;
+    looked: boolean;
+  }>([
     { name: "an unknown attempt", attemptId: "none", error: RECEIPT_NOT_FOUND_MESSAGE, looked: false },
     { name: "an uncertain creation", attempts: [confirmedAttempt({ state: "uncertain" })], error: INVALID_RECEIPT_MESSAGE, looked: false },
     { name: "a listing id with a slash", attempts: [confirmedAttempt({ listingId: "a/b" })], error: INVALID_RECEIPT_MESSAGE, looked: false },

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { hasAmountForm } from "./listing-input";
 import { suggestedListingPrice } from "./listing-price";
 import { demoEstimate, marketEstimate } from "../../testing/ledger-fixtures";
-import type { MarketPriceSummary, PriceEstimate } from "../ledger/types";
+import type { Draft, MarketPriceSummary, PriceEstimate } from "../ledger/types";
 
 const summary = (currency: "HR" | "WSS", median: number): MarketPriceSummary => ({ currency, count: 3, low: median, median, high: median });
 
@@ -10,7 +10,7 @@ const summary = (currency: "HR" | "WSS", median: number): MarketPriceSummary => 
 function withValuation(
   prices: MarketPriceSummary[] | undefined,
   overrides: { method?: "exact" | "nearest" | "none"; selectedIds?: string[] } = {},
-): PriceEstimate {
+): Draft<PriceEstimate> {
   const estimate = marketEstimate();
   const market = estimate.market!;
   if (prices === undefined) delete market.valuation;
@@ -18,7 +18,7 @@ function withValuation(
   return estimate;
 }
 
-function withGroups(groups: { matching: boolean; prices: MarketPriceSummary[] }[], currency: "HR" | "WSS" = "HR"): PriceEstimate {
+function withGroups(groups: { matching: boolean; prices: MarketPriceSummary[] }[], currency: "HR" | "WSS" = "HR"): Draft<PriceEstimate> {
   const estimate = withValuation(undefined);
   estimate.currency = currency;
   estimate.market!.groups = groups.map((group, index) => ({ key: `g${index}`, label: "Group", count: 3, ...group }));

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createListingQueue, DUPLICATE_ENTRY_MESSAGE, ListingQueueDelay, RETRIES_EXHAUSTED_MESSAGE, TIMER_DELAY_MAX } from "./listing-queue";
 import type { ListingReadiness, ListingSend, ManualListingResult, QueuedListing } from "./listing-queue";
 import { attempt, liveRealm } from "../../testing/ledger-fixtures";
+import type { Draft } from "../ledger/types";
 
 const T0 = Date.UTC(2026, 10, 2, 9, 15);
 const DAY = 86_400_000;
@@ -14,7 +15,7 @@ const metadata = (itemId = "item-1", realm = liveRealm()) => ({
   quantity: 1,
 });
 
-const receipt = (overrides: Partial<ManualListingResult> = {}): ManualListingResult => attempt({ state: "confirmed", listingId: "l1", ...overrides });
+const receipt = (overrides: Partial<ManualListingResult> = {}): Draft<ManualListingResult> => attempt({ state: "confirmed", listingId: "l1", ...overrides });
 
 interface Outcome {
   resolve: (value: ManualListingResult) => void;

@@ -1,12 +1,12 @@
 import type { OrvaneRepository } from "../ledger/repository";
-import type { ListingIntent, ListingSettlement } from "../ledger/types";
+import type { ListingIntent, ListingSettlement, Writable } from "../ledger/types";
 
 export const UNCERTAIN_FALLBACK_ERROR = "The listing outcome is uncertain.";
 export const UNSAVED_STATUS_SUFFIX = " This status could not be saved locally.";
 
 /** The attempt as its outcome would have saved it. */
 function receiptOf(attempt: ListingIntent, outcome: ListingSettlement): ListingIntent {
-  const receipt: ListingIntent = { ...structuredClone(attempt), ...structuredClone(outcome) };
+  const receipt: Writable<ListingIntent> = { ...structuredClone(attempt), ...structuredClone(outcome) };
   if (outcome.state === "confirmed") delete receipt.error;
   if (outcome.state === "uncertain") receipt.error = `${outcome.error ?? UNCERTAIN_FALLBACK_ERROR}${UNSAVED_STATUS_SUFFIX}`;
   return receipt;

@@ -16,7 +16,7 @@ import { fingerprint } from "../ledger/item-identity";
 import { liveRealm } from "../../testing/ledger-fixtures";
 import { listingHarness } from "../../testing/listing-harness";
 import type { ListingHarness } from "../../testing/listing-harness";
-import type { ListingIntent } from "../ledger/types";
+import type { Draft, ListingIntent } from "../ledger/types";
 
 /** An attempt whose create answer was lost, and the body it sent. */
 async function uncertainAttempt(): Promise<{ harness: ListingHarness; attempt: ListingIntent; body: ListingBody }> {
@@ -148,7 +148,7 @@ describe("checking an attempt's status", () => {
     expect((await harness.read()).attempts[0]?.state).toBe("uncertain");
   });
 
-  it.each<{ name: string; edit?: (attempt: ListingIntent) => void; id?: string; error?: string }>([
+  it.each<{ name: string; edit?: (attempt: Draft<ListingIntent>) => void; id?: string; error?: string }>([
     { name: "a confirmed attempt", edit: (a) => Object.assign(a, { state: "confirmed", listingId: "l1", error: undefined }) },
     { name: "a failed attempt", edit: (a) => void (a.state = "failed"), error: NOT_AWAITING_STATUS_MESSAGE },
     { name: "a preview attempt", edit: (a) => void (a.state = "preview"), error: NOT_AWAITING_STATUS_MESSAGE },

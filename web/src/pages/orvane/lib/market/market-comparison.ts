@@ -7,7 +7,7 @@ import { normalizeText } from "./market-prices";
 import { childModifierTexts } from "./market-variant";
 import { isRecord, isText } from "../ledger/saved-record";
 import { cutText } from "../ledger/bounded-text";
-import type { AffixSearch, Comparable, InventoryItem, MarketComparison, MarketPriceSummary, MarketValuation } from "../ledger/types";
+import type { AffixSearch, Comparable, Draft, InventoryItem, MarketComparison, MarketPriceSummary, MarketValuation } from "../ledger/types";
 import { lazy } from "@/lib/lazy";
 
 export const RESISTS = ["fireresist", "coldresist", "lightresist", "poisonresist"] as const;
@@ -420,7 +420,7 @@ export function summarizeMarketAsks(rows: readonly Ask[]): MarketPriceSummary[] 
   });
 }
 
-export function selectMarketValuation(listings: readonly Candidate[], truncated: boolean, affixSearch = false): MarketValuation {
+export function selectMarketValuation(listings: readonly Candidate[], truncated: boolean, affixSearch = false): Draft<MarketValuation> {
   const eligible = listings.filter((listing) => listing.comparison?.eligible === true && listing.amount !== undefined && listing.currency !== undefined);
   const tierZero = eligible.filter((listing) => listing.comparison!.tier === 0);
   const candidates = (tierZero.length > 0 ? tierZero : eligible).sort(

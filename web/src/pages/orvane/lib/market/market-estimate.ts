@@ -8,7 +8,7 @@ import { marketListingUrl, marketSearchUrl, marketWindow, PAGE_SIZE, seasonStart
 import { differences, variant, type Variant } from "./market-variant";
 import { estimateSchema } from "../ledger/schema";
 import { cutText } from "../ledger/bounded-text";
-import type { AffixSearch, Comparable, InventoryItem, MarketEvidence, PriceEstimate, RealmKey } from "../ledger/types";
+import type { AffixSearch, Comparable, InventoryItem, MarketEvidence, PriceEstimate, RealmKey, Writable } from "../ledger/types";
 import { MARKET_PRICE_SOURCE } from "../ledger/types";
 
 export const REASON_ASKS = "Active asking prices, not confirmed sales; review before choosing a price.";
@@ -66,7 +66,7 @@ function rollBreakdown(ownRolls: readonly ItemRoll[], listings: readonly ReadLis
         if (members === undefined) byValue.set(match.value, [listing.comparable]);
         else members.push(listing.comparable);
       }
-      const entry: MarketEvidence["rolls"][number] = {
+      const entry: Writable<MarketEvidence["rolls"][number]> = {
         key: roll.key,
         label: roll.label,
         ownValue: roll.value,
@@ -144,7 +144,7 @@ export function estimateMarketPrice(item: InventoryItem, realm: RealmKey, payloa
   reasons.push(...valuation.reasons);
   if (AFFIX_QUALITIES.test(item.attributes.quality)) reasons.push(REASON_BASE_ITEM);
 
-  const market: MarketEvidence = {
+  const market: Writable<MarketEvidence> = {
     queryUrl,
     total: page.total,
     received,

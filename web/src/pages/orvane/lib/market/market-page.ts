@@ -2,7 +2,7 @@
 import { z } from "zod";
 import { boundedText } from "../ledger/bounded-text";
 import { TEXT_MAX } from "../ledger/schema";
-import type { InventoryItem, RealmKey } from "../ledger/types";
+import type { InventoryItem, RealmKey, Writable } from "../ledger/types";
 import { isNamedItem, normalizeText, PAGE_SIZE } from "./market-prices";
 
 /** Most elements a page's `data` may hold; only the first `PAGE_SIZE` of them are read as rows. */
@@ -134,7 +134,7 @@ export function asInventoryItem(row: Listing, own: InventoryItem): InventoryItem
   const { item } = row;
   const quantity = item.modifiers.find((modifier) => modifier.name === QUANTITY_MODIFIER)?.values[0];
   const corruptions = item.corruptions;
-  const attributes: InventoryItem["attributes"] = {
+  const attributes: Writable<InventoryItem["attributes"]> = {
     quality: normalizeText(item.quality.name),
     sockets: item.socket_count,
     ethereal: item.is_ethereal,

@@ -3,8 +3,8 @@ import { skillTreeLabel } from "../rolls/affix-search";
 import { REASONS } from "./market-comparison";
 import { REASON_ASKS, REASON_BASE_ITEM } from "./market-estimate";
 import { prepareMarketEstimate, SKILLER_EVIDENCE_WARNING, SKILLER_TREE_WARNING } from "./prepare-market-estimate";
-import { demoEstimate, item, marketEstimate } from "../../testing/ledger-fixtures";
-import type { Comparable, InventoryItem, MarketComparison, PriceEstimate } from "../ledger/types";
+import { demoEstimate, editableCopy, item, marketEstimate } from "../../testing/ledger-fixtures";
+import type { Comparable, InventoryItem, MarketComparison, PriceEstimate, Writable } from "../ledger/types";
 
 const CHARM_QUERY =
   "https://api.zarn.example/market/listing?type=item&item.quality.name=Magic&item.base_code=cm3&item.modifiers%5B%24all%5D%5B0%5D%5B%24elemMatch%5D%5Bname%5D=item_addskill_tab";
@@ -13,7 +13,7 @@ const eligible: MarketComparison = { eligible: true, distance: 0, tier: 0, diffe
 const tabLine = (tab: number) => ({ name: "item_addskill_tab", values: [tab, 1], label: `+1 to tab ${tab}` });
 
 function charmListing(id: string, tab: number | undefined, comparison: MarketComparison | null = eligible): Comparable {
-  const listing: Comparable = {
+  const listing: Writable<Comparable> = {
     id,
     url: `https://zarn.example/market/listing/${id}`,
     name: "Grand Charm",
@@ -156,7 +156,7 @@ describe("the saved evidence re-check", () => {
     [2, 3],
     [0, null],
   ])("reads the own tab from the evidence alone: own value %d gives %s", (ownValue, tab) => {
-    const saved = charmEstimate([charmListing("a", 3), charmListing("b", 3)]);
+    const saved = editableCopy(charmEstimate([charmListing("a", 3), charmListing("b", 3)]));
     saved.market!.rolls = [{ key: "item_addskill_tab{3}", label: "+2 to tab 3", ownValue, values: [] }];
     saved.market!.listings = saved.market!.listings.map((listing) => ({ ...listing, baseCode: "other" }));
     const prepared = prepareMarketEstimate(saved);

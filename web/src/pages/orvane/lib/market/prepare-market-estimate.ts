@@ -2,7 +2,7 @@
 // to its saved evidence, on a copy. Nothing here is ever saved.
 import { inventorySkillerTree, isMagicGrandCharm, modifierSkillerTree, skillTreeLabel, type SkillTree } from "../rolls/affix-search";
 import { selectMarketValuation } from "./market-comparison";
-import type { Comparable, InventoryItem, MarketComparison, MarketEvidence, PriceEstimate } from "../ledger/types";
+import type { Comparable, InventoryItem, MarketComparison, MarketEvidence, PriceEstimate, Writable } from "../ledger/types";
 
 export const SKILLER_TREE_WARNING = "Different or unverified skill trees are context only, not comparable prices for this charm.";
 export const SKILLER_EVIDENCE_WARNING = "Saved comparison details are unavailable; a new manual check is needed.";
@@ -82,7 +82,7 @@ export function prepareMarketEstimate(estimate: PriceEstimate, item?: InventoryI
   const replaced = new Set(saved?.reasons ?? []);
   const [summary, ...others] = valuation.prices;
   const priced = summary !== undefined && others.length === 0;
-  const prepared: PriceEstimate = {
+  const prepared: Writable<PriceEstimate> = {
     ...estimate,
     status: priced ? "priced" : "unpriced",
     currency: priced ? summary.currency : estimate.currency,

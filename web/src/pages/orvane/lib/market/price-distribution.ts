@@ -8,7 +8,7 @@ export interface PricePoint {
   value: number;
   amount: number;
   currency: DisplayCurrency;
-  differences: string[];
+  differences: readonly string[];
 }
 
 export interface PriceDistribution {

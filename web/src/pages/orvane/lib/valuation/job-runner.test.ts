@@ -4,7 +4,7 @@ import { createValuationWorker } from "./job-runner";
 import { ESTIMATE_TTL_MS, latestEstimate } from "../ledger/saved-estimates";
 import { demoEstimate, job, liveRealm, marketEstimate, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
-import type { PriceConfig, PriceEstimate, PriceProvider, PriceRequest } from "../ledger/types";
+import type { Draft, PriceConfig, PriceEstimate, PriceProvider, PriceRequest } from "../ledger/types";
 import { PartialPriceError, realmKey } from "../ledger/types";
 
 const realm = sampleRealm();
@@ -265,6 +265,25 @@ describe("the valuation job runner", () => {
     expect(await states()).toEqual({ j0: ["queued", undefined] });
   });
 
+  it("leaves the jobs of a settlement its stop interrupted running for the recovery asked for at the stop, cancelling none", async () => {
+    const { repository, enqueue, states } = await setup(3);
+    await enqueue([0, 1, 2]);
+    const run = scripted();
+    let recovery: Promise<void> | undefined;
+    // Asked by the settlement's transaction of each result: at the first, the page stops the runner and starts its successor.
+    run.provider.canSettle = () => {
+      if (recovery === undefined) {
+        worker.stop();
+        recovery = repository.recover();
+      }
+      return true;
+    };
+    const worker = createValuationWorker({ repository, provider: run.provider });
+    await worker.wake(realm);
+    await recovery;
+    expect(await states()).toEqual({ j0: ["queued", undefined], j1: ["queued", undefined], j2: ["queued", undefined] });
+  });
+
   it("cancels a result the provider no longer lets it save", async () => {
     const { repository, enqueue, states } = await setup(1);
     await enqueue([0]);
@@ -279,7 +298,7 @@ describe("the valuation job runner", () => {
     await enqueue([0]);
     const run = scripted(async (requests) => {
       const stored = (await store.load(ledger.realmKey))!;
-      (stored.document as typeof ledger).inventory.items[0]!.revision = 2;
+      (stored.document as Draft<typeof ledger>).inventory.items[0]!.revision = 2;
       await store.save(ledger.realmKey, stored.revision, stored.document);
       return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
     });

@@ -27,6 +27,8 @@ export interface ValuationWorker {
   wake(realm: RealmKey, jobIds?: readonly string[]): Promise<void>;
   cancel(jobIds: readonly string[]): Promise<void>;
   stop(): void;
+  /** Whether the pass under way claimed the job: only such a pass settles a running job. */
+  holds(jobId: string): boolean;
 }
 
 type Repository = Pick<OrvaneRepository, "claimBatch" | "claimBatches" | "readDocument" | "settle" | "settleMany" | "cancel">;
@@ -70,7 +72,7 @@ const lookupsByDocument = new WeakMap<LedgerDocument, Lookups>();
 function lookupsOf(ledger: LedgerDocument): Lookups {
   let lookups = lookupsByDocument.get(ledger);
   if (lookups === undefined) {
-    const valuations = new Map<string, LedgerDocument["valuations"]>();
+    const valuations = new Map<string, LedgerDocument["valuations"][number][]>();
     for (const entry of ledger.valuations) {
       const key = revisionKey(entry.itemId, entry.revision);
       const entries = valuations.get(key);
@@ -124,37 +126,48 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
   let batchAbort: AbortController | undefined;
   let selectedJobs: Set<string> | undefined;
   const cancelledJobs = new Set<string>();
+  /** The jobs claimed by the pass under way. */
+  const claimedJobs = new Set<string>();
 
   /** The settling guard: whether a result for the job may still be saved. */
   const currentTest = (job: ValuationJob, signal: AbortSignal) => () =>
     !stopped && !signal.aborted && !cancelledJobs.has(job.id) && (provider.canSettle?.(job.request) ?? true);
 
-  /** Saves a settlement while the job is still wanted; a refused one leaves the job cancelled. */
+  /**
+   * Saves a settlement while the job is still wanted; a refused one leaves the job cancelled, unless
+   * the runner was stopped: then the job stays running for its successor's recovery.
+   */
   async function guardedSettle(job: ValuationJob, settlement: Settlement, signal: AbortSignal): Promise<void> {
     const isCurrent = currentTest(job, signal);
     try {
       await repository.settle(job.id, settlement, isCurrent);
     } catch (failure) {
       if (isCurrent()) throw failure;
-      await repository.cancel([job.id]);
+      if (!stopped) await repository.cancel([job.id]);
     }
   }
 
   /**
    * Settles a batch's jobs in order, each through its guard, in one transaction rather than one
    * each, since every settlement saves the whole ledger; when that transaction fails, one by one.
+   * A stopped runner asks for no further transaction: its successor's recovery, asked for after the
+   * stop, then runs after the last one it asked for and finds the jobs it left as they were.
    */
   async function settleAll(settlements: readonly [ValuationJob, Settlement][], signal: AbortSignal): Promise<void> {
+    if (stopped) return;
     if (settlements.length > 1) {
       const refused = await repository
         .settleMany(settlements.map(([job, settlement]) => ({ jobId: job.id, settlement, isCurrent: currentTest(job, signal) })))
         .catch(() => undefined);
       if (refused !== undefined) {
-        if (refused.length > 0) await repository.cancel(refused);
+        if (refused.length > 0 && !stopped) await repository.cancel(refused);
         return;
       }
     }
-    for (const [job, settlement] of settlements) await guardedSettle(job, settlement, signal);
+    for (const [job, settlement] of settlements) {
+      if (stopped) return;
+      await guardedSettle(job, settlement, signal);
+    }
   }
 
   /** A selected check that ends early settles every job of its selection still waiting, whenever it joined. */
@@ -163,7 +176,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
     if (selection === undefined) return;
     const ledger = await repository.readDocument();
     const waiting = ledger.jobs.filter((job) => job.state === "queued" && selection.has(job.id)).map((job) => job.id);
-    if (waiting.length > 0) await repository.cancel(waiting);
+    if (waiting.length > 0 && !stopped) await repository.cancel(waiting);
   }
 
   async function price(jobs: ValuationJob[], signal: AbortSignal): Promise<PriceOutcome> {
@@ -231,6 +244,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
 
   async function batch(realm: RealmKey): Promise<BatchOutcome> {
     const claimed = await repository.claimBatch(realm, CLAIM_SIZE, selectedJobs);
+    for (const job of claimed) claimedJobs.add(job.id);
     if (claimed.length === 0 || stopped) return "leave";
     const abort = new AbortController();
     batchAbort = abort;
@@ -251,6 +265,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
           const more = await repository.claimBatch(realm, CLAIM_SIZE, collected);
           if (more.length === 0) break;
           for (const job of more) {
+            claimedJobs.add(job.id);
             jobs.push(job);
             collected.delete(job.id);
           }
@@ -315,6 +330,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
    */
   async function share(realm: RealmKey): Promise<BatchOutcome> {
     const batches = await repository.claimBatches(realm, CLAIM_SIZE, CLAIMS_PER_TRANSACTION);
+    for (const jobs of batches) for (const job of jobs) claimedJobs.add(job.id);
     if (batches.length === 0 || stopped) return "leave";
     const abort = new AbortController();
     batchAbort = abort;
@@ -364,6 +380,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
         selectedJobs = jobIds === undefined ? undefined : new Set(jobIds);
         flight = pass(realm).finally(() => {
           flight = undefined;
+          claimedJobs.clear();
         });
         return flight;
       }
@@ -379,5 +396,6 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
       stopped = true;
       batchAbort?.abort();
     },
+    holds: (jobId) => claimedJobs.has(jobId),
   };
 }

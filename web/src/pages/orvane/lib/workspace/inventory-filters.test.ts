@@ -10,11 +10,11 @@ import {
   type InventoryFilterState,
 } from "./inventory-filters";
 import { demoEstimate, item, sampleRealm } from "../../testing/ledger-fixtures";
-import type { InventoryItem, LedgerDocument, ValuationJob } from "../ledger/types";
+import type { Draft, InventoryItem, LedgerDocument, ValuationJob } from "../ledger/types";
 
 const row = (id: string, overrides: Partial<InventoryItem> = {}) => item({ id, hash: id, ...overrides });
 
-function ledgerWith(): LedgerDocument {
+function ledgerWith(): Draft<LedgerDocument> {
   const ledger = emptyDocument(sampleRealm());
   ledger.inventory.items = [
     row("puzzle", { name: "Larzuk's Puzzleboxes", baseCode: "lpb", location: "Shared 1 · 1,1", attributes: { quality: "Unique ", modifiers: [] } }),
@@ -38,7 +38,7 @@ function ledgerWith(): LedgerDocument {
     row("gone", { name: "Ber Rune", location: "Shared 3 · 1,1", status: "absent" }),
   ];
   ledger.history = [{ type: "new", itemId: "totem", at: 1, detail: "" }];
-  const job = (itemId: string, revision: number, state: ValuationJob["state"]): ValuationJob => ({
+  const job = (itemId: string, revision: number, state: ValuationJob["state"]): Draft<ValuationJob> => ({
     id: `${itemId}-${revision}-${state}`,
     request: { jobId: `${itemId}-${revision}-${state}`, realm: sampleRealm(), itemId, revision, config: { source: "sample", window: "current-season" } },
     state,

@@ -197,6 +197,34 @@ describe("start-up", () => {
     expect(live.provider.price).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ["a new controller", false],
+    ["the same controller started again", true],
+  ])("has %s price again, once each, the jobs whose settlement its stop interrupted", async (_name, same) => {
+    const items = [unique("a"), unique("b"), unique("c")];
+    const replace: { initialize?: Promise<void> } = {};
+    let stopping = true;
+    const provider: PriceProvider = {
+      price: async (requests) => new Map(requests.map((request) => [request.jobId, demoEstimate({ fetchedAt: Date.now() })])),
+      // Asked by the settlement's transaction of each job's result: at the first, the page replaces the controller.
+      canSettle: () => {
+        if (stopping) {
+          stopping = false;
+          first.controller.stop();
+          replace.initialize = (same ? first.controller : createOrvaneController(first.repository, sampleRealm(), provider)).initialize();
+        }
+        return true;
+      },
+    };
+    const first = await setup(items, sampleRealm(), "local", provider);
+    await first.controller.initialize();
+    await first.controller.price(items.map((item) => first.id(item.hash)));
+    await replace.initialize;
+    const ledger = await first.repository.readDocument();
+    expect(ledger.jobs.map((job) => job.state)).toEqual(["succeeded", "succeeded", "succeeded"]);
+    expect(ledger.valuations.map((entry) => entry.jobId).sort()).toEqual(ledger.jobs.map((job) => job.id).sort());
+  });
+
   it("works again after a stop, and a stopped runner prices nothing", async () => {
     const { repository, controller, id } = await setup([unique("a")]);
     await controller.initialize();
@@ -205,6 +233,50 @@ describe("start-up", () => {
     expect((await repository.readDocument()).jobs.map((job) => job.state)).toEqual(["queued"]);
     await controller.initialize();
     expect((await repository.readDocument()).jobs.map((job) => job.state)).toEqual(["succeeded"]);
+  });
+});
+
+describe("a check after a failed save", () => {
+  /** A memory store whose saves can be made to fail, as the host's do on a full disk. */
+  class FailingStore extends MemoryStore {
+    failing = 0;
+
+    override async save(key: string, expected: number, document: unknown): Promise<number> {
+      if (this.failing > 0) {
+        this.failing -= 1;
+        throw new Error("disk full");
+      }
+      return super.save(key, expected, document);
+    }
+  }
+
+  it.each<[OrvaneMode, RealmKey]>([
+    ["local", sampleRealm()],
+    ["live", liveRealm()],
+  ])("in %s mode settles the jobs that a settlement and its fallback both failed to save when the same items are checked again", async (mode, realm) => {
+    const store = new FailingStore();
+    const repository = createRepository(store, realm);
+    const first = snapshot({ realm, items: [unique("a")] });
+    await repository.commitSnapshot(first, reconcileSnapshot(emptyInventory(realm), first));
+    const itemId = (await repository.readDocument()).inventory.items[0]!.id;
+    // Every save after the claim fails twice: the settlement's and its fallback's.
+    let failed = false;
+    const provider: PriceProvider = {
+      assertReady: () => undefined,
+      price: async (requests) => {
+        if (!failed) store.failing = 2;
+        failed = true;
+        return new Map(requests.map((r) => [r.jobId, demoEstimate({ source: r.config.source, window: r.config.window, fetchedAt: Date.now() })]));
+      },
+    };
+    const controller = createOrvaneController(repository, realm, provider, mode);
+    await controller.initialize();
+    expect(await failure(controller.price([itemId]))).toBe("disk full");
+    expect((await repository.readDocument()).jobs.map((job) => job.state)).toEqual(["running"]);
+    await controller.price([itemId]);
+    const ledger = await repository.readDocument();
+    expect(ledger.jobs.map((job) => job.state)).toEqual(["succeeded"]);
+    expect(ledger.valuations).toHaveLength(1);
   });
 });
 

@@ -18,8 +18,14 @@ export const ITEM_GONE = "Item no longer exists";
 /** Called once the jobs of an operation are in the ledger, before the runner prices them. */
 export type OnQueued = () => Promise<void>;
 
+/**
+ * OnQueued of the start-up, once its recovery is in the ledger: resuming tells whether jobs left by
+ * an earlier run are priced now, a check like one the user started, which the start-up then waits for.
+ */
+export type OnRecovered = (resuming: boolean) => Promise<void>;
+
 export interface OrvaneController {
-  initialize(onQueued?: OnQueued): Promise<void>;
+  initialize(onRecovered?: OnRecovered): Promise<void>;
   importSnapshot(snapshot: InventorySnapshot): Promise<void>;
   price(itemIds: readonly string[], onQueued?: OnQueued, affixSearch?: AffixSearch): Promise<void>;
   cancel(jobIds: readonly string[]): Promise<void>;
@@ -52,18 +58,22 @@ export function createOrvaneController(
   }
 
   return {
-    async initialize(onQueued) {
+    async initialize(onRecovered) {
       worker.stop();
       // A start-up that is cleaned up and started again wakes only the runner it made itself.
       const runner = createValuationWorker({ repository, provider: priceProvider, onSettled });
       worker = runner;
+      // The runner replaced asks for no transaction after its stop, and this controller's repository
+      // is the realm's one, the one of the controller it may replace: the recovery waits in its queue
+      // until the settlement the stop interrupted has ended, and then finds its jobs still running.
       await repository.recover();
       if (!sampleMode) {
         // Live checks left by an earlier run are never sent again.
         const leftover = (await repository.readJobs(realm)).filter((job) => job.state === "queued" || job.state === "running");
         if (leftover.length > 0) await repository.cancel(leftover.map((job) => job.id));
       }
-      await onQueued?.();
+      const resuming = sampleMode && (await repository.readJobs(realm)).some((job) => job.state === "queued");
+      await onRecovered?.(resuming);
       if (sampleMode) await runner.wake(realm);
     },
 
@@ -106,6 +116,11 @@ export function createOrvaneController(
           };
         }),
       );
+      // A job still running that no pass holds was left by a pass that could not save its settlement
+      // (a full disk, the store's size limit): it answers this check as the equal active job, so it
+      // is recovered first, or the check would wait for a pass that never comes.
+      const stranded = jobs.filter((job) => job.state === "running" && !worker.holds(job.id)).map((job) => job.id);
+      if (stranded.length > 0) await repository.recoverJobs(stranded);
       await onQueued?.();
       await worker.wake(realm, livePricing ? jobs.map((job) => job.id) : undefined);
     },

@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { alert, demoEstimate, fullDocument, item } from "../../testing/ledger-fixtures";
-import type { LedgerDocument } from "../ledger/types";
+import type { Draft, LedgerDocument } from "../ledger/types";
 import { groupedQuantity, keepPresent, MAX_TIMER_DELAY_MS, nextExpiryDelay, nextSampleIndex, surfacedAlerts, workspaceMetrics } from "./workspace";
 
 const NOW = 10_000_000;
 
 /** One present item with a fresh, sure estimate of 0.12 HR and one alert under the current threshold. */
-function alerted(change: (ledger: LedgerDocument) => void = () => undefined): LedgerDocument {
+function alerted(change: (ledger: Draft<LedgerDocument>) => void = () => undefined): LedgerDocument {
   const ledger = fullDocument();
   ledger.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: demoEstimate({ fetchedAt: NOW - 1000 }) }];
   change(ledger);
@@ -24,7 +24,7 @@ describe("surfacedAlerts", () => {
     expect(surfacedAlerts(alerted()).map(({ item }) => item.id)).toEqual(["item-1"]);
   });
 
-  it.each<[string, (ledger: LedgerDocument) => void]>([
+  it.each<[string, (ledger: Draft<LedgerDocument>) => void]>([
     ["the item revision is gone", (d) => (d.alerts = [alert({ revision: 2 })])],
     ["the item is absent", (d) => (d.inventory.items = [item({ status: "absent" })])],
     ["the threshold was changed since", (d) => (d.threshold = { value: 0.1, currency: "HR", version: 2 })],
