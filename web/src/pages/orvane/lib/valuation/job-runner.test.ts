@@ -4,22 +4,13 @@ import { createValuationWorker } from "./job-runner";
 import { ESTIMATE_TTL_MS, latestEstimate } from "../ledger/saved-estimates";
 import { demoEstimate, job, liveRealm, marketEstimate, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
+import { deferred } from "../../testing/deferred";
 import type { Draft, PriceConfig, PriceEstimate, PriceProvider, PriceRequest } from "../ledger/types";
 import { PartialPriceError, realmKey } from "../ledger/types";
 
 const realm = sampleRealm();
 const demo: PriceConfig = { source: "sample", window: "current-season" };
 const market: PriceConfig = { source: "zarn-market-v1", window: "active-current-season", affixSearch: { version: 1, keys: ["a", "b"] } };
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 /** A provider whose answers the test decides; it records every call. */
 function scripted(answer?: (requests: readonly PriceRequest[], signal: AbortSignal) => Promise<Map<string, PriceEstimate>>) {
