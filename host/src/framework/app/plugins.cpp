@@ -3,39 +3,14 @@
 #include "framework/app/single_instance.hpp"
 #include "framework/platform/main_thread.hpp"
 #include "framework/platform/system_browser.hpp"
-#include "shared_constants.hpp"
+
+// Placed by the build (page_scripts.S): link_click_script.js, by which the page asks the plugin's
+// own open command to open the links that would leave it.
+extern "C" const char orvane_page_script_link_click_script[];
+extern "C" const char orvane_page_script_link_click_script_end[];
 
 namespace orvane::framework {
 namespace {
-
-// Asks the plugin's own open command to open links that would leave the page: a primary click
-// with Ctrl or Shift held, or on a link that opens a new window, to an http, https, mailto or tel
-// address, or one of the page's own (which the framework serves over http elsewhere). Clicks the
-// page already handled, other buttons and Meta or Alt clicks are left alone.
-std::string link_click_script() {
-  return R"JS((() => {
-  const schemes = ["http:", "https:", "mailto:", "tel:", "orvane:"];
-  window.addEventListener("click", (event) => {
-    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
-    const anchor = event.composedPath().find((node) => node instanceof HTMLAnchorElement);
-    if (!anchor || !anchor.href) return;
-    if (!(anchor.target === "_blank" || event.ctrlKey || event.shiftKey)) return;
-    let url;
-    try {
-      url = new URL(anchor.href);
-    } catch {
-      return;
-    }
-    if (!schemes.includes(url.protocol)) return;
-    event.preventDefault();
-    const header = JSON.stringify({ id: crypto.randomUUID(), command: "plugin:opener|open_url" });
-    window.dispatchEvent(new CustomEvent(")JS" +
-         std::string(shared_constants::kInvokeEvent) +
-         R"JS(", { detail: header + "\n" + JSON.stringify({ url: anchor.href }) }));
-  });
-})();
-)JS";
-}
 
 class OpenerPlugin final : public Plugin {
  public:
@@ -47,7 +22,7 @@ class OpenerPlugin final : public Plugin {
   }
   std::vector<std::string> page_scripts() const override {
     static_assert(std::string_view(kAssetScheme) == "orvane", "the click script names the page's own scheme");
-    return {link_click_script()};
+    return {std::string(orvane_page_script_link_click_script, orvane_page_script_link_click_script_end)};
   }
 };
 
