@@ -43,6 +43,7 @@ test-page:
 
 # The page's lint (ESLint with the React hooks rules), its formatting (Prettier), import circles (madge)
 # and the folder rules of its logic (dependency-cruiser: lib/ledger is the ground floor, no folder circle).
+# The lint and the formatting cover the scripts that the host's framework adds to the page too.
 lint-page:
 	cd web && npm run --silent lint
 	cd web && npm run --silent format:check

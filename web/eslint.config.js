@@ -5,6 +5,16 @@ import globals from "globals";
 // typescript-eslint needs TypeScript's compiler API, which TypeScript 7 does not ship: lint/ gives it TypeScript 5.9's.
 import tseslint from "orvane-web-lint";
 
+/**
+ * The scripts that the host adds to its page (the .js files under host/src/framework/): plain browser scripts whose only
+ * imports are the shared constants. ESLint takes the configuration nearest a file, so host/eslint.config.js
+ * hands them this one; `make lint-page` lints them with the page.
+ */
+export const hostPageScripts = defineConfig(js.configs.recommended, {
+  files: ["**/*.js"],
+  languageOptions: { globals: globals.browser },
+});
+
 export default defineConfig(
   { ignores: ["dist*/", "public/", "src/game/tables/*.data.ts", "src/game/market/*.data.ts"] },
   js.configs.recommended,

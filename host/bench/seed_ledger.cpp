@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "command_args.hpp"
-#include "framework/command.hpp"
+#include "framework/bridge/command.hpp"
 #include "json/writer.hpp"
 #include "modules/commands/store_commands.hpp"
 #include "store/credential_fields.hpp"

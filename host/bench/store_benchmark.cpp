@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "command_args.hpp"
-#include "framework/command.hpp"
+#include "framework/bridge/command.hpp"
 #include "json/writer.hpp"
 #include "modules/commands/store_commands.hpp"
 #include "store/credential_fields.hpp"

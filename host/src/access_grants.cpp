@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "capability_files.hpp"
-#include "framework/capability.hpp"
-#include "framework/permission_manifests.hpp"
+#include "framework/access/capability.hpp"
+#include "framework/access/permission_manifests.hpp"
 #include "json/reader.hpp"
 
 namespace orvane {

@@ -3,7 +3,7 @@
 // manifests.
 #pragma once
 
-#include "framework/access_authority.hpp"
+#include "framework/access/access_authority.hpp"
 
 namespace orvane {
 

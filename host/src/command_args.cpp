@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/errors.hpp"
+#include "framework/errors/errors.hpp"
 #include "json/describe.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"

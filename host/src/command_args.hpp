@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/command.hpp"
+#include "framework/bridge/command.hpp"
 #include "json/compact_rewriter.hpp"
 #include "json/value.hpp"
 

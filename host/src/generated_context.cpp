@@ -6,9 +6,9 @@
 
 #include "access_grants.hpp"
 #include "build_settings.hpp"
-#include "framework/access_authority.hpp"
-#include "framework/asset_table.hpp"
-#include "framework/permission_manifests.hpp"
+#include "framework/access/access_authority.hpp"
+#include "framework/access/permission_manifests.hpp"
+#include "framework/assets/asset_table.hpp"
 
 // Placed by the build's embedding step (embedded_data.S).
 extern "C" const std::uint8_t orvane_asset_blob[];

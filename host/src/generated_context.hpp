@@ -1,7 +1,7 @@
 // The application context from what the build embedded in this executable.
 #pragma once
 
-#include "framework/context.hpp"
+#include "framework/app/context.hpp"
 
 namespace orvane {
 

@@ -15,9 +15,9 @@
 #include <utility>
 
 #include "command_args.hpp"
-#include "framework/app.hpp"
-#include "framework/command.hpp"
-#include "framework/errors.hpp"
+#include "framework/app/app.hpp"
+#include "framework/bridge/command.hpp"
+#include "framework/errors/errors.hpp"
 #include "json/compact_rewriter.hpp"
 #include "json/value.hpp"
 #include "result.hpp"

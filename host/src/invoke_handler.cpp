@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "framework/system_browser.hpp"
+#include "framework/platform/system_browser.hpp"
 #include "modules/commands/orvane_commands.hpp"
 #include "modules/commands/orvane_http_cancel.hpp"
 #include "modules/commands/store_commands.hpp"

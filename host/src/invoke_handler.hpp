@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "framework/command.hpp"
+#include "framework/bridge/command.hpp"
 #include "host_command.hpp"
 #include "modules/commands/orvane_http_request.hpp"
 

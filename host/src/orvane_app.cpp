@@ -1,8 +1,8 @@
 #include "orvane_app.hpp"
 
 #include "build_settings.hpp"
-#include "framework/context_thread.hpp"
-#include "framework/plugins.hpp"
+#include "framework/app/context_thread.hpp"
+#include "framework/app/plugins.hpp"
 #include "generated_context.hpp"
 #include "invoke_handler.hpp"
 #include "modules/orvane_http/http_requests.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app.hpp"
+#include "framework/app/app.hpp"
 #include "result.hpp"
 #include "window_label.hpp"
 

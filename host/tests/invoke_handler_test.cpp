@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/app.hpp"
-#include "framework/main_thread.hpp"
+#include "framework/app/app.hpp"
+#include "framework/platform/main_thread.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "modules/orvane_http/http_requests.hpp"

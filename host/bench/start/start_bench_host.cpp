@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-#include "framework/context_thread.hpp"
+#include "framework/app/context_thread.hpp"
 #include "generated_context.hpp"
 #include "orvane_app.hpp"
 #include "probe_view.hpp"

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "framework/async_runtime.hpp"
+#include "framework/runtime/async_runtime.hpp"
 #include "result.hpp"
 #include "store/sqlite_handles.hpp"
 

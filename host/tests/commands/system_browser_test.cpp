@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "framework/system_browser.hpp"
+#include "framework/platform/system_browser.hpp"
 #include "modules/commands/orvane_commands.hpp"
 
 namespace orvane::commands {

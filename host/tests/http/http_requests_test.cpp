@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/async_runtime.hpp"
+#include "framework/runtime/async_runtime.hpp"
 #include "modules/commands/orvane_http_cancel.hpp"
 
 namespace orvane::http {

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "../http/https_test_server.hpp"
-#include "framework/command.hpp"
+#include "framework/bridge/command.hpp"
 #include "host_command.hpp"
 #include "invoke_handler.hpp"
 #include "window_label.hpp"

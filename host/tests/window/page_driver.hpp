@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "../http/standin_server.hpp"
-#include "framework/app.hpp"
-#include "framework/command.hpp"
+#include "framework/app/app.hpp"
+#include "framework/bridge/command.hpp"
 
 extern char** environ;
 

@@ -21,8 +21,8 @@
 #include <system_error>
 #include <thread>
 
-#include "framework/context_thread.hpp"
-#include "framework/main_thread.hpp"
+#include "framework/app/context_thread.hpp"
+#include "framework/platform/main_thread.hpp"
 #include "generated_context.hpp"
 #include "invoke_handler.hpp"
 #include "json/value.hpp"

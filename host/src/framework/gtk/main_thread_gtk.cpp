@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "framework/main_thread.hpp"
+#include "framework/platform/main_thread.hpp"
 
 namespace orvane::framework {
 namespace {

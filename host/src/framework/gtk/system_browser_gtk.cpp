@@ -1,4 +1,4 @@
-#include "framework/system_browser.hpp"
+#include "framework/platform/system_browser.hpp"
 
 #include <gio/gio.h>
 

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <utility>
 
-#include "framework/bridge_scripts.hpp"
-#include "framework/call_bridge.hpp"
+#include "framework/bridge/bridge_scripts.hpp"
+#include "framework/bridge/call_bridge.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
-#include "framework/navigation_policy.hpp"
-#include "framework/paths.hpp"
-#include "framework/webview.hpp"
+#include "framework/paths/paths.hpp"
+#include "framework/platform/navigation_policy.hpp"
+#include "framework/platform/webview.hpp"
 #include "unique_handle.hpp"
 
 namespace orvane::framework {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/async_runtime.hpp"
-#include "framework/system_browser.hpp"
+#include "framework/platform/system_browser.hpp"
+#include "framework/runtime/async_runtime.hpp"
 #include "result.hpp"
 #include "url/url.hpp"
 

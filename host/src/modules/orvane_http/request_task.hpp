@@ -4,7 +4,7 @@
 #include <functional>
 #include <stop_token>
 
-#include "framework/async_runtime.hpp"
+#include "framework/runtime/async_runtime.hpp"
 #include "modules/orvane_http/transport/native_response.hpp"
 
 namespace orvane::http {

@@ -1,0 +1,62 @@
+// The host's end of the command bridge in one window, above the web view's back end: it checks that
+// a message comes from the application's page with the launch key, puts the pieces of a call
+// together, rebuilds a call sent as its changes against a base, hands the call to the dispatch and
+// packs a large answer. The back end only reads a message's fields and returns the reply.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "framework/bridge/call_bases.hpp"
+#include "framework/bridge/call_pieces.hpp"
+#include "framework/bridge/command.hpp"
+
+namespace orvane::framework {
+
+inline constexpr const char* kForeignCallText = "the call did not come from the application's page";
+inline constexpr const char* kUnfitPiece = "the call's pieces do not fit together";
+inline constexpr const char* kBaseNotHeld = "the call's base is no longer held";
+
+// One message of the bridge script, by its fields' names there.
+struct BridgeMessage {
+  std::string key;  // the launch key the script was given
+  std::string id;   // the page's call id
+  std::string command;
+  bool bytes = false;  // the call carried raw bytes instead of a JSON object
+  std::string base;    // the call whose arguments this one's are the changes against; empty when whole
+  std::string text;    // this piece of the arguments' text or of their changes
+  double index = 0;    // the piece's place among count
+  double count = 0;
+};
+
+// The reply to one message.
+struct BridgeReply {
+  Answer answer;
+  bool resend = false;        // the call did not run: its base is not held, and the page sends it whole
+  bool acknowledged = false;  // a piece that did not complete its call
+};
+
+class CallBridge {
+ public:
+  using Reply = std::function<void(BridgeReply)>;
+  using Dispatch = std::function<void(CommandCall)>;
+
+  CallBridge(std::string launch_key, std::string window_label, Dispatch dispatch);
+
+  // Takes a message that came while the web view showed page_address; reply gets one reply, at once
+  // or, for a message that completes a call, when the call is answered (on the event-loop thread).
+  void receive(std::string_view page_address, BridgeMessage message, Reply reply);
+
+ private:
+  std::string launch_key_;
+  std::string window_label_;
+  Dispatch dispatch_;
+  CallBases bases_;
+  CallPieces pieces_;
+};
+
+// A fresh key for one launch's bridge scripts, in hexadecimal; empty when no random source answers.
+std::string new_launch_key();
+
+}  // namespace orvane::framework

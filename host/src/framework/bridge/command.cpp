@@ -1,0 +1,15 @@
+#include "framework/bridge/command.hpp"
+
+#include "framework/platform/main_thread.hpp"
+
+#include <utility>
+
+namespace orvane::framework {
+
+void Responder::send(Answer answer) const {
+  if (!state_ || state_->answered.exchange(true)) return;
+  if (state_->prepare) answer = state_->prepare(std::move(answer));
+  post_to_main_thread([state = state_, answer = std::move(answer)]() mutable { state->sink(std::move(answer)); });
+}
+
+}  // namespace orvane::framework
