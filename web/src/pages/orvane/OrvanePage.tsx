@@ -288,7 +288,10 @@ function RealmWorkspace({
           </div>
         ))}
       </section>
-      <div className={alerts.length > 0 ? "ov-alert" : "ov-sr-only"} role="status">
+      {/* The alert line keeps its place in local mode, where alerts come and go with the checks and the
+          estimates' ageing, so that the table below does not move under the pointer; in live mode none
+          is surfaced. */}
+      <div className={alerts.length > 0 ? "ov-alert" : local ? "ov-alert-place" : "ov-sr-only"} role="status">
         {alerts.length > 0 && (
           <>
             {t("orvane:alertMessage", { count: alerts.length })}
@@ -336,11 +339,9 @@ function RealmWorkspace({
               onSelectVisible={() => setSelection((ids) => [...ids, ...unselectedVisible.map((item) => item.id)])}
               onDeselectAll={() => setSelection([])}
               status={
-                pricingBlocked && (
-                  <p className="ov-selection-cooldown" role="status">
-                    {cooldownSeconds > 0 ? t("orvane:market.cooldown", { seconds: cooldownSeconds }) : t("orvane:working")}
-                  </p>
-                )
+                <p className="ov-selection-cooldown" role="status">
+                  {pricingBlocked && (cooldownSeconds > 0 ? t("orvane:market.cooldown", { seconds: cooldownSeconds }) : t("orvane:working"))}
+                </p>
               }
             >
               {canPrice && (

@@ -16,7 +16,7 @@ export interface InventoryControlsProps {
   onDeselectAll(): void;
   /** Further actions after the two selection buttons. */
   children?: ReactNode;
-  /** A line at the end of the selection bar. */
+  /** A line at the end of the selection bar; its place is kept while it is empty. */
   status?: ReactNode;
 }
 
