@@ -1,5 +1,5 @@
 // A stash of 2,000 items: the table renders only the rows near the viewport, yet every row is reached
-// by scrolling and by Tab in order, and the selection bar counts them all.
+// by scrolling and by Tab in order, with the focus in view, and the selection bar counts them all.
 import assert from "node:assert/strict";
 
 const COUNT = 2000;
@@ -37,13 +37,23 @@ const tableRows = (page) =>
     [...document.querySelectorAll(".ov-table tbody > tr")].map((tr) => tr.querySelector("input[type=checkbox]")?.getAttribute("aria-label") ?? "gap"),
   );
 
-/** The focused row checkbox by its label, with whether its row is the table's first; null for other focus. */
+/**
+ * The focused row checkbox by its label, with whether its row is the table's first; null for other
+ * focus. Whatever holds the focus in the table must be in view.
+ */
 const focusedBox = (page) =>
   page.evaluate(() => {
-    const box = document.activeElement;
-    if (!(box instanceof HTMLInputElement) || box.type !== "checkbox") return null;
-    const row = box.closest("tr");
-    return { label: box.getAttribute("aria-label"), first: row === row.parentElement.firstElementChild };
+    const focused = document.activeElement;
+    if (focused?.closest(".ov-table tbody")) {
+      const place = focused.getBoundingClientRect();
+      const bar = document.querySelector(".ov-inventory-selection-bar").getBoundingClientRect();
+      const label = focused.getAttribute("aria-label");
+      if (place.top < bar.bottom - 1 || place.bottom > innerHeight + 1)
+        throw new Error(`${label} at ${place.top}..${place.bottom}, the bar ends at ${bar.bottom}`);
+    }
+    if (!(focused instanceof HTMLInputElement) || focused.type !== "checkbox") return null;
+    const row = focused.closest("tr");
+    return { label: focused.getAttribute("aria-label"), first: row === row.parentElement.firstElementChild };
   });
 
 async function tabToNextBox(page, key = "Tab") {

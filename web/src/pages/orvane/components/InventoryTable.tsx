@@ -255,10 +255,10 @@ export function InventoryTable(props: InventoryTableProps) {
         </thead>
         <tbody ref={list} onFocus={onFocus}>
           {/* One flat list keyed by item, so that a row keeps its elements (and focus) as gaps come and go. */}
-          {parts.flatMap((part, index) =>
+          {parts.flatMap((part) =>
             "gap" in part
               ? [
-                  <tr key={`gap-${index}`} aria-hidden="true">
+                  <tr key={`gap-${part.from}`} aria-hidden="true">
                     <td colSpan={COLUMNS} style={{ ...GAP_CELL, height: part.gap }} />
                   </tr>,
                 ]
