@@ -1,5 +1,6 @@
 // A stash of 2,000 items: the table renders only the rows near the viewport, yet every row is reached
-// by scrolling and by Tab in order, with the focus in view, and the selection bar counts them all.
+// by scrolling and by Tab in order, with the focus in view and clear of the sticky selection bar,
+// and the selection bar counts them all.
 import assert from "node:assert/strict";
 
 const COUNT = 2000;
@@ -39,7 +40,7 @@ const tableRows = (page) =>
 
 /**
  * The focused row checkbox by its label, with whether its row is the table's first; null for other
- * focus. Whatever holds the focus in the table must be in view.
+ * focus. Whatever holds the focus in the table must be in view, below the sticky selection bar.
  */
 const focusedBox = (page) =>
   page.evaluate(() => {
@@ -106,7 +107,10 @@ export default async function longStash({ page, origin }) {
     assert.equal((await tabToNextBox(page)).label, label(step));
   }
   assert.ok(!itemRows.includes(label(STEPS)), `${label(STEPS)} was not rendered at first`);
-  assert.equal((await tabToNextBox(page, "Shift+Tab")).label, label(STEPS - 1));
+  // Back up the table, each row comes out from under the sticky selection bar.
+  for (let step = STEPS - 1; step >= STEPS - 30; step -= 1) {
+    assert.equal((await tabToNextBox(page, "Shift+Tab")).label, label(step));
+  }
 
   // The selection bar counts every row, selected ones included.
   await page.getByRole("button", { name: "Select visible" }).click();

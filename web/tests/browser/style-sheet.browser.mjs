@@ -12,8 +12,9 @@ const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, "../..");
 const screenshots = resolve(web, "../build/screenshots");
 // The rules of the look, and those that keep the inventory's rows in place while its texts come and
-// go: the columns' four widths (one of them narrower at 900 px and below) and the alert line's place.
-const RULES = 332;
+// go (the columns' four widths, one of them narrower at 900 px and below, and the alert line's place)
+// and its focused row clear of the sticky selection bar.
+const RULES = 333;
 const WIDTH_RULES = 30;
 const WIDTHS = ["(max-width: 900px)", "(max-width: 560px)", "(max-width: 520px)"];
 

@@ -1,4 +1,4 @@
-import { useDeferredValue, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useDeferredValue, useEffect, useMemo, useState, type CSSProperties, type ReactNode } from "react";
 import { isInsideHost } from "../../host/host";
 import { t } from "../../i18n";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
@@ -154,6 +154,8 @@ function RealmWorkspace({
   // The fields answer each keystroke at once; the table follows in a render that yields to input.
   const tableFilters = useDeferredValue(filters);
   const [selection, setSelection] = useState<readonly string[]>([]);
+  // The sticky selection bar's height, which the rows' scroll margin clears.
+  const [barHeight, setBarHeight] = useState(0);
 
   const { cooldownSeconds, pricingBlocked, ...check } = usePriceCheck(binding, liveBusy, marketCooldownUntil);
   useExpiryClock(ledger);
@@ -313,7 +315,10 @@ function RealmWorkspace({
           onChanged={reload}
         />
       )}
-      <section className={inventoryTab ? "ov-panel ov-inventory-panel" : "ov-panel"}>
+      <section
+        className={inventoryTab ? "ov-panel ov-inventory-panel" : "ov-panel"}
+        style={inventoryTab ? ({ "--ov-selection-bar-height": `${barHeight}px` } as CSSProperties) : undefined}
+      >
         <div className="ov-toolbar">
           <nav aria-label={t("orvane:views")}>
             {tabs.map((name) => (
@@ -338,6 +343,7 @@ function RealmWorkspace({
               canSelectVisible={unselectedVisible.length > 0}
               onSelectVisible={() => setSelection((ids) => [...ids, ...unselectedVisible.map((item) => item.id)])}
               onDeselectAll={() => setSelection([])}
+              onBarHeight={setBarHeight}
               status={
                 <p className="ov-selection-cooldown" role="status">
                   {pricingBlocked && (cooldownSeconds > 0 ? t("orvane:market.cooldown", { seconds: cooldownSeconds }) : t("orvane:working"))}
