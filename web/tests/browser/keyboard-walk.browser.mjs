@@ -3,8 +3,8 @@
 // where the user is and in view. In local mode with the built page: the samples, a row's check, the
 // local draft from a row and from the alert (also once the alert has gone), the affix search from a
 // row and from a saved check, "Price check selected", "Deselect all" and an import; in live mode with
-// the window tests' live workspace: "Manage listing" and a long saved check, whose first control Tab
-// wraps round to.
+// the window tests' live workspace: "Manage listing", a long saved check, whose first control Tab wraps
+// round to, and the listing dialog opened from it.
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -169,6 +169,16 @@ async function live(page) {
       assert.equal(await page.evaluate(() => scrollY), pageScroll, "the page behind the dialog stays where it was");
       await page.keyboard.press("Escape");
       await focusIs(page, "View saved price check for Harlequin Crest", "the saved check's close");
+
+      // The listing dialog opened from the saved check, whose button goes with it, gives the focus to the row's listing action.
+      await page.keyboard.press("Enter");
+      await result.waitFor();
+      await moveTo(page, "Review listing");
+      await page.keyboard.press("Enter");
+      await page.getByRole("dialog", { name: "Review market listing" }).waitFor();
+      await page.keyboard.press("Escape");
+      await focusIs(page, "Review listing", "the listing dialog opened from a saved check");
+      assert.equal(await page.evaluate(() => document.activeElement.closest("tr")?.textContent.includes("Harlequin Crest")), true);
     } finally {
       await server.close();
     }

@@ -454,7 +454,7 @@ function RealmWorkspace({
           cooldownSeconds={cooldownSeconds}
           onSubmit={dialogs.submitAffixSearch}
           onClose={dialogs.closeAffixReview}
-          returnFocus={() => focus.toPriceAction(affixReview.item)}
+          returnFocus={() => focus.toRowAction(affixReview.item, "price")}
         />
       )}
       {priceResult && (
@@ -494,6 +494,7 @@ function RealmWorkspace({
           queued={currentQueue.some((entry) => entry.input.itemId === listing.item.id && OPEN_QUEUE_STATES.has(entry.state))}
           onChanged={reload}
           onClose={dialogs.closeListing}
+          returnFocus={() => focus.toRowAction(listing.item, "create")}
         />
       )}
       <footer className="ov-footer">

@@ -1,5 +1,5 @@
 import { useCallback, useLayoutEffect, useRef, type RefObject } from "react";
-import type { InventoryTableHandle } from "./components/InventoryTable";
+import type { InventoryTableHandle, RowAction } from "./components/InventoryTable";
 import { focusIsWith, keepFocus } from "./components/keep-focus";
 import type { InventoryItem } from "./lib/ledger/types";
 
@@ -30,8 +30,8 @@ export interface FocusReturns<Tab extends string> {
   openDraft(item: InventoryItem): void;
   /** The draft's own close or save: the focus goes back to the control that opened it, else to the item's row. */
   dismissDraft(): void;
-  /** Moves the focus to the item's price or refine action as its affix search closes; false when the table does not show it. */
-  toPriceAction(item: InventoryItem): boolean;
+  /** Moves the focus to the item's action in its row (as the dialog it opened closes); false when the table does not show the item. */
+  toRowAction(item: InventoryItem, action: RowAction): boolean;
 }
 
 /** The button that holds the focus, as the one pressed to open something. */
@@ -41,7 +41,8 @@ function focusedButton(): HTMLElement | undefined {
 
 /**
  * Where the keyboard's focus goes when what it was on closes or goes: the workspace's local draft,
- * its affix search, the row's manage-listing action and the import, which mounts a new workspace.
+ * its affix search and listing dialog, the row's manage-listing action and the import, which mounts
+ * a new workspace.
  */
 export function useFocusReturns<Tab extends string>({ tab, setTab, focusImport, openDraft, closeDraft, draftItem }: FocusReturnInputs<Tab>): FocusReturns<Tab> {
   const table = useRef<InventoryTableHandle>(null);
@@ -94,6 +95,6 @@ export function useFocusReturns<Tab extends string>({ tab, setTab, focusImport, 
       if (opener?.isConnected) keepFocus(opener);
       else if (draftItem) table.current?.focusRow(draftItem.id, "review");
     },
-    toPriceAction: (item) => table.current?.focusRow(item.id, "price") ?? false,
+    toRowAction: (item, action) => table.current?.focusRow(item.id, action) ?? false,
   };
 }

@@ -49,7 +49,7 @@ export function ModalDialog({ open = true, onClose, className, title, descriptio
     const target = opener.current;
     opener.current = null;
     if (returnFocus?.()) return;
-    if (target instanceof HTMLElement && target.isConnected) keepFocus(target);
+    if (target instanceof HTMLElement && target !== document.body && target.isConnected) keepFocus(target);
   };
   // The primitive moves the focus without scrolling (into the content, and round from its last
   // control to its first): whatever takes it is brought into the content's view.

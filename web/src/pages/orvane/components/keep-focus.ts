@@ -15,11 +15,18 @@ function restingPlace(element: Element): boolean {
   );
 }
 
-/** Focuses the element if the focus may rest there and it takes it (a control that is not shown does not). */
-function rest(element: Element): boolean {
-  if (!(element instanceof HTMLElement) || !restingPlace(element)) return false;
+/**
+ * What came of focusing an element: it took the focus; it could not (no resting place, or not
+ * shown); or something else holds the focus and gave it no chance (a modal dialog keeps it inside).
+ */
+type Attempt = "taken" | "refused" | "held";
+
+function attempt(element: Element): Attempt {
+  if (!(element instanceof HTMLElement) || !restingPlace(element)) return "refused";
   element.focus();
-  return focused() === element;
+  const now = focused();
+  if (now === element) return "taken";
+  return now === undefined || now === document.body ? "refused" : "held";
 }
 
 interface Neighbour {
@@ -31,14 +38,18 @@ interface Neighbour {
 /**
  * Focuses the control's nearest neighbour: within its closest container that holds one, the first
  * after it, else the nearest before it. Only containers below `limit` are searched, when it is given.
+ * Answers the neighbour, undefined when there is none, or "held" when something else holds the focus.
  */
-function focusNeighbour(control: HTMLElement, limit?: Element): Neighbour | undefined {
+function focusNeighbour(control: HTMLElement, limit?: Element): Neighbour | "held" | undefined {
   for (let container = control.parentElement; container && container !== limit; container = container.parentElement) {
     const candidates = [...container.querySelectorAll(FOCUSABLE)].filter((candidate) => candidate !== control);
     const after = candidates.filter((candidate) => control.compareDocumentPosition(candidate) & Node.DOCUMENT_POSITION_FOLLOWING);
     const before = candidates.filter((candidate) => control.compareDocumentPosition(candidate) & Node.DOCUMENT_POSITION_PRECEDING).reverse();
-    const element = [...after, ...before].find(rest);
-    if (element instanceof HTMLElement) return { element, container };
+    for (const candidate of [...after, ...before]) {
+      const result = attempt(candidate);
+      if (result === "held") return "held";
+      if (result === "taken") return { element: candidate as HTMLElement, container };
+    }
   }
   return undefined;
 }
@@ -59,7 +70,7 @@ let keeping: Keeping | undefined;
  */
 export function keepFocus(control: HTMLElement): void {
   keeping?.stop();
-  if (rest(control)) return;
+  if (attempt(control) !== "refused") return;
   // The focus moves made here are not the user's.
   let moving = false;
   const own = <T>(move: () => T): T => {
@@ -94,9 +105,12 @@ export function keepFocus(control: HTMLElement): void {
     }
     // Where the focus waits, only a nearer neighbour takes it; once lost, any.
     const nearer = own(() => focusNeighbour(control, lost ? undefined : current.waiting?.container));
-    if (nearer) current.waiting = nearer;
+    if (nearer === "held") current.stop();
+    else if (nearer) current.waiting = nearer;
   };
-  current.waiting = own(() => focusNeighbour(control));
+  const waiting = own(() => focusNeighbour(control));
+  if (waiting === "held") return;
+  current.waiting = waiting;
   keeping = current;
   observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["disabled"] });
   document.addEventListener("focusin", moved, true);
