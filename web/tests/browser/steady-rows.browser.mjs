@@ -47,9 +47,13 @@ async function local(page, origin) {
   for (const width of [1100, 560]) {
     await page.setViewportSize({ width, height: 900 });
     await page.goto(`${origin}/orvane.html`);
+    // An empty workspace has no alert to wait for: no empty place stands above its table.
+    await page.locator(".ov-source-status").waitFor();
+    assert.equal(await page.locator(".ov-alert-place").count(), 0, `no alert place before any item at ${width} px`);
     await page.getByRole("button", { name: "Load sample stash" }).click();
     await page.getByRole("button", { name: "Next sample snapshot" }).click();
     await page.locator("tbody tr", { hasText: "Sample boots" }).waitFor();
+    assert.equal(await page.locator(".ov-alert-place").count(), 1, `the alert's place is kept once items are tracked at ${width} px`);
     const before = await places(page);
 
     // The estimate fills the row, and the check raises the alert above the table.

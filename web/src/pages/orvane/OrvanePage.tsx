@@ -305,10 +305,10 @@ function RealmWorkspace({
           </div>
         ))}
       </section>
-      {/* The alert line keeps its place in local mode, where alerts come and go with the checks and the
-          estimates' ageing, so that the table below does not move under the pointer; in live mode none
-          is surfaced. */}
-      <div className={alerts.length > 0 ? "ov-alert" : local ? "ov-alert-place" : "ov-sr-only"} role="status">
+      {/* The alert line keeps its place in local mode while items are tracked, where alerts come and go
+          with the checks and the estimates' ageing, so that the table below does not move under the
+          pointer; an empty workspace has no alert to wait for, and in live mode none is surfaced. */}
+      <div className={alerts.length > 0 ? "ov-alert" : local && items.length > 0 ? "ov-alert-place" : "ov-sr-only"} role="status">
         {alerts.length > 0 && (
           <>
             {t("orvane:alertMessage", { count: alerts.length })}
