@@ -1,5 +1,6 @@
 // A stash of 2,000 items: the table renders only the rows near the viewport, yet every row is reached
-// by scrolling and by Tab in order, and the selection bar counts them all.
+// by scrolling and by Tab in order, with the focus in view and clear of the sticky selection bar,
+// and the selection bar counts them all.
 import assert from "node:assert/strict";
 
 const COUNT = 2000;
@@ -37,13 +38,23 @@ const tableRows = (page) =>
     [...document.querySelectorAll(".ov-table tbody > tr")].map((tr) => tr.querySelector("input[type=checkbox]")?.getAttribute("aria-label") ?? "gap"),
   );
 
-/** The focused row checkbox by its label, with whether its row is the table's first; null for other focus. */
+/**
+ * The focused row checkbox by its label, with whether its row is the table's first; null for other
+ * focus. Whatever holds the focus in the table must be in view, below the sticky selection bar.
+ */
 const focusedBox = (page) =>
   page.evaluate(() => {
-    const box = document.activeElement;
-    if (!(box instanceof HTMLInputElement) || box.type !== "checkbox") return null;
-    const row = box.closest("tr");
-    return { label: box.getAttribute("aria-label"), first: row === row.parentElement.firstElementChild };
+    const focused = document.activeElement;
+    if (focused?.closest(".ov-table tbody")) {
+      const place = focused.getBoundingClientRect();
+      const bar = document.querySelector(".ov-inventory-selection-bar").getBoundingClientRect();
+      const label = focused.getAttribute("aria-label");
+      if (place.top < bar.bottom - 1 || place.bottom > innerHeight + 1)
+        throw new Error(`${label} at ${place.top}..${place.bottom}, the bar ends at ${bar.bottom}`);
+    }
+    if (!(focused instanceof HTMLInputElement) || focused.type !== "checkbox") return null;
+    const row = focused.closest("tr");
+    return { label: focused.getAttribute("aria-label"), first: row === row.parentElement.firstElementChild };
   });
 
 async function tabToNextBox(page, key = "Tab") {
@@ -96,7 +107,10 @@ export default async function longStash({ page, origin }) {
     assert.equal((await tabToNextBox(page)).label, label(step));
   }
   assert.ok(!itemRows.includes(label(STEPS)), `${label(STEPS)} was not rendered at first`);
-  assert.equal((await tabToNextBox(page, "Shift+Tab")).label, label(STEPS - 1));
+  // Back up the table, each row comes out from under the sticky selection bar.
+  for (let step = STEPS - 1; step >= STEPS - 30; step -= 1) {
+    assert.equal((await tabToNextBox(page, "Shift+Tab")).label, label(step));
+  }
 
   // The selection bar counts every row, selected ones included.
   await page.getByRole("button", { name: "Select visible" }).click();

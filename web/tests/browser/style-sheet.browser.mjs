@@ -11,8 +11,11 @@ import { buildWindowTestPage, serveFolder } from "./harness.mjs";
 const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, "../..");
 const screenshots = resolve(web, "../build/screenshots");
-const RULES = 326;
-const WIDTH_RULES = 29;
+// The rules of the look, and those that keep the inventory's rows in place while its texts come and
+// go (the columns' four widths, one of them narrower at 900 px and below, and the alert line's place)
+// and its focused row clear of the sticky selection bar.
+const RULES = 333;
+const WIDTH_RULES = 30;
 const WIDTHS = ["(max-width: 900px)", "(max-width: 560px)", "(max-width: 520px)"];
 
 function rgb(hex) {

@@ -1,4 +1,4 @@
-import { useDeferredValue, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useDeferredValue, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { isInsideHost } from "../../host/host";
 import { t } from "../../i18n";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
@@ -7,6 +7,7 @@ import { CreateListingDialog } from "./components/CreateListingDialog";
 import { FilledText } from "./components/FilledText";
 import { InventoryControls } from "./components/InventoryControls";
 import { InventoryTable } from "./components/InventoryTable";
+import { useKeptFocus } from "./components/keep-focus";
 import { ListingPreview } from "./components/ListingPreview";
 import { ListingQueuePanel } from "./components/ListingQueuePanel";
 import { ListingsPanel } from "./components/ListingsPanel";
@@ -29,6 +30,7 @@ import type { PriceProvider, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
 import { groupedQuantity, keepPresent, surfacedAlerts, toggleId, trackedItems, workspaceMetrics } from "./lib/workspace/workspace";
 import { useExpiryClock } from "./use-clocks";
+import { useFocusReturns } from "./use-focus-returns";
 import { useOrvane } from "./use-orvane";
 import { usePriceCheck } from "./use-price-check";
 import { useSnapshotImport } from "./use-snapshot-import";
@@ -69,15 +71,19 @@ export function OrvanePage({ realm, connection, mode = "local", ...workspace }: 
   const [localRealm, setLocalRealm] = useState(initialRealm);
   // The owner key of an imported realm until its ledger is read: the import shows as working throughout.
   const [importedKey, setImportedKey] = useState<string>();
+  // The import was chosen from its button with the focus there: the new owner's import button takes it.
+  const [importFocused, setImportFocused] = useState(false);
   const [tab, setTab] = useState<Tab>("inventory");
   const owner = realm ?? localRealm;
   const ownerKey = realmKey(owner);
   const local = mode === "local";
   // The listings tab exists only with a listing provider: without one the page is back on the inventory.
   if (!workspace.listingProvider && tab === "listings") setTab("inventory");
+  const main = useRef<HTMLElement>(null);
+  useKeptFocus(main);
 
   return (
-    <main className="orvane-app">
+    <main ref={main} className="orvane-app">
       <header className="ov-header">
         <div className="ov-brand">
           <span className="ov-mark" aria-hidden="true">
@@ -102,8 +108,10 @@ export function OrvanePage({ realm, connection, mode = "local", ...workspace }: 
           tab={tab}
           onTab={setTab}
           lastImported={importedKey === ownerKey}
-          onImported={(imported) => {
+          focusImport={importFocused && importedKey === ownerKey}
+          onImported={(imported, focused) => {
             setImportedKey(realmKey(imported));
+            setImportFocused(focused);
             setLocalRealm(imported);
           }}
         />
@@ -119,8 +127,10 @@ interface RealmWorkspaceProps extends Omit<OrvanePageProps, "realm" | "connectio
   onTab(tab: Tab): void;
   /** The owner is the realm of the last imported file. */
   lastImported: boolean;
-  /** A file's snapshot was committed: its realm becomes the local realm. */
-  onImported(realm: RealmKey): void;
+  /** The focus goes to the import button as the workspace mounts: the owner's file was imported from it. */
+  focusImport?: boolean;
+  /** A file's snapshot was committed: its realm becomes the local realm; focused, when chosen with the focus on the import button. */
+  onImported(realm: RealmKey, focused: boolean): void;
 }
 
 /** One owner's part of the workspace, below the connection panel. */
@@ -129,6 +139,7 @@ function RealmWorkspace({
   tab,
   onTab: setTab,
   lastImported,
+  focusImport = false,
   onImported,
   repository: givenRepository,
   provider,
@@ -153,14 +164,17 @@ function RealmWorkspace({
   // The fields answer each keystroke at once; the table follows in a render that yields to input.
   const tableFilters = useDeferredValue(filters);
   const [selection, setSelection] = useState<readonly string[]>([]);
+  // The sticky selection bar's height, which the rows' scroll margin clears.
+  const [barHeight, setBarHeight] = useState(0);
 
   const { cooldownSeconds, pricingBlocked, ...check } = usePriceCheck(binding, liveBusy, marketCooldownUntil);
   useExpiryClock(ledger);
   const dialogs = useWorkspaceDialogs({ ownerKey, ledger, canPrice, listingProvider, check });
+  const focus = useFocusReturns({ tab, setTab, focusImport, openDraft: dialogs.openDraft, closeDraft: dialogs.closeDraft, draftItem: dialogs.draft?.item });
   const snapshots = useSnapshotImport(binding, ownerKey, {
     onSampleLoaded: () => setSelection([]),
     onFileImported: (realm) => {
-      onImported(realm);
+      onImported(realm, focus.chosenWithFocus());
       setSelection([]);
       dialogs.closeDraft();
     },
@@ -216,7 +230,7 @@ function RealmWorkspace({
                 {sampleLabel(next)}
               </button>
             )}
-            <button type="button" className="ov-primary" disabled={working} onClick={snapshots.chooseFile}>
+            <button ref={focus.importButton} type="button" className="ov-primary" disabled={working} onClick={snapshots.chooseFile}>
               {t("orvane:importSnapshot")}
             </button>
             <input
@@ -226,7 +240,10 @@ function RealmWorkspace({
               accept={SNAPSHOT_FILE_TYPES}
               aria-label={t("orvane:importSnapshot")}
               tabIndex={-1}
-              onChange={(event) => snapshots.importFile(event.target.files?.[0])}
+              onChange={(event) => {
+                focus.fileChosen();
+                snapshots.importFile(event.target.files?.[0]);
+              }}
             />
           </div>
         )}
@@ -287,12 +304,15 @@ function RealmWorkspace({
           </div>
         ))}
       </section>
-      <div className={alerts.length > 0 ? "ov-alert" : "ov-sr-only"} role="status">
+      {/* The alert line keeps its place in local mode while items are tracked, where alerts come and go
+          with the checks and the estimates' ageing, so that the table below does not move under the
+          pointer; an empty workspace has no alert to wait for, and in live mode none is surfaced. */}
+      <div className={alerts.length > 0 ? "ov-alert" : local && items.length > 0 ? "ov-alert-place" : "ov-sr-only"} role="status">
         {alerts.length > 0 && (
           <>
             {t("orvane:alertMessage", { count: alerts.length })}
             {alerts.map(({ item }) => (
-              <button type="button" key={item.id} onClick={() => dialogs.openDraft(item)}>
+              <button type="button" key={item.id} onClick={() => focus.openDraft(item)}>
                 <FilledText textKey="orvane:reviewAlert" name="name" value={item.name} />
               </button>
             ))}
@@ -309,11 +329,21 @@ function RealmWorkspace({
           onChanged={reload}
         />
       )}
-      <section className={inventoryTab ? "ov-panel ov-inventory-panel" : "ov-panel"}>
+      <section
+        className={inventoryTab ? "ov-panel ov-inventory-panel" : "ov-panel"}
+        style={inventoryTab ? ({ "--ov-selection-bar-height": `${barHeight}px` } as CSSProperties) : undefined}
+      >
         <div className="ov-toolbar">
           <nav aria-label={t("orvane:views")}>
             {tabs.map((name) => (
-              <button type="button" key={name} className={tab === name ? "active" : undefined} aria-pressed={tab === name} onClick={() => setTab(name)}>
+              <button
+                type="button"
+                key={name}
+                ref={focus.tabButton(name)}
+                className={tab === name ? "active" : undefined}
+                aria-pressed={tab === name}
+                onClick={() => setTab(name)}
+              >
                 {t(`orvane:tabs.${name}`)}
               </button>
             ))}
@@ -334,12 +364,11 @@ function RealmWorkspace({
               canSelectVisible={unselectedVisible.length > 0}
               onSelectVisible={() => setSelection((ids) => [...ids, ...unselectedVisible.map((item) => item.id)])}
               onDeselectAll={() => setSelection([])}
+              onBarHeight={setBarHeight}
               status={
-                pricingBlocked && (
-                  <p className="ov-selection-cooldown" role="status">
-                    {cooldownSeconds > 0 ? t("orvane:market.cooldown", { seconds: cooldownSeconds }) : t("orvane:working")}
-                  </p>
-                )
+                <p className="ov-selection-cooldown" role="status">
+                  {pricingBlocked && (cooldownSeconds > 0 ? t("orvane:market.cooldown", { seconds: cooldownSeconds }) : t("orvane:working"))}
+                </p>
               }
             >
               {canPrice && (
@@ -356,6 +385,7 @@ function RealmWorkspace({
             </InventoryControls>
             {ledger && (
               <InventoryTable
+                ref={focus.table}
                 ledger={ledger}
                 visibleItems={visibleItems}
                 selected={selection}
@@ -363,9 +393,9 @@ function RealmWorkspace({
                 onPriceCheck={canPrice ? dialogs.priceRow : undefined}
                 priceCheckBusy={pricingBlocked}
                 onInspectPrice={(item, estimate) => dialogs.showPriceResult(item.name, estimate, item.id, item.revision)}
-                onReview={local ? dialogs.openDraft : undefined}
+                onReview={local ? focus.openDraft : undefined}
                 onCreate={dialogs.openListing}
-                onManageListing={listingProvider ? () => setTab("listings") : undefined}
+                onManageListing={listingProvider ? () => focus.showTab("listings") : undefined}
               />
             )}
             <div className="ov-table-footer">
@@ -423,6 +453,7 @@ function RealmWorkspace({
           cooldownSeconds={cooldownSeconds}
           onSubmit={dialogs.submitAffixSearch}
           onClose={dialogs.closeAffixReview}
+          returnFocus={() => focus.toRowAction(affixReview.item, "price")}
         />
       )}
       {priceResult && (
@@ -446,7 +477,7 @@ function RealmWorkspace({
           stale={draft.stale}
           openCount={draft.opened}
           onSave={(intent) => run(() => repository.recordListingAttempt(intent))}
-          onClose={dialogs.closeDraft}
+          onClose={focus.dismissDraft}
         />
       )}
       {listing && listingProvider && ledger && (
@@ -462,6 +493,7 @@ function RealmWorkspace({
           queued={currentQueue.some((entry) => entry.input.itemId === listing.item.id && OPEN_QUEUE_STATES.has(entry.state))}
           onChanged={reload}
           onClose={dialogs.closeListing}
+          returnFocus={() => focus.toRowAction(listing.item, "create")}
         />
       )}
       <footer className="ov-footer">

@@ -135,7 +135,8 @@ function queueOnlyProvider(change: QueueChange): ManualListingProvider {
   };
 }
 
-export function LiveWorkspace({ repository }: { repository: OrvaneRepository }) {
+/** With a market cooldown, the page counts down to its end. */
+export function LiveWorkspace({ repository, marketCooldownUntil }: { repository: OrvaneRepository; marketCooldownUntil?: number }) {
   const [queue, setQueue] = useState<QueuedListing[]>([]);
   const listingProvider = useMemo(() => queueOnlyProvider(setQueue), []);
   const [readyAt] = useState(() => Date.now() + QUEUE_PAUSE_MS);
@@ -149,6 +150,7 @@ export function LiveWorkspace({ repository }: { repository: OrvaneRepository }) 
       listingProvider={listingProvider}
       listingQueue={queue}
       listingQueueReadyAt={readyAt}
+      marketCooldownUntil={marketCooldownUntil}
     />
   );
 }

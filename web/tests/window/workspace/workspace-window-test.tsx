@@ -18,6 +18,9 @@ const WIDTHS = [1100, 900, 560, 520];
 const WORKSPACE_QUERY = "?workspace";
 const CONNECTION_QUERY = "?connection";
 const LIVE_QUERY = "?live";
+/** The live workspace while a market cooldown counts down. */
+const LIVE_COOLDOWN_QUERY = "?live-cooldown";
+const COOLDOWN_MS = 30_000;
 
 const idle = async () => undefined;
 const fakeConnection = { signIn: idle, openSignIn: idle, finishSignIn: idle, refresh: idle, select: () => undefined, signOut: () => undefined };
@@ -214,6 +217,11 @@ if (window.location.search === WORKSPACE_QUERY) {
   createRoot(document.getElementById("root")!).render(<ConnectionPhases />);
 } else if (window.location.search === LIVE_QUERY) {
   void liveRepository().then((repository) => createRoot(document.getElementById("root")!).render(<LiveWorkspace repository={repository} />));
+} else if (window.location.search === LIVE_COOLDOWN_QUERY) {
+  const until = Date.now() + COOLDOWN_MS;
+  void liveRepository().then((repository) =>
+    createRoot(document.getElementById("root")!).render(<LiveWorkspace repository={repository} marketCooldownUntil={until} />),
+  );
 } else if (isInsideHost()) {
   void run().then((failures) => invoke("test_report", { failures }));
 }

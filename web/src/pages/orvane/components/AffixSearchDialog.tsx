@@ -16,6 +16,8 @@ export interface AffixSearchDialogProps {
   cooldownSeconds?: number;
   onSubmit: (search: AffixSearch) => void;
   onClose: () => void;
+  /** Moves the focus as the dialog closes (the item's own action); answers false to hand it back as the dialog does. */
+  returnFocus?: () => boolean;
 }
 
 /** The affix-search dialog: the page's modal dialog around the choice of affixes. */
@@ -26,6 +28,7 @@ export function AffixSearchDialog(props: AffixSearchDialogProps) {
       description={text("help")}
       className="ov-affix-dialog"
       onClose={props.onClose}
+      returnFocus={props.returnFocus}
     >
       <AffixSearchContent {...props} />
     </ModalDialog>

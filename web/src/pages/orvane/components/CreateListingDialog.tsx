@@ -41,6 +41,8 @@ export interface CreateListingDialogProps {
   queued?: boolean;
   onChanged: () => Promise<unknown>;
   onClose: () => void;
+  /** Moves the focus as the dialog closes (the item's own action); answers false to hand it back as the dialog does. */
+  returnFocus?: () => boolean;
 }
 
 /** Reviews one item and its asking price, then hands the listing to the paced queue. */
@@ -55,6 +57,7 @@ export function CreateListingDialog({
   queued = false,
   onChanged,
   onClose,
+  returnFocus,
 }: CreateListingDialogProps) {
   const estimate = prepareMarketEstimate(saved, item);
   const suggestion = suggestedListingPrice(estimate);
@@ -99,7 +102,7 @@ export function CreateListingDialog({
   const bounds = AMOUNT_INPUT_BOUNDS[currency];
 
   return (
-    <ModalDialog title={t("orvane:listing.title")} description={t("orvane:listing.reviewHelp")} onClose={onClose}>
+    <ModalDialog title={t("orvane:listing.title")} description={t("orvane:listing.reviewHelp")} onClose={onClose} returnFocus={returnFocus}>
       <div className="ov-item ov-listing-item">
         <ItemInspection item={item} seasonId={realm.seasonId} />
         <h3>

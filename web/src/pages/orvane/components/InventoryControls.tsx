@@ -1,4 +1,4 @@
-import { useId, type ReactNode } from "react";
+import { useId, useLayoutEffect, useRef, type ReactNode } from "react";
 import { t } from "../../../i18n";
 import { DEFAULT_INVENTORY_FILTERS, PRICE_STATE_FILTERS, type InventoryFilterState, type PriceStateFilter } from "../lib/workspace/inventory-filters";
 
@@ -16,8 +16,10 @@ export interface InventoryControlsProps {
   onDeselectAll(): void;
   /** Further actions after the two selection buttons. */
   children?: ReactNode;
-  /** A line at the end of the selection bar. */
+  /** A line at the end of the selection bar; its place is kept while it is empty. */
   status?: ReactNode;
+  /** Told the selection bar's height whenever it changes: the rows below keep their focus clear of it. */
+  onBarHeight?(height: number): void;
 }
 
 function isDefault(filters: InventoryFilterState): boolean {
@@ -28,7 +30,18 @@ function isDefault(filters: InventoryFilterState): boolean {
 export function InventoryControls(props: InventoryControlsProps) {
   const { filters, onChange } = props;
   const barLabel = useId();
+  const bar = useRef<HTMLDivElement>(null);
+  const onBarHeight = useRef(props.onBarHeight);
+  onBarHeight.current = props.onBarHeight;
   const set = <K extends keyof InventoryFilterState>(field: K, value: InventoryFilterState[K]) => onChange({ ...filters, [field]: value });
+
+  useLayoutEffect(() => {
+    const element = bar.current;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => onBarHeight.current?.(element.getBoundingClientRect().height));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
 
   return (
     <>
@@ -90,7 +103,7 @@ export function InventoryControls(props: InventoryControlsProps) {
           </button>
         </div>
       </section>
-      <div className="ov-inventory-selection-bar" role="group" aria-labelledby={barLabel}>
+      <div ref={bar} className="ov-inventory-selection-bar" role="group" aria-labelledby={barLabel}>
         <div className="ov-inventory-selection">
           {/* A count that changes is a new text node: WebKitGTK's DMABUF renderer kept painting a
               count changed in place while the same update moved the sticky bar below the window

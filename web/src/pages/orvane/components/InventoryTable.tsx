@@ -1,4 +1,4 @@
-import { memo, useMemo, useRef } from "react";
+import { memo, useCallback, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref, type RefObject } from "react";
 import { supportsAffixSearch } from "../lib/rolls/affix-search";
 import { inventoryRow, type InventoryRow } from "../lib/workspace/inventory-rows";
 import { priceCheckError } from "../lib/workspace/price-check-status";
@@ -6,6 +6,7 @@ import { sharedTexts, type SharedTexts } from "../lib/workspace/shared-texts";
 import type { InventoryItem, LedgerDocument, PriceEstimate } from "../lib/ledger/types";
 import { SAMPLE_PRICE_SOURCE } from "../lib/ledger/types";
 import { ItemInspection } from "./ItemInspection";
+import { keepFocus } from "./keep-focus";
 import { useRowWindow } from "./use-row-window";
 import { priceLabel } from "./ValuationDetails";
 
@@ -20,6 +21,25 @@ export interface InventoryTableProps {
   onReview?(item: InventoryItem): void;
   onCreate?(item: InventoryItem, saved: PriceEstimate): void;
   onManageListing?(): void;
+  ref?: Ref<InventoryTableHandle>;
+}
+
+/** A row's action that the focus can be sent to: the price or refine action, the local draft's, the listing dialog's. */
+export type RowAction = "price" | "review" | "create";
+
+export interface InventoryTableHandle {
+  /**
+   * Moves the focus into the item's row, rendering it first when it is out of the page: to the
+   * action, or to the row's checkbox when the row does not offer it (to a neighbour while the one
+   * chosen is disabled). Answers false when the table does not show the item.
+   */
+  focusRow(itemId: string, action: RowAction): boolean;
+}
+
+/** A request for the focus, for one row; each request is a new one. */
+interface FocusRequest {
+  itemId: string;
+  action: RowAction;
 }
 
 const NO_TIME = "—";
@@ -51,6 +71,8 @@ interface RowActions {
   review?(item: InventoryItem): void;
   create?(item: InventoryItem, saved: PriceEstimate): void;
   manageListing?(): void;
+  /** The row has taken the focus it was asked for. */
+  focusTaken(request: FocusRequest): void;
 }
 
 interface ItemRowProps {
@@ -63,10 +85,32 @@ interface ItemRowProps {
   texts: SharedTexts;
   /** The source's last successful read as shown; rows of one source share it. */
   lastSuccess: string;
+  /** Where in this row the focus is asked to go. */
+  focusRequest?: FocusRequest;
+}
+
+/** Moves the focus as the request asks, once per request, to the action or else to the checkbox. */
+function useFocusRequest(
+  request: FocusRequest | undefined,
+  controls: Record<RowAction | "select", RefObject<HTMLElement | null>>,
+  taken: (request: FocusRequest) => void,
+) {
+  useLayoutEffect(() => {
+    if (!request) return;
+    const target = controls[request.action].current ?? controls.select.current;
+    if (target) keepFocus(target);
+    taken(request);
+  }, [request, controls, taken]);
 }
 
 /** One item's row; rows whose inputs are unchanged are not rendered again. */
-const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceCheckBusy, actions, texts, lastSuccess }: ItemRowProps) {
+const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceCheckBusy, actions, texts, lastSuccess, focusRequest }: ItemRowProps) {
+  const select = useRef<HTMLInputElement>(null);
+  const price = useRef<HTMLButtonElement>(null);
+  const review = useRef<HTMLButtonElement>(null);
+  const create = useRef<HTMLButtonElement>(null);
+  const controls = useMemo(() => ({ select, price, review, create }), []);
+  useFocusRequest(focusRequest, controls, actions.focusTaken);
   const { text, filled } = texts;
   const { saved, current, latestJob } = row;
   const present = item.status === "present";
@@ -76,6 +120,7 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
     <tr>
       <td>
         <input
+          ref={select}
           type="checkbox"
           aria-label={filled("orvane:selectItem", "name", item.name)}
           checked={selected}
@@ -122,6 +167,7 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
       <td>
         {offersPrice && (
           <button
+            ref={price}
             type="button"
             className="ov-link"
             aria-label={saved ? filled("orvane:affixSearch.refineItem", "name", item.name) : filled("orvane:priceItem", "name", item.name)}
@@ -148,6 +194,7 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
         )}
         {actions.review && (
           <button
+            ref={review}
             type="button"
             className="ov-link"
             disabled={!(current !== undefined && present && current.status === "priced")}
@@ -157,7 +204,7 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
           </button>
         )}
         {actions.create && saved && present && (
-          <button type="button" className="ov-link" onClick={() => actions.create?.(item, saved)}>
+          <button ref={create} type="button" className="ov-link" onClick={() => actions.create?.(item, saved)}>
             {text("orvane:listing.review")}
           </button>
         )}
@@ -170,7 +217,7 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
  * Actions that call the latest given handlers: the page passes new functions each render, and rows
  * compare their inputs, so the object changes only when an action is offered or withdrawn.
  */
-function useRowActions(props: InventoryTableProps): RowActions {
+function useRowActions(props: InventoryTableProps, focusTaken: (request: FocusRequest) => void): RowActions {
   const latest = useRef(props);
   latest.current = props;
   const priceCheck = props.onPriceCheck !== undefined;
@@ -185,8 +232,9 @@ function useRowActions(props: InventoryTableProps): RowActions {
       review: review ? (item) => latest.current.onReview?.(item) : undefined,
       create: create ? (item, saved) => latest.current.onCreate?.(item, saved) : undefined,
       manageListing: manageListing ? () => latest.current.onManageListing?.() : undefined,
+      focusTaken,
     }),
-    [priceCheck, review, create, manageListing],
+    [priceCheck, review, create, manageListing, focusTaken],
   );
 }
 
@@ -197,9 +245,23 @@ function useRowActions(props: InventoryTableProps): RowActions {
  */
 export function InventoryTable(props: InventoryTableProps) {
   const { ledger, visibleItems, priceCheckBusy = false } = props;
-  const actions = useRowActions(props);
+  const [focusRequest, setFocusRequest] = useState<FocusRequest>();
+  const focusTaken = useCallback((taken: FocusRequest) => setFocusRequest((request) => (request === taken ? undefined : request)), []);
+  const actions = useRowActions(props, focusTaken);
   const keys = useMemo(() => visibleItems.map((item) => item.id), [visibleItems]);
-  const { parts, list, onFocus } = useRowWindow<HTMLTableSectionElement>(keys);
+  const { parts, list, onFocus, pin } = useRowWindow<HTMLTableSectionElement>(keys);
+  useImperativeHandle(
+    props.ref,
+    () => ({
+      focusRow(itemId, action) {
+        if (!keys.includes(itemId)) return false;
+        pin(itemId);
+        setFocusRequest({ itemId, action });
+        return true;
+      },
+    }),
+    [keys, pin],
+  );
   const texts = sharedTexts();
   const { text } = texts;
 
@@ -233,6 +295,7 @@ export function InventoryTable(props: InventoryTableProps) {
         actions={actions}
         texts={texts}
         lastSuccess={lastSuccessOf(row.sourceWatermark)}
+        focusRequest={focusRequest?.itemId === item.id ? focusRequest : undefined}
       />
     );
   };
@@ -255,10 +318,10 @@ export function InventoryTable(props: InventoryTableProps) {
         </thead>
         <tbody ref={list} onFocus={onFocus}>
           {/* One flat list keyed by item, so that a row keeps its elements (and focus) as gaps come and go. */}
-          {parts.flatMap((part, index) =>
+          {parts.flatMap((part) =>
             "gap" in part
               ? [
-                  <tr key={`gap-${index}`} aria-hidden="true">
+                  <tr key={`gap-${part.from}`} aria-hidden="true">
                     <td colSpan={COLUMNS} style={{ ...GAP_CELL, height: part.gap }} />
                   </tr>,
                 ]

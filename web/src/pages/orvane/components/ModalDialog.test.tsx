@@ -60,6 +60,34 @@ function Opener() {
   );
 }
 
+/** Opens the dialog from a button that its closing disables, as a check submitted from it does. */
+function BusyOpener() {
+  const [open, setOpen] = useState(false);
+  const [busy, setBusy] = useState(false);
+  return (
+    <>
+      <div>
+        <button type="button" disabled={busy} onClick={() => setOpen(true)}>
+          Check
+        </button>
+        <button type="button" onClick={() => setBusy(false)}>
+          Done
+        </button>
+      </div>
+      <button type="button">Elsewhere</button>
+      {open && (
+        <ModalDialog
+          title="Heading"
+          onClose={() => {
+            setOpen(false);
+            setBusy(true);
+          }}
+        />
+      )}
+    </>
+  );
+}
+
 describe("ModalDialog", () => {
   it("renders its content at the end of the body with the shared classes, a title row and the description", () => {
     const { view } = show();
@@ -109,6 +137,24 @@ describe("ModalDialog", () => {
     await nextTick();
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(document.activeElement).toBe(opener);
+  });
+
+  it.each([
+    ["comes back to the opener once it is enabled", false],
+    ["stays where the user moved it meanwhile", true],
+  ])("waits on the opener's neighbour while the opener is disabled, then %s", async (_, moved) => {
+    render(<BusyOpener />);
+    const opener = screen.getByRole("button", { name: "Check" });
+    opener.focus();
+    fireEvent.click(opener);
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+    await nextTick();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Done" }));
+    const elsewhere = screen.getByRole("button", { name: "Elsewhere" });
+    if (moved) elsewhere.focus();
+    fireEvent.click(screen.getByRole("button", { name: "Done" }));
+    await nextTick();
+    expect(document.activeElement).toBe(moved ? elsewhere : opener);
   });
 
   it("leaves focus alone when the opener left the document while the dialog was open", async () => {

@@ -1,7 +1,8 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { useLayoutEffect, useRef, type ReactNode } from "react";
+import { useLayoutEffect, useRef, type FocusEvent, type ReactNode } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
+import { keepFocus } from "./keep-focus";
 
 const CLOSE_GLYPH = "\u00D7";
 
@@ -16,20 +17,25 @@ export interface ModalDialogProps {
   description?: ReactNode;
   /** While true every way of dismissing is refused (an operation is running). */
   dismissDisabled?: boolean;
+  /**
+   * Moves the focus as the dialog closes, in place of the element that had it at the opening;
+   * answers false when it cannot, and that element gets it back.
+   */
+  returnFocus?: () => boolean;
   children?: ReactNode;
 }
 
 /**
  * The page's modal dialog: an overlay, the content at the end of the body (so it carries the
  * root class for the theme), a title row with a close button, and focus handed back on closing
- * to whatever held it when the dialog opened.
+ * to whatever held it when the dialog opened (to its neighbour while it is disabled).
  */
-export function ModalDialog({ open = true, onClose, className, title, description, dismissDisabled = false, children }: ModalDialogProps) {
-  const returnFocus = useRef<Element | null>(null);
+export function ModalDialog({ open = true, onClose, className, title, description, dismissDisabled = false, returnFocus, children }: ModalDialogProps) {
+  const opener = useRef<Element | null>(null);
 
   // Layout effects run before the primitive moves focus into the content.
   useLayoutEffect(() => {
-    if (open) returnFocus.current = document.activeElement;
+    if (open) opener.current = document.activeElement;
   }, [open]);
 
   const dismiss = () => {
@@ -40,9 +46,15 @@ export function ModalDialog({ open = true, onClose, className, title, descriptio
   };
   const restoreFocus = (event: Event) => {
     event.preventDefault();
-    const target = returnFocus.current;
-    returnFocus.current = null;
-    if (target instanceof HTMLElement && target.isConnected) target.focus();
+    const target = opener.current;
+    opener.current = null;
+    if (returnFocus?.()) return;
+    if (target instanceof HTMLElement && target !== document.body && target.isConnected) keepFocus(target);
+  };
+  // The primitive moves the focus without scrolling (into the content, and round from its last
+  // control to its first): whatever takes it is brought into the content's view.
+  const reveal = (event: FocusEvent<HTMLElement>) => {
+    if (event.target instanceof HTMLElement) event.target.scrollIntoView({ block: "nearest", inline: "nearest" });
   };
 
   return (
@@ -55,6 +67,7 @@ export function ModalDialog({ open = true, onClose, className, title, descriptio
           onEscapeKeyDown={refuseWhileBusy}
           onInteractOutside={refuseWhileBusy}
           onCloseAutoFocus={restoreFocus}
+          onFocus={reveal}
         >
           <div className="ov-section-title">
             <Dialog.Title>{title}</Dialog.Title>

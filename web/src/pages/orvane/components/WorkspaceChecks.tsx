@@ -52,9 +52,7 @@ export function WorkspaceChecks({ ledger, onView, onCancel }: WorkspaceChecksPro
   };
   return (
     <div className="ov-list" ref={list} onFocus={onFocus}>
-      {parts.flatMap((part, index) =>
-        "gap" in part ? [<ListGap key={`gap-${index}`} height={part.gap} />] : ledger.jobs.slice(part.start, part.end).map(entry),
-      )}
+      {parts.flatMap((part) => ("gap" in part ? [<ListGap key={`gap-${part.from}`} height={part.gap} />] : ledger.jobs.slice(part.start, part.end).map(entry)))}
     </div>
   );
 }

@@ -102,7 +102,7 @@ export function WorkspaceHistory({ ledger, listingProvider, busy, onSaveReceipt,
 
   return (
     <div className="ov-list" ref={list} onFocus={onFocus}>
-      {parts.flatMap((part, index) => ("gap" in part ? [<ListGap key={`gap-${index}`} height={part.gap} />] : entries.slice(part.start, part.end).map(shown)))}
+      {parts.flatMap((part) => ("gap" in part ? [<ListGap key={`gap-${part.from}`} height={part.gap} />] : entries.slice(part.start, part.end).map(shown)))}
     </div>
   );
 }

@@ -6,8 +6,10 @@ function List({ keys }: { keys: readonly string[] }) {
   const { parts, list } = useRowWindow<HTMLUListElement>(keys);
   return (
     <ul ref={list}>
-      {parts.flatMap((part, index) =>
-        "gap" in part ? [<li key={`gap-${index}`} style={{ height: part.gap }} />] : keys.slice(part.start, part.end).map((key) => <li key={key}>{key}</li>),
+      {parts.flatMap((part) =>
+        "gap" in part
+          ? [<li key={`gap-${part.from}`} style={{ height: part.gap }} />]
+          : keys.slice(part.start, part.end).map((key) => <li key={key}>{key}</li>),
       )}
     </ul>
   );

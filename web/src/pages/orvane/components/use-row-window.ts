@@ -23,6 +23,8 @@ export interface RowWindow<E extends HTMLElement> {
   list: RefObject<E | null>;
   /** Focus inside the list keeps the focused row and its neighbours rendered. */
   onFocus(event: FocusEvent<E>): void;
+  /** Renders the row of the key, with its neighbours, as if it held the focus: the focus is about to go there. */
+  pin(key: string): void;
 }
 
 /** The band of the viewport over the element, in pixels from its top. */
@@ -119,5 +121,5 @@ export function useRowWindow<E extends HTMLElement>(keys: readonly string[]): Ro
     if (index !== undefined) setFocused(latest.current.keys[index]);
   }, []);
 
-  return { parts, list, onFocus };
+  return { parts, list, onFocus, pin: setFocused };
 }

@@ -2,8 +2,13 @@
 // of the right height standing in for each run of the others, so that the list keeps its full
 // height, every row can be scrolled to, and focus can step from a pinned row to its neighbours.
 
-/** Rows start..end-1, or the height of a run of rows left out. */
-export type WindowPart = { start: number; end: number } | { gap: number };
+/**
+ * Rows start..end-1, or the height of a run of rows left out that begins at row `from`. A gap is
+ * named by the row it begins at: keyed so, the rendered rows keep their places among the gaps as
+ * runs come and go, and no row is moved within the list (a moved row loses the focus, and the
+ * browser's focus return and scroll anchoring then move the page).
+ */
+export type WindowPart = { start: number; end: number } | { gap: number; from: number };
 
 /** How far beyond the viewport rows are rendered, so that scrolling meets rendered rows. */
 export const OVERSCAN_PX = 800;
@@ -49,7 +54,7 @@ export function rowWindow({ count, heightOf, top, bottom, pinned, overscan = OVE
   let open: [number, number] | undefined;
   const close = () => {
     if (open === undefined) return;
-    if (open[0] > next) parts.push({ gap: offsets[open[0]]! - offsets[next]! });
+    if (open[0] > next) parts.push({ gap: offsets[open[0]]! - offsets[next]!, from: next });
     parts.push({ start: open[0], end: open[1] });
     next = open[1];
   };
@@ -61,7 +66,7 @@ export function rowWindow({ count, heightOf, top, bottom, pinned, overscan = OVE
     }
   }
   close();
-  if (next < count) parts.push({ gap: offsets[count]! - offsets[next]! });
+  if (next < count) parts.push({ gap: offsets[count]! - offsets[next]!, from: next });
   return parts;
 }
 
