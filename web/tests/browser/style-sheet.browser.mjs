@@ -12,11 +12,14 @@ const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, "../..");
 const screenshots = resolve(web, "../build/screenshots");
 // The rules of the look, and those that keep the inventory's rows in place while its texts come and
-// go (the columns' four widths, one of them narrower at 900 px and below, and the alert line's place)
-// and its focused row clear of the sticky selection bar.
-const RULES = 333;
-const WIDTH_RULES = 30;
+// go (the columns' four widths, the places of a row's changing cells, the alert line's place) and its
+// focused row clear of the sticky selection bar. The table lays its actions out one to a line where
+// it is narrow.
+const RULES = 338;
+const WIDTH_RULES = 29;
 const WIDTHS = ["(max-width: 900px)", "(max-width: 560px)", "(max-width: 520px)"];
+const NARROW_TABLE = "(width < 960px)";
+const NARROW_TABLE_RULES = 3;
 
 function rgb(hex) {
   const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
@@ -36,18 +39,21 @@ async function emittedSheet(page, origin) {
     const sheets = [...document.styleSheets];
     let rules = 0;
     const media = {};
+    const containers = {};
     for (const rule of sheets[0].cssRules) {
       if (rule instanceof CSSStyleRule) rules += 1;
-      if (rule instanceof CSSMediaRule) {
+      if (rule instanceof CSSMediaRule || rule instanceof CSSContainerRule) {
         const inner = [...rule.cssRules].filter((r) => r instanceof CSSStyleRule).length;
-        rules += inner;
-        media[rule.conditionText] = (media[rule.conditionText] ?? 0) + inner;
+        const conditions = rule instanceof CSSMediaRule ? media : containers;
+        conditions[rule.conditionText] = (conditions[rule.conditionText] ?? 0) + inner;
+        if (rule instanceof CSSMediaRule) rules += inner;
       }
     }
-    return { sheets: sheets.length, rules, media };
+    return { sheets: sheets.length, rules, media, containers };
   });
   assert.equal(counts.sheets, 1);
   assert.equal(counts.rules, RULES);
+  assert.deepEqual(counts.containers, { [NARROW_TABLE]: NARROW_TABLE_RULES });
   assert.deepEqual(Object.keys(counts.media).sort(), [...WIDTHS].sort());
   assert.equal(
     Object.values(counts.media).reduce((a, b) => a + b, 0),

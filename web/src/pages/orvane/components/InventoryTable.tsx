@@ -1,4 +1,4 @@
-import { memo, useCallback, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref, type RefObject } from "react";
+import { memo, useCallback, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type Ref, type RefObject } from "react";
 import { supportsAffixSearch } from "../lib/rolls/affix-search";
 import { inventoryRow, type InventoryRow } from "../lib/workspace/inventory-rows";
 import { priceCheckError } from "../lib/workspace/price-check-status";
@@ -44,6 +44,8 @@ interface FocusRequest {
 
 const NO_TIME = "—";
 const COLUMNS = 6;
+/** The realm origin whose checks are the market's, some of them closest-listing estimates with a badge. */
+const MARKET_ORIGIN = "live";
 /** A run of rows left out of the page: only its height. */
 const GAP_CELL = { padding: 0, border: 0 } as const;
 
@@ -103,6 +105,18 @@ function useFocusRequest(
   }, [request, controls, taken]);
 }
 
+/**
+ * A text that keeps to the lines its cell gives it, so that it takes no more height than the row
+ * keeps for it; what it cuts short is read whole on hover.
+ */
+function Clipped({ text, as: Element = "small", className }: { text: string; as?: "small" | "span"; className?: string }) {
+  return (
+    <Element className={className} title={text}>
+      {text}
+    </Element>
+  );
+}
+
 /** One item's row; rows whose inputs are unchanged are not rendered again. */
 const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceCheckBusy, actions, texts, lastSuccess, focusRequest }: ItemRowProps) {
   const select = useRef<HTMLInputElement>(null);
@@ -149,65 +163,71 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
         <small>{lastSuccess}</small>
       </td>
       <td>
-        {saved === undefined ? (
-          "—"
-        ) : (
-          <>
-            <span className="ov-price">{priceLabel(saved, item)}</span>
-            <small>{saved.source === SAMPLE_PRICE_SOURCE ? text("orvane:sampleEstimate") : text("orvane:market.askingPrice")}</small>
-            {current === undefined && <small>{text("orvane:market.savedOlder")}</small>}
-            {saved.market?.valuation?.method === "nearest" && <span className="ov-badge review">{text("orvane:market.nearestBadge")}</span>}
-          </>
-        )}
+        <div className="ov-estimate">
+          {saved === undefined ? (
+            "—"
+          ) : (
+            <>
+              <Clipped as="span" className="ov-price" text={priceLabel(saved, item)} />
+              <Clipped text={saved.source === SAMPLE_PRICE_SOURCE ? text("orvane:sampleEstimate") : text("orvane:market.askingPrice")} />
+              {current === undefined && <Clipped text={text("orvane:market.savedOlder")} />}
+              {saved.market?.valuation?.method === "nearest" && <span className="ov-badge review">{text("orvane:market.nearestBadge")}</span>}
+            </>
+          )}
+        </div>
       </td>
       <td>
-        <span className={row.badgeClass === undefined ? "ov-badge" : `ov-badge ${row.badgeClass}`}>{text(row.badgeKey)}</span>
-        {row.failure !== undefined && <small>{priceCheckError(row.failure)}</small>}
+        <div className="ov-state">
+          <span className={row.badgeClass === undefined ? "ov-badge" : `ov-badge ${row.badgeClass}`}>{text(row.badgeKey)}</span>
+          {row.failure !== undefined && <Clipped text={priceCheckError(row.failure)} />}
+        </div>
       </td>
       <td>
-        {offersPrice && (
-          <button
-            ref={price}
-            type="button"
-            className="ov-link"
-            aria-label={saved ? filled("orvane:affixSearch.refineItem", "name", item.name) : filled("orvane:priceItem", "name", item.name)}
-            disabled={priceCheckBusy || !present || jobActive}
-            onClick={() => actions.priceCheck?.(item)}
-          >
-            {saved ? text("orvane:affixSearch.refine") : text("orvane:priceOne")}
-          </button>
-        )}
-        {actions.manageListing && row.hasManagedListing && (
-          <button type="button" className="ov-link" onClick={actions.manageListing}>
-            {text("orvane:listing.manage")}
-          </button>
-        )}
-        {saved && (
-          <button
-            type="button"
-            className="ov-link"
-            aria-label={filled("orvane:market.viewItem", "name", item.name)}
-            onClick={() => actions.inspectPrice(item, saved)}
-          >
-            {text("orvane:market.view")}
-          </button>
-        )}
-        {actions.review && (
-          <button
-            ref={review}
-            type="button"
-            className="ov-link"
-            disabled={!(current !== undefined && present && current.status === "priced")}
-            onClick={() => actions.review?.(item)}
-          >
-            {text("orvane:reviewListing")}
-          </button>
-        )}
-        {actions.create && saved && present && (
-          <button ref={create} type="button" className="ov-link" onClick={() => actions.create?.(item, saved)}>
-            {text("orvane:listing.review")}
-          </button>
-        )}
+        <div className="ov-row-actions">
+          {offersPrice && (
+            <button
+              ref={price}
+              type="button"
+              className="ov-link"
+              aria-label={saved ? filled("orvane:affixSearch.refineItem", "name", item.name) : filled("orvane:priceItem", "name", item.name)}
+              disabled={priceCheckBusy || !present || jobActive}
+              onClick={() => actions.priceCheck?.(item)}
+            >
+              {saved ? text("orvane:affixSearch.refine") : text("orvane:priceOne")}
+            </button>
+          )}
+          {actions.manageListing && row.hasManagedListing && (
+            <button type="button" className="ov-link" onClick={actions.manageListing}>
+              {text("orvane:listing.manage")}
+            </button>
+          )}
+          {saved && (
+            <button
+              type="button"
+              className="ov-link"
+              aria-label={filled("orvane:market.viewItem", "name", item.name)}
+              onClick={() => actions.inspectPrice(item, saved)}
+            >
+              {text("orvane:market.view")}
+            </button>
+          )}
+          {actions.review && (
+            <button
+              ref={review}
+              type="button"
+              className="ov-link"
+              disabled={!(current !== undefined && present && current.status === "priced")}
+              onClick={() => actions.review?.(item)}
+            >
+              {text("orvane:reviewListing")}
+            </button>
+          )}
+          {actions.create && saved && present && (
+            <button ref={create} type="button" className="ov-link" onClick={() => actions.create?.(item, saved)}>
+              {text("orvane:listing.review")}
+            </button>
+          )}
+        </div>
       </td>
     </tr>
   );
@@ -299,9 +319,13 @@ export function InventoryTable(props: InventoryTableProps) {
       />
     );
   };
+  // Each row keeps the place of what its cells may come to show: the closest-listing badge's line where
+  // checks are the market's, and as many actions as the table offers kinds of them.
+  const marketChecks = ledger.realm.origin === MARKET_ORIGIN;
+  const actionKinds = 1 + [actions.priceCheck, actions.manageListing, actions.review, actions.create].filter((action) => action !== undefined).length;
   return (
     <div className="ov-table-wrap">
-      <table className="ov-table">
+      <table className={marketChecks ? "ov-table ov-market-checks" : "ov-table"} style={{ "--ov-row-actions": actionKinds } as CSSProperties}>
         <thead>
           <tr>
             <th>
