@@ -12,11 +12,11 @@ const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, "../..");
 const screenshots = resolve(web, "../build/screenshots");
 // The rules of the look, and those that keep the inventory's rows in place while its texts come and
-// go (the columns' four widths, the places of a row's changing cells, the alert line's place) and its
-// focused row clear of the sticky selection bar. The table lays its actions out one to a line where
-// it is narrow.
-const RULES = 338;
-const WIDTH_RULES = 29;
+// go (the columns' four widths, the places of a row's changing cells, the places of the alert line
+// and of the error line, two lines high at 560 px and below) and its focused row clear of the sticky
+// selection bar. The table lays its actions out one to a line where it is narrow.
+const RULES = 345;
+const WIDTH_RULES = 32;
 const WIDTHS = ["(max-width: 900px)", "(max-width: 560px)", "(max-width: 520px)"];
 const NARROW_TABLE = "(width < 960px)";
 const NARROW_TABLE_RULES = 3;

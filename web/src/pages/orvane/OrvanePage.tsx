@@ -264,11 +264,15 @@ function RealmWorkspace({
           {t("orvane:lastSnapshot")} {observedAt > 0 ? localDateTime(observedAt) : NO_TIME}
         </span>
       </div>
-      {error !== "" && (
-        <p className="ov-error" role="alert">
-          {priceCheckError(error)}
-        </p>
-      )}
+      {/* The error line keeps its place while no error is shown: an error comes as an operation ends and
+          goes as the next one starts, and moves nothing below it. */}
+      <div className="ov-error-place">
+        {error !== "" && (
+          <p className="ov-error" role="alert">
+            {priceCheckError(error)}
+          </p>
+        )}
+      </div>
       {cooldownSeconds > 0 && !inventoryTab && (
         <p className="ov-notice" role="status">
           {t("orvane:market.cooldown", { seconds: cooldownSeconds })}

@@ -21,6 +21,11 @@ export function ManualConnection({ connection, state }: ManualConnectionProps) {
   const clock = useCountdownClock(state.cooldownUntil);
   const seconds = secondsLeft(state.cooldownUntil, clock);
   const { busy, realm } = state;
+  const errorLine = state.error && (
+    <p className="ov-error" role="alert">
+      {t(`orvane:manual.errors.${state.error}`)}
+    </p>
+  );
   const select = (change: Partial<RealmChoice>) => {
     const choice = completeChoice(realm, change);
     connection.select(choice.account, choice.hardcore, choice.ladder);
@@ -98,11 +103,9 @@ export function ManualConnection({ connection, state }: ManualConnectionProps) {
         </>
       )}
       <small>{t("orvane:manual.requestCount", state.requests)}</small>
-      {state.error && (
-        <p className="ov-error" role="alert">
-          {t(`orvane:manual.errors.${state.error}`)}
-        </p>
-      )}
+      {/* While connected, the error line keeps its place: a market check or a refresh that fails shows
+          its error, and the next one clears it, while the user works in the workspace below. */}
+      {state.phase === "connected" ? <div className="ov-error-place">{errorLine}</div> : errorLine}
     </section>
   );
 }
