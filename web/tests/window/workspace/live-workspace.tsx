@@ -1,10 +1,11 @@
 // The workspace in live mode over a fixed ledger in memory: a signed-in connection panel over a fake
-// connection, a price provider that refuses every check and a listing provider that queues listings
-// without ever sending them. Nothing leaves the page.
+// connection, a price provider that refuses every check (or answers each with a closest-listing
+// estimate) and a listing provider that queues listings without ever sending them. Nothing leaves
+// the page.
 import { useMemo, useState } from "react";
 import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
 import type { QueuedListing } from "../../../src/pages/orvane/lib/listings/listing-queue";
-import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
+import { INITIAL_VIEW, type ManualError, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
 import type { ManualListingProvider } from "../../../src/pages/orvane/lib/connection/manual-listing-provider";
 import { MemoryStore } from "../../../src/pages/orvane/lib/ledger/memory-repository";
 import { fingerprint } from "../../../src/pages/orvane/lib/ledger/item-identity";
@@ -98,6 +99,11 @@ const idle = async () => undefined;
 const connection = { signIn: idle, openSignIn: idle, finishSignIn: idle, refresh: idle, select: () => undefined, signOut: () => undefined };
 const refusedPrice: PriceProvider = { price: () => Promise.reject(new Error(NOT_HERE)) };
 
+/** Answers every check with a fresh closest-listing estimate of the market. */
+export const closestListingPrices: PriceProvider = {
+  price: async (requests) => new Map(requests.map((request) => [request.jobId, { ...marketEstimate(), fetchedAt: Date.now() }])),
+};
+
 type QueueChange = (change: (queue: QueuedListing[]) => QueuedListing[]) => void;
 
 /** Queues, cancels and dismisses in the page's own state; every request to the market is refused. */
@@ -135,8 +141,17 @@ function queueOnlyProvider(change: QueueChange): ManualListingProvider {
   };
 }
 
-/** With a market cooldown, the page counts down to its end. */
-export function LiveWorkspace({ repository, marketCooldownUntil }: { repository: OrvaneRepository; marketCooldownUntil?: number }) {
+interface LiveWorkspaceProps {
+  repository: OrvaneRepository;
+  /** With a market cooldown, the page counts down to its end. */
+  marketCooldownUntil?: number;
+  /** The market's answers; without it, every check is refused. */
+  provider?: PriceProvider;
+  /** The connection's last failure, shown in its panel. */
+  connectionError?: ManualError;
+}
+
+export function LiveWorkspace({ repository, marketCooldownUntil, provider = refusedPrice, connectionError }: LiveWorkspaceProps) {
   const [queue, setQueue] = useState<QueuedListing[]>([]);
   const listingProvider = useMemo(() => queueOnlyProvider(setQueue), []);
   const [readyAt] = useState(() => Date.now() + QUEUE_PAUSE_MS);
@@ -145,8 +160,8 @@ export function LiveWorkspace({ repository, marketCooldownUntil }: { repository:
       mode="live"
       realm={realm}
       repository={repository}
-      provider={refusedPrice}
-      connection={<ManualConnection connection={connection} state={connected} />}
+      provider={provider}
+      connection={<ManualConnection connection={connection} state={connectionError ? { ...connected, error: connectionError } : connected} />}
       listingProvider={listingProvider}
       listingQueue={queue}
       listingQueueReadyAt={readyAt}

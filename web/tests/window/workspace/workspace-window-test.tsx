@@ -12,7 +12,7 @@ import { invoke, isInsideHost } from "../../../src/host/host";
 import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
 import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
 import { OrvanePage } from "../../../src/pages/orvane/OrvanePage";
-import { LiveWorkspace, liveRepository } from "./live-workspace";
+import { LiveWorkspace, closestListingPrices, liveRepository } from "./live-workspace";
 
 const WIDTHS = [1100, 900, 560, 520];
 const WORKSPACE_QUERY = "?workspace";
@@ -20,6 +20,10 @@ const CONNECTION_QUERY = "?connection";
 const LIVE_QUERY = "?live";
 /** The live workspace while a market cooldown counts down. */
 const LIVE_COOLDOWN_QUERY = "?live-cooldown";
+/** The live workspace whose checks are answered with closest-listing estimates. */
+const LIVE_MARKET_QUERY = "?live-market";
+/** The live workspace while its connection shows a failure. */
+const LIVE_CONNECTION_ERROR_QUERY = "?live-connection-error";
 const COOLDOWN_MS = 30_000;
 
 const idle = async () => undefined;
@@ -221,6 +225,14 @@ if (window.location.search === WORKSPACE_QUERY) {
   const until = Date.now() + COOLDOWN_MS;
   void liveRepository().then((repository) =>
     createRoot(document.getElementById("root")!).render(<LiveWorkspace repository={repository} marketCooldownUntil={until} />),
+  );
+} else if (window.location.search === LIVE_MARKET_QUERY) {
+  void liveRepository().then((repository) =>
+    createRoot(document.getElementById("root")!).render(<LiveWorkspace repository={repository} provider={closestListingPrices} />),
+  );
+} else if (window.location.search === LIVE_CONNECTION_ERROR_QUERY) {
+  void liveRepository().then((repository) =>
+    createRoot(document.getElementById("root")!).render(<LiveWorkspace repository={repository} connectionError="requestFailed" />),
   );
 } else if (isInsideHost()) {
   void run().then((failures) => invoke("test_report", { failures }));
