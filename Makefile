@@ -41,14 +41,16 @@ test-page:
 	cd web && npx tsc --noEmit
 	cd web && npx vitest run
 
-# The page's lint (ESLint with the React hooks rules), its formatting (Prettier), import circles (madge)
-# and the folder rules of its logic (dependency-cruiser: lib/ledger is the ground floor, no folder circle).
-# The lint and the formatting cover the scripts that the host's framework adds to the page too.
+# The page's lint (ESLint with the React hooks rules), its formatting (Prettier), import circles (madge),
+# the folder rules of its logic (dependency-cruiser: lib/ledger is the ground floor, no folder circle) and
+# unused files, exports and dependencies (knip, web/knip.jsonc). The lint and the formatting cover the
+# scripts that the host's framework adds to the page too.
 lint-page:
 	cd web && npm run --silent lint
 	cd web && npm run --silent format:check
 	cd web && npm run --silent check:cycles
 	cd web && npm run --silent check:folders
+	cd web && npm run --silent check:unused
 
 test-browser:
 	cd web && npm run build

@@ -13,10 +13,10 @@ const STASH_ITEMS = 500;
 const REFRESHES_PER_DAY = 4;
 const CHECKS_PER_DAY = 50;
 const COMPARABLES = 20;
-export const DAY_MS = 86_400_000;
+const DAY_MS = 86_400_000;
 
 /** A market estimate of typical size: 20 comparables with their modifier lines and comparisons. */
-export function marketEstimate(fetchedAt: number): PriceEstimate {
+function marketEstimate(fetchedAt: number): PriceEstimate {
   const listings = Array.from({ length: COMPARABLES }, (_, i) => ({
     id: `listing-${i}`,
     url: `https://zarn.example/market/listing-${i}`,

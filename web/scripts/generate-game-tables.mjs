@@ -433,7 +433,7 @@ export type TxtAffix = readonly [
   classlevelreq: number,
 ];
 /** [item types, excluded item types, slots]. */
-export type TxtRunewordClass = readonly [itypes: readonly string[], etypes: readonly string[], mods: readonly TxtMod[]];
+type TxtRunewordClass = readonly [itypes: readonly string[], etypes: readonly string[], mods: readonly TxtMod[]];
 type Table<T> = Readonly<Record<string, T>>;
 
 export interface StatRangeData {
@@ -452,9 +452,9 @@ export interface StatRangeData {
 
 const TOOLTIP_TYPES = `
 /** [min, max] damage, or 0 when the base has no such damage. */
-export type TooltipDamage = readonly [number, number] | 0;
+type TooltipDamage = readonly [number, number] | 0;
 /** [level, strength, dexterity requirement, speed, one-hand, two-hand, throw damage]. */
-export type TooltipBase = readonly [number, number, number, number, TooltipDamage, TooltipDamage, TooltipDamage];
+type TooltipBase = readonly [number, number, number, number, TooltipDamage, TooltipDamage, TooltipDamage];
 
 export interface TooltipData {
   readonly bases: Readonly<Record<string, TooltipBase>>;

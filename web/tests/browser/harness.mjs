@@ -18,7 +18,7 @@ const TYPES = {
   ".map": "application/json",
 };
 
-export const CHROMIUM = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
+const CHROMIUM = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
 
 export async function serveFolder(root) {
   const server = createServer(async (req, res) => {
@@ -94,12 +94,12 @@ export async function withFixturePage(name, visit) {
 }
 
 /** The widths the style sheet lays the workspace out for, and where the browser tests leave their pictures. */
-export const WIDTHS = [1100, 900, 560, 520];
+const WIDTHS = [1100, 900, 560, 520];
 export const SCREENSHOTS = resolve(web, "../build/screenshots");
 const PICTURE_HEIGHT = 900;
 
 /** Elements of the page that stick out to the right of the viewport, by their classes. */
-export async function overflowing(page) {
+async function overflowing(page) {
   return page.evaluate(() => {
     const width = document.documentElement.clientWidth;
     return [...document.querySelectorAll(".orvane-app *")]

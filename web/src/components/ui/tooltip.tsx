@@ -8,7 +8,7 @@ const HINT_OFFSET = 4;
 
 const ProviderPresent = createContext(false);
 
-export function TooltipProvider(props: ComponentProps<typeof TooltipPrimitive.Provider>) {
+function TooltipProvider(props: ComponentProps<typeof TooltipPrimitive.Provider>) {
   return (
     <ProviderPresent.Provider value={true}>
       <TooltipPrimitive.Provider {...props} />
@@ -16,14 +16,16 @@ export function TooltipProvider(props: ComponentProps<typeof TooltipPrimitive.Pr
   );
 }
 
-/** A hint's root; without an enclosing provider it gets one of its own, so each hint keeps its own timing. */
+/** A hint's root; without an enclosing provider it gets one of its own, so each hint keeps its own timing. @public */
 export function Tooltip(props: ComponentProps<typeof TooltipPrimitive.Root>) {
   const root = <TooltipPrimitive.Root {...props} />;
   return useContext(ProviderPresent) ? root : <TooltipProvider>{root}</TooltipProvider>;
 }
 
+/** @public */
 export const TooltipTrigger = TooltipPrimitive.Trigger;
 
+/** @public */
 export function TooltipContent({ className, sideOffset = HINT_OFFSET, ...props }: ComponentProps<typeof TooltipPrimitive.Content>) {
   const container = usePanelPortalContainer();
   return (

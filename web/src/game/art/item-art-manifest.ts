@@ -3,7 +3,7 @@ import { lazySet } from "../../lib/lazy";
 import { jsonTables } from "../tables/json-tables";
 import MANIFEST_TEXT from "./item-art-manifest.json?raw";
 
-export interface ItemArtFile {
+interface ItemArtFile {
   readonly file: string;
   /** The remote art address the picture stands in for. */
   readonly source: string;

@@ -46,7 +46,7 @@ export const NAMED_ART: ReadonlyMap<string, string> = new Map([
   ["Perfect Skull", "invskz"],
 ]);
 
-/** A class's corrupted ear. */
+/** A class's corrupted ear. @public */
 export const EAR = /^Corrupted .+'s Ear$/;
 const EAR_ART = "invear";
 
@@ -57,7 +57,7 @@ export const MISC_BASE_ART: ReadonlyMap<string, string> = new Map([
   ["jewel", "invgswe"],
 ]);
 
-/** Charm size by lower-cased base name; each size has three looks. */
+/** Charm size by lower-cased base name; each size has three looks. @public */
 export const CHARM_SIZE: ReadonlyMap<string, number> = new Map([
   ["small charm", 1],
   ["large charm", 2],
@@ -66,7 +66,7 @@ export const CHARM_SIZE: ReadonlyMap<string, number> = new Map([
 const CHARM_LOOKS = 3;
 const CHARM_STEM = "invch";
 
-/** The element tests of a jewel, in the order that decides. */
+/** The element tests of a jewel, in the order that decides. @public */
 export const ELEMENT_MODS: readonly (readonly [test: RegExp, element: JewelElement])[] = [
   [/fire/, "fire"],
   [/cold/, "cold"],

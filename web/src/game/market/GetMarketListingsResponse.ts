@@ -19,13 +19,13 @@ export interface Modifier {
   max?: number;
 }
 
-export interface ItemQuality {
+interface ItemQuality {
   /** Magic, Rare, Crafted, Set, Unique ...; compared without regard to case. */
   name: string;
   id?: number;
 }
 
-export interface ItemBase {
+interface ItemBase {
   /** The base code, on stash rows. */
   id?: string;
   name?: string;
@@ -35,19 +35,19 @@ export interface ItemBase {
   codes?: { normal?: string };
 }
 
-export interface ItemLocation {
+interface ItemLocation {
   /** Where the item lies; only an item in the "shared stash" (any letter case) is listed. */
   storage: string;
   /** The shared stash page, counted from 1. */
   stash_page: number;
 }
 
-export interface ItemDamageRange {
+interface ItemDamageRange {
   minimum: number;
   maximum: number;
 }
 
-/** The listed item, or a stash row. */
+/** The listed item, or a stash row. @public */
 export interface ItemDetail {
   hash: string;
   name: string;

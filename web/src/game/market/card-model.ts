@@ -24,7 +24,7 @@ export interface SocketGroup {
   mods: DisplayMod[];
 }
 
-/** What one group adds to a line: one item's amount times the items in the group. */
+/** What one group adds to a line: one item's amount times the items in the group. @public */
 export interface ModSource {
   group: number;
   amount: number;

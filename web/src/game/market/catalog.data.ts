@@ -1,6 +1,6 @@
 import { ANY_BASE, itemTypes } from "../item-types/item-types";
 
-export interface SiteBase {
+interface SiteBase {
   /** The base code, or the `$in` text of a grouped base. */
   code: string;
   label: string;

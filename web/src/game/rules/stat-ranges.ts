@@ -22,6 +22,7 @@ export interface Item {
   readonly stats: readonly Stat[];
 }
 
+/** @public */
 export interface Range {
   readonly min: number;
   readonly max: number;
@@ -35,7 +36,7 @@ export interface StatRange extends Range {
 }
 
 /** The stat ids the engine names. */
-export const S = {
+const S = {
   enhancedMaxDamage: 17,
   enhancedMinDamage: 18,
   minDamage: 21,
@@ -75,6 +76,7 @@ export const S = {
   maxEnhancedDamagePerTime: 273,
 } as const;
 
+/** @public */
 export const NO_RANGE_STATS: ReadonlySet<number> = new Set([
   S.skillOnStriking,
   S.skillOnKill,
@@ -85,6 +87,7 @@ export const NO_RANGE_STATS: ReadonlySet<number> = new Set([
   S.skillWhenStruck,
   S.charged,
 ]);
+/** @public */
 export const ENHANCED_DAMAGE_STATS: ReadonlySet<number> = new Set([
   S.enhancedMaxDamage,
   S.enhancedMinDamage,
@@ -92,8 +95,11 @@ export const ENHANCED_DAMAGE_STATS: ReadonlySet<number> = new Set([
   S.maxEnhancedDamagePerLevel,
   S.maxEnhancedDamagePerTime,
 ]);
+/** @public */
 export const MAX_DAMAGE_STATS: ReadonlySet<number> = new Set([S.maxDamage, S.secondaryMaxDamage, S.maxDamagePerLevel, S.maxDamagePerTime]);
+/** @public */
 export const MIN_DAMAGE_STATS: ReadonlySet<number> = new Set([S.minDamage, S.secondaryMinDamage]);
+/** @public */
 export const MAX_ELEM_OF: ReadonlyMap<number, number> = new Map([
   [S.minFire, S.maxFire],
   [S.minLight, S.maxLight],
@@ -102,9 +108,13 @@ export const MAX_ELEM_OF: ReadonlyMap<number, number> = new Map([
   [S.minPoison, S.maxPoison],
   [S.minDamage, S.maxDamage],
 ]);
+/** @public */
 export const RESISTS: ReadonlySet<number> = new Set([S.fireResist, S.lightResist, S.coldResist, S.poisonResist]);
+/** @public */
 export const RES_ALL = "res-all";
+/** @public */
 export const DMG_MAX = "dmg-max";
+/** @public */
 export const QUALITY_RANK: ReadonlyMap<string, number> = new Map([
   ["Magic", 4],
   ["Rare", 6],

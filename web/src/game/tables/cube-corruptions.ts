@@ -1,7 +1,7 @@
 // The game's cube corruptions, in the order of the game's row ids. `key` is the roll value that a corrupted
 // item keeps in its stat "corrupted". Row ids and rolled amounts are carried only where the page has them.
 
-export interface CubeCorruptionStat {
+interface CubeCorruptionStat {
   /** The property code of what the corruption adds. */
   readonly stat: string;
   readonly min?: number;

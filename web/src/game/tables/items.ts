@@ -1,7 +1,7 @@
 // The game's unique items, set items and runewords, in the order of the game's own tables.
 // Only the fields the page reads are carried: game key, display name, kind and inventory picture stem.
 
-export type ItemKind = "item.unique" | "item.set-item";
+type ItemKind = "item.unique" | "item.set-item";
 
 export interface ItemType {
   readonly key: string;

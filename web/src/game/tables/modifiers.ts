@@ -4,7 +4,7 @@
 import { lazyMap } from "../../lib/lazy";
 import STAT_NAMES from "./stat-names.json";
 
-export interface ModifierLabel {
+interface ModifierLabel {
   readonly positive?: string;
 }
 

@@ -19,7 +19,7 @@ export type TxtAffix = readonly [
   classlevelreq: number,
 ];
 /** [item types, excluded item types, slots]. */
-export type TxtRunewordClass = readonly [itypes: readonly string[], etypes: readonly string[], mods: readonly TxtMod[]];
+type TxtRunewordClass = readonly [itypes: readonly string[], etypes: readonly string[], mods: readonly TxtMod[]];
 type Table<T> = Readonly<Record<string, T>>;
 
 export interface StatRangeData {

@@ -2,9 +2,9 @@
 import { jsonTables } from "./json-tables";
 
 /** [min, max] damage, or 0 when the base has no such damage. */
-export type TooltipDamage = readonly [number, number] | 0;
+type TooltipDamage = readonly [number, number] | 0;
 /** [level, strength, dexterity requirement, speed, one-hand, two-hand, throw damage]. */
-export type TooltipBase = readonly [number, number, number, number, TooltipDamage, TooltipDamage, TooltipDamage];
+type TooltipBase = readonly [number, number, number, number, TooltipDamage, TooltipDamage, TooltipDamage];
 
 export interface TooltipData {
   readonly bases: Readonly<Record<string, TooltipBase>>;

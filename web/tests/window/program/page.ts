@@ -71,10 +71,6 @@ export function shown(text: string | RegExp, root: () => Element | null = () => 
   );
 }
 
-export function gone(text: string, root: () => Element | null = () => document.body): Promise<true> {
-  return waitFor(`the text "${text}" to go`, () => !textOf(root() ?? document.body).includes(text));
-}
-
 export const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Chooses an option of a select the way a change by the user reaches React. */

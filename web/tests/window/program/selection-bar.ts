@@ -14,9 +14,9 @@ const MAX_WHEEL_CLICKS = 60;
  */
 const SAME_TEXT_SHARE = 0.01;
 
-export const bar = () => document.querySelector<HTMLElement>(".ov-inventory-selection-bar");
+const bar = () => document.querySelector<HTMLElement>(".ov-inventory-selection-bar");
 /** The bar's two counts, as shown. */
-export const barText = () => [...(bar()?.querySelectorAll(".ov-inventory-counts span") ?? [])].map(textOf).join(" | ");
+const barText = () => [...(bar()?.querySelectorAll(".ov-inventory-counts span") ?? [])].map(textOf).join(" | ");
 const rows = () => [...document.querySelectorAll<HTMLTableRowElement>(".ov-table tbody tr")].filter((tr) => tr.querySelector("input[type=checkbox]"));
 
 /** Where the bar paints its counts: from their start to its buttons, whatever the counts' length. */

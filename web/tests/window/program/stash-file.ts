@@ -10,7 +10,7 @@ import { RUNE_NAME_TO_BASE_CODE } from "../../../src/game/market/api-mapping";
 import { SITE_BASE_NAME_BY_CODE } from "../../../src/game/market/catalog";
 
 export const STASH_REALM: RealmKey = { ownerId: "stash-owner", account: "FullStash", seasonId: "14", ladder: true, hardcore: false };
-export const STASH_OBSERVED_AT = Date.UTC(2026, 11, 3);
+const STASH_OBSERVED_AT = Date.UTC(2026, 11, 3);
 /** A shared stash page holds 10 × 10 cells. */
 const PAGE_SIDE = 10;
 

@@ -21,7 +21,7 @@ export interface ItemInspectionProps {
   showName?: boolean;
 }
 
-/** One analysed line: its label with the natural roll marked, its range, grade and notes. */
+/** One analysed line: its label with the natural roll marked, its range, grade and notes. @public */
 export function RollLine({ roll }: { roll: ItemRoll }) {
   const grade = roll.grade ?? "";
   const highlighted = roll.amountOffset !== undefined && roll.amountText !== undefined;
@@ -61,7 +61,7 @@ export function RollLine({ roll }: { roll: ItemRoll }) {
   );
 }
 
-/** Everything saved about the item: base, basics, lines, states, socket contents and the legend. */
+/** Everything saved about the item: base, basics, lines, states, socket contents and the legend. @public */
 export function ItemFrame({ item, rolls }: { item: InventoryItem; rolls: readonly ItemRoll[] }) {
   const base = baseLine(item);
   const basics = itemBasics(item, rolls);

@@ -18,7 +18,7 @@ import { useCountdownClock } from "../use-clocks";
 import { useGuardedOperations } from "../use-guarded-operations";
 import { MarketListingLink } from "./MarketListingLink";
 
-export const LISTING_QUEUE_ID = "ov-listing-queue";
+const LISTING_QUEUE_ID = "ov-listing-queue";
 const SEPARATOR = " · ";
 const REVIEW_STATES = new Set(["uncertain", "failed"]);
 const QUEUE_OWN_STATES = new Set(["queued", "cancelled"]);

@@ -45,7 +45,7 @@ export function corruptibleItem(baseCode: string, options: CorruptibleOptions = 
 }
 
 /** The variant a listing's group key describes, with the values of a clean, unsocketed, identified item. */
-export interface VariantFields {
+interface VariantFields {
   readonly baseCode: string;
   readonly quantity?: number;
   readonly occupiedSockets?: number;
@@ -61,7 +61,7 @@ export interface VariantFields {
 }
 
 /** A group key in the market valuation's field order. */
-export function variantKey(fields: VariantFields): string {
+function variantKey(fields: VariantFields): string {
   return JSON.stringify({
     baseCode: fields.baseCode,
     quantity: fields.quantity ?? 1,

@@ -1,7 +1,7 @@
 /** A memory store that refuses what the host's store cannot read back: a text or key holding a lone surrogate half. */
 import { MemoryStore } from "../lib/ledger/memory-repository";
 
-export const LONE_HALF_REFUSAL = "invalid unicode code point";
+const LONE_HALF_REFUSAL = "invalid unicode code point";
 
 function holdsLoneHalf(value: unknown): boolean {
   if (typeof value === "string") return !value.isWellFormed();

@@ -12,7 +12,7 @@ import { realmKey } from "../lib/ledger/types";
 import { liveRealm, marketEstimate } from "./ledger-fixtures";
 
 /** 2026-11-02T09:15:00.000Z, inside the current season of the built-in list. */
-export const NOW = Date.UTC(2026, 10, 2, 9, 15);
+const NOW = Date.UTC(2026, 10, 2, 9, 15);
 
 export function stashRow(overrides: Record<string, unknown> = {}): Record<string, unknown> {
   return {

@@ -36,7 +36,7 @@ export class Failure extends Error {
 /** Codes that end the sign-in when they are reported. */
 const SIGN_OUT_CODES: ReadonlySet<ManualError> = new Set(["sessionExpired", "refused", "signInExpired"]);
 
-export type ManualPhase = "signed-out" | "waiting" | "connected";
+type ManualPhase = "signed-out" | "waiting" | "connected";
 export type ManualLane = "auth" | "stash" | "market" | "listing";
 
 export interface ManualView {
@@ -65,7 +65,7 @@ export interface ManualDependencies {
 }
 
 /** The connection's private state, shared by the operations built on the core. */
-export interface ManualState {
+interface ManualState {
   generation: number;
   active: AbortController | null;
   /** Held here only: never stored, logged or published. */
@@ -90,7 +90,7 @@ export const HOUR_MS = 3_600_000;
 export const ROUTINE_COOLDOWN_MS = 30_000;
 /** The back-off when a service asks for one without a readable delay. */
 const UNREADABLE_RETRY_MS = 60_000;
-export const REQUEST_TIMEOUT_MS = 30_000;
+const REQUEST_TIMEOUT_MS = 30_000;
 /** Bodies longer than this many UTF-16 code units are refused before any parsing. */
 export const MAX_BODY_LENGTH = 10 * 1024 * 1024;
 const LANE_BUDGET = 20;
@@ -139,7 +139,7 @@ export interface ManualCore {
 }
 
 /** The delay a Retry-After value asks for, in ms; NaN when it cannot be read. */
-export function retryAfterDelay(value: string | null, now: number): number {
+function retryAfterDelay(value: string | null, now: number): number {
   if (value === null) return Number.NaN;
   if (RETRY_AFTER_SECONDS.test(value)) return Number(value) * 1000;
   return Date.parse(value) - now;

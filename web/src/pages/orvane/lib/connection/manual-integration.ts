@@ -9,7 +9,9 @@ import { createManualSignIn } from "./manual-sign-in";
 import type { OrvaneRepository } from "../ledger/repository";
 import type { PriceProvider, RealmKey } from "../ledger/types";
 
+/** @public */
 export type { ManualDependencies, ManualError, ManualView } from "./manual-core";
+/** @public */
 export { Failure } from "./manual-core";
 
 /** The page's one live connection. */

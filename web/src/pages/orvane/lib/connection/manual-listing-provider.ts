@@ -21,13 +21,13 @@ import type { ListingSaleUndo, RealmKey } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, realmKey } from "../ledger/types";
 
 export const SIGN_IN_TO_CREATE = "Sign in to this account before creating a listing";
-export const SIGN_IN_TO_MANAGE = "Sign in to this account before managing a listing";
-export const SIGN_IN_TO_CORRECT = "Sign in to this account before correcting a sale";
+const SIGN_IN_TO_MANAGE = "Sign in to this account before managing a listing";
+const SIGN_IN_TO_CORRECT = "Sign in to this account before correcting a sale";
 export const SIGN_IN_TO_QUEUE = "Sign in to this account before queueing a listing";
-export const ITEM_UNAVAILABLE = "The selected item revision changed or is no longer available";
-export const ALREADY_QUEUED = "This item already has a queued listing";
+const ITEM_UNAVAILABLE = "The selected item revision changed or is no longer available";
+const ALREADY_QUEUED = "This item already has a queued listing";
 export const NO_UNSAVED_RECEIPT = "No unsaved receipt exists for this account";
-export const NO_UNSAVED_ACTION_RECEIPT = "No unsaved management receipt exists for this account";
+const NO_UNSAVED_ACTION_RECEIPT = "No unsaved management receipt exists for this account";
 
 export interface ManualListingProvider {
   enqueue(input: ListingInput): Promise<QueuedListing>;

@@ -17,7 +17,7 @@ export interface ManualResponse {
 export type ManualFetch = (url: string, init?: ManualRequestInit) => Promise<ManualResponse>;
 
 /** Statuses whose responses never carry a body. */
-export const NULL_BODY_STATUSES: ReadonlySet<number> = new Set([204, 205, 304]);
+const NULL_BODY_STATUSES: ReadonlySet<number> = new Set([204, 205, 304]);
 
 export function manualResponse(status: number, headers: HeadersInit, body: string | null): ManualResponse {
   const text = NULL_BODY_STATUSES.has(status) ? "" : (body ?? "");

@@ -10,9 +10,9 @@ export const MANUAL_SCOPES = ["openid", "profile", "account:read", "stash:read",
 
 export const BROKER = `https://${BUILD_SETTINGS.companionHost}/api/auth/oauth`;
 /** A second start or finish within this time is refused, so a double press sends nothing. */
-export const SIGN_IN_DEBOUNCE_MS = 3_000;
+const SIGN_IN_DEBOUNCE_MS = 3_000;
 /** How long a started sign-in may be finished, from the broker's start answer. */
-export const PENDING_SIGN_IN_MS = 600_000;
+const PENDING_SIGN_IN_MS = 600_000;
 const NON_LADDER = "non-ladder";
 /** The one broker page that comes over http; it alone is upgraded. */
 const AUTHORIZE_PATH = "/oauth/auth";

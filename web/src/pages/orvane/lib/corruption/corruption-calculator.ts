@@ -17,6 +17,7 @@ export interface CorruptionAssumptions {
 }
 
 export type CorruptionValueField = "cleanValue" | "shardCost" | "brickValue" | "modifierValue" | "socketsValue";
+/** @public */
 export type CorruptionField = CorruptionValueField | "currency";
 
 export type CorruptionCalculation =
@@ -31,10 +32,10 @@ export type CorruptionCalculation =
     };
 
 /** A Worldstone Shard costs one WSS; in HR its cost is the user's to enter. */
-export const WSS_SHARD_COST = 1;
+const WSS_SHARD_COST = 1;
 const DISPLAY_STEPS = 10_000;
 
-export const VALUE_FIELDS: readonly CorruptionValueField[] = ["cleanValue", "shardCost", "brickValue", "modifierValue", "socketsValue"];
+const VALUE_FIELDS: readonly CorruptionValueField[] = ["cleanValue", "shardCost", "brickValue", "modifierValue", "socketsValue"];
 
 const isAmount = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value) && value >= 0;
 
@@ -65,7 +66,7 @@ export function requiredFields(probabilities: { readonly sockets: number }): Cor
 }
 
 /** Rounded to four decimal places; a value too large to round this way is not a number to show. */
-export const roundForDisplay = (value: number): number => Math.round(value * DISPLAY_STEPS) / DISPLAY_STEPS;
+const roundForDisplay = (value: number): number => Math.round(value * DISPLAY_STEPS) / DISPLAY_STEPS;
 
 export function calculateCorruptionExpectation(model: CorruptionModel, assumptions: CorruptionAssumptions): CorruptionCalculation {
   if (!model.eligible) return { status: "unavailable", reason: model.reason };

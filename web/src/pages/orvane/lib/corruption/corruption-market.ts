@@ -12,8 +12,10 @@ import { estimateMedianPosterior, type MedianPosterior } from "./median-posterio
 import type { Comparable, InventoryItem, MarketComparison, PriceEstimate } from "../ledger/types";
 import { lazy, lazySet } from "@/lib/lazy";
 
-export type Currency = "WSS" | "HR";
+type Currency = "WSS" | "HR";
+/** @public */
 export type Outcome = "clean" | "modifier" | "sockets";
+/** @public */
 export type CorruptionMarketReason = "sparse" | "uncertain" | "material" | "wide" | "stale" | "truncated" | "affix-search" | "missing-outcome";
 
 export interface CorruptionMarketCohort {
@@ -59,15 +61,16 @@ export interface Candidate {
   readonly material: boolean;
 }
 
+/** @public */
 export const DAY = 86_400_000;
 const CURRENCIES: readonly Currency[] = ["WSS", "HR"];
-/** Difference keys a corruption is expected to change. */
+/** Difference keys a corruption is expected to change. @public */
 export const EXPECTED_STATE: ReadonlySet<string> = new Set(["corrupted", "corruptions", "sockets"]);
-/** Roll names that are no natural affix. */
+/** Roll names that are no natural affix. @public */
 export const META_STATS: ReadonlySet<string> = new Set(["quantity", "corrupted", "desecrated", "item_numsockets"]);
 /** A saved difference with one of these keys excludes the listing: they never pass as a free upgrade. */
 const STRUCTURAL_KEYS: ReadonlySet<string> = new Set(["socket-contents", "identified", "quantity", "runeword", "base", "ethereal", "desecrated"]);
-export const DISTANCE_BAND = 0.15;
+const DISTANCE_BAND = 0.15;
 const IMPORTANT_WEIGHT = 4;
 const LIGHT_RADIUS = "item_lightradius";
 const LIGHT_RADIUS_WEIGHT = 0.1;
@@ -85,7 +88,7 @@ const NAMED_QUALITIES: ReadonlySet<string> = new Set(["unique", "set"]);
 /** Reasons that do not lower a cohort's confidence to low. */
 const MILD_REASONS: ReadonlySet<CorruptionMarketReason> = new Set(["truncated", "missing-outcome"]);
 const REASON_ORDER: readonly CorruptionMarketReason[] = ["sparse", "uncertain", "material", "wide", "stale", "truncated", "affix-search", "missing-outcome"];
-export const UNCERTAIN_ROLLS_WARNING = "Some natural affix rolls are uncertain; available observed totals are shown and do not count as exact matches.";
+const UNCERTAIN_ROLLS_WARNING = "Some natural affix rolls are uncertain; available observed totals are shown and do not count as exact matches.";
 
 const english = lazy(() => new Intl.Collator("en"));
 
@@ -107,10 +110,10 @@ const variantSchema = z.object({
   corruptionRolls: z.array(z.string()).max(100),
   skills: z.array(z.tuple([z.string(), z.number().nullable()])).max(200),
 });
-export type Variant = z.output<typeof variantSchema>;
+type Variant = z.output<typeof variantSchema>;
 
 /** The listing's saved variant, or none when its group key is no JSON or does not match. */
-export function readVariant(listing: Comparable): Variant | undefined {
+function readVariant(listing: Comparable): Variant | undefined {
   try {
     const parsed = variantSchema.safeParse(JSON.parse(listing.groupKey));
     return parsed.success ? parsed.data : undefined;
@@ -120,7 +123,7 @@ export function readVariant(listing: Comparable): Variant | undefined {
 }
 
 /** Two name lists hold the same names the same number of times, in any order. */
-export function sameNames(a: readonly string[], b: readonly string[]): boolean {
+function sameNames(a: readonly string[], b: readonly string[]): boolean {
   if (a.length !== b.length) return false;
   const sortedB = [...b].sort();
   return [...a].sort().every((name, i) => name === sortedB[i]);
@@ -129,7 +132,7 @@ export function sameNames(a: readonly string[], b: readonly string[]): boolean {
 /** The listing's corruption names, sorted, and its socket count, as compact JSON. */
 export const outcomeKey = (listing: Comparable): string => JSON.stringify([[...listing.corruptionRolls].sort(), listing.sockets]);
 
-export function outcomeOf(listing: Comparable, ownSockets: number, canAddSockets: boolean): Outcome | undefined {
+function outcomeOf(listing: Comparable, ownSockets: number, canAddSockets: boolean): Outcome | undefined {
   const names = listing.corruptionRolls;
   if (!listing.corrupted) return names.length === 0 && listing.sockets === ownSockets ? "clean" : undefined;
   if (names.length === 0 || names.some((name) => !knownCorruptions.has(name))) return undefined;

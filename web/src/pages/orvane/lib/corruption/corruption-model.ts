@@ -22,9 +22,9 @@ export type CorruptionExclusion =
   | "unidentified"
   | "unknown-item-state";
 
-export type SocketMode = "can-add" | "already-socketed" | "not-socketable";
+type SocketMode = "can-add" | "already-socketed" | "not-socketable";
 
-export interface CorruptionProbabilities {
+interface CorruptionProbabilities {
   readonly brick: number;
   readonly modifier: number;
   readonly sockets: number;
@@ -34,11 +34,15 @@ export type CorruptionModel =
   | { readonly eligible: false; readonly reason: CorruptionExclusion }
   | { readonly eligible: true; readonly socketMode: SocketMode; readonly probabilities: CorruptionProbabilities };
 
+/** @public */
 export const QUALITIES: ReadonlySet<string> = new Set(["magic", "rare", "crafted", "unique", "set"]);
 /** The corruption rules leave the scythes out of the weapons; every other weapon type of the market is in. */
 const SCYTHE = "sc9";
+/** @public */
 export const WEAPONS: ReadonlySet<string> = new Set(WEAPON_TYPES.filter((type) => type !== SCYTHE));
+/** @public */
 export const SOCKET_ARMOR: ReadonlySet<string> = new Set(["tors", "helm", "shld"]);
+/** @public */
 export const NONSOCKET_EQUIPMENT: ReadonlySet<string> = new Set(["boot", "glov", "belt", "ring", "amul"]);
 
 const PROBABILITIES: Readonly<Record<SocketMode, CorruptionProbabilities>> = {
@@ -81,7 +85,7 @@ export const knownBoolean = (...values: readonly unknown[]): boolean | undefined
 export const knownSockets = (...values: readonly unknown[]): number | undefined =>
   agreed(values, (value): value is number => isWholeAmount(value) && value <= MAX_SOCKETS);
 
-/** A type and, recursively, every parent type, each once: the range engine's type chain. */
+/** A type and, recursively, every parent type, each once: the range engine's type chain. @public */
 export const typeAncestry = (type: string): Set<string> => typeChain(type);
 
 const meets = (set: ReadonlySet<string>, ancestry: ReadonlySet<string>) => [...ancestry].some((type) => set.has(type));

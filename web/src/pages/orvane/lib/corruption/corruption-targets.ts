@@ -9,7 +9,7 @@ import { inspectItemRolls, type ItemRoll } from "../rolls/item-rolls";
 import type { InventoryItem } from "../ledger/types";
 
 export type TargetKind = "sockets" | "skills" | "fcr" | "ias" | "damage" | "mf" | "frw" | "defense";
-export type TargetReason = "facets" | "flexible" | "skills" | "caster" | "attack" | "mf" | "movement" | "defense";
+type TargetReason = "facets" | "flexible" | "skills" | "caster" | "attack" | "mf" | "movement" | "defense";
 export type Slot = "weapon" | "tors" | "shld" | "helm" | "glov" | "boot" | "belt" | "amul" | "ring";
 
 export interface CorruptionTargetTip {
@@ -33,7 +33,7 @@ interface SlotTargets {
   readonly frw?: number;
 }
 
-export const SLOT_TARGETS: Readonly<Record<Slot, SlotTargets>> = {
+const SLOT_TARGETS: Readonly<Record<Slot, SlotTargets>> = {
   weapon: { skills: true, fcr: 20, ias: true, damage: true },
   tors: { skills: true, fcr: 20, frw: 20 },
   shld: { skills: true, fcr: 10 },
@@ -48,8 +48,11 @@ export const SLOT_TARGETS: Readonly<Record<Slot, SlotTargets>> = {
 /** The armour and jewellery slots, in the order they are looked for in a base's type chain. */
 const SLOT_TYPES: readonly Exclude<Slot, "weapon">[] = ["tors", "shld", "helm", "glov", "boot", "belt", "amul", "ring"];
 
+/** @public */
 export const ELEMENTAL = /^(?:passive_(?:fire|ltng|cold|pois)_(?:mastery|pierce)|item_elemskill_(?:fire|lightning|cold|poison))$/;
+/** @public */
 export const SKILL = /^(?:item_allskills|item_addclassskills|item_addskill_tab|item_singleskill|item_nonclassskill|item_elemskill_\w+)$/;
+/** @public */
 export const ATTACK = /^(?:maxdamage_percent|mindamage_percent|lifedrainmindam|manadrainmindam|item_fasterattackrate|item_deadlystrike|item_crushingblow)$/;
 
 const ALL_SKILLS_BONUS = 1;

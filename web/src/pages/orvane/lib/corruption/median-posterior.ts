@@ -11,8 +11,8 @@ export interface MedianPosterior {
 
 export const DRAWS = 2048;
 export const MAX_LISTINGS = 50;
-export const MIN_PRICES = 3;
-export const POSTERIOR_PROBABILITY = 0.9;
+const MIN_PRICES = 3;
+const POSTERIOR_PROBABILITY = 0.9;
 export const GENERATOR_SEED = 0x9e3779b9;
 
 const MULBERRY_STEP = 0x6d2b79f5;

@@ -13,12 +13,12 @@ import type { CurrencyBalance, InventorySnapshot, ItemObservation, RealmKey, Sou
 export const SNAPSHOT_TEXT_MAX = 10 * 1024 * 1024;
 export const SNAPSHOT_TOO_LARGE = "Snapshot exceeds 10 MB";
 
-export const SHARED_STASH_SOURCE_ID = "zarn:shared";
-export const CURRENCY_SOURCE_PREFIX = "zarn:currency:";
-export const NO_CURRENCY_SOURCE_ID = "zarn:shared-currency";
+const SHARED_STASH_SOURCE_ID = "zarn:shared";
+const CURRENCY_SOURCE_PREFIX = "zarn:currency:";
+const NO_CURRENCY_SOURCE_ID = "zarn:shared-currency";
 /** The balance whose name holds "token": exempt from the credential scan at the root of the currency object only. */
-export const ABSOLUTION_TOKEN_CODE = "token_of_absolution";
-export const ABSOLUTION_SOURCE_ID = `${CURRENCY_SOURCE_PREFIX}absolution`;
+const ABSOLUTION_TOKEN_CODE = "token_of_absolution";
+const ABSOLUTION_SOURCE_ID = `${CURRENCY_SOURCE_PREFIX}absolution`;
 
 const DROPPED_STORAGES = new Set(["stash", "personal stash", "inventory", "cube", "equipped"]);
 const SHARED_STORAGE = "shared stash";

@@ -1,12 +1,12 @@
 import constants from "../../../../../../config/shared-constants.json";
 
 /** Keys whose reduced form contains one of these are refused anywhere in a stored or imported record, as the host's store refuses them. */
-export const CREDENTIAL_FRAGMENTS: readonly string[] = constants.credentialKeyFragments;
+const CREDENTIAL_FRAGMENTS: readonly string[] = constants.credentialKeyFragments;
 
 export const CREDENTIAL_FIELDS_MESSAGE = "Snapshot contains credential fields";
 
 /** ASCII letters and digits only, lower-cased: "Set-Cookie" and "set_cookie" read alike. */
-export function reduceKey(key: string): string {
+function reduceKey(key: string): string {
   return key.replace(/[^A-Za-z0-9]/g, "").toLowerCase();
 }
 

@@ -1,7 +1,7 @@
 import type { ItemObservation } from "./types";
 
 /** Stored inside listing attempts and compared later, so the tag and the layout must never change. */
-export const FINGERPRINT_TAG = 4;
+const FINGERPRINT_TAG = 4;
 /** Begins the id that reconciliation gives a new item until the commit gives it a random UUID. */
 export const PROVISIONAL_ID_PREFIX = "new:";
 

@@ -49,6 +49,7 @@ const opened = new WeakMap<DocumentStore, Map<string, OrvaneRepository>>();
  * transactions of every writer of a realm (the workspace and its checks, a file's import, a stash
  * read) queue behind each other instead of racing to the store, where one of two would lose the
  * compare-and-swap. The host store's lock keeps any other program away from the file.
+ * @public The live-start test's module mock reaches it through the actual module.
  */
 export function sharedRepository(store: DocumentStore, realm: RealmKey): OrvaneRepository {
   let repositories = opened.get(store);

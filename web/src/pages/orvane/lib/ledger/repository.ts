@@ -32,14 +32,14 @@ import { cancelJobs, checkRequests, CLAIM_LIMIT_MAX, claimBatch, claimBatches, e
 export type IsCurrent = () => boolean;
 
 /** One job's settlement with its caller's guard. */
-export interface GuardedSettlement {
+interface GuardedSettlement {
   jobId: string;
   settlement: Settlement;
   isCurrent: IsCurrent;
 }
 
-export const OPERATION_CANCELLED = "Operation cancelled";
-export const WRONG_REALM = "Wrong realm";
+const OPERATION_CANCELLED = "Operation cancelled";
+const WRONG_REALM = "Wrong realm";
 export const LISTING_RECOVERED_ERROR = "The app stopped before the listing outcome was saved. Check its status before submitting again.";
 export const ACTION_RECOVERED_ERROR = "The app stopped before the removal outcome was saved. Check status before trying again.";
 

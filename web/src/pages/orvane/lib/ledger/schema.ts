@@ -6,15 +6,15 @@ import * as parse from "./record-parsers";
 
 /** Field limits shared by every ledger record; lengths are UTF-16 code units. */
 export const TEXT_MAX = 500;
-export const SNAPSHOT_SOURCES_MAX = 1001;
+const SNAPSHOT_SOURCES_MAX = 1001;
 export const SNAPSHOT_ITEMS_MAX = 10_000;
-export const SNAPSHOT_BALANCES_MAX = 1000;
+const SNAPSHOT_BALANCES_MAX = 1000;
 export const AFFIX_KEYS_MAX = 3;
-export const LISTING_HR_PRICE_MAX = 1_000_000_000;
+const LISTING_HR_PRICE_MAX = 1_000_000_000;
 export const LISTING_ID_PATTERN = /^[A-Za-z0-9_-]{1,128}$/;
 
-export const AFFIX_KEYS_UNIQUE_MESSAGE = "Affix keys must be unique";
-export const LISTING_PRICE_REQUIRED_MESSAGE = "A listing requires a positive HR amount or price text";
+const AFFIX_KEYS_UNIQUE_MESSAGE = "Affix keys must be unique";
+const LISTING_PRICE_REQUIRED_MESSAGE = "A listing requires a positive HR amount or price text";
 
 const text = boundedText(1, TEXT_MAX);
 const time = z.number().min(0);
@@ -321,6 +321,7 @@ export const marketComparisonSchema = z.lazy(() =>
   }),
 );
 
+/** @public */
 export const marketModifierSchema = z.lazy(() =>
   z.strictObject({
     name: text,

@@ -29,7 +29,7 @@ import type {
  * A ledger record as the ledger hands it out: read-only all the way down, so the compiler refuses a
  * change to anything a read answered. Only a transaction's mutation sees a document it may change.
  */
-export type DeepReadonly<T> = T extends (...args: never[]) => unknown ? T : T extends object ? { readonly [K in keyof T]: DeepReadonly<T[K]> } : T;
+type DeepReadonly<T> = T extends (...args: never[]) => unknown ? T : T extends object ? { readonly [K in keyof T]: DeepReadonly<T[K]> } : T;
 
 /** The writable form of a record that its maker is still building: nothing else holds it yet. */
 export type Draft<T> = T extends (...args: never[]) => unknown ? T : T extends object ? { -readonly [K in keyof T]: Draft<T[K]> } : T;

@@ -65,17 +65,18 @@ export class ListingActionReceiptError extends Error {
   }
 }
 
-export interface ListingStatusError extends Error {
+interface ListingStatusError extends Error {
   status: number;
 }
 
+/** @public */
 export function statusError(status: number): ListingStatusError {
   return Object.assign(new Error(`The listing status could not be verified (HTTP ${status}).`), { status });
 }
 
 const lowerCased = (text: string) => text.toLocaleLowerCase("en-US");
 
-/** Whether a market answer is the listing of this creation receipt, compared by exact JSON type and value. */
+/** Whether a market answer is the listing of this creation receipt, compared by exact JSON type and value. @public */
 export function matchesReceipt(data: unknown, attempt: ListingIntent, realm: RealmKey): boolean {
   if (!isRecord(data) || !isRecord(data.item)) return false;
   const accountId = data.item.account_id;

@@ -15,7 +15,7 @@ export const AMOUNT_FORM_MESSAGE = "Use whole WSS or an HR amount with at most f
 /** An HR amount as its shortest decimal rendering: digits, then at most four fractional digits. */
 const HR_AMOUNT_FORM = /^\d+(\.\d{1,4})?$/;
 
-export const listingInputSchema = z.strictObject({
+const listingInputSchema = z.strictObject({
   itemId: boundedText(1, TEXT_MAX),
   revision: z.number().int().positive(),
   amount: z.number().positive().max(MAX_PRICE),

@@ -6,8 +6,8 @@ import type { RealmKey } from "../ledger/types";
 /** The market's listing collection; one listing is this followed by "/" and its id. */
 export const MARKET_LISTING_URL = `https://${BUILD_SETTINGS.apiHost}/market/listing`;
 
-export const LOOKUP_ROWS_MAX = 10;
-export const LOOKUP_HASHES_MAX = 20;
+const LOOKUP_ROWS_MAX = 10;
+const LOOKUP_HASHES_MAX = 20;
 
 export const LOOKUP_HASHES_MESSAGE = "Listing lookup requires between 1 and 20 complete item hashes";
 export const LOOKUP_ABSENCE_MESSAGE = "The listing lookup response cannot prove absence";

@@ -5,9 +5,9 @@ import { realmKey } from "../ledger/types";
 
 export type ConfirmationKind = "delete" | "sold" | "undo";
 export type ManagementOperation = ConfirmationKind | "check" | "save";
-export type ManagementDisplayState = "active" | "submitting" | "uncertain" | "failed" | "withdrawn" | "sold" | "saleUndone";
+type ManagementDisplayState = "active" | "submitting" | "uncertain" | "failed" | "withdrawn" | "sold" | "saleUndone";
 /** The one set of buttons an article offers. */
-export type ManagementButtons = "save" | "check" | "undo" | "manage" | "none";
+type ManagementButtons = "save" | "check" | "undo" | "manage" | "none";
 
 /** Confirmed attempts of the realm with a listing id, newest first. */
 export function listedAttempts(ledger: LedgerDocument, scopeKey: string): ListingIntent[] {

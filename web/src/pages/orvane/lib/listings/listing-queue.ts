@@ -4,7 +4,7 @@ import { realmKey } from "../ledger/types";
 
 /** The largest delay the page's timers take (2^31 − 1 ms); a later wake time is reached in steps. */
 export const TIMER_DELAY_MAX = 2_147_483_647;
-export const QUEUE_RETRIES_MAX = 3;
+const QUEUE_RETRIES_MAX = 3;
 
 export const DUPLICATE_ENTRY_MESSAGE = "This item is already queued or submitting";
 export const RETRIES_EXHAUSTED_MESSAGE = "Listing rate limit persisted after three retries. Review the item before trying again.";
@@ -13,7 +13,7 @@ const DELAY_MESSAGE = "Listing is waiting for the request rate limit";
 /** A listing attempt as a send or a later check reports it; `unsaved` when it lives only in memory. */
 export type ManualListingResult = ListingIntent & { unsaved?: boolean };
 
-export type QueuedListingState = "queued" | "submitting" | "confirmed" | "uncertain" | "failed" | "cancelled";
+type QueuedListingState = "queued" | "submitting" | "confirmed" | "uncertain" | "failed" | "cancelled";
 
 export interface QueuedListing {
   id: string;
@@ -51,7 +51,7 @@ export interface ListingQueueOptions {
   onChange: (entries: QueuedListing[], readyAt: number) => void;
 }
 
-export type ListingMetadata = Pick<QueuedListing, "realm" | "input" | "itemName" | "location" | "quantity">;
+type ListingMetadata = Pick<QueuedListing, "realm" | "input" | "itemName" | "location" | "quantity">;
 export type ListingSend = () => Promise<ManualListingResult>;
 
 export interface ListingQueue {

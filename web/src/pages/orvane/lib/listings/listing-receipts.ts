@@ -1,8 +1,8 @@
 import type { OrvaneRepository } from "../ledger/repository";
 import type { ListingIntent, ListingSettlement, Writable } from "../ledger/types";
 
-export const UNCERTAIN_FALLBACK_ERROR = "The listing outcome is uncertain.";
-export const UNSAVED_STATUS_SUFFIX = " This status could not be saved locally.";
+const UNCERTAIN_FALLBACK_ERROR = "The listing outcome is uncertain.";
+const UNSAVED_STATUS_SUFFIX = " This status could not be saved locally.";
 
 /** The attempt as its outcome would have saved it. */
 function receiptOf(attempt: ListingIntent, outcome: ListingSettlement): ListingIntent {

@@ -5,7 +5,7 @@ import { normalizeSharedStash } from "../inventory/snapshot-import";
 import type { ListingIntent, RealmKey } from "../ledger/types";
 
 /** How far a listing's creation time may lie outside the submission's start and the check's time. */
-export const RECOVERY_WINDOW_MS = 5000;
+const RECOVERY_WINDOW_MS = 5000;
 
 /**
  * ISO-8601 date and time with seconds and an explicit zone, the form the market writes. A time

@@ -75,7 +75,7 @@ export function markedAsk(
 }
 
 /** The amount text as a number; an empty text is no amount at all. */
-export function amountOf(text: string): number {
+function amountOf(text: string): number {
   return text.trim() === "" ? Number.NaN : Number(text);
 }
 

@@ -72,7 +72,7 @@ export interface ListingService {
 
 const withoutSeasonPrefix = (season: string) => season.replace(/^s/, "");
 
-/** The realm must be a live one of the market's current season. */
+/** The realm must be a live one of the market's current season. @public */
 export function ensureLiveRealm(realm: RealmKey, now: number): void {
   if (realm.origin !== "live") throw new Error(NOT_LIVE_MESSAGE);
   const current = withoutSeasonPrefix(getCurrentSeason(undefined, now)?.id ?? "");
@@ -80,16 +80,17 @@ export function ensureLiveRealm(realm: RealmKey, now: number): void {
   if (!matches) throw new Error(NOT_CURRENT_REALM_MESSAGE);
 }
 
+/** @public */
 export function assertCurrent(isCurrent: IsCurrent): void {
   if (!isCurrent()) throw new Error(SESSION_CHANGED_MESSAGE);
 }
 
-export interface AvailableItem {
+interface AvailableItem {
   ledger: LedgerDocument;
   item: InventoryItem;
 }
 
-/** Reads the ledger and finds the reviewed item revision, still priced by a market check. */
+/** Reads the ledger and finds the reviewed item revision, still priced by a market check. @public */
 export async function availableItem(
   dependencies: Pick<ListingDependencies, "realm" | "repository" | "isCurrent">,
   input: Pick<ListingInput, "itemId" | "revision">,
@@ -138,7 +139,7 @@ export function assertRawItem(item: InventoryItem, realm: RealmKey): void {
 }
 
 /** The item's current hash first, then its earlier ones, repeats dropped. */
-export function itemHashes(item: Pick<InventoryItem, "hash" | "aliases">): string[] {
+function itemHashes(item: Pick<InventoryItem, "hash" | "aliases">): string[] {
   return [...new Set([item.hash, ...item.aliases])];
 }
 

@@ -10,11 +10,12 @@ import { cutText } from "../ledger/bounded-text";
 import type { AffixSearch, Comparable, Draft, InventoryItem, MarketComparison, MarketPriceSummary, MarketValuation } from "../ledger/types";
 import { lazy } from "@/lib/lazy";
 
+/** @public */
 export const RESISTS = ["fireresist", "coldresist", "lightresist", "poisonresist"] as const;
-/** Lines with a categorical check of their own, or corruption outcomes: never compared as rolls. */
+/** Lines with a categorical check of their own, or corruption outcomes: never compared as rolls. @public */
 export const IGNORED: ReadonlySet<string> = new Set(["quantity", "corrupted", "desecrated", "item_numsockets"]);
 
-export const DIFFERENCES_MAX = 250;
+const DIFFERENCES_MAX = 250;
 const TEXT_CUT = 1000;
 const DISTANCE_SCALE = 1e8;
 const ALL_RESIST = "all-resist";

@@ -6,14 +6,14 @@ import type { InventoryItem, RealmKey, Writable } from "../ledger/types";
 import { isNamedItem, normalizeText, PAGE_SIZE } from "./market-prices";
 
 /** Most elements a page's `data` may hold; only the first `PAGE_SIZE` of them are read as rows. */
-export const PAGE_DATA_MAX = 10_000;
-export const ROW_MODIFIERS_MAX = 200;
-export const MODIFIER_VALUES_MAX = 10;
-export const ROW_SOCKETED_MAX = 20;
-export const ROW_SOCKETS_MAX = 20;
-export const ROW_CORRUPTIONS_MAX = 100;
-export const LABEL_MAX = 1000;
-export const PRICE_NOTE_MAX = 2000;
+const PAGE_DATA_MAX = 10_000;
+const ROW_MODIFIERS_MAX = 200;
+const MODIFIER_VALUES_MAX = 10;
+const ROW_SOCKETED_MAX = 20;
+const ROW_SOCKETS_MAX = 20;
+const ROW_CORRUPTIONS_MAX = 100;
+const LABEL_MAX = 1000;
+const PRICE_NOTE_MAX = 2000;
 
 const text = boundedText(1, TEXT_MAX);
 const nonNegativeInt = z.number().int().nonnegative();
@@ -25,6 +25,7 @@ export const pageSchema = z.object({
   data: z.array(z.unknown()).max(PAGE_DATA_MAX),
 });
 
+/** @public */
 export const modifierSchema = z.object({
   name: text,
   values: z.array(z.number()).max(MODIFIER_VALUES_MAX),
@@ -41,6 +42,7 @@ const socketCount = z.number().int().min(0).max(ROW_SOCKETS_MAX);
 /** An item level outside 1..99 is read as unknown rather than refusing the row. */
 const itemLevel = z.unknown().transform((value) => (typeof value === "number" && Number.isInteger(value) && value >= 1 && value <= 99 ? value : undefined));
 
+/** @public */
 export const itemRowSchema = z
   .object({
     name: text,

@@ -11,7 +11,7 @@ export const PAGE_SIZE = 50;
 
 export const CURRENT_SEASON_ONLY = "Only current-season market checks are available";
 export const NON_LADDER_REALM_ONLY = "Non-ladder prices require the non-ladder realm";
-export const NON_LADDER_SEASON_ID = "non-ladder";
+const NON_LADDER_SEASON_ID = "non-ladder";
 /** The skill-tab line whose tab a magic grand charm is searched by. */
 const SKILL_TAB_NAME = "item_addskill_tab";
 

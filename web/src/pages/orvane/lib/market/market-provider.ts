@@ -16,10 +16,10 @@ const CACHE_PAGES_MAX = 20;
 
 export const MARKET_CHECK_CANCELLED = "Market check cancelled";
 export const WRONG_MARKET_REALM = "Wrong market realm";
-export const REQUEST_FAILED = "requestFailed";
+const REQUEST_FAILED = "requestFailed";
 export const INVALID_RESPONSE = "invalidResponse";
 
-/** One page as read, and when. */
+/** One page as read, and when. @public */
 export interface MarketRead {
   payload: MarketPage;
   at: number;

@@ -1,7 +1,7 @@
 // What the price result shows of a saved check, decided apart from the view.
 import type { Comparable, MarketEvidence, PriceEstimate } from "../ledger/types";
 
-export type ListingBadge = "usedForEstimate" | "excludedFromEstimate" | "contextOnly";
+type ListingBadge = "usedForEstimate" | "excludedFromEstimate" | "contextOnly";
 
 export interface ShownListing {
   listing: Comparable;

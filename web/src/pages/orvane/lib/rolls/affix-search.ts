@@ -15,11 +15,11 @@ import { lazy } from "@/lib/lazy";
 
 /** Any resistance line satisfies this one key, so a search asks for any resistance. */
 export const RESIST_KEY = "all_resist|fireresist|coldresist|lightresist|poisonresist";
-export const RESIST_LABEL = "Resistances (any element)";
+const RESIST_LABEL = "Resistances (any element)";
 const RESIST_NAMES: ReadonlySet<string> = new Set(RESIST_KEY.split("|"));
 const CORRUPTION_SUFFIX = " (corruption)";
 
-/** Lines never offered as a filter. */
+/** Lines never offered as a filter. @public */
 export const OMIT: ReadonlySet<string> = new Set([
   "quantity",
   "corrupted",
@@ -34,7 +34,7 @@ export const OMIT: ReadonlySet<string> = new Set([
   "durability",
 ]);
 
-/** Skill lines whose parameter a filter may pin, with the value slot that holds it. */
+/** Skill lines whose parameter a filter may pin, with the value slot that holds it. @public */
 export const PARAM_SLOT: ReadonlyMap<string, number> = new Map([
   ...["item_addclassskills", "item_addskill_tab", "item_singleskill", "item_nonclassskill", "item_aura"].map((name) => [name, 0] as const),
   ...[

@@ -19,7 +19,7 @@ export interface ModifierRow extends Modifier {
   corrupted?: true;
 }
 
-export type RollGrade = "max" | "near-max";
+type RollGrade = "max" | "near-max";
 
 export interface ItemRoll {
   /** The line's market property key, or its name with its leading values when it has none. */

@@ -30,7 +30,7 @@ const belt = (min: number, max: number, level: number, lastLevel?: number): Affi
   ...(lastLevel === undefined ? {} : { lastLevel }),
 });
 
-/** The flat maximum-mana prefixes of belts. */
+/** The flat maximum-mana prefixes of belts. @public */
 export const BELT_MANA: readonly AffixRow[] = [
   belt(1, 2, 1, 2), // Lizard's
   belt(3, 5, 3, 43), // Lizard's
@@ -47,7 +47,7 @@ const missile = (group: number, min: number, max: number, level: number, lastLev
   ...(rareOnly ? { rareOnly: true as const } : {}),
 });
 
-/** The enhanced-damage prefixes of missile weapons; a group 111 row also adds attack rating, which is not tabled. */
+/** The enhanced-damage prefixes of missile weapons; a group 111 row also adds attack rating, which is not tabled. @public */
 export const MISSILE_ED: readonly AffixRow[] = [
   missile(105, 10, 20, 1, 41), // Jagged
   missile(105, 21, 30, 5, 45), // Deadly
@@ -73,7 +73,7 @@ export const MISSILE_ED: readonly AffixRow[] = [
 type FamilyKind = "belt" | "missile";
 type Tier = readonly [name: string, qualityLevel: number];
 
-export interface BaseFamily {
+interface BaseFamily {
   kind: FamilyKind;
   /** Normal, exceptional and elite. */
   tiers: readonly [Tier, Tier, Tier];
@@ -81,7 +81,7 @@ export interface BaseFamily {
 
 const family = (kind: FamilyKind, ...tiers: [Tier, Tier, Tier]): BaseFamily => ({ kind, tiers });
 
-/** The upgrade families of the covered bases, with the quality level of each tier. */
+/** The upgrade families of the covered bases, with the quality level of each tier. @public */
 export const BASE_FAMILIES: readonly BaseFamily[] = [
   family("belt", ["Sash", 3], ["Demonhide Sash", 36], ["Spiderweb Sash", 61]),
   family("belt", ["Light Belt", 7], ["Sharkskin Belt", 39], ["Vampirefang Belt", 68]),

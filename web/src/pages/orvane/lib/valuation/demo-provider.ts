@@ -3,7 +3,7 @@ import type { InventoryItem, InventoryState, PriceEstimate, PriceProvider } from
 import { SAMPLE_PRICE_SOURCE } from "../ledger/types";
 
 export const DEMO_REASON = "Demonstration data \u2014 not a market valuation";
-export const DEMO_CANCELLED = "Cancelled";
+const DEMO_CANCELLED = "Cancelled";
 
 const DEMO_HIGH_FACTOR = 1.5;
 const LOW_VALUE_BASE = "lbt";

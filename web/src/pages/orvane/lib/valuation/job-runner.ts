@@ -5,23 +5,23 @@ import { evaluateThreshold } from "./thresholds";
 import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, RealmKey, Settlement, Threshold, ValuationJob } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, PartialPriceError, PRICE_CHECK_FAILED, realmKey } from "../ledger/types";
 
-/** Queued jobs claimed per batch: one provider call prices a batch. */
+/** Queued jobs claimed per batch: one provider call prices a batch. @public */
 export const CLAIM_SIZE = 100;
 /**
  * Batches claimed in one transaction by a pass without a selection: a full stash of 10,000 items
  * is claimed with one save of the whole ledger, not one per batch.
  */
-export const CLAIMS_PER_TRANSACTION = 100;
+const CLAIMS_PER_TRANSACTION = 100;
 /**
  * About how many transactions settle one such claim, whatever its size: each saves the whole
  * ledger, which grows with every estimate, so a settlement per batch wrote a full stash's check
  * with the square of its items. The view is shown each group's results while the rest is priced.
  */
-export const SETTLEMENTS_PER_CLAIM = 10;
+const SETTLEMENTS_PER_CLAIM = 10;
 
-export const WRONG_WORKER_REALM = "Wrong realm; use a new worker";
-export const BATCH_STOPPED = "batchStopped";
-export const NO_ESTIMATE_RETURNED = "No estimate returned";
+const WRONG_WORKER_REALM = "Wrong realm; use a new worker";
+const BATCH_STOPPED = "batchStopped";
+const NO_ESTIMATE_RETURNED = "No estimate returned";
 
 export interface ValuationWorker {
   wake(realm: RealmKey, jobIds?: readonly string[]): Promise<void>;

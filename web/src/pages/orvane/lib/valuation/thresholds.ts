@@ -1,7 +1,7 @@
 import type { PriceEstimate, Threshold } from "../ledger/types";
 
 /** Fewer asks than this leave an estimate for the user to review. */
-export const THRESHOLD_MIN_SAMPLES = 10;
+const THRESHOLD_MIN_SAMPLES = 10;
 
 export type ThresholdVerdict = "alert" | "below" | "review";
 

@@ -35,12 +35,12 @@ export function searchForm(text: string): string {
   return text.normalize("NFKD").replace(COMBINING_MARKS, "").toLocaleLowerCase("en-US").replace(APOSTROPHES, "").replace(NOT_LETTER_OR_DIGIT, " ").trim();
 }
 
-export function qualityForm(quality: string): string {
+function qualityForm(quality: string): string {
   return quality.trim().toLocaleLowerCase("en-US");
 }
 
 /** The stash page of a location: the text before its first separator. */
-export function stashPage(location: string): string {
+function stashPage(location: string): string {
   const end = location.indexOf(PAGE_SEPARATOR);
   return (end === -1 ? location : location.slice(0, end)).trim();
 }

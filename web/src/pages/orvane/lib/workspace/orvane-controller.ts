@@ -16,13 +16,13 @@ export const ONE_ITEM_PER_AFFIX_SEARCH = "Choose affixes for one item at a time"
 export const ITEM_GONE = "Item no longer exists";
 
 /** Called once the jobs of an operation are in the ledger, before the runner prices them. */
-export type OnQueued = () => Promise<void>;
+type OnQueued = () => Promise<void>;
 
 /**
  * OnQueued of the start-up, once its recovery is in the ledger: resuming tells whether jobs left by
  * an earlier run are priced now, a check like one the user started, which the start-up then waits for.
  */
-export type OnRecovered = (resuming: boolean) => Promise<void>;
+type OnRecovered = (resuming: boolean) => Promise<void>;
 
 export interface OrvaneController {
   initialize(onRecovered?: OnRecovered): Promise<void>;

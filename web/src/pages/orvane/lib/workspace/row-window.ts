@@ -15,7 +15,7 @@ export const OVERSCAN_PX = 800;
 /** Scrolling renders again once the rendered rows no longer reach this far beyond the viewport. */
 export const RERENDER_MARGIN_PX = OVERSCAN_PX / 2;
 /** Rows rendered on each side of a pinned row: focus can move from it without leaving the rows. */
-export const PIN_REACH = 2;
+const PIN_REACH = 2;
 
 export interface RowWindowInput {
   count: number;
