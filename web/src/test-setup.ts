@@ -1,6 +1,7 @@
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach, vi } from "vitest";
 import { freezeListsToo } from "./pages/orvane/lib/ledger/frozen-document";
+import { WAIT_LIMIT_MS } from "./pages/orvane/testing/eventually";
 
 // Every shared ledger frozen whole, lists too, so that a change to one fails the test that makes it.
 freezeListsToo();
@@ -10,6 +11,10 @@ vi.mock("./host/host");
 
 // Without Vitest's globals Testing Library cannot unmount on its own.
 afterEach(cleanup);
+
+// Testing Library's waits (waitFor, findBy…) give up after a second by default, which a render on a busy
+// machine can take; they wait as long as eventually() does.
+configure({ asyncUtilTimeout: WAIT_LIMIT_MS });
 
 // jsdom lays nothing out and has no scrolling into view; views that call it get a no-op tests can spy on.
 // Tests in the node environment have no elements at all.
