@@ -27,15 +27,12 @@ run-standin: page
 	cmake --build $(BUILD)/host-test -j $(JOBS) --target orvane_standin_host
 	tools/run-standin.sh $(BUILD)/host-test/tests/orvane_standin_host
 
+# Every step runs, whichever failed before it; the command fails at the end, naming the failed steps.
+TEST_STEPS := test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz
 test: setup
-	$(MAKE) test-page
-	$(MAKE) lint-page
-	$(MAKE) test-browser
-	$(MAKE) lint-host
-	$(MAKE) test-host
-	$(MAKE) test-host-sanitized
-	$(MAKE) test-fuzz
-	@echo "all tests passed"
+	@failed=; for step in $(TEST_STEPS); do $(MAKE) $$step || failed="$$failed $$step"; done; \
+	if [ -n "$$failed" ]; then echo "make test: failed steps:$$failed" >&2; exit 1; fi; \
+	echo "all tests passed"
 
 test-page:
 	cd web && npx tsc --noEmit
