@@ -15,6 +15,8 @@
 #include <string_view>
 #include <thread>
 
+#include "xtest_display.hpp"
+
 namespace {
 
 constexpr unsigned kFirstButton = 1;
@@ -23,10 +25,6 @@ constexpr auto kKeyGap = std::chrono::milliseconds(30);
 // How long a window may take to take the focus on a busy machine, and how often to look.
 constexpr auto kFocusLimit = std::chrono::seconds(60);
 constexpr auto kFocusPoll = std::chrono::milliseconds(100);
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
 
 struct XFreer {
   void operator()(void* data) const { XFree(data); }
@@ -104,16 +102,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s click X Y | type TITLE TEXT\n", argv[0]);
     return 2;
   }
-  const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-  if (!display) {
-    std::fprintf(stderr, "cannot open a display\n");
-    return 1;
-  }
-  int event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (!XTestQueryExtension(display.get(), &event_base, &error_base, &major, &minor)) {
-    std::fprintf(stderr, "the display has no XTEST extension\n");
-    return 1;
-  }
+  const auto display = orvane::testing::open_xtest_display();
+  if (!display) return 1;
   if (action == "click") {
     const int x = static_cast<int>(std::strtol(argv[2], nullptr, 10));
     const int y = static_cast<int>(std::strtol(argv[3], nullptr, 10));
