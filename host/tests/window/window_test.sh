@@ -39,8 +39,12 @@ launch() {
   local out="$work/out.$1"
   "$window_host" >"$out" 2>"$work/err.$1" &
   local pid=$!
-  for _ in $(seq $((report_wait_s * 10))); do grep -q '^REPORT ' "$out" && break; sleep 0.1; done
-  grep '^REPORT ' "$out" || fail "launch $1: no report"
+  for _ in $(seq $((report_wait_s * 10))); do
+    grep -q '^REPORT ' "$out" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep '^REPORT ' "$out" || fail "launch $1: no report; it printed: $(head -n 20 "$work/err.$1")"
   grep -q "^REPORT {\"failures\":\[\],\"stored\":$2}" "$out" || fail "launch $1 report"
   if [[ $1 == first ]]; then
     local windows id
@@ -64,7 +68,7 @@ launch() {
   kill -0 "$pid" 2>/dev/null && { fail "launch $1 still running after close"; kill -9 "$pid"; }
   wait "$pid"
   local status=$?
-  [[ $status -eq 0 ]] || fail "launch $1 ended with status $status"
+  [[ $status -eq 0 ]] || fail "launch $1 ended with status $status; it printed: $(head -n 20 "$work/err.$1")"
 }
 
 launch first null
