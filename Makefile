@@ -3,13 +3,52 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup page host run run-standin test test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz bench-start bench-stash bench-month clean
+.PHONY: setup page window-pages program-driver host run run-standin test test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz bench-start bench-stash bench-month clean FORCE
 
 setup:
 	tools/setup.sh
 
-page: setup
-	cd web && npm run build
+# Each page build runs again only when a file it reads changed, a file was added to or removed from its
+# folders (the list of its inputs is kept beside its stamp) or its output is missing or was written
+# since; a start with nothing changed then packs no assets and links nothing again.
+STAMPS := $(BUILD)/page-stamps
+PAGE_FILES := web/orvane.html web/vite.config.ts web/build-settings.ts web/tsconfig.json web/package.json \
+  web/package-lock.json $(wildcard config/*.json) $(ORVANE_SETTINGS)
+PAGE_FOLDERS := web/src web/public
+WINDOW_FOLDERS := $(PAGE_FOLDERS) web/tests/window
+BENCH_FOLDERS := $(WINDOW_FOLDERS) web/bench
+
+# Every file below the given folders but dot files, found by make itself: a start spawns nothing for it.
+files_below = $(foreach path,$(wildcard $(addsuffix /*,$(1))),$(if $(wildcard $(path)/.),$(call files_below,$(path)),$(path)))
+# page_inputs NAME, FOLDERS: the files a build reads, after writing their list to $(STAMPS)/NAME.inputs
+# when it differs from the one kept.
+page_inputs = $(strip $(if $(wildcard $(STAMPS)/.),,$(shell mkdir -p $(STAMPS))) \
+  $(eval $(1)_list := ORVANE_SETTINGS=$(ORVANE_SETTINGS) $(sort $(call files_below,$(2)) $(wildcard $(PAGE_FILES)))) \
+  $(if $(call differ,$($(1)_list),$(file <$(STAMPS)/$(1).inputs)),$(file >$(STAMPS)/$(1).inputs,$($(1)_list))) \
+  $(filter-out ORVANE_SETTINGS=%,$($(1)_list)))
+differ = $(subst $(strip $(1)),,$(strip $(2)))$(subst $(strip $(2)),,$(strip $(1)))
+
+# page_build NAME, FOLDERS, OUTPUTS, COMMANDS (run in web/, separated by ;): the stamp $(STAMPS)/NAME.
+define page_build
+$(STAMPS)/$(1): $(call page_inputs,$(1),$(2)) $(STAMPS)/$(1).inputs $(foreach out,$(3),$(or $(wildcard $(out)),FORCE)) | setup
+	set -e; cd web; $(4)
+	@touch $$@
+endef
+
+$(eval $(call page_build,page,$(PAGE_FOLDERS),web/dist-orvane/orvane.html,npm run build))
+# The window tests' pages and the program roads' driver; the suites embed the pages.
+WINDOW_PAGES := ledger style inspection workspace
+$(eval $(call page_build,window-pages,$(WINDOW_FOLDERS),$(foreach page,$(WINDOW_PAGES) transport,web/dist-$(page)-window/orvane.html),\
+  $(foreach page,$(WINDOW_PAGES),ORVANE_WINDOW_PAGE=$(page) npx vite build --config tests/window/vite.config.ts;) \
+  npx vite build --config tests/window/transport.vite.config.ts))
+$(eval $(call page_build,program-driver,$(WINDOW_FOLDERS),web/dist-program-driver/driver.js,npx vite build --config tests/window/program.vite.config.ts))
+$(eval $(call page_build,bench-month,$(BENCH_FOLDERS),web/dist-bench-month/write-ledgers.mjs,npx vite build --config bench/month/vite.config.ts))
+
+FORCE:
+
+page: setup $(STAMPS)/page
+window-pages: setup $(STAMPS)/window-pages
+program-driver: setup $(STAMPS)/program-driver
 
 host: page
 	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -27,15 +66,12 @@ run-standin: page
 	cmake --build $(BUILD)/host-test -j $(JOBS) --target orvane_standin_host
 	tools/run-standin.sh $(BUILD)/host-test/tests/orvane_standin_host
 
+# Every step runs, whichever failed before it; the command fails at the end, naming the failed steps.
+TEST_STEPS := test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz
 test: setup
-	$(MAKE) test-page
-	$(MAKE) lint-page
-	$(MAKE) test-browser
-	$(MAKE) lint-host
-	$(MAKE) test-host
-	$(MAKE) test-host-sanitized
-	$(MAKE) test-fuzz
-	@echo "all tests passed"
+	@failed=; for step in $(TEST_STEPS); do $(MAKE) $$step || failed="$$failed $$step"; done; \
+	if [ -n "$$failed" ]; then echo "make test: failed steps:$$failed" >&2; exit 1; fi; \
+	echo "all tests passed"
 
 test-page:
 	cd web && npx tsc --noEmit
@@ -52,8 +88,7 @@ lint-page:
 	cd web && npm run --silent check:folders
 	cd web && npm run --silent check:unused
 
-test-browser:
-	cd web && npm run build
+test-browser: page
 	cd web && timeout 600 node tests/browser/run.mjs
 
 # The host's sources in the committed layout (.clang-format) and through the fault checks of src/
@@ -69,14 +104,7 @@ lint-host: page
 
 # The program's own page and the window tests' pages are built first: the suites embed them (the
 # program's road tests read their driver script at run time).
-test-host:
-	cd web && npm run build
-	cd web && npx vite build --config tests/window/vite.config.ts
-	cd web && npx vite build --config tests/window/transport.vite.config.ts
-	cd web && ORVANE_WINDOW_PAGE=style npx vite build --config tests/window/vite.config.ts
-	cd web && ORVANE_WINDOW_PAGE=inspection npx vite build --config tests/window/vite.config.ts
-	cd web && ORVANE_WINDOW_PAGE=workspace npx vite build --config tests/window/vite.config.ts
-	cd web && npx vite build --config tests/window/program.vite.config.ts
+test-host: page window-pages program-driver
 	cmake -S host -B $(BUILD)/host-test -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/host-test -j $(JOBS)
 	cd $(BUILD)/host-test && ctest --output-on-failure -j $(JOBS) --timeout 300
@@ -109,8 +137,7 @@ bench-start: page
 # The full-stash benchmark in the real window (not a test): the program's page and its driver in an
 # optimised test build; STASH_COUNTS sets the snapshot sizes.
 STASH_COUNTS ?= 1000 4000 10000
-bench-stash: page
-	cd web && npx vite build --config tests/window/program.vite.config.ts
+bench-stash: page program-driver
 	cmake -S host -B $(BUILD)/host-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/host-bench -j $(JOBS) --target orvane_program_host orvane_window_screenshot
 	tools/with-xvfb host/tests/window/stash_bench.sh $(BUILD)/host-bench/tests/orvane_program_host \
@@ -119,10 +146,7 @@ bench-stash: page
 # The workspace on a month's and a year's ledger beside an empty one and the samples, in the real
 # window (see README.md, Benchmarks). The ledgers are written again only when their writer changed.
 MONTH_BENCH = $(BUILD)/bench-month
-bench-month:
-	cd web && npm run build
-	cd web && npx vite build --config tests/window/program.vite.config.ts
-	cd web && npx vite build --config bench/month/vite.config.ts
+bench-month: page program-driver $(STAMPS)/bench-month
 	cmake -S host -B $(BUILD)/host-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/host-bench -j $(JOBS) --target orvane_program_host orvane_window_screenshot orvane_seed_ledger
 	writer=$$(sha256sum web/dist-bench-month/write-ledgers.mjs | cut -d' ' -f1); \

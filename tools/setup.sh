@@ -14,11 +14,15 @@ NODE_VERSION=20.20.2
 NPM_VERSION=11.19.1
 NODE_PREFIX=/usr/local
 
-# Installs those of the given Debian packages that are missing.
+# Installs those of the given Debian packages that are missing (one query for all: every start asks).
 apt_install() {
-  local missing=() package
+  local missing=() package status name
+  local -A installed=()
+  while read -r status name; do
+    if [[ $status == ii ]]; then installed[$name]=1; fi
+  done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "$@" 2>/dev/null)
   for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    [[ -n ${installed[$package]:-} ]] || missing+=("$package")
   done
   ((${#missing[@]})) || return 0
   echo "setup: installing ${missing[*]}"

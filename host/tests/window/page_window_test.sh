@@ -12,7 +12,8 @@ source "$(dirname "$0")/window_session.sh"
 
 "$window_host" >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 600); do grep -q '^REPORT ' "$work/out" && break; sleep 0.1; done
+# Long enough for a page's checks on a busy machine; only a hang waits it out.
+for _ in $(seq 1200); do grep -q '^REPORT ' "$work/out" && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 report=$(grep '^REPORT ' "$work/out")
 if [[ -n $screenshot && -n $report ]]; then
   # The report goes out after the page's last change.

@@ -10,8 +10,10 @@
 set -uo pipefail
 host=$1 driver=$2 screenshot_tool=$3 pictures=$4
 shift 4
-# The longest road waits out several 30-second lane cooldowns and one lost answer.
-report_wait_s=240
+# The longest road waits out several 30-second lane cooldowns and one lost answer; the check of a
+# full stash after a crash takes minutes on a busy machine. The road's own waits are each bounded:
+# this only ends a launch whose driver stopped.
+report_wait_s=360
 source "$(dirname "$0")/window_session.sh"
 mkdir -p "$pictures"
 export LANG=C.UTF-8 LANGUAGE=en ORVANE_STANDIN_STATE="$work/standin-state.json"

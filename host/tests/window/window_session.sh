@@ -11,12 +11,19 @@ export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_DMABUF_RENDERER
 min_colours=200
 painted=ok
 
+# How long a busy machine may take to paint a page on the screen.
+paint_wait_s=30
+
 # take_picture FILE: gives the window a moment to paint the page's last change, saves a picture of
-# the screen to FILE with $screenshot_tool and sets painted=blank when it holds too few colours.
+# the screen to FILE with $screenshot_tool, again while it holds too few colours (a busy machine
+# paints late) for up to $paint_wait_s seconds, and sets painted=blank when it still does.
 take_picture() {
-  local colours
+  local colours until=$((SECONDS + paint_wait_s))
   sleep 1
-  colours=$(timeout 20 "$screenshot_tool" "$1" | awk '{print $1}')
+  while colours=$(timeout 20 "$screenshot_tool" "$1" | awk '{print $1}'); do
+    (( ${colours:-0} >= min_colours || SECONDS >= until )) && break
+    sleep 1
+  done
   echo "screenshot: $1 (${colours:-no} colours)"
   (( ${colours:-0} >= min_colours )) || painted=blank
 }

@@ -68,17 +68,20 @@ async function run() {
   expectEqual("threshold after ten changes", (await repository.readDocument()).threshold, { value: 9, currency: "HR", version: 11 });
   expectEqual("stored revision", (await store.load(key))?.revision, 10);
 
-  // Another writer of the realm: the later save loses and the host's text arrives as an Error.
+  // Another writer of the realm at the same time: the save the host takes second loses, whichever
+  // it is (the host may take the two in either order), and the host's text arrives as an Error.
   const other = createRepository(store, realm);
-  const race = await Promise.allSettled([repository.setThreshold({ value: 1, currency: "WSS" }), other.setThreshold({ value: 2, currency: "HR" })]);
-  expectEqual(
-    "race outcome",
-    race.map((o) => o.status),
-    ["fulfilled", "rejected"],
-  );
-  const reason = race[1]?.status === "rejected" ? race[1].reason : undefined;
+  const thresholds = [
+    { value: 1, currency: "WSS" },
+    { value: 2, currency: "HR" },
+  ] as const;
+  const race = await Promise.allSettled([repository.setThreshold(thresholds[0]), other.setThreshold(thresholds[1])]);
+  expectEqual("race outcome", race.map((o) => o.status).sort(), ["fulfilled", "rejected"]);
+  const lost = race.find((o) => o.status === "rejected");
+  const reason = lost?.status === "rejected" ? lost.reason : undefined;
   expectEqual("conflict text", reason instanceof Error ? reason.message : reason, "Storage conflict: refresh and retry");
-  expectEqual("winner kept", (await other.readDocument()).threshold, { value: 1, currency: "WSS", version: 12 });
+  const winner = thresholds[race.findIndex((o) => o.status === "fulfilled")];
+  expectEqual("winner kept", (await other.readDocument()).threshold, { ...winner, version: 12 });
 
   // A change that fails validation saves nothing.
   const before = await store.load(key);

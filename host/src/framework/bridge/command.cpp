@@ -12,4 +12,8 @@ void Responder::send(Answer answer) const {
   post_to_main_thread([state = state_, answer = std::move(answer)]() mutable { state->sink(std::move(answer)); });
 }
 
+std::shared_ptr<Responder::State> Responder::share(std::unique_ptr<State> state) {
+  return {state.release(), [](State* held) { post_to_main_thread([held] { delete held; }); }};
+}
+
 }  // namespace orvane::framework

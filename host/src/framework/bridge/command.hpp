@@ -20,7 +20,9 @@ struct Answer {
 };
 
 // Sends exactly one answer back to the calling page; usable from any thread (the answer is
-// delivered on the event-loop thread). Later answers are dropped.
+// delivered on the event-loop thread). Later answers are dropped. The sink ends on the event-loop
+// thread too, whichever copy of the responder goes last: it may hold objects of the libraries that
+// run the window (the web view's reply to the page), which must not end on another thread.
 class Responder {
  public:
   using Sink = std::function<void(Answer)>;
@@ -30,8 +32,8 @@ class Responder {
   using Prepare = std::function<Answer(Answer)>;
 
   Responder() = default;
-  explicit Responder(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
-  Responder(Sink sink, Prepare prepare) : state_(std::make_shared<State>(std::move(sink), std::move(prepare))) {}
+  explicit Responder(Sink sink) : state_(share(std::make_unique<State>(std::move(sink)))) {}
+  Responder(Sink sink, Prepare prepare) : state_(share(std::make_unique<State>(std::move(sink), std::move(prepare)))) {}
 
   void resolve_json(std::string json_text) const { send({true, std::move(json_text)}); }
   void reject(std::string message) const { send({false, std::move(message)}); }
@@ -44,6 +46,8 @@ class Responder {
     std::atomic<bool> answered{false};
   };
   void send(Answer answer) const;
+  // The state, deleted on the event-loop thread once its last holder lets go.
+  static std::shared_ptr<State> share(std::unique_ptr<State> state);
 
   std::shared_ptr<State> state_;
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "framework/bridge/bridge_scripts.hpp"
 #include "framework/bridge/call_bridge.hpp"
@@ -31,6 +32,8 @@ constexpr std::string_view kBridgeWorld = "orvane-bridge";
 constexpr std::string_view kBridgeHandler = "orvane";
 // The log domain of GSettings' dconf back end.
 constexpr const char* kDconfLogDomain = "dconf";
+// WebKitGTK's message catalogue: the file chooser's titles are its own, in the user's language.
+constexpr const char* kWebKitTextDomain = "WebKitGTK-4.1";
 
 using ReplyPtr = UniqueHandle<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 using GText = UniqueHandle<gchar, g_free>;
@@ -111,6 +114,73 @@ GLogWriterOutput write_log(GLogLevelFlags level, const GLogField* fields, gsize 
 
 class GtkPlatform;
 
+/**
+ * A page's file chooser as WebKit's own handler shows it (its title, the input's types, multiple
+ * choice, the input's file selected), but always opened in a folder: the folder of the input's file,
+ * else of the last file chosen in this run, else the home folder. Left to itself GTK's chooser opens
+ * on its list of recent files, where a typed path goes into a location entry that is not realized
+ * yet: GTK warns on the terminal at every key ("gtk_widget_event: assertion
+ * 'WIDGET_REALIZED_FOR_EVENT' failed") and the keys are lost.
+ */
+class FileChooserRun {
+ public:
+  // The dialog's response hands the files to the page and ends the run.
+  static void start(WebKitWebView* view, WebKitFileChooserRequest* request, std::string* last_folder) {
+    std::unique_ptr<FileChooserRun> run(new FileChooserRun(view, request, last_folder));
+    GtkNativeDialog* dialog = GTK_NATIVE_DIALOG(run->dialog_.get());
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), run.release());
+    gtk_native_dialog_show(dialog);
+  }
+
+ private:
+  FileChooserRun(WebKitWebView* view, WebKitFileChooserRequest* request, std::string* last_folder)
+      : request_(WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request))), last_folder_(last_folder) {
+    const bool multiple = webkit_file_chooser_request_get_select_multiple(request) != FALSE;
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GtkWindow* parent = gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+    dialog_.reset(gtk_file_chooser_native_new(g_dgettext(kWebKitTextDomain, multiple ? "Select Files" : "Select File"),
+                                              parent, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
+    auto* chooser = GTK_FILE_CHOOSER(dialog_.get());
+    if (parent) gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_.get()), TRUE);
+    if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
+      gtk_file_chooser_set_filter(chooser, filter);
+    }
+    gtk_file_chooser_set_select_multiple(chooser, multiple ? TRUE : FALSE);
+    gtk_file_chooser_set_current_folder(chooser, last_folder_->empty() ? g_get_home_dir() : last_folder_->c_str());
+    const gchar* const* selected = webkit_file_chooser_request_get_selected_files(request);
+    if (selected != nullptr && selected[0] != nullptr) gtk_file_chooser_select_filename(chooser, selected[0]);
+  }
+
+  static void on_response(GtkNativeDialog*, gint response, gpointer data) {
+    const std::unique_ptr<FileChooserRun> run(static_cast<FileChooserRun*>(data));
+    run->finish(response == GTK_RESPONSE_ACCEPT);
+  }
+
+  void finish(bool accepted) {
+    std::vector<std::string> files;
+    if (accepted) {
+      GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog_.get()));
+      for (GSList* name = names; name != nullptr; name = name->next) files.emplace_back(static_cast<char*>(name->data));
+      g_slist_free_full(names, g_free);
+    }
+    if (files.empty()) {
+      webkit_file_chooser_request_cancel(request_.get());
+      return;
+    }
+    const GText folder(g_path_get_dirname(files.front().c_str()));
+    *last_folder_ = folder.get();
+    std::vector<const gchar*> list;
+    list.reserve(files.size() + 1);
+    for (const auto& file : files) list.push_back(file.c_str());
+    list.push_back(nullptr);
+    webkit_file_chooser_request_select_files(request_.get(), list.data());
+  }
+
+  GObjectPtr<WebKitFileChooserRequest> request_;
+  GObjectPtr<GtkFileChooserNative> dialog_;
+  std::string* last_folder_;
+};
+
 struct WindowRecord {
   WindowRecord(GtkPlatform* owner, std::string window_label, CallBridge call_bridge)
       : platform(owner), label(std::move(window_label)), bridge(std::move(call_bridge)) {}
@@ -154,6 +224,7 @@ class GtkPlatform final : public Platform {
                                                 "user-content-manager", record->content.get(), nullptr));
     g_signal_connect(record->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(record->view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(record->view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), this);
     gtk_container_add(GTK_CONTAINER(record->window), GTK_WIDGET(record->view));
     g_signal_connect(record->window, "destroy", G_CALLBACK(on_destroy), record.get());
 
@@ -268,6 +339,11 @@ class GtkPlatform final : public Platform {
   // window.open and its kind: no web view is made for them.
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+  static gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer data) {
+    FileChooserRun::start(view, request, &static_cast<GtkPlatform*>(data)->chooser_folder_);
+    return TRUE;
+  }
+
   static void on_destroy(GtkWidget*, gpointer data) {
     auto* record = static_cast<WindowRecord*>(data);
     GtkPlatform* platform = record->platform;
@@ -325,6 +401,8 @@ class GtkPlatform final : public Platform {
   std::string launch_key_;
   GObjectPtr<WebKitWebContext> context_;
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
+  // Where the file chooser opens next: the folder of the last file chosen in it.
+  std::string chooser_folder_;
 };
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -90,6 +92,34 @@ TEST(Responder, PreparesTheFirstAnswerOnTheAnsweringThreadBeforePostingIt) {
   EXPECT_TRUE(answers.empty());
   fw::run_posted_work();
   EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{false, "<1>"}}));
+}
+
+// Its sink may hold objects of the event loop's libraries (the web view's reply to the page): when
+// the answering thread holds the last copy of the responder, the sink still ends on the loop thread.
+TEST(Responder, LetsGoOfItsSinkOnTheLoopThreadWhateverThreadHoldsItLast) {
+  struct Witness {
+    explicit Witness(std::thread::id* where) : ended_on(where) {}
+    Witness(const Witness&) = delete;
+    Witness& operator=(const Witness&) = delete;
+    ~Witness() { *ended_on = std::this_thread::get_id(); }
+    std::thread::id* ended_on;
+  };
+  const auto loop_thread = std::this_thread::get_id();
+  std::thread::id sink_ended_on;
+  bool answered = false;
+  std::atomic<bool> delivered{false};
+  fw::Responder responder(
+      [witness = std::make_shared<Witness>(&sink_ended_on), &answered](const fw::Answer&) { answered = true; });
+  std::thread answering([held = std::move(responder), &delivered] {
+    held.resolve_json("null");
+    while (!delivered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  const bool got = fw::run_posted_work_until([&] { return answered; }, std::chrono::seconds(5));
+  delivered = true;
+  answering.join();
+  ASSERT_TRUE(got);
+  fw::run_posted_work();
+  EXPECT_EQ(sink_ended_on, loop_thread);
 }
 
 TEST(Responder, DeliversOnlyTheFirstAnswer) {

@@ -8,7 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+
+#include "xtest_display.hpp"
 
 namespace {
 
@@ -17,10 +18,6 @@ constexpr unsigned kWheelDown = 5;
 // A hand's pace between two clicks; WebKit animates each one.
 constexpr useconds_t kClickGapUs = 100'000;
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,16 +25,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s X Y CLICKS\n", argv[0]);
     return 2;
   }
-  const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-  if (!display) {
-    std::fprintf(stderr, "cannot open a display\n");
-    return 1;
-  }
-  int event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (!XTestQueryExtension(display.get(), &event_base, &error_base, &major, &minor)) {
-    std::fprintf(stderr, "the display has no XTEST extension\n");
-    return 1;
-  }
+  const auto display = orvane::testing::open_xtest_display();
+  if (!display) return 1;
   const int x = static_cast<int>(std::strtol(argv[1], nullptr, 10));
   const int y = static_cast<int>(std::strtol(argv[2], nullptr, 10));
   const long clicks = std::strtol(argv[3], nullptr, 10);

@@ -9,11 +9,18 @@ import { shownText } from "./testing/shown-text";
 import { alert, attempt, demoEstimate, fullDocument, item, liveRealm, sampleRealm, snapshot } from "./testing/ledger-fixtures";
 import type { Draft, LedgerDocument, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
+import { ESTIMATE_TTL_MS } from "./lib/ledger/saved-estimates";
 import { OrvanePage, type OrvanePageProps } from "./OrvanePage";
 
 vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));
 
 const NOW = 50_000_000;
+/**
+ * How long the alert tests' saved estimate stays current: longer than a test may run, so that the
+ * clock, which moves on with real time while the page loads, ages it only when the test moves it on.
+ */
+const FRESH_FOR_MS = 60_000;
+const agingEstimate = () => demoEstimate({ fetchedAt: NOW - ESTIMATE_TTL_MS + FRESH_FOR_MS });
 
 async function ledgerStore(realm: RealmKey, change: (ledger: Draft<LedgerDocument>) => void = () => undefined) {
   const store = new MemoryStore();
@@ -38,19 +45,19 @@ afterEach(() => vi.useRealTimers());
 describe("OrvanePage", () => {
   it("surfaces a fresh alert until its estimate ages out, without any action", async () => {
     const { repository } = await ledgerStore(sampleRealm(), (d) => {
-      d.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: demoEstimate({ fetchedAt: NOW - 599_000 }) }];
+      d.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: agingEstimate() }];
       d.alerts = [alert(), alert({ id: "alert-2" })];
     });
     await show({ repository });
     expect(screen.getAllByRole("button", { name: "Review Shako" })).toHaveLength(1);
-    await act(async () => void (await vi.advanceTimersByTimeAsync(1_001)));
+    await act(async () => void (await vi.advanceTimersByTimeAsync(FRESH_FOR_MS + 1)));
     expect(screen.queryByRole("button", { name: "Review Shako" })).toBeNull();
     expect(screen.getByText("Threshold alerts").nextSibling?.textContent).toBe("0");
   });
 
   it("keeps an open draft with its input when its estimate ages out, and stops it from being saved", async () => {
     const { repository } = await ledgerStore(sampleRealm(), (d) => {
-      d.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: demoEstimate({ fetchedAt: NOW - 599_000 }) }];
+      d.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: agingEstimate() }];
       d.alerts = [alert()];
     });
     const scrolled = vi.spyOn(Element.prototype, "scrollIntoView");
@@ -62,7 +69,7 @@ describe("OrvanePage", () => {
     fireEvent.change(price!, { target: { value: "4 HR" } });
     fireEvent.change(note!, { target: { value: "half typed" } });
 
-    await act(async () => void (await vi.advanceTimersByTimeAsync(1_001)));
+    await act(async () => void (await vi.advanceTimersByTimeAsync(FRESH_FOR_MS + 1)));
     expect(screen.queryByRole("button", { name: "Review Shako" })).toBeNull();
     expect(screen.getByRole("region", { name: "Listing preview" })).toBe(draft);
     expect([price!.value, note!.value]).toEqual(["4 HR", "half typed"]);
@@ -78,7 +85,9 @@ describe("OrvanePage", () => {
 
   it("shows the market countdown in the selection bar, and below the realm line on other tabs", async () => {
     const { repository } = await ledgerStore(sampleRealm());
-    await show({ repository, marketCooldownUntil: NOW + 2_500 });
+    const { rerender } = await show({ repository });
+    // The cooldown starts once the page has shown: the clock moves on with real time while it loads.
+    rerender(<OrvanePage repository={repository} marketCooldownUntil={Date.now() + 2_500} />);
     const bar = screen.getByText("Market checks available in 3 seconds.");
     expect(bar.className).toBe("ov-selection-cooldown");
     expect((screen.getByRole("button", { name: "Price check selected" }) as HTMLButtonElement).disabled).toBe(true);

@@ -15,7 +15,7 @@ export async function screenshot(name: string, focus?: Element | null): Promise<
   await invoke("test_screenshot", { name });
 }
 
-const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+export const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 
 /** Resolves as the frame after the next one starts: by then the next, which holds the page's last change, is composited. */
 async function frameAfterNext(): Promise<void> {

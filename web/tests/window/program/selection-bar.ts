@@ -2,12 +2,18 @@
  * The inventory's selection bar as the window paints it. The page's text alone cannot show a bar
  * that the window failed to repaint, so the roads compare what the window paints of its counts.
  */
-import { paintedRegion, wheelDown, type PaintedRegion } from "./host-tools";
+import { nextFrame, paintedRegion, wheelDown, type PaintedRegion } from "./host-tools";
 import { textOf, type, WAIT_MS, waitFor } from "./page";
 
-/** Wheel clicks at a time, and at most, to bring the bar from below the window into it. */
-const WHEEL_CLICKS = 5;
+/** Wheel clicks, at most, to bring the bar from below the window into it. */
 const MAX_WHEEL_CLICKS = 60;
+/**
+ * Frames in which a wheel click the page heard may begin to scroll it (the first click after a
+ * start may scroll nothing), and frames in a row in which its scroll position then holds: the scroll
+ * has ended.
+ */
+const SCROLL_START_FRAMES = 10;
+const HELD_FRAMES = 3;
 /**
  * Two paints of the same counts differ by a fraction of a percent of their ink (WebKit's DMABUF
  * renderer does not always draw a glyph's edges alike); one glyph of other counts, by several.
@@ -48,20 +54,36 @@ export function barInWindow(): boolean {
   return box.top >= 0 && box.bottom <= innerHeight;
 }
 
+/** Resolves once the scroll position has moved from before (or the frames for it have passed), then held. */
+async function scrollEnded(before: number): Promise<void> {
+  for (let frame = 0; scrollY === before && frame < SCROLL_START_FRAMES; frame += 1) await nextFrame();
+  for (let held = 0, last = scrollY; held < HELD_FRAMES;) {
+    await nextFrame();
+    held = scrollY === last ? held + 1 : 0;
+    last = scrollY;
+  }
+}
+
 /**
- * The mouse wheel turned until the bar stands where placed says. WebKit scrolls the window at once
- * and tells the page later, the later the busier the machine: the clicks go on until the page knows.
+ * The mouse wheel turned a click at a time until the bar stands where placed says. WebKit scrolls
+ * the window off the page's thread and tells the page later, the later the busier the machine: after
+ * each click the page waits to hear of it (its wheel event) and for the scroll it began to end, so
+ * that the next click goes in only once the page knows where the last one left the bar.
  */
 export async function wheelUntil(where: string, placed: () => boolean): Promise<void> {
-  for (let clicks = 0; !placed(); clicks += WHEEL_CLICKS) {
-    if (clicks >= MAX_WHEEL_CLICKS) throw new Error(`${clicks} wheel clicks did not bring the bar ${where}`);
-    await wheelDown(WHEEL_CLICKS);
-    let last = NaN;
-    await waitFor("the page's scroll position to hold", () => {
-      const still = scrollY === last;
-      last = scrollY;
-      return still;
-    });
+  let heard = 0;
+  const hear = () => (heard += 1);
+  addEventListener("wheel", hear, { passive: true });
+  try {
+    for (let clicks = 0; !placed(); clicks += 1) {
+      if (clicks >= MAX_WHEEL_CLICKS) throw new Error(`${clicks} wheel clicks did not bring the bar ${where}`);
+      const before = scrollY;
+      await wheelDown(1);
+      await waitFor("the page to hear a wheel click", () => heard > clicks);
+      await scrollEnded(before);
+    }
+  } finally {
+    removeEventListener("wheel", hear);
   }
 }
 
@@ -85,11 +107,25 @@ export async function countsRepainted(name: string, before: string): Promise<Pai
 }
 
 /**
+ * What the window paints in area once two pictures in a row hold the same text: a busy machine paints
+ * the page's last change late, and a window that never paints it shows the same stale text each time.
+ */
+async function settledPaint(name: string, area: () => DOMRect): Promise<PaintedRegion> {
+  const end = performance.now() + WAIT_MS;
+  for (let last = await paintedRegion(name, area); ;) {
+    const next = await paintedRegion(name, area);
+    if (sameText(last.columns, next.columns)) return next;
+    if (performance.now() > end) throw new Error("the window's paint of the selection bar did not settle");
+    last = next;
+  }
+}
+
+/**
  * The bar that the wheel brought into the window after a restart paints the counts it reads: the
  * same counts as it paints anew after search narrowed the rows and was cleared.
  */
 export async function restartedBarPaints(name: string, counts: string, search: string): Promise<void> {
-  const restarted = await paintedRegion(name, countsArea);
+  const restarted = await settledPaint(name, countsArea);
   const box = await waitFor("the search box", () => document.querySelector<HTMLInputElement>('input[type="search"]'));
   type(box, search);
   await waitFor(`the rows of the search "${search}" (the bar reads "${barText()}")`, () => barText() !== counts);

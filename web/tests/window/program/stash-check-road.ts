@@ -7,7 +7,7 @@ import { orvaneLoad } from "../../../src/host/host-commands";
 import type { LedgerDocument } from "../../../src/pages/orvane/lib/ledger/types";
 import { realmKey } from "../../../src/pages/orvane/lib/ledger/types";
 import { screenshot } from "./host-tools";
-import { chooseFile, disabledButton, enabledButton, press, shown, waitFor } from "./page";
+import { chooseFile, disabledButton, enabledButton, metric, press, shown, waitFor } from "./page";
 import { noErrorBanner } from "./recovery-road";
 import { READY, statusLine, WORKING } from "./stash-bench";
 import { fullStashFile, STASH_REALM } from "./stash-file";
@@ -15,13 +15,32 @@ import type { Step } from "./step";
 
 /** Enough items for a check that is still running well after its first results are saved. */
 const CHECKED_ITEMS = 2_000;
-/** Reading, reconciling and saving the file, or checking every item, on a loaded machine. */
+/** Reading, reconciling and saving the file, or a check's next result, on a loaded machine. */
 const LONG_WAIT_MS = 120_000;
 const STASH_KEY = realmKey({ ...STASH_REALM, origin: "import" });
 const STASH_SHOWN = `${STASH_REALM.account} · Season 14`;
 
 const tableRows = () => [...document.querySelectorAll<HTMLTableRowElement>(".ov-table tbody tr")].filter((tr) => tr.querySelector("input[type=checkbox]"));
 const priced = (tr: HTMLTableRowElement | undefined) => tr?.querySelector(".ov-price") !== null && tr !== undefined;
+
+/** The results the page counts so far: the overview's number of price checks. */
+const checksShown = () => Number(metric("Price checks") ?? Number.NaN);
+
+/**
+ * Waits for the last row's result as long as results keep coming: a busy machine takes minutes over
+ * the whole check, a stuck check shows no new result for LONG_WAIT_MS.
+ */
+async function lastRowPricedWhileResultsCome(): Promise<void> {
+  for (;;) {
+    const before = checksShown();
+    const next = await waitFor(
+      `the last row's result, or any result after the ${before} price checks shown`,
+      () => (priced(tableRows().at(-1)) ? "last" : checksShown() > before && "more"),
+      LONG_WAIT_MS,
+    );
+    if (next === "last") return;
+  }
+}
 
 /** The imported stash's ledger as the host has it stored. */
 async function storedLedger(): Promise<LedgerDocument> {
@@ -86,7 +105,7 @@ export function stashCheckRecoveredRoad(): Step[] {
       async () => {
         // The jobs are settled in the order of the rows: the last row's result ends the check.
         window.scrollTo(0, document.documentElement.scrollHeight);
-        await waitFor("the last row's result", () => priced(tableRows().at(-1)), LONG_WAIT_MS);
+        await lastRowPricedWhileResultsCome();
         await screenshot("program-stash-check-recovered");
         noErrorBanner("after the recovered check");
         const ledger = await storedLedger();

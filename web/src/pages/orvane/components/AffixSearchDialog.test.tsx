@@ -39,8 +39,10 @@ function show(props: Partial<AffixSearchDialogProps> = {}) {
   return { onSubmit, onClose };
 }
 
+// By its label's text, not by role and accessible name: jsdom computes an accessible name of every
+// checkbox for each lookup by name, which makes this file's clicks take seconds on a busy machine.
 const box = (index: number) =>
-  screen.getByRole("checkbox", { name: new RegExp(option(index).label.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")) }) as HTMLInputElement;
+  screen.getByLabelText(new RegExp(option(index).label.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")), { selector: "input[type=checkbox]" }) as HTMLInputElement;
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 
 describe("AffixSearchDialog", () => {

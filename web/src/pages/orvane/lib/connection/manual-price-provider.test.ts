@@ -5,6 +5,7 @@ import { ANOTHER_REQUEST_RUNNING, createManualPriceProvider, PRICE_CHECK_CANCELL
 import { createManualRefresh } from "./manual-refresh";
 import type { ManualRequestInit, ManualResponse } from "./manual-response";
 import { manualResponse } from "./manual-response";
+import { eventually } from "../../testing/eventually";
 import { HostTextStore } from "../../testing/host-text-store";
 import { job, liveRealm } from "../../testing/ledger-fixtures";
 import { listingRow, MARKET_NOW, marketConfig, marketPage, uniqueObservation } from "../../testing/market-fixtures";
@@ -208,7 +209,7 @@ describe("live price provider", () => {
     });
     await s.enqueue("a");
     const batch = s.worker.wake(realm);
-    await vi.waitFor(() => expect(s.sent).toHaveLength(1));
+    await eventually(() => expect(s.sent).toHaveLength(1));
     expect(thrown(() => s.provider.assertReady())).toEqual(new Error(ANOTHER_REQUEST_RUNNING));
     await expect(s.provider.price([], new AbortController().signal)).rejects.toEqual(new Error(ANOTHER_REQUEST_RUNNING));
     await createManualRefresh(s.core).refresh();
@@ -236,7 +237,7 @@ describe("live price provider", () => {
     s.answer(() => new Promise<ManualResponse>(() => undefined));
     const requests = (await s.repository.claimBatch(realm)).map((claimed) => claimed.request);
     const batch = s.provider.price(requests, outside.signal);
-    await vi.waitFor(() => expect(s.sent).toHaveLength(1));
+    await eventually(() => expect(s.sent).toHaveLength(1));
     outside.abort();
     await expect(batch).rejects.toThrow(/cancelled/);
     expect(s.core.view()).toMatchObject({ busy: false, error: null, phase: "connected" });

@@ -4,6 +4,7 @@ import { MarketSearchError } from "../market/market-search-error";
 import { ListingNotSentError } from "../listings/listing-errors";
 import type { HttpRequest, NativeResponse } from "@/host/host-commands";
 import { createNativeManualIntegration, MARKET_QUERY_PREFIX, nativeManualFetch } from "./native-manual";
+import { eventually } from "../../testing/eventually";
 
 interface Call {
   command: string;
@@ -214,11 +215,11 @@ describe("the live connection over the host", () => {
   it("sends through the gateway and opens the sign-in page through the host's opener", async () => {
     const connection = createNativeManualIntegration();
     const signIn = connection.signIn();
-    await vi.waitFor(() => expect(requests()).toHaveLength(1));
+    await eventually(() => expect(requests()).toHaveLength(1));
     expect(firstRequest()).toMatchObject({ url: `https://${BUILD_SETTINGS.companionHost}/api/auth/oauth/start`, method: "POST", bearer: null });
     const page = `https://${BUILD_SETTINGS.siteDomain}/login`;
     lastRequest().resolve({ status: 200, body: JSON.stringify({ authUrl: page, state: "s" }), retryAfter: null });
-    await vi.waitFor(() => expect(calls.at(-1)?.command).toBe("orvane_open_auth"));
+    await eventually(() => expect(calls.at(-1)?.command).toBe("orvane_open_auth"));
     expect(calls.at(-1)!.args).toEqual({ url: page });
     calls.at(-1)!.reject("Could not open sign-in page");
     await signIn;

@@ -12,18 +12,21 @@ const realm = sampleRealm();
 const demo: PriceConfig = { source: "sample", window: "current-season" };
 const market: PriceConfig = { source: "zarn-market-v1", window: "active-current-season", affixSearch: { version: 1, keys: ["a", "b"] } };
 
-/** A provider whose answers the test decides; it records every call. */
+/** A provider whose answers the test decides; it records every call, and called(n) settles once it has had n. */
 function scripted(answer?: (requests: readonly PriceRequest[], signal: AbortSignal) => Promise<Map<string, PriceEstimate>>) {
   const calls: string[][] = [];
+  const waiting: { count: number; done: () => void }[] = [];
+  const called = (count: number) => new Promise<void>((done) => (calls.length >= count ? done() : waiting.push({ count, done })));
   const estimateFor = (request: PriceRequest) =>
     request.config.source === "zarn-market-v1" ? { ...marketEstimate(), fetchedAt: Date.now() } : { ...demoEstimate(), fetchedAt: Date.now() };
   const provider: PriceProvider & { canSettle?: PriceProvider["canSettle"] } = {
     price: (requests, signal) => {
       calls.push(requests.map((r) => r.jobId));
+      for (const wait of waiting) if (calls.length >= wait.count) wait.done();
       return answer ? answer(requests, signal) : Promise.resolve(new Map(requests.map((r) => [r.jobId, estimateFor(r)])));
     },
   };
-  return { provider, calls };
+  return { provider, calls, called };
 }
 
 async function setup(count: number) {
@@ -212,15 +215,14 @@ describe("the valuation job runner", () => {
     const { repository, enqueue, states } = await setup(2);
     await enqueue([0, 1]);
     const gate = deferred<void>();
-    const worker = createValuationWorker({
-      repository,
-      provider: scripted(async (requests) => {
-        await gate.promise;
-        return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
-      }).provider,
+    const run = scripted(async (requests) => {
+      await gate.promise;
+      return new Map(requests.map((r) => [r.jobId, demoEstimate()]));
     });
+    const worker = createValuationWorker({ repository, provider: run.provider });
     const pass = worker.wake(realm);
-    await vi.waitFor(async () => expect((await states()).j0?.[0]).toBe("running"));
+    await run.called(1);
+    expect((await states()).j0?.[0]).toBe("running");
     await worker.cancel(["j0"]);
     gate.resolve();
     await pass;
@@ -246,7 +248,7 @@ describe("the valuation job runner", () => {
     );
     const worker = createValuationWorker({ repository, provider: run.provider });
     const pass = worker.wake(realm);
-    await vi.waitFor(() => expect(run.calls).toHaveLength(1));
+    await run.called(1);
     worker.stop();
     await pass;
     expect(await states()).toEqual({ j0: ["running", undefined] });
@@ -363,7 +365,7 @@ describe("the valuation job runner", () => {
       realm,
       first.map((j) => j.id),
     );
-    await vi.waitFor(() => expect(run.calls).toHaveLength(1));
+    await run.called(1);
     const joined = await enqueue([3, 4], market);
     const second = worker.wake(
       realm,
@@ -396,7 +398,7 @@ describe("the valuation job runner", () => {
       realm,
       jobs.map((j) => j.id),
     );
-    await vi.waitFor(() => expect(run.calls).toHaveLength(1));
+    await run.called(1);
     void worker.wake(realm, ["j2"]);
     gate.resolve();
     await pass;
@@ -499,7 +501,7 @@ describe("a long check without a selection", () => {
     );
     const stopped = createValuationWorker({ repository, provider: run.provider });
     const pass = stopped.wake(realm);
-    await vi.waitFor(() => expect(run.calls).toHaveLength(5));
+    await run.called(5);
     stopped.stop();
     await pass;
     expect(await succeeded()).toEqual(ids.slice(0, 2 * GROUP));

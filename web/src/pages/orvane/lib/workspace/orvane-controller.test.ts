@@ -4,6 +4,7 @@ import { createOrvaneController, ITEM_GONE, ONE_ITEM_PER_AFFIX_SEARCH, PRICING_D
 import { TOO_MANY_SEARCHES } from "../market/search-limit";
 import { reconcileSnapshot } from "../inventory/reconcile";
 import { createRepository, emptyInventory } from "../ledger/repository";
+import { deferred } from "../../testing/deferred";
 import { demoEstimate, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import type { ItemObservation, PriceEstimate, PriceProvider, PriceRequest, RealmKey } from "../ledger/types";
 
@@ -46,21 +47,23 @@ const rare = observation({
   },
 });
 
-/** A live provider whose flight waits until the test lets it go. */
+/** A live provider whose flight waits until the test lets it go; sent settles as the first flight leaves. */
 function liveProvider() {
   const requests: PriceRequest[][] = [];
   let release: () => void = () => undefined;
   const gate = new Promise<void>((done) => (release = done));
+  const sent = deferred();
   const provider: PriceProvider = {
     assertReady: vi.fn(),
     price: vi.fn(async (batch: readonly PriceRequest[]) => {
       requests.push([...batch]);
+      sent.resolve();
       await gate;
       const estimate: PriceEstimate = demoEstimate({ source: "zarn-market-v1", window: "active-current-season", fetchedAt: Date.now() });
       return new Map(batch.map((request) => [request.jobId, estimate]));
     }),
   };
-  return { provider, requests, release };
+  return { provider, requests, release, sent: sent.promise };
 }
 
 async function setup(items: ItemObservation[], realm: RealmKey = sampleRealm(), mode: OrvaneMode = "local", provider?: PriceProvider) {
@@ -160,9 +163,11 @@ describe("price check requests", () => {
     const live = liveProvider();
     const { repository, controller, id } = await setup([unique("a")], liveRealm(), "live", live.provider);
     const first = controller.price([id("a")]);
-    await vi.waitFor(() => expect(live.requests).toHaveLength(1));
-    const second = controller.price([id("a")]);
-    await vi.waitFor(async () => expect((await repository.readDocument()).jobs).toHaveLength(1));
+    await live.sent;
+    // The first flight lands only once the second check's enqueue has answered, with the job in flight.
+    const queued = deferred();
+    const second = controller.price([id("a")], async () => queued.resolve());
+    await queued.promise;
     live.release();
     await Promise.all([first, second]);
     const { jobs } = await repository.readDocument();
