@@ -20,9 +20,12 @@ function(orvane_page_scripts target)
   foreach(source IN LISTS ARGN)
     get_filename_component(name "${source}" NAME_WE)
     set(built "${dir}/${name}.js")
+    # The scripts share one Vite configuration and build side by side (and beside those of the other
+    # build folders); each writes a file of its own, so Vite's one-build-per-configuration lock, which
+    # would fail the second, is left out.
     add_custom_command(OUTPUT "${built}"
       COMMAND ${CMAKE_COMMAND} -E env "ORVANE_PAGE_SCRIPT=${source}" "ORVANE_PAGE_SCRIPT_OUT=${built}"
-              "${ORVANE_NODE}" "${ORVANE_VITE}" build --config "${ORVANE_PAGE_SCRIPT_CONFIG}"
+              "${ORVANE_NODE}" "${ORVANE_VITE}" build --bypass-lock --config "${ORVANE_PAGE_SCRIPT_CONFIG}"
       WORKING_DIRECTORY "${ORVANE_WEB_DIR}"
       DEPENDS "${source}" "${ORVANE_SHARED_CONSTANTS_FILE}" "${ORVANE_PAGE_SCRIPT_CONFIG}"
       COMMENT "Building the page script ${name}")
