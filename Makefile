@@ -50,13 +50,21 @@ page: setup $(STAMPS)/page
 window-pages: setup $(STAMPS)/window-pages
 program-driver: setup $(STAMPS)/program-driver
 
+# configure_host DIR, FLAGS: configures the host's build in DIR unless it was last configured there with
+# the same flags and settings file (the build configures itself again when a CMake file changed): half
+# a second that a start with nothing changed does not spend.
+configure_host = with='$(subst ','\'',$(strip $(2)) ORVANE_SETTINGS=$(ORVANE_SETTINGS))'; \
+  if [ ! -f $(1)/CMakeCache.txt ] || [ "$$(cat $(1)/configured-with 2>/dev/null)" != "$$with" ]; then \
+    cmake -S host -B $(1) $(2) && printf '%s\n' "$$with" >$(1)/configured-with; \
+  fi
+
 host: page
-	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	@$(call configure_host,$(BUILD)/host,-DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS))
 	cmake --build $(BUILD)/host -j $(JOBS)
 
 # Only the program: the test suites are built by the test targets.
 run: page
-	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	@$(call configure_host,$(BUILD)/host,-DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS))
 	cmake --build $(BUILD)/host -j $(JOBS) --target zarn-orvane
 	$(BUILD)/host/zarn-orvane
 
