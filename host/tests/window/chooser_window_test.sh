@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Opens the system's file chooser from a page's file input with a real click and chooses a file by
-# typing into the chooser as a person does, twice: first a path from the home folder, then the
-# name of a file beside the first, in the folder the chooser opens in. The page must receive each
+# pasting its path into the chooser as a person can, twice: first a path from the home folder, then
+# the name of a file beside the first, in the folder the chooser opens in. The page must receive each
 # file, and the program must print nothing on the terminal meanwhile (GTK's warnings among it).
 # INPUT_TOOL is window/gtk/window_input_x11.cpp. Every wait is bounded.
 set -uo pipefail
@@ -13,12 +13,12 @@ chooser_title="Select File"
 mkdir "$work/picks"
 echo '{}' >"$work/picks/first.json"
 echo '{}' >"$work/picks/second.json"
-typed=("~/picks/first.json" "./second.json")
+pasted=("~/picks/first.json" "./second.json")
 
 "$window_host" >"$work/out" 2>"$work/err" &
 pid=$!
 # Before each choice the page asks for a picture; it gets the click instead.
-for choice in "${!typed[@]}"; do
+for choice in "${!pasted[@]}"; do
   for _ in $(seq 600); do
     (($(grep -c '^SHOT ' "$work/out") > choice)) && break
     kill -0 "$pid" 2>/dev/null || break
@@ -28,7 +28,7 @@ for choice in "${!typed[@]}"; do
   touch "$work/shot-taken"
   # Without a window manager the window stands at the screen's corner; the page's label fills it.
   "$input_tool" click 200 200
-  "$input_tool" type "$chooser_title" "${typed[choice]}" || break
+  "$input_tool" paste "$chooser_title" "${pasted[choice]}" || break
 done
 for _ in $(seq 600); do grep -q '^REPORT ' "$work/out" && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 report=$(grep '^REPORT ' "$work/out")

@@ -1,8 +1,10 @@
-// A person's click and typing on the current X display's screen, through the XTEST extension, for
+// A person's click and paste on the current X display's screen, through the XTEST extension, for
 // the tests of dialogs that only real input opens and fills (the system's file chooser): "click X Y"
-// presses the first button there; "type TITLE TEXT" waits until the window titled TITLE has the
-// keyboard's focus, then types TEXT (printable ASCII) and presses Return.
-#include <X11/XKBlib.h>
+// presses the first button there; "paste TITLE TEXT" puts TEXT on the clipboard, waits until the
+// window titled TITLE has the keyboard's focus, presses Ctrl+V, answers the window's request for the
+// clipboard's text and presses Return. The text arrives whole: typed key by key, a file chooser's
+// completion of a folder it reads meanwhile lands between the keys on a busy machine.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -14,17 +16,17 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "xtest_display.hpp"
 
 namespace {
 
 constexpr unsigned kFirstButton = 1;
-// A typist's pace between two keys; the dialog reacts to each one.
-constexpr auto kKeyGap = std::chrono::milliseconds(30);
-// How long a window may take to take the focus on a busy machine, and how often to look.
-constexpr auto kFocusLimit = std::chrono::seconds(60);
-constexpr auto kFocusPoll = std::chrono::milliseconds(100);
+// How long a window may take to take the focus or to ask for the clipboard on a busy machine, and
+// how often to look.
+constexpr auto kWaitLimit = std::chrono::seconds(60);
+constexpr auto kPoll = std::chrono::milliseconds(20);
 
 struct XFreer {
   void operator()(void* data) const { XFree(data); }
@@ -80,26 +82,81 @@ void press(Display* display, KeyCode code, bool down) {
   XSync(display, False);
 }
 
-// Types one key of the keyboard's map with Shift where its character lies on the shifted level.
-bool type_key(Display* display, KeySym symbol) {
+// Presses a key, with Control held if asked.
+void press_key(Display* display, KeySym symbol, bool control) {
   const KeyCode code = XKeysymToKeycode(display, symbol);
-  if (code == 0) return false;
-  const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
-  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-  if (shifted) press(display, shift, true);
+  const KeyCode control_code = XKeysymToKeycode(display, XK_Control_L);
+  if (control) press(display, control_code, true);
   press(display, code, true);
   press(display, code, false);
-  if (shifted) press(display, shift, false);
-  std::this_thread::sleep_for(kKeyGap);
-  return true;
+  if (control) press(display, control_code, false);
 }
+
+// The clipboard, held by a window of this tool until it goes.
+class Clipboard {
+ public:
+  Clipboard(Display* display, std::string text)
+      : display_(display),
+        text_(std::move(text)),
+        window_(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)),
+        selection_(XInternAtom(display, "CLIPBOARD", False)),
+        utf8_(XInternAtom(display, "UTF8_STRING", False)),
+        targets_(XInternAtom(display, "TARGETS", False)) {
+    XSetSelectionOwner(display_, selection_, window_, CurrentTime);
+  }
+  Clipboard(const Clipboard&) = delete;
+  Clipboard& operator=(const Clipboard&) = delete;
+  ~Clipboard() { XDestroyWindow(display_, window_); }
+
+  [[nodiscard]] bool held() const { return XGetSelectionOwner(display_, selection_) == window_; }
+
+  // Answers the requests that have come; true once one of them took the text.
+  bool answer() {
+    bool given = false;
+    while (XPending(display_) > 0) {
+      XEvent event{};
+      XNextEvent(display_, &event);
+      if (event.type != SelectionRequest) continue;
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XSelectionEvent reply{};
+      reply.type = SelectionNotify;
+      reply.requestor = request.requestor;
+      reply.selection = request.selection;
+      reply.target = request.target;
+      reply.time = request.time;
+      reply.property = request.property == None ? request.target : request.property;
+      if (request.target == targets_) {
+        const Atom offered[] = {targets_, utf8_, XA_STRING};
+        XChangeProperty(display_, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(offered), 3);
+      } else if (request.target == utf8_ || request.target == XA_STRING) {
+        XChangeProperty(display_, request.requestor, reply.property, request.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text_.data()), static_cast<int>(text_.size()));
+        given = true;
+      } else {
+        reply.property = None;
+      }
+      XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+      XSync(display_, False);
+    }
+    return given;
+  }
+
+ private:
+  Display* display_;
+  std::string text_;
+  Window window_;
+  Atom selection_;
+  Atom utf8_;
+  Atom targets_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string_view action = argc > 1 ? argv[1] : "";
-  if (!((action == "click" && argc == 4) || (action == "type" && argc == 4))) {
-    std::fprintf(stderr, "usage: %s click X Y | type TITLE TEXT\n", argv[0]);
+  if (!((action == "click" && argc == 4) || (action == "paste" && argc == 4))) {
+    std::fprintf(stderr, "usage: %s click X Y | paste TITLE TEXT\n", argv[0]);
     return 2;
   }
   const auto display = orvane::testing::open_xtest_display();
@@ -113,20 +170,29 @@ int main(int argc, char** argv) {
     XSync(display.get(), False);
     return 0;
   }
-  const auto deadline = std::chrono::steady_clock::now() + kFocusLimit;
+  Clipboard clipboard(display.get(), argv[3]);
+  if (!clipboard.held()) {
+    std::fprintf(stderr, "the clipboard could not be taken\n");
+    return 1;
+  }
+  auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
   while (!focus_in(display.get(), argv[2])) {
     if (std::chrono::steady_clock::now() > deadline) {
       std::fprintf(stderr, "no window titled %s took the focus\n", argv[2]);
       return 1;
     }
-    std::this_thread::sleep_for(kFocusPoll);
+    std::this_thread::sleep_for(kPoll);
   }
-  // Printable ASCII characters are their own key symbols.
-  for (const char character : std::string_view(argv[3])) {
-    if (!type_key(display.get(), static_cast<KeySym>(static_cast<unsigned char>(character)))) {
-      std::fprintf(stderr, "no key types '%c'\n", character);
+  press_key(display.get(), XK_v, true);
+  deadline = std::chrono::steady_clock::now() + kWaitLimit;
+  while (!clipboard.answer()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "the window titled %s did not ask for the clipboard\n", argv[2]);
       return 1;
     }
+    std::this_thread::sleep_for(kPoll);
   }
-  return type_key(display.get(), XK_Return) ? 0 : 1;
+  // The Return follows the answer on the display's connection, so the window reads the text first.
+  press_key(display.get(), XK_Return, false);
+  return 0;
 }

@@ -2,25 +2,7 @@
 // script, by a posted form and by a new window. None may load; the page's own links and its own
 // page still do. The report comes from the page loaded again, so that it is the application's page
 // that speaks; what the loopback server received, the test checks itself.
-const pending = new Map();
-window.addEventListener("orvane-answer", (event) => {
-  const end = event.detail.indexOf("\n");
-  const { id, ok } = JSON.parse(event.detail.slice(0, end));
-  const call = pending.get(id);
-  if (!call) return;
-  pending.delete(id);
-  const text = event.detail.slice(end + 1);
-  if (ok) call.resolve(JSON.parse(text));
-  else call.reject(text);
-});
-
-function invoke(command, args = {}) {
-  const id = crypto.randomUUID();
-  return new Promise((resolve, reject) => {
-    pending.set(id, { resolve, reject });
-    window.dispatchEvent(new CustomEvent("orvane-invoke", { detail: JSON.stringify({ id, command, bytes: false }) + "\n" + JSON.stringify(args) }));
-  });
-}
+import { invoke } from "/shared/host-call.js";
 
 // A refused navigation leaves no trace in the page: this long is given to one that is not refused
 // to take the page away (a loopback page replaces it in a few milliseconds).
