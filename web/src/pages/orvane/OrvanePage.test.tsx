@@ -37,6 +37,9 @@ async function show(props: OrvanePageProps) {
   return view;
 }
 
+/** Opens the list of the threshold alerts from their count. */
+const openAlerts = () => fireEvent.click(screen.getByRole("button", { name: /^Threshold alerts/ }));
+
 const tab = (name: string) => within(screen.getByRole("navigation", { name: "Orvane views" })).queryByRole("button", { name });
 
 beforeEach(() => vi.useFakeTimers({ now: NOW, shouldAdvanceTime: true }));
@@ -49,10 +52,13 @@ describe("OrvanePage", () => {
       d.alerts = [alert(), alert({ id: "alert-2" })];
     });
     await show({ repository });
+    expect(screen.getAllByRole("status").map((status) => status.textContent)).toContain("1 above your threshold · Review before listing.");
+    openAlerts();
     expect(screen.getAllByRole("button", { name: "Review Shako" })).toHaveLength(1);
     await act(async () => void (await vi.advanceTimersByTimeAsync(FRESH_FOR_MS + 1)));
     expect(screen.queryByRole("button", { name: "Review Shako" })).toBeNull();
     expect(screen.getByText("Threshold alerts").nextSibling?.textContent).toBe("0");
+    expect(screen.getByRole("button", { name: /^Threshold alerts/ }).getAttribute("aria-disabled")).toBe("true");
   });
 
   it("keeps an open draft with its input when its estimate ages out, and stops it from being saved", async () => {
@@ -62,6 +68,7 @@ describe("OrvanePage", () => {
     });
     const scrolled = vi.spyOn(Element.prototype, "scrollIntoView");
     await show({ repository });
+    openAlerts();
     fireEvent.click(screen.getByRole("button", { name: "Review Shako" }));
     const draft = screen.getByRole("region", { name: "Listing preview" });
     const [price, note] = ["Price", "Note"].map((name) => within(draft).getByRole("textbox", { name }) as HTMLInputElement);

@@ -2,6 +2,7 @@ import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNod
 import { t } from "../../i18n";
 import { CurrencyBalances } from "./components/CurrencyBalances";
 import { useKeptFocus } from "./components/keep-focus";
+import { useKeptView } from "./components/keep-view";
 import { ListingQueuePanel } from "./components/ListingQueuePanel";
 import { ListingsPanel } from "./components/ListingsPanel";
 import { OpenDialogs } from "./components/OpenDialogs";
@@ -59,7 +60,9 @@ export function OrvanePage({ realm, connection, mode = "local", ...workspace }: 
   // The listings tab exists only with a listing provider: without one the page is back on the inventory.
   if (!workspace.listingProvider && tab === "listings") setTab("inventory");
   const main = useRef<HTMLElement>(null);
+  const viewSpacer = useRef<HTMLDivElement>(null);
   useKeptFocus(main);
+  useKeptView(main, viewSpacer);
 
   return (
     <main ref={main} className="orvane-app">
@@ -95,6 +98,7 @@ export function OrvanePage({ realm, connection, mode = "local", ...workspace }: 
           }}
         />
       </div>
+      <div ref={viewSpacer} aria-hidden="true" />
     </main>
   );
 }
@@ -176,10 +180,7 @@ function RealmWorkspace({
       />
       {/* The inventory tab's selection bar tells the market cooldown itself. */}
       <WorkspaceStatus local={local} owner={owner} ledger={ledger} error={error} cooldownSeconds={inventoryTab ? 0 : cooldownSeconds} />
-      {/* The alert line keeps its place in local mode while items are tracked, where alerts come and go
-          with the checks and the estimates' ageing, so that the table below does not move under the
-          pointer; an empty workspace has no alert to wait for, and in live mode none is surfaced. */}
-      <WorkspaceOverview ledger={ledger} keepAlertPlace={local && inventory.trackedCount > 0} onReview={focus.openDraft} />
+      <WorkspaceOverview ledger={ledger} onReview={focus.openDraft} />
       {listingProvider && (
         <ListingQueuePanel
           key={ownerKey}

@@ -16,7 +16,7 @@ export interface InventoryControlsProps {
   onDeselectAll(): void;
   /** Further actions after the two selection buttons. */
   children?: ReactNode;
-  /** A line at the end of the selection bar; its place is kept while it is empty. */
+  /** A text after the counts, empty while there is nothing to tell. */
   status?: ReactNode;
   /** Told the selection bar's height whenever it changes: the rows below keep their focus clear of it. */
   onBarHeight?(height: number): void;
@@ -107,14 +107,23 @@ export function InventoryControls(props: InventoryControlsProps) {
         <div className="ov-inventory-selection">
           {/* A count that changes is a new text node: WebKitGTK's DMABUF renderer kept painting a
               count changed in place while the same update moved the sticky bar below the window
-              (as the ledger read at the start does), and the wheel then brought in the old count. */}
-          <div className="ov-inventory-counts" aria-live="polite">
-            <span key={`${props.visibleCount}/${props.totalCount}`}>
-              {t("orvane:inventory.visibleCount", { visible: props.visibleCount, total: props.totalCount })}
+              (as the ledger read at the start does), and the wheel then brought in the old count.
+              The hidden selection and the status follow the counts on their lines, which the bar's
+              buttons make as high as two of them: what comes and goes there leaves the bar's
+              height, and the rows below it, alone. */}
+          <div className="ov-inventory-counts">
+            <span aria-live="polite">
+              <span key={`${props.visibleCount}/${props.totalCount}`}>
+                {t("orvane:inventory.visibleCount", { visible: props.visibleCount, total: props.totalCount })}
+              </span>
+              <span key={props.selectedCount} id={barLabel}>
+                {t("orvane:selected", { count: props.selectedCount })}
+              </span>
             </span>
-            <span key={props.selectedCount} id={barLabel}>
-              {t("orvane:selected", { count: props.selectedCount })}
-            </span>
+            {props.hiddenSelectedCount > 0 && (
+              <span className="ov-hidden-selection">{t("orvane:inventory.hiddenSelected", { count: props.hiddenSelectedCount })}</span>
+            )}
+            {props.status}
           </div>
           <div className="ov-inventory-actions">
             <button type="button" disabled={!props.canSelectVisible} onClick={props.onSelectVisible}>
@@ -126,8 +135,6 @@ export function InventoryControls(props: InventoryControlsProps) {
             {props.children}
           </div>
         </div>
-        {props.hiddenSelectedCount > 0 && <p className="ov-hidden-selection">{t("orvane:inventory.hiddenSelected", { count: props.hiddenSelectedCount })}</p>}
-        {props.status}
       </div>
     </>
   );

@@ -1,4 +1,4 @@
-import { memo, useCallback, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type Ref, type RefObject } from "react";
+import { memo, type ReactNode, useCallback, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref, type RefObject } from "react";
 import { supportsAffixSearch } from "../lib/rolls/affix-search";
 import { inventoryRow, type InventoryRow } from "../lib/workspace/inventory-rows";
 import { priceCheckError } from "../lib/workspace/price-check-status";
@@ -8,6 +8,7 @@ import { SAMPLE_PRICE_SOURCE } from "../lib/ledger/types";
 import { ItemInspection } from "./ItemInspection";
 import { keepFocus } from "./keep-focus";
 import { useRowWindow } from "./use-row-window";
+import { useTableRail } from "./use-table-rail";
 import { priceLabel } from "./ValuationDetails";
 
 export interface InventoryTableProps {
@@ -30,8 +31,9 @@ export type RowAction = "price" | "review" | "create";
 export interface InventoryTableHandle {
   /**
    * Moves the focus into the item's row, rendering it first when it is out of the page: to the
-   * action, or to the row's checkbox when the row does not offer it (to a neighbour while the one
-   * chosen is disabled). Answers false when the table does not show the item.
+   * action; when the row does not offer it, to its saved check in place of a price check, else to
+   * the row's checkbox (to a neighbour while the one chosen is disabled). Answers false when the
+   * table does not show the item.
    */
   focusRow(itemId: string, action: RowAction): boolean;
 }
@@ -43,6 +45,7 @@ interface FocusRequest {
 }
 
 const NO_TIME = "—";
+const NO_ESTIMATE = "—";
 const COLUMNS = 6;
 /** The realm origin whose checks are the market's, some of them closest-listing estimates with a badge. */
 const MARKET_ORIGIN = "live";
@@ -89,41 +92,64 @@ interface ItemRowProps {
   lastSuccess: string;
   /** Where in this row the focus is asked to go. */
   focusRequest?: FocusRequest;
+  /** The realm's checks are the market's: estimates are asking prices, some with the closest-listing badge. */
+  marketChecks: boolean;
 }
 
 /** Moves the focus as the request asks, once per request, to the action or else to the checkbox. */
 function useFocusRequest(
   request: FocusRequest | undefined,
-  controls: Record<RowAction | "select", RefObject<HTMLElement | null>>,
+  controls: Record<RowAction | "select" | "view", RefObject<HTMLElement | null>>,
   taken: (request: FocusRequest) => void,
 ) {
   useLayoutEffect(() => {
     if (!request) return;
-    const target = controls[request.action].current ?? controls.select.current;
+    // A row that no longer offers its price check offers its saved check in its stead.
+    const instead = request.action === "price" ? controls.view.current : null;
+    const target = controls[request.action].current ?? instead ?? controls.select.current;
     if (target) keepFocus(target);
     taken(request);
   }, [request, controls, taken]);
 }
 
+/** A line of text, never seen, that keeps a place. */
+const NO_TEXT = "\u00a0";
+/** Two lines of small text, never seen: the place of a failure's text kept in the state cell. */
+const TWO_LINES = `${NO_TEXT}\n${NO_TEXT}`;
+
 /**
- * A text that keeps to the lines its cell gives it, so that it takes no more height than the row
- * keeps for it; what it cuts short is read whole on hover.
+ * The row's action of one kind, or its place kept empty while the row does not offer it: each kind of
+ * action the table offers stands in the same place in every row, whichever others come and go.
  */
-function Clipped({ text, as: Element = "small", className }: { text: string; as?: "small" | "span"; className?: string }) {
-  return (
-    <Element className={className} title={text}>
-      {text}
-    </Element>
-  );
+function kept(action: ReactNode): ReactNode {
+  return action || <span className="ov-link ov-reserved" aria-hidden="true" data-text={NO_TEXT} />;
+}
+
+/** What kind of price the estimate is; before there is one, the kind the realm's checks give. */
+function estimateSource(saved: PriceEstimate | undefined, marketChecks: boolean, text: SharedTexts["text"]): string {
+  const sample = saved === undefined ? !marketChecks : saved.source === SAMPLE_PRICE_SOURCE;
+  return sample ? text("orvane:sampleEstimate") : text("orvane:market.askingPrice");
 }
 
 /** One item's row; rows whose inputs are unchanged are not rendered again. */
-const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceCheckBusy, actions, texts, lastSuccess, focusRequest }: ItemRowProps) {
+const ItemRow = memo(function ItemRow({
+  item,
+  row,
+  seasonId,
+  selected,
+  priceCheckBusy,
+  actions,
+  texts,
+  lastSuccess,
+  focusRequest,
+  marketChecks,
+}: ItemRowProps) {
   const select = useRef<HTMLInputElement>(null);
   const price = useRef<HTMLButtonElement>(null);
   const review = useRef<HTMLButtonElement>(null);
   const create = useRef<HTMLButtonElement>(null);
-  const controls = useMemo(() => ({ select, price, review, create }), []);
+  const view = useRef<HTMLButtonElement>(null);
+  const controls = useMemo(() => ({ select, price, review, create, view }), []);
   useFocusRequest(focusRequest, controls, actions.focusTaken);
   const { text, filled } = texts;
   const { saved, current, latestJob } = row;
@@ -164,52 +190,67 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
       </td>
       <td>
         <div className="ov-estimate">
-          {saved === undefined ? (
-            "—"
-          ) : (
-            <>
-              <Clipped as="span" className="ov-price" text={priceLabel(saved, item)} />
-              <Clipped text={saved.source === SAMPLE_PRICE_SOURCE ? text("orvane:sampleEstimate") : text("orvane:market.askingPrice")} />
-              {current === undefined && <Clipped text={text("orvane:market.savedOlder")} />}
-              {saved.market?.valuation?.method === "nearest" && <span className="ov-badge review">{text("orvane:market.nearestBadge")}</span>}
-            </>
-          )}
+          <div>
+            {saved === undefined ? (
+              NO_ESTIMATE
+            ) : (
+              <>
+                <span className="ov-price">{priceLabel(saved, item)}</span>
+                <small>{estimateSource(saved, marketChecks, text)}</small>
+                {current === undefined && <small>{text("orvane:market.savedOlder")}</small>}
+                {saved.market?.valuation?.method === "nearest" && <span className="ov-badge review">{text("orvane:market.nearestBadge")}</span>}
+              </>
+            )}
+          </div>
+          <div className="ov-reserved" aria-hidden="true">
+            <span className="ov-price" data-text={saved ? priceLabel(saved, item) : NO_ESTIMATE} />
+            <small data-text={estimateSource(saved, marketChecks, text)} />
+            <small data-text={text("orvane:market.savedOlder")} />
+            {marketChecks && <span className="ov-badge review" data-text={text("orvane:market.nearestBadge")} />}
+          </div>
         </div>
       </td>
       <td>
         <div className="ov-state">
-          <span className={row.badgeClass === undefined ? "ov-badge" : `ov-badge ${row.badgeClass}`}>{text(row.badgeKey)}</span>
-          {row.failure !== undefined && <Clipped text={priceCheckError(row.failure)} />}
+          <div>
+            <span className={row.badgeClass === undefined ? "ov-badge" : `ov-badge ${row.badgeClass}`}>{text(row.badgeKey)}</span>
+            {row.failure !== undefined && <small>{priceCheckError(row.failure)}</small>}
+          </div>
+          <div className="ov-reserved" aria-hidden="true">
+            <span className="ov-badge" data-text={NO_TEXT} />
+            <small data-text={TWO_LINES} />
+          </div>
         </div>
       </td>
       <td>
         <div className="ov-row-actions">
-          {offersPrice && (
-            <button
-              ref={price}
-              type="button"
-              className="ov-link"
-              aria-label={saved ? filled("orvane:affixSearch.refineItem", "name", item.name) : filled("orvane:priceItem", "name", item.name)}
-              disabled={priceCheckBusy || !present || jobActive}
-              onClick={() => actions.priceCheck?.(item)}
-            >
-              {saved ? text("orvane:affixSearch.refine") : text("orvane:priceOne")}
-            </button>
-          )}
-          {actions.manageListing && row.hasManagedListing && (
-            <button type="button" className="ov-link" onClick={actions.manageListing}>
-              {text("orvane:listing.manage")}
-            </button>
-          )}
-          {saved && (
-            <button
-              type="button"
-              className="ov-link"
-              aria-label={filled("orvane:market.viewItem", "name", item.name)}
-              onClick={() => actions.inspectPrice(item, saved)}
-            >
-              {text("orvane:market.view")}
-            </button>
+          {actions.priceCheck &&
+            kept(
+              offersPrice && (
+                <button
+                  ref={price}
+                  type="button"
+                  className="ov-link"
+                  aria-label={saved ? filled("orvane:affixSearch.refineItem", "name", item.name) : filled("orvane:priceItem", "name", item.name)}
+                  disabled={priceCheckBusy || !present || jobActive}
+                  onClick={() => actions.priceCheck?.(item)}
+                >
+                  {saved ? text("orvane:affixSearch.refine") : text("orvane:priceOne")}
+                </button>
+              ),
+            )}
+          {kept(
+            saved && (
+              <button
+                ref={view}
+                type="button"
+                className="ov-link"
+                aria-label={filled("orvane:market.viewItem", "name", item.name)}
+                onClick={() => actions.inspectPrice(item, saved)}
+              >
+                {text("orvane:market.view")}
+              </button>
+            ),
           )}
           {actions.review && (
             <button
@@ -222,11 +263,22 @@ const ItemRow = memo(function ItemRow({ item, row, seasonId, selected, priceChec
               {text("orvane:reviewListing")}
             </button>
           )}
-          {actions.create && saved && present && (
-            <button ref={create} type="button" className="ov-link" onClick={() => actions.create?.(item, saved)}>
-              {text("orvane:listing.review")}
-            </button>
-          )}
+          {actions.create &&
+            kept(
+              saved && present && (
+                <button ref={create} type="button" className="ov-link" onClick={() => actions.create?.(item, saved)}>
+                  {text("orvane:listing.review")}
+                </button>
+              ),
+            )}
+          {actions.manageListing &&
+            kept(
+              row.hasManagedListing && (
+                <button type="button" className="ov-link" onClick={actions.manageListing}>
+                  {text("orvane:listing.manage")}
+                </button>
+              ),
+            )}
         </div>
       </td>
     </tr>
@@ -270,6 +322,7 @@ export function InventoryTable(props: InventoryTableProps) {
   const actions = useRowActions(props, focusTaken);
   const keys = useMemo(() => visibleItems.map((item) => item.id), [visibleItems]);
   const { parts, list, onFocus, pin } = useRowWindow<HTMLTableSectionElement>(keys);
+  const { wrap, rail } = useTableRail(visibleItems.length > 0);
   useImperativeHandle(
     props.ref,
     () => ({
@@ -290,6 +343,7 @@ export function InventoryTable(props: InventoryTableProps) {
     return <p className="ov-empty">{anyItem ? text("orvane:inventory.noMatchingItems") : text("orvane:noItems")}</p>;
   }
 
+  const marketChecks = ledger.realm.origin === MARKET_ORIGIN;
   const selected = new Set(props.selected);
   const now = Date.now();
   const seasonId = ledger.realm.seasonId;
@@ -316,43 +370,45 @@ export function InventoryTable(props: InventoryTableProps) {
         texts={texts}
         lastSuccess={lastSuccessOf(row.sourceWatermark)}
         focusRequest={focusRequest?.itemId === item.id ? focusRequest : undefined}
+        marketChecks={marketChecks}
       />
     );
   };
-  // Each row keeps the place of what its cells may come to show: the closest-listing badge's line where
-  // checks are the market's, and as many actions as the table offers kinds of them.
-  const marketChecks = ledger.realm.origin === MARKET_ORIGIN;
-  const actionKinds = 1 + [actions.priceCheck, actions.manageListing, actions.review, actions.create].filter((action) => action !== undefined).length;
   return (
-    <div className="ov-table-wrap">
-      <table className={marketChecks ? "ov-table ov-market-checks" : "ov-table"} style={{ "--ov-row-actions": actionKinds } as CSSProperties}>
-        <thead>
-          <tr>
-            <th>
-              <span className="ov-sr-only">{text("orvane:selection")}</span>
-            </th>
-            <th>{text("orvane:item")}</th>
-            <th>{text("orvane:location")}</th>
-            <th>{text("orvane:estimate")}</th>
-            <th>{text("orvane:stateLabel")}</th>
-            <th>
-              <span className="ov-sr-only">{text("orvane:actions")}</span>
-            </th>
-          </tr>
-        </thead>
-        <tbody ref={list} onFocus={onFocus}>
-          {/* One flat list keyed by item, so that a row keeps its elements (and focus) as gaps come and go. */}
-          {parts.flatMap((part) =>
-            "gap" in part
-              ? [
-                  <tr key={`gap-${part.from}`} aria-hidden="true">
-                    <td colSpan={COLUMNS} style={{ ...GAP_CELL, height: part.gap }} />
-                  </tr>,
-                ]
-              : visibleItems.slice(part.start, part.end).map(rowOf),
-          )}
-        </tbody>
-      </table>
-    </div>
+    <>
+      <div ref={wrap} className="ov-table-wrap">
+        <table className="ov-table">
+          <thead>
+            <tr>
+              <th>
+                <span className="ov-sr-only">{text("orvane:selection")}</span>
+              </th>
+              <th>{text("orvane:item")}</th>
+              <th>{text("orvane:location")}</th>
+              <th>{text("orvane:estimate")}</th>
+              <th>{text("orvane:stateLabel")}</th>
+              <th>
+                <span className="ov-sr-only">{text("orvane:actions")}</span>
+              </th>
+            </tr>
+          </thead>
+          <tbody ref={list} onFocus={onFocus}>
+            {/* One flat list keyed by item, so that a row keeps its elements (and focus) as gaps come and go. */}
+            {parts.flatMap((part) =>
+              "gap" in part
+                ? [
+                    <tr key={`gap-${part.from}`} aria-hidden="true">
+                      <td colSpan={COLUMNS} style={{ ...GAP_CELL, height: part.gap }} />
+                    </tr>,
+                  ]
+                : visibleItems.slice(part.start, part.end).map(rowOf),
+            )}
+          </tbody>
+        </table>
+      </div>
+      <div ref={rail} className="ov-table-rail" aria-hidden="true">
+        <div />
+      </div>
+    </>
   );
 }

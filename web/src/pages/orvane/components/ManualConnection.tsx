@@ -103,9 +103,7 @@ export function ManualConnection({ connection, state }: ManualConnectionProps) {
         </>
       )}
       <small>{t("orvane:manual.requestCount", state.requests)}</small>
-      {/* While connected, the error line keeps its place: a market check or a refresh that fails shows
-          its error, and the next one clears it, while the user works in the workspace below. */}
-      {state.phase === "connected" ? <div className="ov-error-place">{errorLine}</div> : errorLine}
+      {errorLine}
     </section>
   );
 }

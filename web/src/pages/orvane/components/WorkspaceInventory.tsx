@@ -42,9 +42,9 @@ export function WorkspaceInventory({ view, ledger, local, canPrice, pricingBlock
         onDeselectAll={view.clearSelection}
         onBarHeight={view.setBarHeight}
         status={
-          <p className="ov-selection-cooldown" role="status">
+          <span className="ov-selection-cooldown" role="status">
             {pricingBlocked && (cooldownSeconds > 0 ? t("orvane:market.cooldown", { seconds: cooldownSeconds }) : t("orvane:working"))}
-          </p>
+          </span>
         }
       >
         {canPrice && (

@@ -43,15 +43,11 @@ export function WorkspaceStatus({ local, owner, ledger, error, cooldownSeconds }
           {t("orvane:lastSnapshot")} {observedAt > 0 ? localDateTime(observedAt) : NO_TIME}
         </span>
       </div>
-      {/* The error line keeps its place while no error is shown: an error comes as an operation ends and
-          goes as the next one starts, and moves nothing below it. */}
-      <div className="ov-error-place">
-        {error !== "" && (
-          <p className="ov-error" role="alert">
-            {priceCheckError(error)}
-          </p>
-        )}
-      </div>
+      {error !== "" && (
+        <p className="ov-error" role="alert">
+          {priceCheckError(error)}
+        </p>
+      )}
       {cooldownSeconds > 0 && (
         <p className="ov-notice" role="status">
           {t("orvane:market.cooldown", { seconds: cooldownSeconds })}

@@ -23,7 +23,8 @@ type Attempt = "taken" | "refused" | "held";
 
 function attempt(element: Element): Attempt {
   if (!(element instanceof HTMLElement) || !restingPlace(element)) return "refused";
-  element.focus();
+  // The focus moves; the view stays where the person has it.
+  element.focus({ preventScroll: true });
   const now = focused();
   if (now === element) return "taken";
   return now === undefined || now === document.body ? "refused" : "held";
@@ -100,7 +101,7 @@ export function keepFocus(control: HTMLElement): void {
     if (!control.isConnected || !(lost || now === current.waiting?.element)) return current.stop();
     if (restingPlace(control)) {
       current.stop();
-      control.focus();
+      control.focus({ preventScroll: true });
       return;
     }
     // Where the focus waits, only a nearer neighbour takes it; once lost, any.
