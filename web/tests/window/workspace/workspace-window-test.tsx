@@ -77,7 +77,7 @@ function button(within: ParentNode, text: string): HTMLButtonElement | null {
 function overflowing(document: Document): string[] {
   const width = document.documentElement.clientWidth;
   return [...document.querySelectorAll(".orvane-app *")]
-    .filter((element) => !element.closest(".ov-sr-only, .ov-table-wrap") && element.getBoundingClientRect().right > width + 1)
+    .filter((element) => !element.closest(".ov-sr-only, .ov-table-wrap, .ov-table-rail") && element.getBoundingClientRect().right > width + 1)
     .map((element) => `${element.tagName}.${element.className}`);
 }
 

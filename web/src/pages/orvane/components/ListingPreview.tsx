@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState, type FormEvent } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState, type FormEvent } from "react";
 import { t } from "../../../i18n";
 import { DRAFT_NOTE_MAX, DRAFT_PRICE_MAX, draftIntent, draftStartingPrice } from "../lib/listings/listing-review";
 import type { InventoryItem, ListingIntent, PriceEstimate, RealmKey } from "../lib/ledger/types";
@@ -29,11 +29,20 @@ export function ListingPreview({ item, realm, estimate, stale = false, openCount
   const priceField = useRef<HTMLInputElement>(null);
   const staleNote = useId();
 
-  // The panel opens below the inventory, usually out of sight.
+  // The panel opens below the inventory, usually out of sight: the page scrolls to it, and back to
+  // where it was when the draft first opened as the draft goes.
+  const returnTo = useRef<number>(undefined);
   useEffect(() => {
+    returnTo.current ??= window.scrollY;
     panel.current?.scrollIntoView({ block: "start" });
     priceField.current?.focus({ preventScroll: true });
   }, [openCount]);
+  useLayoutEffect(
+    () => () => {
+      if (returnTo.current !== undefined) window.scrollTo({ top: returnTo.current, behavior: "instant" });
+    },
+    [],
+  );
 
   const save = async (event: FormEvent) => {
     event.preventDefault();

@@ -13,7 +13,6 @@ export interface WorkspaceOverviewProps {
 /** Keeps the alerts' list clear of the window's edges. */
 const EDGE_PX = 8;
 const GAP_PX = 6;
-const OPEN_GLYPH = "\u25BE";
 
 /**
  * The threshold alerts' count, which opens their list over the page: the alerts come with checks and
@@ -30,10 +29,7 @@ function AlertsMetric({ alerts, onReview }: { alerts: readonly SurfacedAlert[]; 
       <Popover.Trigger asChild>
         <button ref={trigger} type="button" className="ov-metric" aria-disabled={!some}>
           <span>{t("orvane:thresholdAlerts")}</span>
-          <strong>
-            {alerts.length}
-            {some && <small aria-hidden="true">{OPEN_GLYPH}</small>}
-          </strong>
+          <strong>{alerts.length}</strong>
           <i aria-hidden="true" />
         </button>
       </Popover.Trigger>

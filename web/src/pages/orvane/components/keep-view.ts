@@ -66,8 +66,12 @@ class ViewKeeper {
 
   /** After the person or the page scrolled: the view is kept on what is now in sight. */
   scrolled(): void {
-    this.hold(window.scrollY);
-    this.shrinkSpacer();
+    // A page that got shorter than the view reached pulls the view up with it, and the browser tells
+    // of that as of a scroll: the view goes back.
+    const end = document.documentElement.scrollHeight - window.innerHeight;
+    const pulled = this.scrolledTo > end + MOVE_PX && window.scrollY >= end - MOVE_PX;
+    this.hold(pulled ? this.scrolledTo : window.scrollY);
+    if (!pulled) this.shrinkSpacer();
     this.mark();
   }
 
