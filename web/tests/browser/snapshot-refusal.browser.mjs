@@ -44,7 +44,7 @@ export default async function snapshotRefusal({ page, origin }) {
   await page.waitForSelector("main.orvane-app", { timeout: 15000 });
   const input = page.locator('input[type="file"]');
   const banner = page.getByRole("alert");
-  const importDone = () => page.locator(".ov-import-actions button.ov-primary:enabled").waitFor();
+  const importDone = () => page.locator(".ov-import-actions button.ov-primary:not([aria-disabled=true])").waitFor();
 
   await input.setInputFiles(refused);
   await banner.waitFor();

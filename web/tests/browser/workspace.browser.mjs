@@ -153,7 +153,7 @@ export default async function workspace({ page, origin }) {
   await importedCount.waitFor();
   // The same file again changes nothing.
   await input.setInputFiles(jsonFile("stash.json", imported));
-  await page.locator(".ov-import-actions button.ov-primary:enabled").waitFor();
+  await page.locator(".ov-import-actions button.ov-primary:not([aria-disabled=true])").waitFor();
   await importedCount.waitFor();
   assert.equal(await page.getByRole("alert").count(), 0);
 

@@ -11,6 +11,7 @@ import type { Draft, LedgerDocument, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
 import { ESTIMATE_TTL_MS } from "./lib/ledger/saved-estimates";
 import { OrvanePage, type OrvanePageProps } from "./OrvanePage";
+import { unavailable } from "./testing/unavailable";
 
 vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));
 
@@ -81,7 +82,7 @@ describe("OrvanePage", () => {
     expect(screen.getByRole("region", { name: "Listing preview" })).toBe(draft);
     expect([price!.value, note!.value]).toEqual(["4 HR", "half typed"]);
     const save = within(draft).getByRole("button", { name: "Save local draft" }) as HTMLButtonElement;
-    expect(save.disabled).toBe(true);
+    expect(unavailable(save)).toBe(true);
     expect(save.getAttribute("aria-describedby")).toBe(within(draft).getByRole("status").id);
     expect(within(draft).getByRole("status").textContent).toBe("Saved result · check again for current asks");
 
@@ -97,7 +98,7 @@ describe("OrvanePage", () => {
     rerender(<OrvanePage repository={repository} marketCooldownUntil={Date.now() + 2_500} />);
     const bar = screen.getByText("Market checks available in 3 seconds.");
     expect(bar.className).toBe("ov-selection-cooldown");
-    expect((screen.getByRole("button", { name: "Price check selected" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(unavailable(screen.getByRole("button", { name: "Price check selected" }))).toBe(true);
     fireEvent.click(tab("Price checks")!);
     expect(screen.getByText("Market checks available in 3 seconds.").className).toBe("ov-notice");
     await act(async () => void (await vi.advanceTimersByTimeAsync(1_000)));
@@ -143,7 +144,7 @@ describe("OrvanePage", () => {
     expect(within(entries[1]!).queryByRole("button")).toBeNull();
     fireEvent.click(within(entries[0]!).getByRole("button", { name: "Save receipt locally" }));
     // Both actions wait while one runs.
-    expect((within(entries[0]!).getByRole("button", { name: "Check listing status" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(unavailable(within(entries[0]!).getByRole("button", { name: "Check listing status" }))).toBe(true);
     await act(async () => void (await vi.advanceTimersByTimeAsync(0)));
     fireEvent.click(within(screen.getAllByRole("article")[0]!).getByRole("button", { name: "Check listing status" }));
     await act(async () => void (await vi.advanceTimersByTimeAsync(0)));
@@ -215,10 +216,10 @@ describe("OrvanePage", () => {
       fireEvent.change(screen.getByLabelText("Import snapshot"), { target: { files: [file] } });
       await screen.findByText(shownText(/Importer · Season 14/));
       const importButton = () => screen.getByRole("button", { name: "Import snapshot" }) as HTMLButtonElement;
-      expect([importButton().disabled, screen.queryByText("Working…") !== null]).toEqual([true, true]);
+      expect([unavailable(importButton()), screen.queryByText("Working…") !== null]).toEqual([true, true]);
       answer.resolve();
       await screen.findByText("Ready when you are");
-      expect([importButton().disabled, screen.getByText("Tracked items").nextSibling?.textContent]).toEqual([false, "1"]);
+      expect([unavailable(importButton()), screen.getByText("Tracked items").nextSibling?.textContent]).toEqual([false, "1"]);
     } finally {
       vi.restoreAllMocks();
       localStorage.clear();

@@ -1,7 +1,6 @@
 import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { t } from "../../i18n";
 import { CurrencyBalances } from "./components/CurrencyBalances";
-import { useKeptFocus } from "./components/keep-focus";
 import { useKeptView } from "./components/keep-view";
 import { ListingQueuePanel } from "./components/ListingQueuePanel";
 import { ListingsPanel } from "./components/ListingsPanel";
@@ -61,7 +60,6 @@ export function OrvanePage({ realm, connection, mode = "local", ...workspace }: 
   if (!workspace.listingProvider && tab === "listings") setTab("inventory");
   const main = useRef<HTMLElement>(null);
   const viewSpacer = useRef<HTMLDivElement>(null);
-  useKeptFocus(main);
   useKeptView(main, viewSpacer);
 
   return (

@@ -1,6 +1,5 @@
 import { useCallback, useLayoutEffect, useRef, type RefObject } from "react";
 import type { InventoryTableHandle, RowAction } from "./components/InventoryTable";
-import { focusIsWith, keepFocus } from "./components/keep-focus";
 import type { InventoryItem } from "./lib/ledger/types";
 
 export interface FocusReturnInputs<Tab extends string> {
@@ -18,7 +17,7 @@ export interface FocusReturns<Tab extends string> {
   /** The inventory table, which moves the focus into an item's row. */
   table: RefObject<InventoryTableHandle | null>;
   importButton: RefObject<HTMLButtonElement | null>;
-  /** A file was chosen for the import: notes whether the focus was on the import button (or waited for it). */
+  /** A file was chosen for the import: notes whether the focus was on the import button. */
   fileChosen(): void;
   /** Whether the focus was on the import button as the last file was chosen. */
   chosenWithFocus(): boolean;
@@ -53,7 +52,7 @@ export function useFocusReturns<Tab extends string>({ tab, setTab, focusImport, 
   const focusTab = useRef<Tab>(undefined);
 
   useLayoutEffect(() => {
-    if (focusImport && importButton.current) keepFocus(importButton.current);
+    if (focusImport) importButton.current?.focus({ preventScroll: true });
     // Once, as the imported realm's workspace mounts.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
@@ -61,7 +60,7 @@ export function useFocusReturns<Tab extends string>({ tab, setTab, focusImport, 
   useLayoutEffect(() => {
     if (focusTab.current !== tab) return;
     focusTab.current = undefined;
-    tabButtons.current.get(tab)?.focus();
+    tabButtons.current.get(tab)?.focus({ preventScroll: true });
   }, [tab]);
 
   const tabButton = useCallback(
@@ -76,7 +75,7 @@ export function useFocusReturns<Tab extends string>({ tab, setTab, focusImport, 
     table,
     importButton,
     fileChosen() {
-      chosenWithFocus.current = focusIsWith(importButton.current);
+      chosenWithFocus.current = importButton.current !== null && document.activeElement === importButton.current;
     },
     chosenWithFocus: () => chosenWithFocus.current,
     tabButton,
@@ -92,7 +91,7 @@ export function useFocusReturns<Tab extends string>({ tab, setTab, focusImport, 
       const opener = draftOpener.current;
       draftOpener.current = undefined;
       closeDraft();
-      if (opener?.isConnected) keepFocus(opener);
+      if (opener?.isConnected) opener.focus({ preventScroll: true });
       else if (draftItem) table.current?.focusRow(draftItem.id, "review");
     },
     toRowAction: (item, action) => table.current?.focusRow(item.id, action) ?? false,

@@ -16,6 +16,10 @@ export const LANE_WAIT_MS = 75_000;
  */
 export const CHECK_WAIT_MS = 60_000;
 export const PRICED_ITEM = "Harlequin Crest";
+/** Where in the window the person leaves the priced item's row while a refresh waits. */
+const ROW_IN_VIEW_PX = 200;
+/** Long enough for the page's tick and the frames after it. */
+const SETTLE_MS = 1_500;
 const STASH_ITEMS = ["Grim Band", PRICED_ITEM, "Ist Rune"];
 /** The user asks more than the ask the stand-in's listings suggest for the crest (1.75 HR). */
 export const ASK = "2";
@@ -77,7 +81,10 @@ export async function chooseAccount(): Promise<void> {
 }
 
 export async function refreshStash(): Promise<void> {
-  await press("Refresh shared stash", connectionPanel, LANE_WAIT_MS);
+  const refresh = await enabledButton("Refresh shared stash", connectionPanel, LANE_WAIT_MS);
+  // Pressed as a pointer presses it: the button takes the focus.
+  refresh.focus({ preventScroll: true });
+  refresh.click();
   for (const name of STASH_ITEMS) await waitFor(`the row of ${name}`, () => row(name));
   // Only the shared stash is read: the personal stash's ring stays out.
   if (row("Stone of Jordan")) throw new Error("an item of the personal stash is shown");
@@ -132,6 +139,23 @@ export function liveRoad(): Step[] {
         const balances = balancesShown().join(", ");
         if (balances !== "Gold 125,000, El Rune 4, Ist Rune 1") throw new Error(`the Currency panel reads ${balances}`);
         await screenshot("program-live-currency", currencyPanel());
+      },
+    ],
+    [
+      "the page holds still while a refresh waits",
+      async () => {
+        // The person scrolls down to the table and leaves the page alone until a refresh is allowed again.
+        const refresh = document.activeElement;
+        if (!(refresh instanceof HTMLButtonElement) || textOf(refresh) !== "Refresh shared stash") throw new Error("the refresh button lost the focus");
+        const crest = () => row(PRICED_ITEM)!;
+        window.scrollTo({ top: crest().getBoundingClientRect().top + window.scrollY - ROW_IN_VIEW_PX, behavior: "instant" });
+        await pause(SETTLE_MS);
+        const top = crest().getBoundingClientRect().top;
+        await enabledButton("Refresh shared stash", connectionPanel, LANE_WAIT_MS);
+        await pause(SETTLE_MS);
+        const moved = crest().getBoundingClientRect().top - top;
+        if (Math.abs(moved) > 1) throw new Error(`the table moved ${moved} px in the window`);
+        if (document.activeElement !== refresh) throw new Error(`the focus moved to ${document.activeElement?.outerHTML.slice(0, 80)}`);
       },
     ],
     [

@@ -70,7 +70,9 @@ let beside: HTMLElement;
 const painted = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
 
 function button(within: ParentNode, text: string): HTMLButtonElement | null {
-  return [...within.querySelectorAll("button")].find((candidate) => candidate.textContent === text && !candidate.disabled) ?? null;
+  return (
+    [...within.querySelectorAll("button")].find((candidate) => candidate.textContent === text && candidate.getAttribute("aria-disabled") !== "true") ?? null
+  );
 }
 
 /** Elements of the workspace that stick out to the right of its frame. */
@@ -93,7 +95,7 @@ async function prepare(frame: HTMLIFrameElement): Promise<string[]> {
     if (!(await waitFor(() => lastSnapshot() !== before)))
       return [`${label} loaded nothing: ${document.querySelector(".ov-error")?.textContent ?? "no error"}`];
   }
-  const check = await waitFor(() => document.querySelector<HTMLButtonElement>('button[aria-label="Price check Sacred Totem"]:enabled'));
+  const check = await waitFor(() => document.querySelector<HTMLButtonElement>('button[aria-label="Price check Sacred Totem"]:not([aria-disabled="true"])'));
   if (!check) return ["no price check"];
   check.click();
   if (!(await waitFor(() => document.querySelector(".ov-alert")))) return ["the check raised no alert"];

@@ -5,6 +5,7 @@ import { item } from "../testing/ledger-fixtures";
 import { shownText } from "../testing/shown-text";
 import type { InventoryItem } from "../lib/ledger/types";
 import { AffixSearchDialog, type AffixSearchDialogProps } from "./AffixSearchDialog";
+import { unavailable } from "../testing/unavailable";
 
 const BASE_ONLY = "No affixes selected: search this exact base and quality only.";
 const NO_OPTIONS = "No supported affixes are available in this saved item.";
@@ -63,9 +64,9 @@ describe("AffixSearchDialog", () => {
     fireEvent.click(box(2));
     expect(screen.getByText("3 / 3 selected")).toBeTruthy();
     expect(screen.queryByText(BASE_ONLY)).toBeNull();
-    expect([box(3).disabled, box(4).disabled]).toEqual([true, true]);
+    expect([unavailable(box(3)), unavailable(box(4))]).toEqual([true, true]);
     fireEvent.click(box(0));
-    expect([box(3).disabled, box(4).disabled]).toEqual([false, false]);
+    expect([unavailable(box(3)), unavailable(box(4))]).toEqual([false, false]);
     fireEvent.click(box(0));
     fireEvent.click(button("Check this search"));
     expect(onSubmit).toHaveBeenCalledWith({
@@ -104,7 +105,7 @@ describe("AffixSearchDialog", () => {
   it("during a cooldown blocks the submission but still closes", () => {
     const { onSubmit, onClose } = show({ cooldownSeconds: 12 });
     expect(screen.getByRole("status").textContent).toBe("Market checks available in 12 seconds.");
-    expect(button("Check this search").disabled).toBe(true);
+    expect(unavailable(button("Check this search"))).toBe(true);
     fireEvent.click(button("Check this search"));
     expect(onSubmit).not.toHaveBeenCalled();
     fireEvent.click(button("Cancel"));
@@ -115,7 +116,7 @@ describe("AffixSearchDialog", () => {
   it("while pricing is blocked disables every choice control and the submission", () => {
     show({ disabled: true });
     const controls = [button("Use recommended"), button("Clear affixes"), button("Check this search"), ...OPTIONS.map((_, index) => box(index))];
-    expect(controls.every((control) => control.disabled)).toBe(true);
-    expect(button("Cancel").disabled).toBe(false);
+    expect(controls.every((control) => unavailable(control))).toBe(true);
+    expect(unavailable(button("Cancel"))).toBe(false);
   });
 });

@@ -4,6 +4,7 @@ import { canSubmitChoice, choiceRows, recommendedChoice, startingChoice, submitt
 import type { AffixSearch, InventoryItem } from "../lib/ledger/types";
 import { FilledText } from "./FilledText";
 import { ModalDialog } from "./ModalDialog";
+import { Button } from "./Button";
 
 const VALUE_SEPARATOR = " / ";
 
@@ -52,18 +53,23 @@ function AffixSearchContent({ item, initialProfile, disabled = false, cooldownSe
       <p>{text("scope")}</p>
       <p className="ov-muted">{text("defaults")}</p>
       <div className="ov-affix-actions">
-        <button type="button" disabled={disabled} onClick={() => setChoice(recommendedChoice(item))}>
+        <Button type="button" disabled={disabled} onClick={() => setChoice(recommendedChoice(item))}>
           {text("recommend")}
-        </button>
-        <button type="button" disabled={disabled} onClick={() => setChoice([])}>
+        </Button>
+        <Button type="button" disabled={disabled} onClick={() => setChoice([])}>
           {text("clear")}
-        </button>
+        </Button>
         <span>{text("selected", { count: choice.length })}</span>
       </div>
       <div className="ov-affix-options">
         {rows.map((row) => (
           <label key={row.key}>
-            <input type="checkbox" checked={row.checked} disabled={row.disabled} onChange={() => setChoice((current) => toggleChoice(current, row.key))} />
+            <input
+              type="checkbox"
+              checked={row.checked}
+              aria-disabled={row.disabled || undefined}
+              onChange={() => !row.disabled && setChoice((current) => toggleChoice(current, row.key))}
+            />
             <span>
               <bdi>{row.label}</bdi>{" "}
               <small>
@@ -83,9 +89,9 @@ function AffixSearchContent({ item, initialProfile, disabled = false, cooldownSe
         </p>
       )}
       <div className="ov-affix-actions">
-        <button type="button" className="ov-primary" disabled={!submittable} onClick={submit}>
+        <Button type="button" className="ov-primary" disabled={!submittable} onClick={submit}>
           {text("submit")}
-        </button>
+        </Button>
         <button type="button" onClick={onClose}>
           {t("orvane:cancel")}
         </button>

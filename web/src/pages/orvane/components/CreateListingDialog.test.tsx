@@ -8,6 +8,7 @@ import type { ListingIntent, PriceEstimate } from "../lib/ledger/types";
 import { Failure } from "../lib/connection/manual-core";
 import { STATUS_CHECK_FAILED_ERROR } from "../lib/listings/listing-service";
 import { CreateListingDialog, type CreateListingDialogProps } from "./CreateListingDialog";
+import { unavailable } from "../testing/unavailable";
 
 const TITLE = "Review market listing";
 const UNCERTAIN_HELP =
@@ -83,7 +84,7 @@ describe("CreateListingDialog", () => {
 
     fireEvent.change(screen.getByRole("textbox", { name: "Note" }), { target: { value: " quick " } });
     fireEvent.click(button("Queue listing"));
-    expect(button("Working…").disabled).toBe(true);
+    expect(unavailable(button("Working…"))).toBe(true);
     fireEvent.submit(button("Working…").form!);
     expect(fake.provider.enqueue).toHaveBeenCalledOnce();
     expect(fake.provider.enqueue).toHaveBeenCalledWith({ itemId: "item-1", revision: 1, amount: 1, currency: "HR", note: "quick" });
@@ -101,11 +102,11 @@ describe("CreateListingDialog", () => {
     expect(amount().value).toBe("");
     expect((screen.getByRole("combobox", { name: "Currency" }) as HTMLSelectElement).value).toBe("WSS");
     expect(screen.queryByText(/Suggested ask/)).toBeNull();
-    expect(button("Queue listing").disabled).toBe(true);
+    expect(unavailable(button("Queue listing"))).toBe(true);
     fireEvent.change(amount(), { target: { value: "0" } });
-    expect(button("Queue listing").disabled).toBe(true);
+    expect(unavailable(button("Queue listing"))).toBe(true);
     fireEvent.change(amount(), { target: { value: "4" } });
-    expect(button("Queue listing").disabled).toBe(false);
+    expect(unavailable(button("Queue listing"))).toBe(false);
   });
 
   it.each([
@@ -119,7 +120,7 @@ describe("CreateListingDialog", () => {
     expect(screen.getByRole("alert").textContent).toBe(text);
     expect(onChanged).toHaveBeenCalledOnce();
     expect(onClose).not.toHaveBeenCalled();
-    expect(button("Queue listing").disabled).toBe(false);
+    expect(unavailable(button("Queue listing"))).toBe(false);
   });
 
   it.each<[string, "Queue listing" | "Check listing status", ListingIntent[], (fake: Fake) => void]>([
@@ -154,7 +155,7 @@ describe("CreateListingDialog", () => {
     const { rerender } = render(<CreateListingDialog {...props} provider={fake.provider} />);
     fireEvent.click(button("Check listing status"));
     rerender(<CreateListingDialog {...props} provider={fakeProvider().provider} />);
-    expect(button("Check listing status").disabled).toBe(false);
+    expect(unavailable(button("Check listing status"))).toBe(false);
 
     await act(async () => fake.answers[0]!.resolve({ ...uncertain, state: "confirmed", listingId: "listing_1" }));
     await settle();
@@ -197,7 +198,7 @@ describe("CreateListingDialog", () => {
     expect(screen.getByText("The request timed out")).toBeTruthy();
 
     fireEvent.click(button("Check listing status"));
-    expect(button("Check listing status").disabled).toBe(true);
+    expect(unavailable(button("Check listing status"))).toBe(true);
     await act(async () => fake.answers[0]!.reject(new Error("cooldown")));
     expect(screen.getByRole("alert").textContent).toBe("Please wait before trying again. Any service-requested Retry-After delay is respected.");
     expect(screen.getByText("Outcome uncertain")).toBeTruthy();
@@ -235,7 +236,7 @@ describe("CreateListingDialog", () => {
     expect(screen.getByText("Outcome uncertain")).toBeTruthy();
     expect(screen.getByText(STATUS_CHECK_FAILED_ERROR)).toBeTruthy();
     expect(screen.queryByRole("alert")).toBeNull();
-    expect(button("Check listing status").disabled).toBe(false);
+    expect(unavailable(button("Check listing status"))).toBe(false);
   });
 
   it("shows a receipt waiting in memory instead of the saved attempt, and saves it", async () => {

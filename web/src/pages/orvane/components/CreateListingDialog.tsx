@@ -27,6 +27,7 @@ import { MarketListingLink } from "./MarketListingLink";
 import { ModalDialog } from "./ModalDialog";
 import { RealmLine } from "./RealmLine";
 import { ValuationDetails } from "./ValuationDetails";
+import { Button } from "./Button";
 
 const SEPARATOR = " · ";
 
@@ -138,15 +139,15 @@ export function CreateListingDialog({
           {shown.unsaved && (
             <>
               <p>{t(shown.state === "failed" ? "orvane:listing.unsavedFailed" : "orvane:listing.unsaved")}</p>
-              <button type="button" disabled={working} onClick={() => recover("save", shown)}>
+              <Button type="button" disabled={working} onClick={() => recover("save", shown)}>
                 {t("orvane:listing.saveReceipt")}
-              </button>
+              </Button>
             </>
           )}
           {(shown.state === "uncertain" || shown.state === "submitting") && (
-            <button type="button" disabled={working} onClick={() => recover("check", shown)}>
+            <Button type="button" disabled={working} onClick={() => recover("check", shown)}>
               {t("orvane:listing.check")}
-            </button>
+            </Button>
           )}
         </div>
       )}
@@ -162,13 +163,17 @@ export function CreateListingDialog({
                 step={bounds.step}
                 max={MAX_PRICE}
                 value={amount}
-                disabled={working}
+                readOnly={working}
                 onChange={(event) => setAmount(event.target.value)}
               />
             </label>
             <label>
               {t("orvane:currency")}
-              <select value={currency} disabled={working} onChange={(event) => setCurrency(event.target.value as ListingCurrency)}>
+              <select
+                value={currency}
+                aria-disabled={working || undefined}
+                onChange={(event) => !working && setCurrency(event.target.value as ListingCurrency)}
+              >
                 {LISTING_CURRENCIES.map((code) => (
                   <option key={code} value={code}>
                     {code}
@@ -179,13 +184,13 @@ export function CreateListingDialog({
           </div>
           <label>
             {t("orvane:note")}
-            <textarea maxLength={LISTING_NOTE_MAX} value={note} disabled={working} onChange={(event) => setNote(event.target.value)} />
+            <textarea maxLength={LISTING_NOTE_MAX} value={note} readOnly={working} onChange={(event) => setNote(event.target.value)} />
           </label>
           <p className="ov-listing-ask">{askPreview(amount, currency, note)}</p>
           <p>{t("orvane:listingQueue.submitHelp")}</p>
-          <button type="submit" className="ov-primary" disabled={working || !queueableAmount(amount)}>
+          <Button type="submit" className="ov-primary" disabled={working || !queueableAmount(amount)}>
             {working ? t("orvane:working") : t("orvane:listingQueue.enqueue")}
-          </button>
+          </Button>
         </form>
       )}
       {errorShown && (

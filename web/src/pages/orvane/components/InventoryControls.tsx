@@ -1,6 +1,7 @@
 import { useId, useLayoutEffect, useRef, type ReactNode } from "react";
 import { t } from "../../../i18n";
 import { DEFAULT_INVENTORY_FILTERS, PRICE_STATE_FILTERS, type InventoryFilterState, type PriceStateFilter } from "../lib/workspace/inventory-filters";
+import { Button } from "./Button";
 
 export interface InventoryControlsProps {
   filters: InventoryFilterState;
@@ -98,9 +99,9 @@ export function InventoryControls(props: InventoryControlsProps) {
             <input type="checkbox" checked={filters.selectedOnly} onChange={(event) => set("selectedOnly", event.target.checked)} />
             {t("orvane:inventory.selectedOnly")}
           </label>
-          <button type="button" disabled={isDefault(filters)} onClick={() => onChange({ ...DEFAULT_INVENTORY_FILTERS })}>
+          <Button type="button" disabled={isDefault(filters)} onClick={() => onChange({ ...DEFAULT_INVENTORY_FILTERS })}>
             {t("orvane:inventory.clearFilters")}
-          </button>
+          </Button>
         </div>
       </section>
       <div ref={bar} className="ov-inventory-selection-bar" role="group" aria-labelledby={barLabel}>
@@ -126,12 +127,12 @@ export function InventoryControls(props: InventoryControlsProps) {
             {props.status}
           </div>
           <div className="ov-inventory-actions">
-            <button type="button" disabled={!props.canSelectVisible} onClick={props.onSelectVisible}>
+            <Button type="button" disabled={!props.canSelectVisible} onClick={props.onSelectVisible}>
               {t("orvane:inventory.selectVisible")}
-            </button>
-            <button type="button" disabled={props.selectedCount === 0} onClick={props.onDeselectAll}>
+            </Button>
+            <Button type="button" disabled={props.selectedCount === 0} onClick={props.onDeselectAll}>
               {t("orvane:inventory.deselectAll")}
-            </button>
+            </Button>
             {props.children}
           </div>
         </div>

@@ -6,6 +6,7 @@ import type { Draft, InventoryItem, LedgerDocument, PriceEstimate, ValuationJob 
 import { InventoryControls } from "./InventoryControls";
 import { InventoryTable, type InventoryTableProps } from "./InventoryTable";
 import { DEFAULT_INVENTORY_FILTERS } from "../lib/workspace/inventory-filters";
+import { unavailable } from "../testing/unavailable";
 
 const inspected = vi.hoisted(() => ({ rows: [] as string[] }));
 vi.mock("./ItemInspection", () => ({
@@ -128,7 +129,7 @@ describe("InventoryTable notes and actions", () => {
     ["while its job runs", row("a"), job("a", "running"), false],
   ])("disables the price action %s", (_name, it, latest, busy) => {
     show(ledgerWith([it], latest ? [latest] : []), { onPriceCheck: vi.fn(), priceCheckBusy: busy });
-    expect((cells("Item a").getByRole("button", { name: "Price check Item a" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(unavailable(cells("Item a").getByRole("button", { name: "Price check Item a" }))).toBe(true);
   });
 
   it("enables the local draft only with a current priced estimate of a present item", () => {
@@ -143,9 +144,7 @@ describe("InventoryTable notes and actions", () => {
       ],
     );
     show(ledger, { onReview: vi.fn() });
-    const enabled = ["now", "old", "unpriced", "odd"].map(
-      (id) => !(cells(`Item ${id}`).getByRole("button", { name: "Review listing" }) as HTMLButtonElement).disabled,
-    );
+    const enabled = ["now", "old", "unpriced", "odd"].map((id) => !unavailable(cells(`Item ${id}`).getByRole("button", { name: "Review listing" })));
     expect(enabled).toEqual([true, false, false, false]);
   });
 
@@ -190,7 +189,7 @@ describe("InventoryTable on a render of the page", () => {
     const ledger = ledgerWith([row("a")], [job("a", "succeeded")], [["a", demoEstimate({ fetchedAt: NOW - 1000 })]]);
     const props = { ledger, visibleItems: ledger.inventory.items, selected: [], onSelect: vi.fn(), onInspectPrice: vi.fn(), onReview: vi.fn() };
     const { rerender } = render(<InventoryTable {...props} />);
-    const draft = () => (cells("Item a").getByRole("button", { name: "Review listing" }) as HTMLButtonElement).disabled;
+    const draft = () => unavailable(cells("Item a").getByRole("button", { name: "Review listing" }));
     expect([cells("Item a").queryByText("Saved result · check again for current asks"), draft()]).toEqual([null, false]);
     vi.setSystemTime(NOW + 600_000);
     rerender(<InventoryTable {...props} />);
@@ -225,7 +224,7 @@ describe("InventoryControls", () => {
     expect(onChange.mock.lastCall![0]).not.toBe(DEFAULT_INVENTORY_FILTERS);
     expect(screen.getByText("2 of 5 items")).toBeDefined();
     expect(screen.getByRole("group", { name: "3 selected" })).toBeDefined();
-    expect((screen.getByRole("button", { name: "Select visible" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(unavailable(screen.getByRole("button", { name: "Select visible" }))).toBe(true);
     expect(screen.getByText("Selected but hidden: 1. Price check selected includes these items.").className).toBe("ov-hidden-selection");
   });
 });

@@ -6,10 +6,10 @@ import { sharedTexts, type SharedTexts } from "../lib/workspace/shared-texts";
 import type { InventoryItem, LedgerDocument, PriceEstimate } from "../lib/ledger/types";
 import { SAMPLE_PRICE_SOURCE } from "../lib/ledger/types";
 import { ItemInspection } from "./ItemInspection";
-import { keepFocus } from "./keep-focus";
 import { useRowWindow } from "./use-row-window";
 import { useTableRail } from "./use-table-rail";
 import { priceLabel } from "./ValuationDetails";
+import { Button } from "./Button";
 
 export interface InventoryTableProps {
   ledger: LedgerDocument;
@@ -32,8 +32,7 @@ export interface InventoryTableHandle {
   /**
    * Moves the focus into the item's row, rendering it first when it is out of the page: to the
    * action; when the row does not offer it, to its saved check in place of a price check, else to
-   * the row's checkbox (to a neighbour while the one chosen is disabled). Answers false when the
-   * table does not show the item.
+   * the row's checkbox. Answers false when the table does not show the item.
    */
   focusRow(itemId: string, action: RowAction): boolean;
 }
@@ -107,9 +106,24 @@ function useFocusRequest(
     // A row that no longer offers its price check offers its saved check in its stead.
     const instead = request.action === "price" ? controls.view.current : null;
     const target = controls[request.action].current ?? instead ?? controls.select.current;
-    if (target) keepFocus(target);
+    target?.focus({ preventScroll: true });
     taken(request);
   }, [request, controls, taken]);
+}
+
+/**
+ * The focused price check that goes from its row as its check saves an estimate that cannot be
+ * refined hands the focus to the saved check that takes its place: the browser would hand it to the
+ * document, and the next Tab would start at the top of the page.
+ */
+function usePassedFocus(price: RefObject<HTMLButtonElement | null>, view: RefObject<HTMLButtonElement | null>, offersPrice: boolean) {
+  // Read as the row renders: once the commit has taken the button away, the focus is the document's.
+  const priceFocused = price.current !== null && document.activeElement === price.current;
+  useLayoutEffect(() => {
+    if (offersPrice || !priceFocused) return;
+    const now = document.activeElement;
+    if (now === null || now === document.body) view.current?.focus({ preventScroll: true });
+  }, [offersPrice, priceFocused, view]);
 }
 
 /** A line of text, never seen, that keeps a place. */
@@ -156,6 +170,7 @@ const ItemRow = memo(function ItemRow({
   const present = item.status === "present";
   const jobActive = latestJob?.state === "queued" || latestJob?.state === "running";
   const offersPrice = actions.priceCheck !== undefined && (saved === undefined || supportsAffixSearch(item));
+  usePassedFocus(price, view, offersPrice);
   return (
     <tr>
       <td>
@@ -164,8 +179,8 @@ const ItemRow = memo(function ItemRow({
           type="checkbox"
           aria-label={filled("orvane:selectItem", "name", item.name)}
           checked={selected}
-          disabled={!present}
-          onChange={() => actions.select(item.id)}
+          aria-disabled={!present || undefined}
+          onChange={() => present && actions.select(item.id)}
         />
       </td>
       <td>
@@ -227,7 +242,7 @@ const ItemRow = memo(function ItemRow({
           {actions.priceCheck &&
             kept(
               offersPrice && (
-                <button
+                <Button
                   ref={price}
                   type="button"
                   className="ov-link"
@@ -236,7 +251,7 @@ const ItemRow = memo(function ItemRow({
                   onClick={() => actions.priceCheck?.(item)}
                 >
                   {saved ? text("orvane:affixSearch.refine") : text("orvane:priceOne")}
-                </button>
+                </Button>
               ),
             )}
           {kept(
@@ -253,7 +268,7 @@ const ItemRow = memo(function ItemRow({
             ),
           )}
           {actions.review && (
-            <button
+            <Button
               ref={review}
               type="button"
               className="ov-link"
@@ -261,7 +276,7 @@ const ItemRow = memo(function ItemRow({
               onClick={() => actions.review?.(item)}
             >
               {text("orvane:reviewListing")}
-            </button>
+            </Button>
           )}
           {actions.create &&
             kept(

@@ -318,7 +318,7 @@ export function ItemInspection({ item, seasonId = DEFAULT_ROLL_SEASON, showName 
     // Only focus that fell to the page itself goes back to the trigger, without reopening the frame.
     if (document.activeElement !== null && document.activeElement !== document.body) return;
     handles.restoringFocus = true;
-    handles.trigger.current?.focus();
+    handles.trigger.current?.focus({ preventScroll: true });
     handles.restoringFocus = false;
   }
 

@@ -4,6 +4,7 @@ import { deferred } from "../testing/deferred";
 import { demoEstimate, item, sampleRealm } from "../testing/ledger-fixtures";
 import type { ListingIntent, PriceEstimate } from "../lib/ledger/types";
 import { ListingPreview, type ListingPreviewProps } from "./ListingPreview";
+import { unavailable } from "../testing/unavailable";
 
 type Shown = Partial<Pick<ListingPreviewProps, "stale" | "openCount">>;
 
@@ -27,7 +28,7 @@ describe("ListingPreview", () => {
   ])("starts the price at the estimate's low price: %s", (_, estimate, text) => {
     show(estimate);
     expect(price().value).toBe(text);
-    expect(saveButton().disabled).toBe(text === "");
+    expect(unavailable(saveButton())).toBe(text === "");
   });
 
   it("saves a draft of the item revision and closes once it is saved", async () => {
@@ -43,15 +44,15 @@ describe("ListingPreview", () => {
     const answer = deferred<boolean>();
     const { save, onClose } = show(demoEstimate(), () => answer.promise);
     fireEvent.change(price(), { target: { value: "   " } });
-    expect(saveButton().disabled).toBe(true);
+    expect(unavailable(saveButton())).toBe(true);
     fireEvent.change(price(), { target: { value: "3 HR" } });
     fireEvent.click(saveButton());
-    await waitFor(() => expect(saveButton().disabled).toBe(true));
+    await waitFor(() => expect(unavailable(saveButton())).toBe(true));
     fireEvent.submit(saveButton().form!);
     expect(save).toHaveBeenCalledOnce();
 
     answer.resolve(false);
-    await waitFor(() => expect(saveButton().disabled).toBe(false));
+    await waitFor(() => expect(unavailable(saveButton())).toBe(false));
     expect(onClose).not.toHaveBeenCalled();
     expect(price().value).toBe("3 HR");
   });
@@ -72,7 +73,7 @@ describe("ListingPreview", () => {
     const { save, rerender } = show(demoEstimate());
     fireEvent.change(price(), { target: { value: "3 HR" } });
     rerender({ stale: true });
-    expect([saveButton().disabled, price().value, screen.getByRole("status").textContent]).toEqual([
+    expect([unavailable(saveButton()), price().value, screen.getByRole("status").textContent]).toEqual([
       true,
       "3 HR",
       "Saved result · check again for current asks",
@@ -80,6 +81,6 @@ describe("ListingPreview", () => {
     fireEvent.submit(saveButton().form!);
     expect(save).not.toHaveBeenCalled();
     rerender({ stale: false });
-    expect([saveButton().disabled, screen.queryByRole("status")]).toEqual([false, null]);
+    expect([unavailable(saveButton()), screen.queryByRole("status")]).toEqual([false, null]);
   });
 });

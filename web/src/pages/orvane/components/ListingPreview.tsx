@@ -3,6 +3,7 @@ import { t } from "../../../i18n";
 import { DRAFT_NOTE_MAX, DRAFT_PRICE_MAX, draftIntent, draftStartingPrice } from "../lib/listings/listing-review";
 import type { InventoryItem, ListingIntent, PriceEstimate, RealmKey } from "../lib/ledger/types";
 import { ValuationDetails } from "./ValuationDetails";
+import { Button } from "./Button";
 
 const CLOSE_GLYPH = "×";
 
@@ -87,9 +88,9 @@ export function ListingPreview({ item, realm, estimate, stale = false, openCount
           {t("orvane:note")}
           <textarea maxLength={DRAFT_NOTE_MAX} value={note} onChange={(event) => setNote(event.target.value)} />
         </label>
-        <button type="submit" className="ov-primary" disabled={saving || stale || price.trim() === ""} aria-describedby={stale ? staleNote : undefined}>
+        <Button type="submit" className="ov-primary" disabled={saving || stale || price.trim() === ""} aria-describedby={stale ? staleNote : undefined}>
           {t("orvane:saveDraft")}
-        </button>
+        </Button>
       </form>
     </section>
   );

@@ -7,6 +7,7 @@ import { fakeListingProvider } from "../testing/fake-listing-provider";
 import { attempt } from "../testing/ledger-fixtures";
 import { queuedListing } from "../testing/listing-fixtures";
 import { ListingQueuePanel, type ListingQueuePanelProps } from "./ListingQueuePanel";
+import { unavailable } from "../testing/unavailable";
 
 afterEach(() => vi.useRealTimers());
 
@@ -104,7 +105,7 @@ describe("ListingQueuePanel", () => {
     provider.check.mockReturnValueOnce(check.promise);
     fireEvent.click(within(card).getByRole("button", { name: "Check listing status" }));
     expect(provider.check).toHaveBeenCalledWith("attempt-1");
-    expect(within(card).getByRole("button", { name: "Check listing status" }).hasAttribute("disabled")).toBe(true);
+    expect(unavailable(within(card).getByRole("button", { name: "Check listing status" }))).toBe(true);
     await act(async () => check.resolve(result({ state: "confirmed", listingId: "listing_7", error: undefined, checkedAt: 3500 })));
     expect(onChanged).toHaveBeenCalledTimes(1);
     expect(within(card).getByRole("status").textContent).toBe("Listing created");
@@ -182,7 +183,7 @@ describe("ListingQueuePanel", () => {
   it("refuses a check while busy", () => {
     const { provider } = show({ queue: [queuedListing({ state: "uncertain", result: result() })], busy: true });
     const check = screen.getByRole("button", { name: "Check listing status" }) as HTMLButtonElement;
-    expect(check.disabled).toBe(true);
+    expect(unavailable(check)).toBe(true);
     fireEvent.click(check);
     expect(provider.check).not.toHaveBeenCalled();
   });

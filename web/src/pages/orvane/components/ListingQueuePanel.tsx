@@ -17,6 +17,7 @@ import { inScope, storeInScope, type Scoped } from "../lib/workspace/scoped-memo
 import { useCountdownClock } from "../use-clocks";
 import { useGuardedOperations } from "../use-guarded-operations";
 import { MarketListingLink } from "./MarketListingLink";
+import { Button } from "./Button";
 
 const LISTING_QUEUE_ID = "ov-listing-queue";
 const SEPARATOR = " · ";
@@ -128,9 +129,9 @@ export function ListingQueuePanel({ queue, readyAt, provider, busy, onChanged }:
                     </button>
                   )}
                   {buttons.recovery && (
-                    <button type="button" disabled={blocked} onClick={() => recover(buttons.recovery!, entry, shown)}>
+                    <Button type="button" disabled={blocked} onClick={() => recover(buttons.recovery!, entry, shown)}>
                       {t(buttons.recovery === "save" ? "orvane:listing.saveReceipt" : "orvane:listing.check")}
-                    </button>
+                    </Button>
                   )}
                   {buttons.dismiss && (
                     <button type="button" onClick={() => provider.dismissQueued(entry.id)}>

@@ -8,6 +8,7 @@ import type { ManualListingActionResult } from "../lib/listings/listing-actions"
 import { Failure } from "../lib/connection/manual-core";
 import type { LedgerDocument, ListingAction, ListingIntent } from "../lib/ledger/types";
 import { ListingsPanel, type ListingsPanelProps } from "./ListingsPanel";
+import { unavailable } from "../testing/unavailable";
 
 const REALM = liveRealm();
 const EMPTY = "Confirmed listings created by the Orvane will appear here.";
@@ -93,8 +94,8 @@ describe("ListingsPanel", () => {
     provider.manage.mockReturnValueOnce(removal.promise);
     fireEvent.click(within(open).getByRole("button", { name: "Delete listing" }));
     expect(provider.manage).toHaveBeenCalledWith("attempt-1", "delete");
-    expect(within(open).getByRole("button", { name: "Cancel" }).hasAttribute("disabled")).toBe(true);
-    expect(within(open).getByRole("button", { name: "Delete listing" }).hasAttribute("disabled")).toBe(true);
+    expect(unavailable(within(open).getByRole("button", { name: "Cancel" }))).toBe(true);
+    expect(unavailable(within(open).getByRole("button", { name: "Delete listing" }))).toBe(true);
     fireEvent.keyDown(document.activeElement!, { key: "Escape" });
     expect(dialog()).not.toBeNull();
 
@@ -220,7 +221,7 @@ describe("ListingsPanel", () => {
   it("refuses every action while busy", () => {
     const { provider } = show({ busy: true });
     for (const name of ["Delete listing", "Mark as sold"]) {
-      expect(button(name).disabled).toBe(true);
+      expect(unavailable(button(name))).toBe(true);
       fireEvent.click(button(name));
     }
     expect(dialog()).toBeNull();

@@ -21,6 +21,7 @@ import { ItemInspection } from "./ItemInspection";
 import { MarketListingLink } from "./MarketListingLink";
 import { ModalDialog } from "./ModalDialog";
 import { RealmLine } from "./RealmLine";
+import { Button } from "./Button";
 
 const text = (key: string, values?: Record<string, unknown>) => t(`orvane:listingManagement.${key}`, values);
 const REVIEW_STATES = new Set(["submitting", "uncertain", "failed"]);
@@ -142,9 +143,9 @@ export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPan
 
   function buttons(listing: ManagedListing) {
     const button = (label: string, action: () => void) => (
-      <button type="button" key={label} disabled={blocked} onClick={action}>
+      <Button type="button" key={label} disabled={blocked} onClick={action}>
         {label}
-      </button>
+      </Button>
     );
     switch (listing.buttons) {
       case "save":
@@ -211,12 +212,12 @@ export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPan
         >
           <ListingDetails attempt={confirmed.attempt} ledger={ledger} />
           <div className="ov-managed-actions">
-            <button type="button" disabled={operations.working} onClick={dismiss}>
+            <Button type="button" disabled={operations.working} onClick={dismiss}>
               {t("orvane:cancel")}
-            </button>
-            <button type="button" className="ov-primary" disabled={blocked} onClick={() => perform(confirming.kind, confirmed)}>
+            </Button>
+            <Button type="button" className="ov-primary" disabled={blocked} onClick={() => perform(confirming.kind, confirmed)}>
               {text(CONFIRMATION_TEXTS[confirming.kind].confirm)}
-            </button>
+            </Button>
           </div>
           {error}
         </ModalDialog>

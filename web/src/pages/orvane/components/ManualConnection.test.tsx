@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { INITIAL_VIEW, type ManualView } from "../lib/connection/manual-core";
 import { liveRealm } from "../testing/ledger-fixtures";
 import { ManualConnection } from "./ManualConnection";
+import { unavailable } from "../testing/unavailable";
 
 const NOW = 10_000_000;
 
@@ -46,7 +47,7 @@ describe("ManualConnection", () => {
     fireEvent.click(button("Finish sign-in"));
     expect([fake.openSignIn, fake.finishSignIn].map((call) => call.mock.calls.length)).toEqual([1, 1]);
     rerender({ busy: true });
-    expect([button("Open sign-in page").disabled, button("Finish sign-in").disabled, button("Cancel").disabled]).toEqual([true, true, false]);
+    expect([unavailable(button("Open sign-in page")), unavailable(button("Finish sign-in")), unavailable(button("Cancel"))]).toEqual([true, true, false]);
     fireEvent.click(button("Cancel"));
     expect(fake.signOut).toHaveBeenCalledOnce();
   });
@@ -73,12 +74,12 @@ describe("ManualConnection", () => {
     expect(fake.refresh).toHaveBeenCalledOnce();
     rerender({ cooldownUntil: NOW + 2500 });
     expect(screen.getByText("Refresh available in 3 seconds.")).toBeTruthy();
-    expect(button("Refresh shared stash").disabled).toBe(true);
+    expect(unavailable(button("Refresh shared stash"))).toBe(true);
     act(() => vi.advanceTimersByTime(1000));
     expect(screen.getByText("Refresh available in 2 seconds.")).toBeTruthy();
     act(() => vi.advanceTimersByTime(2000));
     expect(screen.queryByText(/Refresh available/)).toBeNull();
-    expect(button("Refresh shared stash").disabled).toBe(false);
+    expect(unavailable(button("Refresh shared stash"))).toBe(false);
     expect(vi.getTimerCount()).toBe(0);
   });
 
@@ -87,7 +88,7 @@ describe("ManualConnection", () => {
     ["a request runs", { ...connected, realm: liveRealm(), busy: true }],
   ])("disables refresh while %s but never sign-out", (_name, view) => {
     show(view);
-    expect([button("Refresh shared stash").disabled, button("Sign out").disabled]).toEqual([true, false]);
+    expect([unavailable(button("Refresh shared stash")), unavailable(button("Sign out"))]).toEqual([true, false]);
   });
 
   it("shows the connection's error as its text", () => {

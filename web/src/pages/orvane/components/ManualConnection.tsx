@@ -5,6 +5,7 @@ import type { ManualSignIn } from "../lib/connection/manual-sign-in";
 import { secondsLeft } from "../../../lib/seconds-left";
 import { useCountdownClock } from "../use-clocks";
 import { FilledText } from "./FilledText";
+import { Button } from "./Button";
 
 export interface ManualConnectionProps {
   connection: ManualSignIn & { refresh(): Promise<void> };
@@ -40,20 +41,20 @@ export function ManualConnection({ connection, state }: ManualConnectionProps) {
       {state.phase === "signed-out" && (
         <>
           <p>{t("orvane:manual.sessionNotice")}</p>
-          <button type="button" className="ov-primary" disabled={busy} onClick={() => void connection.signIn()}>
+          <Button type="button" className="ov-primary" disabled={busy} onClick={() => void connection.signIn()}>
             {t("orvane:manual.signIn")}
-          </button>
+          </Button>
         </>
       )}
       {state.phase === "waiting" && (
         <>
           <p>{t("orvane:manual.finishHelp")}</p>
-          <button type="button" disabled={busy} onClick={() => void connection.openSignIn()}>
+          <Button type="button" disabled={busy} onClick={() => void connection.openSignIn()}>
             {t("orvane:manual.openBrowser")}
-          </button>
-          <button type="button" className="ov-primary" disabled={busy} onClick={() => void connection.finishSignIn()}>
+          </Button>
+          <Button type="button" className="ov-primary" disabled={busy} onClick={() => void connection.finishSignIn()}>
             {t("orvane:manual.finish")}
-          </button>
+          </Button>
           <button type="button" onClick={() => connection.signOut()}>
             {t("orvane:cancel")}
           </button>
@@ -92,9 +93,9 @@ export function ManualConnection({ connection, state }: ManualConnectionProps) {
                 <option value={NON_LADDER}>{t("orvane:nonLadder")}</option>
               </select>
             </label>
-            <button type="button" className="ov-primary" disabled={busy || !realm || seconds > 0} onClick={() => void connection.refresh()}>
+            <Button type="button" className="ov-primary" disabled={busy || !realm || seconds > 0} onClick={() => void connection.refresh()}>
               {t("orvane:manual.refresh")}
-            </button>
+            </Button>
             <button type="button" onClick={() => connection.signOut()}>
               {t("orvane:manual.signOut")}
             </button>

@@ -6,6 +6,7 @@ import { shownText } from "../testing/shown-text";
 import { demoEstimate } from "../testing/ledger-fixtures";
 import type { Comparable, MarketEvidence, MarketValuation, PriceEstimate } from "../lib/ledger/types";
 import { PriceResult, type PriceResultProps } from "./PriceResult";
+import { unavailable } from "../testing/unavailable";
 
 const insideHost = vi.mocked(isInsideHost);
 const invokeHost = vi.mocked(invoke);
@@ -75,7 +76,7 @@ describe("PriceResult", () => {
 
     const { view } = show({ onRefineSearch, onCreate, refineSearchDisabled: true });
     const refine = screen.getByRole("button", { name: "Refine search" }) as HTMLButtonElement;
-    expect(refine.disabled).toBe(true);
+    expect(unavailable(refine)).toBe(true);
     fireEvent.click(refine);
     expect(onRefineSearch).not.toHaveBeenCalled();
     view.rerender(<PriceResult name="Harlequin Crest" estimate={checked([])} onClose={vi.fn()} onRefineSearch={onRefineSearch} onCreate={onCreate} />);

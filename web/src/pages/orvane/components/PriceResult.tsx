@@ -10,6 +10,7 @@ import { FilledText } from "./FilledText";
 import { ZarnLink } from "./MarketListingLink";
 import { ModalDialog } from "./ModalDialog";
 import { ValuationDetails } from "./ValuationDetails";
+import { Button } from "./Button";
 
 const SEPARATOR = " · ";
 const MATCH_MARK = "● ";
@@ -41,9 +42,9 @@ export function PriceResult({ name, estimate: saved, onClose, onCreate, onRefine
     <ModalDialog title={<FilledText textKey="orvane:market.resultTitle" name="name" value={name} />} description={market("savedNotice")} onClose={onClose}>
       <ValuationDetails estimate={estimate} item={item} />
       {onRefineSearch && (
-        <button type="button" disabled={refineSearchDisabled} onClick={() => !refineSearchDisabled && onRefineSearch()}>
+        <Button type="button" disabled={refineSearchDisabled} onClick={() => !refineSearchDisabled && onRefineSearch()}>
           {t("orvane:affixSearch.refine")}
-        </button>
+        </Button>
       )}
       {onCreate && (
         <button type="button" className="ov-primary" onClick={onCreate}>

@@ -1,6 +1,7 @@
 import { useEffect, useState, type FormEvent } from "react";
 import { t } from "../../../i18n";
 import type { Threshold } from "../lib/ledger/types";
+import { Button } from "./Button";
 
 export interface ThresholdSettingsProps {
   threshold?: Threshold;
@@ -57,9 +58,9 @@ export function ThresholdSettings({ threshold, busy, onApply }: ThresholdSetting
             </option>
           ))}
         </select>
-        <button type="submit" disabled={busy}>
+        <Button type="submit" disabled={busy}>
           {t("orvane:apply")}
-        </button>
+        </Button>
       </form>
     </section>
   );

@@ -6,6 +6,7 @@ import { itemWithId, newestFirst } from "../lib/workspace/workspace";
 import { ListGap } from "./ListGap";
 import { MarketListingLink } from "./MarketListingLink";
 import { useRowWindow } from "./use-row-window";
+import { Button } from "./Button";
 
 export interface WorkspaceHistoryProps {
   ledger: LedgerDocument;
@@ -87,14 +88,14 @@ export function WorkspaceHistory({ ledger, listingProvider, busy, onSaveReceipt,
         </span>
         {record.listingId !== undefined && <MarketListingLink id={record.listingId} />}
         {listingProvider && receipt && (
-          <button type="button" disabled={busy} onClick={() => onSaveReceipt(attempt)}>
+          <Button type="button" disabled={busy} onClick={() => onSaveReceipt(attempt)}>
             {t("orvane:listing.saveReceipt")}
-          </button>
+          </Button>
         )}
         {listingProvider && attempt.submission && (record.state === "uncertain" || record.state === "submitting") && (
-          <button type="button" disabled={busy} onClick={() => onCheck(attempt)}>
+          <Button type="button" disabled={busy} onClick={() => onCheck(attempt)}>
             {t("orvane:listing.check")}
-          </button>
+          </Button>
         )}
       </article>
     );

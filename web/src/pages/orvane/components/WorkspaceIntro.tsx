@@ -2,6 +2,7 @@ import type { Ref } from "react";
 import { t } from "../../../i18n";
 import { SAMPLE_SNAPSHOTS } from "../fixtures/session";
 import type { SnapshotImport } from "../use-snapshot-import";
+import { Button } from "./Button";
 
 export interface WorkspaceIntroProps {
   /** Local mode: snapshot files are imported here. */
@@ -38,13 +39,13 @@ export function WorkspaceIntro({ local, demo, working, ready, snapshots, importB
       {local && (
         <div className="ov-import-actions">
           {demo && (
-            <button type="button" onClick={snapshots.loadSample} disabled={working || !ready || next >= SAMPLE_SNAPSHOTS.length}>
+            <Button type="button" onClick={snapshots.loadSample} disabled={working || !ready || next >= SAMPLE_SNAPSHOTS.length}>
               {sampleLabel(next)}
-            </button>
+            </Button>
           )}
-          <button ref={importButton} type="button" className="ov-primary" disabled={working} onClick={snapshots.chooseFile}>
+          <Button ref={importButton} type="button" className="ov-primary" disabled={working} onClick={snapshots.chooseFile}>
             {t("orvane:importSnapshot")}
-          </button>
+          </Button>
           <input
             ref={snapshots.fileInput}
             className="ov-sr-only"

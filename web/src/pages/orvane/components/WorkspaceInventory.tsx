@@ -4,6 +4,7 @@ import type { InventoryItem, LedgerDocument, PriceEstimate } from "../lib/ledger
 import type { InventoryView } from "../use-inventory-view";
 import { InventoryControls } from "./InventoryControls";
 import { InventoryTable, type InventoryTableHandle } from "./InventoryTable";
+import { Button } from "./Button";
 
 export interface WorkspaceInventoryProps {
   view: InventoryView;
@@ -48,7 +49,7 @@ export function WorkspaceInventory({ view, ledger, local, canPrice, pricingBlock
         }
       >
         {canPrice && (
-          <button
+          <Button
             type="button"
             className="ov-primary"
             disabled={pricingBlocked || selection.length === 0}
@@ -56,7 +57,7 @@ export function WorkspaceInventory({ view, ledger, local, canPrice, pricingBlock
             onClick={() => actions.onPriceSelected(selection)}
           >
             {t("orvane:priceSelected")}
-          </button>
+          </Button>
         )}
       </InventoryControls>
       {ledger && (
