@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -110,6 +111,27 @@ GLogWriterOutput write_log(GLogLevelFlags level, const GLogField* fields, gsize 
     }
   }
   return g_log_writer_default(level, fields, count, data);
+}
+
+// 0xRRGGBB as an opaque GTK colour.
+GdkRGBA rgba(std::uint32_t rgb) {
+  constexpr double kChannelMax = 255.0;
+  const auto channel = [rgb](int shift) { return static_cast<double>((rgb >> shift) & 0xFFU) / kChannelMax; };
+  return GdkRGBA{channel(16), channel(8), channel(0), 1.0};
+}
+
+/**
+ * The window's own background, above the theme's: it shows wherever the web view draws nothing,
+ * which it does until its web process's first frame and, with the DMABUF renderer, until the page
+ * paints.
+ */
+void set_window_background(GtkWidget* window, const GdkRGBA& colour) {
+  const GText text(gdk_rgba_to_string(&colour));
+  const std::string rule = std::string("window { background-color: ") + text.get() + "; }";
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 class GtkPlatform;
@@ -219,9 +241,14 @@ class GtkPlatform final : public Platform {
     geometry.min_width = options.min_width;
     geometry.min_height = options.min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(record->window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    const GdkRGBA background = rgba(options.background);
+    set_window_background(record->window, background);
 
     record->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                                 "user-content-manager", record->content.get(), nullptr));
+    // What the view paints where the page has not painted (yet) with the shared-memory renderer;
+    // with the DMABUF renderer the window's background shows there.
+    webkit_web_view_set_background_color(record->view, &background);
     g_signal_connect(record->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(record->view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(record->view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), this);
