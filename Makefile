@@ -75,7 +75,7 @@ run-standin: page
 	tools/run-standin.sh $(BUILD)/host-test/tests/orvane_standin_host
 
 # Every step runs, whichever failed before it, and so does every command of a step (tools/run-checks.sh).
-# The command fails at the end, naming each failed command, or the step that failed before its commands
+# make test fails at the end, naming each failed command, or the step that failed before its commands
 # (in a build it needs).
 TEST_STEPS := test-make test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz
 test: setup
@@ -93,7 +93,7 @@ CHECKS := tools/run-checks.sh
 # check NAME, COMMAND: one command of a step, named for the failure summary and quoted for the shell.
 check = $(1) '$(subst ','\'',$(strip $(2)))'
 
-# make test itself, over stub steps.
+# The runner of make test and of its steps, over stub steps.
 test-make:
 	@$(CHECKS) $@ $(call check,stub-steps,tools/test-make.sh)
 

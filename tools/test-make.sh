@@ -21,9 +21,9 @@ stub-failed-build:
 EOF
 
 # The stubs are read before the Makefile, by make test's own runs of its steps too; nothing of the
-# make that runs this test reaches them.
+# make test that runs this test reaches them: neither its flags nor its list of failed commands.
 stubbed() {
-  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL MAKEFILES="$scratch/stubs.mk" timeout 60 make --no-print-directory "$@" \
+  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u ORVANE_FAILED_COMMANDS MAKEFILES="$scratch/stubs.mk" timeout 60 make --no-print-directory "$@" \
     >"$scratch/out" 2>"$scratch/err"
 }
 failures=0
