@@ -14,6 +14,7 @@ const REALM = liveRealm();
 const EMPTY = "Confirmed listings created by the Orvane will appear here.";
 const STILL_PRESENT = "The verified listing is still present. You may choose a new removal action.";
 const CHECK_FAILED = "The status check failed. The removal outcome remains uncertain; no removal was retried.";
+const PENDING_HELP = "The removal outcome is unverified. Check status manually before taking another action.";
 
 const listed = (overrides: Partial<ListingIntent> = {}) => attempt({ state: "confirmed", listingId: "listing_1", price: "5 HR", ...overrides });
 
@@ -127,7 +128,8 @@ describe("ListingsPanel", () => {
     const card = article();
     expect(within(card).getByText("Outcome uncertain").className).toBe("ov-badge review");
     expect(within(card).getByText("The removal request timed out").className).toBe("ov-comparison-warning");
-    expect(within(card).getByText(/The removal outcome is unverified/)).toBeTruthy();
+    // Its own text says what became of it; the panel's help would say it again.
+    expect(within(card).queryByText(PENDING_HELP)).toBeNull();
     expect(buttonsOf(card)).toEqual(["Check listing status"]);
 
     provider.checkAction.mockResolvedValueOnce({ ...uncertain, state: "failed", error: STILL_PRESENT, checkedAt: 4500 });
@@ -136,6 +138,14 @@ describe("ListingsPanel", () => {
     expect(within(card).getByText("Removal failed")).toBeTruthy();
     expect(within(card).getByText(STILL_PRESENT)).toBeTruthy();
     expect(buttonsOf(card)).toEqual(["Delete listing", "Mark as sold"]);
+  });
+
+  it("explains a removal still pending, which has no text of its own, with the panel's help", () => {
+    show({ ledger: ledger({ actions: [action({ kind: "delete", state: "submitting" })] }) });
+    const card = article();
+    expect(within(card).getByText("Removal pending")).toBeTruthy();
+    expect(within(card).getByText(PENDING_HELP)).toBeTruthy();
+    expect(buttonsOf(card)).toEqual(["Check listing status"]);
   });
 
   it("shows a status check that failed once, in the words it saved with the removal", async () => {

@@ -177,7 +177,7 @@ export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPan
       ) : (
         <div className="ov-managed-listings">
           {listings.map((listing) => {
-            const { attempt, shown, correction, state } = listing;
+            const { attempt, shown, correction, state, pendingHelp } = listing;
             return (
               <article key={attempt.id}>
                 <div className="ov-managed-heading">
@@ -186,7 +186,7 @@ export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPan
                 </div>
                 <MarketListingLink id={attempt.listingId!} />
                 {shown?.error && <p className="ov-comparison-warning">{listingErrorText(shown.error)}</p>}
-                {(shown?.state === "submitting" || shown?.state === "uncertain") && !shown.unsaved && <p>{text("uncertainHelp")}</p>}
+                {pendingHelp && <p>{text("uncertainHelp")}</p>}
                 {shown?.unsaved && <p>{text("unsaved")}</p>}
                 {shown?.kind === "sold" && shown.state === "confirmed" && <p>{text("saleRecordedAt", { time: formatTime(shown.createdAt) })}</p>}
                 {correction && (
