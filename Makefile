@@ -113,7 +113,9 @@ test-browser: page
 
 # The host's sources in the committed layout (.clang-format) and through the fault checks of src/
 # (.clang-tidy, from a compilation database of their own, every warning an error), with Debian 12's
-# LLVM 14 tools so that every machine judges alike. The configuration needs the page build.
+# LLVM 14 tools so that every machine judges alike. The configuration needs the page build. Clang's
+# count of the warnings that the checks filtered out ("N warnings generated.") is turned off with its
+# caret option, which clang-tidy's own diagnostics do not follow.
 CLANG_FORMAT := clang-format-14
 CLANG_TIDY := clang-tidy-14
 RUN_CLANG_TIDY := run-clang-tidy-14
@@ -121,7 +123,7 @@ lint-host: page
 	@$(CHECKS) $@ \
 	  $(call check,clang-format,find host \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 $(CLANG_FORMAT) --dry-run --Werror) \
 	  $(call check,clang-tidy,cmake -S host -B $(BUILD)/host-lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(CMAKE_FLAGS) && \
-	    $(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD)/host-lint -j $(JOBS) -quiet '/host/src/')
+	    $(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD)/host-lint -j $(JOBS) -quiet -extra-arg=-fno-caret-diagnostics '/host/src/')
 
 # The program's own page and the window tests' pages are built first: the suites embed them (the
 # program's road tests read their driver script at run time).

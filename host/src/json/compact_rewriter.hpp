@@ -1,8 +1,7 @@
 // Rewriting a value's JSON text, while the reader reads it, into the writer's compact form in the
 // text's own buffer: no value is built and, bar numbers spelled longer than the writer spells them,
-// no second copy of the text is made. Large documents are saved this way: against reading the value
-// and writing it compact, a month's ledger (15 MB) saves in about 240 ms instead of 700 ms, with 18 MiB
-// above its text at the peak instead of 150 (orvane_store_benchmark --save).
+// no second copy of the text is made. Large documents are saved this way, in a fraction of the time
+// and memory of reading the value and writing it compact (orvane_store_benchmark --save).
 #pragma once
 
 #include <array>

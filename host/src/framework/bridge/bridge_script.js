@@ -56,8 +56,7 @@ export default function installBridge(key, post) {
     const payload = bytes ? "" : detail.slice(end + 1);
     // Arguments longer than callPieceLength (in UTF-16 units) go in pieces of at most that length,
     // each a script message of its own, sent at once and put together by the window (CallPieces):
-    // the web view hands a text over in a time that grows faster than its length, and a 16 MiB text
-    // took 0.3-0.5 s as one message but 60-100 ms in pieces of 0.5 to 1 MiB. Pieces never end
+    // the web view hands a text over in a time that grows faster than its length. Pieces never end
     // between the two halves of a surrogate pair, so each is well-formed text.
     const pieces = [];
     for (let at = 0; at < payload.length || pieces.length === 0;) {

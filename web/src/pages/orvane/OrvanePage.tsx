@@ -204,6 +204,7 @@ function RealmWorkspace({
             cooldownSeconds={cooldownSeconds}
             onPriceSelected={check.submitCheck}
             onPriceRow={dialogs.priceRow}
+            jobHeld={controller.holds}
             onInspectPrice={(item, estimate) => dialogs.showPriceResult(item.name, estimate, item.id, item.revision)}
             onReview={local ? focus.openDraft : undefined}
             onCreate={dialogs.openListing}

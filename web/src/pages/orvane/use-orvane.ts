@@ -98,7 +98,10 @@ export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provide
         try {
           await action();
         } catch (failure) {
-          update((record) => ({ ...record, error: errorText(failure) }));
+          // An operation can fail after it saved part of its work (a check's claimed jobs): the page
+          // shows the ledger the failure left, beside the operation's error rather than a failed read's.
+          const ledger = await repository.readDocument().catch(() => undefined);
+          update((record) => ({ ...record, ledger: ledger ?? record.ledger, error: errorText(failure) }));
           return false;
         }
         // The operation itself went through: a failed reload shows its error but does not make the
@@ -109,7 +112,7 @@ export function useOrvane(repository: OrvaneRepository, realm: RealmKey, provide
         update((record) => ({ ...record, pending: Math.max(0, record.pending - 1) }));
       }
     },
-    [controller, reload, update],
+    [controller, reload, repository, update],
   );
 
   const own = view.owner === controller;

@@ -123,13 +123,21 @@ describe("InventoryTable notes and actions", () => {
   });
 
   it.each([
-    ["while busy", row("a"), undefined, true],
-    ["for an ambiguous item", row("a", { status: "ambiguous" }), undefined, false],
-    ["while its job is queued", row("a"), job("a", "queued"), false],
-    ["while its job runs", row("a"), job("a", "running"), false],
-  ])("disables the price action %s", (_name, it, latest, busy) => {
-    show(ledgerWith([it], latest ? [latest] : []), { onPriceCheck: vi.fn(), priceCheckBusy: busy });
+    ["while busy", row("a"), undefined, true, false],
+    ["for an ambiguous item", row("a", { status: "ambiguous" }), undefined, false, false],
+    ["while its job is queued", row("a"), job("a", "queued"), false, false],
+    ["while its job runs", row("a"), job("a", "running"), false, true],
+  ])("disables the price action %s", (_name, it, latest, busy, held) => {
+    show(ledgerWith([it], latest ? [latest] : []), { onPriceCheck: vi.fn(), priceCheckBusy: busy, jobHeld: () => held });
     expect(unavailable(cells("Item a").getByRole("button", { name: "Price check Item a" }))).toBe(true);
+  });
+
+  it("offers the price action again for a running job that no pass holds", () => {
+    const onPriceCheck = vi.fn();
+    const ledger = ledgerWith([row("a")], [job("a", "running")]);
+    show(ledger, { onPriceCheck, jobHeld: () => false });
+    fireEvent.click(cells("Item a").getByRole("button", { name: "Price check Item a" }));
+    expect(onPriceCheck).toHaveBeenCalledWith(ledger.inventory.items[0]);
   });
 
   it("enables the local draft only with a current priced estimate of a present item", () => {

@@ -18,6 +18,8 @@ export interface InventoryTableProps {
   onSelect(id: string): void;
   onPriceCheck?(item: InventoryItem): void;
   priceCheckBusy?: boolean;
+  /** Whether a pass of the runner holds a running job; read as the rows render, which they do again as a check ends. */
+  jobHeld?(jobId: string): boolean;
   onInspectPrice(item: InventoryItem, saved: PriceEstimate): void;
   onReview?(item: InventoryItem): void;
   onCreate?(item: InventoryItem, saved: PriceEstimate): void;
@@ -71,6 +73,7 @@ function localTime(time: number | undefined): string {
 interface RowActions {
   select(id: string): void;
   priceCheck?(item: InventoryItem): void;
+  jobHeld(jobId: string): boolean;
   inspectPrice(item: InventoryItem, saved: PriceEstimate): void;
   review?(item: InventoryItem): void;
   create?(item: InventoryItem, saved: PriceEstimate): void;
@@ -168,7 +171,8 @@ const ItemRow = memo(function ItemRow({
   const { text, filled } = texts;
   const { saved, current, latestJob } = row;
   const present = item.status === "present";
-  const jobActive = latestJob?.state === "queued" || latestJob?.state === "running";
+  // A running job that no pass holds is stranded: the row's check recovers it and prices the item.
+  const jobActive = latestJob?.state === "queued" || (latestJob?.state === "running" && actions.jobHeld(latestJob.id));
   const offersPrice = actions.priceCheck !== undefined && (saved === undefined || supportsAffixSearch(item));
   usePassedFocus(price, view, offersPrice);
   return (
@@ -316,6 +320,7 @@ function useRowActions(props: InventoryTableProps, focusTaken: (request: FocusRe
       select: (id) => latest.current.onSelect(id),
       inspectPrice: (item, saved) => latest.current.onInspectPrice(item, saved),
       priceCheck: priceCheck ? (item) => latest.current.onPriceCheck?.(item) : undefined,
+      jobHeld: (jobId) => latest.current.jobHeld?.(jobId) ?? true,
       review: review ? (item) => latest.current.onReview?.(item) : undefined,
       create: create ? (item, saved) => latest.current.onCreate?.(item, saved) : undefined,
       manageListing: manageListing ? () => latest.current.onManageListing?.() : undefined,

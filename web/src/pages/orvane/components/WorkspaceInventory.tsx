@@ -16,6 +16,8 @@ export interface WorkspaceInventoryProps {
   cooldownSeconds: number;
   onPriceSelected(ids: readonly string[]): void;
   onPriceRow(item: InventoryItem): void;
+  /** Whether a pass of the runner holds a running job. */
+  jobHeld(jobId: string): boolean;
   onInspectPrice(item: InventoryItem, saved: PriceEstimate): void;
   onReview?(item: InventoryItem): void;
   onCreate?(item: InventoryItem, saved: PriceEstimate): void;
@@ -69,6 +71,7 @@ export function WorkspaceInventory({ view, ledger, local, canPrice, pricingBlock
           onSelect={view.toggle}
           onPriceCheck={canPrice ? actions.onPriceRow : undefined}
           priceCheckBusy={pricingBlocked}
+          jobHeld={actions.jobHeld}
           onInspectPrice={actions.onInspectPrice}
           onReview={actions.onReview}
           onCreate={actions.onCreate}

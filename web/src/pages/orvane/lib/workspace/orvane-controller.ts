@@ -30,6 +30,8 @@ export interface OrvaneController {
   price(itemIds: readonly string[], onQueued?: OnQueued, affixSearch?: AffixSearch): Promise<void>;
   cancel(jobIds: readonly string[]): Promise<void>;
   stop(): void;
+  /** Whether a pass of the runner holds the job: a running job that none holds is stranded, and a check of its item recovers it. */
+  holds(jobId: string): boolean;
 }
 
 /**
@@ -132,5 +134,7 @@ export function createOrvaneController(
     stop() {
       worker.stop();
     },
+
+    holds: (jobId) => worker.holds(jobId),
   };
 }
