@@ -17,6 +17,7 @@ import { MARKET_LISTING_URL } from "../../src/pages/orvane/lib/listings/listing-
 import { attempt, fullDocument } from "../../src/pages/orvane/testing/ledger-fixtures";
 import type { Standin } from "./standin";
 import { startStandin } from "./standin";
+import { unavailable } from "../../src/pages/orvane/testing/unavailable";
 
 const live = vi.hoisted(() => ({ standin: undefined as Standin | undefined }));
 
@@ -145,7 +146,7 @@ describe("a removal that fails, in the listings panel", () => {
         fireEvent.click(screen.getByRole("button", { name: "Check listing status" }));
       }
       // The operation has ended, and the ledger was read again, once no control waits for it.
-      await waitFor(() => expect(screen.getAllByRole("button").filter((button) => (button as HTMLButtonElement).disabled)).toEqual([]));
+      await waitFor(() => expect(screen.getAllByRole("button").filter(unavailable)).toEqual([]));
       await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     }
     expect(said()).toEqual(expected);

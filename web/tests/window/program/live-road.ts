@@ -145,8 +145,8 @@ export function liveRoad(): Step[] {
       "the page holds still while a refresh waits",
       async () => {
         // The person scrolls down to the table and leaves the page alone until a refresh is allowed again.
-        const refresh = document.activeElement;
-        if (!(refresh instanceof HTMLButtonElement) || textOf(refresh) !== "Refresh shared stash") throw new Error("the refresh button lost the focus");
+        const refresh = named<HTMLButtonElement>("button", "Refresh shared stash", connectionPanel() ?? document)[0];
+        const faults = document.activeElement === refresh ? [] : ["the refresh button lost the focus as it was pressed"];
         const crest = () => row(PRICED_ITEM)!;
         window.scrollTo({ top: crest().getBoundingClientRect().top + window.scrollY - ROW_IN_VIEW_PX, behavior: "instant" });
         await pause(SETTLE_MS);
@@ -154,8 +154,9 @@ export function liveRoad(): Step[] {
         await enabledButton("Refresh shared stash", connectionPanel, LANE_WAIT_MS);
         await pause(SETTLE_MS);
         const moved = crest().getBoundingClientRect().top - top;
-        if (Math.abs(moved) > 1) throw new Error(`the table moved ${moved} px in the window`);
-        if (document.activeElement !== refresh) throw new Error(`the focus moved to ${document.activeElement?.outerHTML.slice(0, 80)}`);
+        if (Math.abs(moved) > 1) faults.push(`the table moved ${moved} px in the window`);
+        if (document.activeElement !== refresh) faults.push(`the focus moved to ${document.activeElement?.outerHTML.slice(0, 80)}`);
+        if (faults.length > 0) throw new Error(faults.join("; "));
       },
     ],
     [
