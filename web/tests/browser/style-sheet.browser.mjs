@@ -55,6 +55,10 @@ async function emittedSheet(page, origin) {
   assert.equal(counts.sheets, 1);
   assert.equal(counts.rules, RULES);
   assert.deepEqual(counts.containers, TABLE_WIDTHS);
+  // The table's rail shows below its least width: the container's condition holds the token's value.
+  await page.locator(".orvane-app").first().waitFor();
+  const least = await page.evaluate(() => getComputedStyle(document.querySelector(".orvane-app")).getPropertyValue("--ov-table-least-width").trim());
+  assert.ok(`(width < ${least})` in TABLE_WIDTHS, `a container condition at the table's least width, ${least}`);
   assert.deepEqual(Object.keys(counts.media).sort(), [...WIDTHS].sort());
   assert.equal(
     Object.values(counts.media).reduce((a, b) => a + b, 0),
