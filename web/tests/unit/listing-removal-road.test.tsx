@@ -5,7 +5,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { useState } from "react";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { invoke } from "../../src/host/host";
-import { ListingsPanel } from "../../src/pages/orvane/components/ListingsPanel";
+import { ListingsPanel } from "../../src/pages/orvane/components/listings/ListingsPanel";
 import { createManualCore } from "../../src/pages/orvane/lib/connection/manual-core";
 import { createManualListingProvider, type ManualListingProvider } from "../../src/pages/orvane/lib/connection/manual-listing-provider";
 import { createManualSignIn } from "../../src/pages/orvane/lib/connection/manual-sign-in";

@@ -13,7 +13,7 @@ import { OrvaneApp } from "./OrvaneApp";
 
 vi.mock("../../lib/orvane-profile", () => ({ isOrvaneProfile: () => true, ORVANE_STORAGE_NAMESPACE: "test" }));
 vi.mock("./lib/connection/native-manual", () => ({ createNativeManualIntegration: vi.fn() }));
-vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));
+vi.mock("./components/inventory/InventoryTable", () => ({ InventoryTable: () => null }));
 
 const { store } = vi.hoisted(() => ({ store: { current: undefined as FakeStore | undefined } }));
 vi.mock("./lib/ledger/native-repository", async (importOriginal) => {

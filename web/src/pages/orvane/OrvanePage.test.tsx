@@ -12,7 +12,7 @@ import { ESTIMATE_TTL_MS } from "./lib/ledger/saved-estimates";
 import { OrvanePage, type OrvanePageProps } from "./OrvanePage";
 import { unavailable } from "./testing/unavailable";
 
-vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));
+vi.mock("./components/inventory/InventoryTable", () => ({ InventoryTable: () => null }));
 
 // The workspaces the page opens itself, an imported file's among them, are over the test's store.
 const { store } = vi.hoisted(() => ({ store: { current: undefined as FakeStore | undefined } }));

@@ -9,7 +9,7 @@ import "../../../src/i18n";
 import "../../../src/pages/orvane/orvane-styles";
 import { createRoot } from "react-dom/client";
 import { invoke, isInsideHost } from "../../../src/host/host";
-import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
+import { ManualConnection } from "../../../src/pages/orvane/components/workspace/ManualConnection";
 import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
 import { OrvanePage } from "../../../src/pages/orvane/OrvanePage";
 import { LiveWorkspace, closestListingPrices, liveRepository } from "./live-workspace";
