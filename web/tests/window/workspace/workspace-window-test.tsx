@@ -98,7 +98,7 @@ async function prepare(frame: HTMLIFrameElement): Promise<string[]> {
   const check = await waitFor(() => document.querySelector<HTMLButtonElement>('button[aria-label="Price check Sacred Totem"]:not([aria-disabled="true"])'));
   if (!check) return ["no price check"];
   check.click();
-  if (!(await waitFor(() => document.querySelector(".ov-alert")))) return ["the check raised no alert"];
+  if (!(await waitFor(() => document.querySelector('button.ov-metric:not([aria-disabled="true"])')))) return ["the check raised no alert"];
   return [];
 }
 
@@ -202,7 +202,9 @@ async function run(): Promise<string[]> {
   failures.push(...(await picture(frame, "price-result", { dialog: result })));
   result.querySelector<HTMLButtonElement>('button[aria-label="Close preview"]')?.click();
   if (!(await closed(page))) failures.push("the price result did not close");
-  button(page, "Review Sacred Totem")?.click();
+  // The alerts open from their count.
+  page.querySelector<HTMLButtonElement>('button.ov-metric:not([aria-disabled="true"])')?.click();
+  (await waitFor(() => button(page, "Review Sacred Totem")))?.click();
   const draft = await waitFor(() => page.querySelector<HTMLElement>(".ov-draft"));
   if (!draft) return [...failures, "the local draft did not open"];
   failures.push(...(await picture(frame, "draft", { scrollTo: draft })));
