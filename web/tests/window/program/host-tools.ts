@@ -57,6 +57,41 @@ export async function wheelDown(clicks: number): Promise<void> {
   await invoke("test_wheel", { x: Math.round(screenX + innerWidth / 2), y: Math.round(screenY + innerHeight / 2), clicks });
 }
 
+/** How long a control may take to stand still (laid out, scrolled to) before the person aims at it. */
+const AIM_WAIT_MS = 5_000;
+
+const sameBox = (a: DOMRect, b: DOMRect) => a.left === b.left && a.top === b.top && a.width === b.width && a.height === b.height;
+
+/**
+ * Presses the first mouse button over the middle of element, as real input: the pointer moves there
+ * on the screen and clicks, so that the page gets a person's pointer events and the window manager
+ * sees the click. The point is given in the program's window, wherever the window manager put it
+ * (the page cannot learn where: WebKitGTK's screenX names the frame's corner); the window's size,
+ * which the click answers, must be the viewport's, else the web view does not fill it and the point
+ * is not the one aimed at. The person aims once the element stands still for a frame, and only at
+ * an element that is on top there.
+ */
+export async function click(element: Element): Promise<void> {
+  let box = element.getBoundingClientRect();
+  const end = performance.now() + AIM_WAIT_MS;
+  for (;;) {
+    await nextFrame();
+    const now = element.getBoundingClientRect();
+    if (sameBox(now, box)) break;
+    if (performance.now() > end) throw new Error(`${element.outerHTML.slice(0, 80)} did not stand still to be clicked`);
+    box = now;
+  }
+  const x = box.left + box.width / 2;
+  const y = box.top + box.height / 2;
+  const top = document.elementFromPoint(x, y);
+  if (!top || !element.contains(top)) throw new Error(`${top?.outerHTML.slice(0, 80)} covers ${element.outerHTML.slice(0, 80)} at ${x}, ${y}`);
+  const scale = devicePixelRatio;
+  const window = await invoke<{ width: number; height: number }>("test_click", { x: Math.round(x * scale), y: Math.round(y * scale) });
+  const viewport = { width: Math.round(innerWidth * scale), height: Math.round(innerHeight * scale) };
+  if (window.width !== viewport.width || window.height !== viewport.height)
+    throw new Error(`a viewport of ${viewport.width} × ${viewport.height} px in a window of ${window.width} × ${window.height} px`);
+}
+
 /** The road's verdict, with a benchmark's figures when there are any. */
 export function report(failures: readonly string[], figures?: unknown): Promise<unknown> {
   return invoke("test_report", figures === undefined ? { failures } : { failures, figures });
