@@ -33,7 +33,8 @@ export interface PaintedRegion {
  * Saves a picture of the screen under name and answers what is painted where area (a box of the
  * viewport, measured once the window had its moment to paint) stands on the screen: two digests
  * differ when the window painted a change there. The web view fills the window, so the viewport
- * starts at the window's corner.
+ * starts at the window's corner, which screenX and screenY give where no window manager frames it
+ * (the roads that read the screen run without one).
  */
 export async function paintedRegion(name: string, area: () => DOMRect): Promise<PaintedRegion> {
   await frameAfterNext();
@@ -52,6 +53,7 @@ export async function paintedDigest(name: string, area: () => DOMRect): Promise<
 /**
  * Turns the mouse wheel down clicks times over the middle of the viewport, as real input: WebKit
  * scrolls the page off its thread then, as for a person's wheel, which a scroll by script never does.
+ * Like paintedRegion, it takes the window's corner from screenX and screenY: without a window manager.
  */
 export async function wheelDown(clicks: number): Promise<void> {
   await invoke("test_wheel", { x: Math.round(screenX + innerWidth / 2), y: Math.round(screenY + innerHeight / 2), clicks });
