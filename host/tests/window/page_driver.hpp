@@ -2,9 +2,9 @@
 // to the program's own page as a user script, that works the page as a person would and reports
 // through test_report; the local stand-in of Zarn's services, started here, with its control server
 // reachable from the driver (test_standin); pictures of the screen and real input on the driver's
-// request (test_screenshot, test_wheel, test_click); a count of the ledger's whole-document loads and saves (test_store_calls) and
-// the figures a benchmark reads of the processes (test_process_stats), for the benchmarks. The
-// shipped program has none of it.
+// request (test_screenshot, test_wheel, test_click); a count of the ledger's whole-document loads
+// and saves (test_store_calls) and the figures a benchmark reads of the processes
+// (test_process_stats), for the benchmarks. The shipped program has none of it.
 #pragma once
 
 #include <spawn.h>
