@@ -3,10 +3,10 @@
 // presses the first button there; "click-in TITLE X Y" presses it at X Y of the window titled TITLE
 // (from its top left corner, wherever a window manager placed and framed it) and prints the window's
 // width and height, so that its caller can tell whether its content fills it; "paste TITLE TEXT"
-// puts TEXT on the clipboard, waits until the
-// window titled TITLE has the keyboard's focus, presses Ctrl+V, answers the window's request for the
-// clipboard's text and presses Return. The text arrives whole: typed key by key, a file chooser's
-// completion of a folder it reads meanwhile lands between the keys on a busy machine.
+// puts TEXT on the clipboard, waits until the window titled TITLE has the keyboard's focus, presses
+// Ctrl+V, answers the window's request for the clipboard's text and presses Return. The text arrives
+// whole: typed key by key, a file chooser's completion of a folder it reads meanwhile lands between
+// the keys on a busy machine.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

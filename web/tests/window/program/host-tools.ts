@@ -88,10 +88,10 @@ export async function click(element: Element): Promise<void> {
   const top = document.elementFromPoint(x, y);
   if (!top || !element.contains(top)) throw new Error(`${top?.outerHTML.slice(0, 80)} covers ${element.outerHTML.slice(0, 80)} at ${x}, ${y}`);
   const scale = devicePixelRatio;
-  const window = await invoke<{ width: number; height: number }>("test_click", { x: Math.round(x * scale), y: Math.round(y * scale) });
+  const client = await invoke<{ width: number; height: number }>("test_click", { x: Math.round(x * scale), y: Math.round(y * scale) });
   const viewport = { width: Math.round(innerWidth * scale), height: Math.round(innerHeight * scale) };
-  if (window.width !== viewport.width || window.height !== viewport.height)
-    throw new Error(`a viewport of ${viewport.width} × ${viewport.height} px in a window of ${window.width} × ${window.height} px`);
+  if (client.width !== viewport.width || client.height !== viewport.height)
+    throw new Error(`a viewport of ${viewport.width} × ${viewport.height} px in a window of ${client.width} × ${client.height} px`);
 }
 
 /** The road's verdict, with a benchmark's figures when there are any. */
