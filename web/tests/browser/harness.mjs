@@ -174,6 +174,16 @@ export function movedControls(before, after, changing = () => false) {
 /** Resolves once the page has laid out and painted what it changed last (and kept its view). */
 export const painted = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
+/** The table's first row just below the selection bar, stuck to the window's top. */
+export async function toTable(page) {
+  await page.evaluate(() => {
+    const first = document.querySelector(".ov-table tbody tr").getBoundingClientRect().top + scrollY;
+    const bar = document.querySelector(".ov-inventory-selection-bar").getBoundingClientRect().height;
+    scrollTo({ top: first - bar - 8, behavior: "instant" });
+  });
+  await painted(page);
+}
+
 /** Windows: the widths the page is made for, a short one, and two at 200 %. */
 export const NARROW_AND_ZOOMED = [
   [1400, 900],

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { buildWindowTestPage, controlPlaces, movedControls, painted, serveFolder } from "./harness.mjs";
+import { buildWindowTestPage, controlPlaces, movedControls, painted, serveFolder, toTable } from "./harness.mjs";
 
 const COOLDOWN_OVER = "00:31";
 const row = (page, name) => page.locator("tbody tr", { hasText: name });
@@ -17,16 +17,6 @@ async function open(page, origin, query) {
   await page.goto(`${origin}/orvane.html?${query}`);
   await row(page, "Storm Loop").waitFor({ timeout: 15000 });
   assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).overflowAnchor), "none", "the browser's own anchoring is off");
-}
-
-/** The table's first row just below the selection bar, stuck to the window's top. */
-async function toTable(page) {
-  await page.evaluate(() => {
-    const first = document.querySelector(".ov-table tbody tr").getBoundingClientRect().top + scrollY;
-    const bar = document.querySelector(".ov-inventory-selection-bar").getBoundingClientRect().height;
-    scrollTo({ top: first - bar - 8, behavior: "instant" });
-  });
-  await painted(page);
 }
 
 export default async function holdsStillLive({ page }) {

@@ -7,7 +7,7 @@
 // stay where they are as the page gets shorter. Where the table scrolls sideways, its scroll bar is
 // in sight, and it scrolls no further than its cells' least widths took it.
 import assert from "node:assert/strict";
-import { controlPlaces, movedControls, painted } from "./harness.mjs";
+import { controlPlaces, movedControls, painted, toTable } from "./harness.mjs";
 
 /** Past the ten minutes in which a saved estimate is current. */
 const ESTIMATE_AGED = "10:01";
@@ -27,16 +27,6 @@ const wrap = (page) => page.locator(".ov-table-wrap");
 
 /** The page's top in the window. */
 const toTop = (page) => page.evaluate(() => scrollTo({ top: 0, behavior: "instant" }));
-
-/** The table's first row just below the selection bar, stuck to the window's top. */
-async function toTable(page) {
-  await page.evaluate(() => {
-    const first = document.querySelector(".ov-table tbody tr").getBoundingClientRect().top + scrollY;
-    const bar = document.querySelector(".ov-inventory-selection-bar").getBoundingClientRect().height;
-    scrollTo({ top: first - bar - 8, behavior: "instant" });
-  });
-  await painted(page);
-}
 
 async function applyThreshold(page, value) {
   await page.locator("#ov-threshold").fill(value);

@@ -20,7 +20,7 @@ const screenshots = resolve(web, "../build/screenshots");
 const RULES = 351;
 const WIDTH_RULES = 29;
 const WIDTHS = ["(max-width: 900px)", "(max-width: 560px)", "(max-width: 520px)"];
-const TABLE_WIDTHS = { "(width < 960px)": 5, "(width < 720px)": 1 };
+const TABLE_WIDTHS = { "(width < 960px)": 2, "(width < 720px)": 1 };
 
 function rgb(hex) {
   const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));

@@ -3,7 +3,7 @@
 // became of the removal in one text.
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { useState } from "react";
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { invoke } from "../../src/host/host";
 import { ListingsPanel } from "../../src/pages/orvane/components/listings/ListingsPanel";
 import { createManualCore } from "../../src/pages/orvane/lib/connection/manual-core";
@@ -15,23 +15,12 @@ import { createRepository, type OrvaneRepository } from "../../src/pages/orvane/
 import { realmKey, type LedgerDocument, type RealmKey } from "../../src/pages/orvane/lib/ledger/types";
 import { MARKET_LISTING_URL } from "../../src/pages/orvane/lib/listings/listing-lookup";
 import { attempt, fullDocument } from "../../src/pages/orvane/testing/ledger-fixtures";
-import type { Standin } from "./standin";
-import { startStandin } from "./standin";
+import { standinForFile } from "./standin";
 import { unavailable } from "../../src/pages/orvane/testing/unavailable";
 
-const live = vi.hoisted(() => ({ standin: undefined as Standin | undefined }));
+vi.mock("../../src/host/host", async () => (await import("./standin")).hostOverStandin);
 
-vi.mock("../../src/host/host", () => ({
-  invoke: (command: string, args: Record<string, unknown>) => live.standin!.invoke(command, args),
-  isInsideHost: () => true,
-}));
-
-let standin: Standin;
-beforeAll(async () => {
-  standin = await startStandin();
-  live.standin = standin;
-}, 20_000);
-afterAll(() => standin.stop());
+const standin = standinForFile();
 
 /** Past the market and listing lanes' cooldown, so that each operation is admitted. */
 const LANE_COOLDOWN_MS = 31_000;
