@@ -2,7 +2,7 @@ import type { OrvaneRepository } from "../ledger/repository";
 import { isFresh } from "../ledger/saved-estimates";
 import { estimateSchema, parseRecord } from "../ledger/schema";
 import { evaluateThreshold } from "./thresholds";
-import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, RealmKey, Settlement, Threshold, ValuationJob } from "../ledger/types";
+import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, PriceRequest, RealmKey, Settlement, Threshold, ValuationJob } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, PartialPriceError, PRICE_CHECK_FAILED, realmKey } from "../ledger/types";
 
 /** Queued jobs claimed per batch: one provider call prices a batch. @public */
@@ -13,11 +13,12 @@ export const CLAIM_SIZE = 100;
  */
 const CLAIMS_PER_TRANSACTION = 100;
 /**
- * About how many transactions settle one such claim, whatever its size: each saves the whole
- * ledger, which grows with every estimate, so a settlement per batch wrote a full stash's check
- * with the square of its items. The view is shown each group's results while the rest is priced.
+ * How long a claim's batches are priced before their results are settled in one transaction and
+ * shown, while the rest is priced: each settlement saves the whole ledger, which grows with every
+ * estimate, so a full stash's check is written a few times, not once per batch, and its results
+ * still appear every second or so.
  */
-const SETTLEMENTS_PER_CLAIM = 10;
+const SETTLE_INTERVAL_MS = 1000;
 
 const WRONG_WORKER_REALM = "Wrong realm; use a new worker";
 const BATCH_STOPPED = "batchStopped";
@@ -25,13 +26,19 @@ const NO_ESTIMATE_RETURNED = "No estimate returned";
 
 export interface ValuationWorker {
   wake(realm: RealmKey, jobIds?: readonly string[]): Promise<void>;
+  /**
+   * A check without a selection: its requests queued and a share of the queue claimed in one
+   * transaction, onQueued told, then priced as a wake without ids prices the queue. A stopped
+   * runner only queues them.
+   */
+  check(realm: RealmKey, requests: readonly PriceRequest[], onQueued?: () => Promise<void>): Promise<void>;
   cancel(jobIds: readonly string[]): Promise<void>;
   stop(): void;
   /** Whether the pass under way claimed the job: only such a pass settles a running job. */
   holds(jobId: string): boolean;
 }
 
-type Repository = Pick<OrvaneRepository, "claimBatch" | "claimBatches" | "readDocument" | "settle" | "settleMany" | "cancel">;
+type Repository = Pick<OrvaneRepository, "claimBatch" | "claimBatches" | "enqueue" | "enqueueAndClaim" | "readDocument" | "settle" | "settleMany" | "cancel">;
 
 /** How a batch ends: on to the next batch, out of the batch loop, or the end of the whole pass. */
 type BatchOutcome = "next" | "leave" | "end";
@@ -116,9 +123,11 @@ export interface ValuationWorkerParts {
   provider: PriceProvider;
   /** Told when a group of a long check's results is saved and more of the check is still to be priced, so a view can show them. */
   onSettled?: () => void;
+  /** Milliseconds on a steady clock, for the groups of a long check. */
+  clock?: () => number;
 }
 
-export function createValuationWorker({ repository, provider, onSettled }: ValuationWorkerParts): ValuationWorker {
+export function createValuationWorker({ repository, provider, onSettled, clock = () => performance.now() }: ValuationWorkerParts): ValuationWorker {
   let stopped = false;
   let owner: string | undefined;
   let flight: Promise<void> | undefined;
@@ -128,6 +137,9 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
   const cancelledJobs = new Set<string>();
   /** The jobs claimed by the pass under way. */
   const claimedJobs = new Set<string>();
+  /** Batches a check claimed with its enqueue, for the next share of a pass, and their jobs. */
+  const claimedAhead: ValuationJob[][] = [];
+  const aheadJobs = new Set<string>();
 
   /** The settling guard: whether a result for the job may still be saved. */
   const currentTest = (job: ValuationJob, signal: AbortSignal) => () =>
@@ -329,13 +341,17 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
    * jobs and the others go on, as in separate batches.
    */
   async function share(realm: RealmKey): Promise<BatchOutcome> {
-    const batches = await repository.claimBatches(realm, CLAIM_SIZE, CLAIMS_PER_TRANSACTION);
-    for (const jobs of batches) for (const job of jobs) claimedJobs.add(job.id);
+    const batches = claimedAhead.length > 0 ? claimedAhead.splice(0) : await repository.claimBatches(realm, CLAIM_SIZE, CLAIMS_PER_TRANSACTION);
+    for (const jobs of batches) {
+      for (const job of jobs) {
+        claimedJobs.add(job.id);
+        aheadJobs.delete(job.id);
+      }
+    }
     if (batches.length === 0 || stopped) return "leave";
     const abort = new AbortController();
     batchAbort = abort;
-    const claimed = batches.reduce((sum, jobs) => sum + jobs.length, 0);
-    const groupSize = Math.max(CLAIM_SIZE, Math.ceil(claimed / SETTLEMENTS_PER_CLAIM));
+    let groupStart = clock();
     let group: Gathered[] = [];
     for (const [index, jobs] of batches.entries()) {
       if (stopped) return "leave";
@@ -349,9 +365,10 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
         for (const job of jobs) group.push({ job, failure: settlement });
       }
       const last = index === batches.length - 1;
-      if (group.length >= groupSize || last) {
+      if (last || clock() - groupStart >= SETTLE_INTERVAL_MS) {
         if ((await settleGroup(group, abort.signal)) === "leave") return "leave";
         group = [];
+        groupStart = clock();
         // After the claim's last group the pass claims again or ends, and its caller reads the ledger then.
         if (!last) onSettled?.();
       }
@@ -363,30 +380,53 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
     do {
       rerun = false;
       while (!stopped) {
-        const outcome = selectedJobs === undefined ? await share(realm) : await batch(realm);
+        const outcome = selectedJobs === undefined || claimedAhead.length > 0 ? await share(realm) : await batch(realm);
         if (outcome === "end") return;
         if (outcome === "leave") break;
       }
     } while (rerun && !stopped);
   }
 
-  return {
-    wake(realm, jobIds) {
-      if (stopped) return Promise.resolve();
-      const key = realmKey(realm);
-      if (owner !== undefined && owner !== key) return Promise.reject(new Error(WRONG_WORKER_REALM));
-      owner = key;
-      if (flight === undefined) {
-        selectedJobs = jobIds === undefined ? undefined : new Set(jobIds);
-        flight = pass(realm).finally(() => {
-          flight = undefined;
-          claimedJobs.clear();
-        });
-        return flight;
-      }
-      if (selectedJobs !== undefined && jobIds !== undefined) for (const id of jobIds) selectedJobs.add(id);
-      rerun = true;
+  /** Binds the runner to its first realm; false for any other. */
+  function owns(realm: RealmKey): boolean {
+    const key = realmKey(realm);
+    if (owner !== undefined && owner !== key) return false;
+    owner = key;
+    return true;
+  }
+
+  function wake(realm: RealmKey, jobIds?: readonly string[]): Promise<void> {
+    if (stopped) return Promise.resolve();
+    if (!owns(realm)) return Promise.reject(new Error(WRONG_WORKER_REALM));
+    if (flight === undefined) {
+      selectedJobs = jobIds === undefined ? undefined : new Set(jobIds);
+      flight = pass(realm).finally(() => {
+        flight = undefined;
+        claimedJobs.clear();
+      });
       return flight;
+    }
+    if (selectedJobs !== undefined && jobIds !== undefined) for (const id of jobIds) selectedJobs.add(id);
+    rerun = true;
+    return flight;
+  }
+
+  return {
+    wake,
+    async check(realm, requests, onQueued) {
+      if (stopped) {
+        await repository.enqueue(requests);
+        return onQueued?.();
+      }
+      if (!owns(realm)) throw new Error(WRONG_WORKER_REALM);
+      const held = (jobId: string) => claimedJobs.has(jobId) || aheadJobs.has(jobId);
+      const { batches } = await repository.enqueueAndClaim(requests, CLAIM_SIZE, CLAIMS_PER_TRANSACTION, held);
+      claimedAhead.push(...batches);
+      for (const jobs of batches) for (const job of jobs) aheadJobs.add(job.id);
+      await onQueued?.();
+      // A pass that was ending as they were claimed leaves them to the next.
+      do await wake(realm);
+      while (claimedAhead.length > 0 && !stopped);
     },
     cancel(jobIds) {
       for (const id of jobIds) cancelledJobs.add(id);
@@ -396,6 +436,6 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
       stopped = true;
       batchAbort?.abort();
     },
-    holds: (jobId) => claimedJobs.has(jobId),
+    holds: (jobId) => claimedJobs.has(jobId) || aheadJobs.has(jobId),
   };
 }
