@@ -15,6 +15,20 @@ constexpr std::string_view kExpectedInt64 = "i64";
 
 }  // namespace
 
+CommandArgs::DocumentCheck::DocumentCheck(const framework::CommandCall& call, json::KeyMark mark) : mark_(mark) {
+  const auto* note = dynamic_cast<const CheckedTextNote*>(call.base_note.get());
+  if (note == nullptr) return;
+  base_ = &note->checked();
+  copied_.reserve(call.copied.size());
+  for (const auto& span : call.copied) copied_.push_back({.at = span.at, .from = span.from, .length = span.length});
+}
+
+std::optional<std::size_t> CommandArgs::DocumentCheck::check(std::string_view text, std::size_t at, int depth) {
+  start = at;
+  checked = json::check_compact_document(text, at, depth, mark_, copied_, base_);
+  return checked ? std::optional(checked->end) : std::nullopt;
+}
+
 CommandArgs::CommandArgs(framework::CommandCall& call, std::span<const std::string_view> keys,
                          std::optional<RewrittenArg> rewritten)
     : command_(call.name), bytes_payload_(call.bytes_payload) {
@@ -22,7 +36,14 @@ CommandArgs::CommandArgs(framework::CommandCall& call, std::span<const std::stri
   json::ParseResult parsed;
   if (rewritten) {
     rewriter_.emplace(rewritten->mark);
-    parsed = json::parse_rewriting_member(call.args_json, rewritten->key, *rewriter_);
+    DocumentCheck check(call, rewritten->mark);
+    parsed = json::parse_rewriting_member(call.args_json, rewritten->key, *rewriter_, &check);
+    if (parsed.ok() && parsed.member_checked) {
+      auto& document = *check.checked;
+      const std::string_view text = std::string_view(call.args_json).substr(check.start, document.end - check.start);
+      checked_text_.emplace(text, document.marked, std::move(document.members));
+      if (!document.marked) checked_note_ = std::make_shared<const CheckedTextNote>(std::move(document.checked));
+    }
   } else {
     parsed = json::parse(call.args_json);
   }
@@ -55,7 +76,8 @@ const json::Value* CommandArgs::value(std::string_view key) {
 }
 
 const json::CompactText* CommandArgs::compact_text(std::string_view key) {
-  return value(key) ? &rewriter_->result() : nullptr;
+  if (!value(key)) return nullptr;
+  return checked_text_ ? &*checked_text_ : &rewriter_->result();
 }
 
 std::optional<std::string> CommandArgs::string(std::string_view key) {

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base_texts.hpp"
 #include "command_args.hpp"
 #include "framework/app/app.hpp"
 #include "framework/bridge/command.hpp"
@@ -176,6 +177,33 @@ inline void answer(const framework::Responder& responder, Result<std::string> re
   }
 }
 
+// Answers with the JSON text, which the bridge keeps with its note as the base of the page's next
+// large call, or with the failure's text.
+inline void answer(const framework::Responder& responder, Result<KeptAnswer> reply) {
+  if (!reply) return responder.reject(std::move(reply).failure().text);
+  KeptAnswer kept = std::move(reply).value();
+  responder.send({.ok = true,
+                  .text = std::move(kept.json),
+                  .packed = false,
+                  .kept = kept.note ? framework::KeptBase::kAnswer : framework::KeptBase::kNone,
+                  .kept_text = {},
+                  .note = std::move(kept.note)});
+}
+
+// Answers as answer does, handing the call's arguments text back with its note for the bridge to
+// keep as the base of the page's next large call.
+inline void answer_keeping_call(framework::CommandCall& call, Result<std::string> reply,
+                                std::shared_ptr<const CheckedTextNote> note) {
+  const bool ok = reply.ok();
+  std::string text = ok ? std::move(reply).value() : std::move(reply).failure().text;
+  call.responder.send({.ok = ok,
+                       .text = std::move(text),
+                       .packed = false,
+                       .kept = framework::KeptBase::kCall,
+                       .kept_text = std::move(call.args_json),
+                       .note = std::move(note)});
+}
+
 // Answers null when the step is done, else the failure's text.
 inline void answer(const framework::Responder& responder, Result<> reply) {
   if (reply) {
@@ -212,6 +240,12 @@ HostCommand host_command(std::string_view name, FromWindow window, std::tuple<St
               constexpr auto kArgs = std::index_sequence_for<Args...>{};
               if constexpr (std::is_void_v<decltype(run_body(kStates, kArgs))>) {
                 run_body(kStates, kArgs);
+              } else if constexpr (std::is_same_v<decltype(run_body(kStates, kArgs)), Result<std::string>>) {
+                // A text checked as it came is kept as the next call's base, whatever the body answered.
+                auto reply = run_body(kStates, kArgs);
+                if (auto note = reader.checked_note())
+                  return answer_keeping_call(call, std::move(reply), std::move(note));
+                answer(call.responder, std::move(reply));
               } else {
                 answer(call.responder, run_body(kStates, kArgs));
               }
