@@ -194,7 +194,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     if (known !== undefined && known.revision === stored.revision) return { ...known, trusted: true };
     const document = { ledger: trustDocument(checkDocument(stored.document)), revision: stored.revision };
     keep(document);
-    store.loaded?.(document.ledger);
+    store.loaded?.(document.ledger, document.revision);
     return { ...document, trusted: true };
   }
 
