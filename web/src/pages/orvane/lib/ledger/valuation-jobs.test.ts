@@ -2,7 +2,9 @@ import { describe, expect, it, vi } from "vitest";
 import { TURN_MS } from "@/lib/page-turns";
 import { alert, demoEstimate, job, liveRealm, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
+import { parseRecord, valuationEntrySchema } from "./schema";
 import type { PriceConfig, PriceRequest, Settlement } from "./types";
+import { checkedEstimate } from "./valuation-jobs";
 
 const realm = sampleRealm();
 const demo: PriceConfig = { source: "sample", window: "current-season" };
@@ -200,6 +202,16 @@ describe("settle and cancel", () => {
     await expect(repository.settle("j1", { state: "succeeded", estimate: demoEstimate(), alert: raised })).rejects.toThrow("Alert identity mismatch");
     const ledger = await repository.readDocument();
     expect([ledger.jobs[0]?.state, ledger.valuations, ledger.alerts]).toEqual(["running", [], []]);
+  });
+
+  it("takes an estimate checked on its way as it is, in the entry that the entry's check gives", async () => {
+    const { repository } = await running();
+    const estimate = checkedEstimate(demoEstimate());
+    expect(checkedEstimate(estimate)).toBe(estimate);
+    await repository.settle("j1", { state: "succeeded", estimate });
+    const [entry] = (await repository.readDocument()).valuations;
+    expect(entry?.estimate).toBe(estimate);
+    expect(parseRecord(valuationEntrySchema, entry)).toEqual(entry);
   });
 
   it("refuses an invalid estimate and leaves the job running", async () => {

@@ -1,6 +1,6 @@
 import type { OrvaneRepository } from "../ledger/repository";
 import { isFresh } from "../ledger/saved-estimates";
-import { estimateSchema, parseRecord } from "../ledger/schema";
+import { checkedEstimate } from "../ledger/valuation-jobs";
 import { evaluateThreshold } from "./thresholds";
 import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, PriceRequest, RealmKey, Settlement, Threshold, ValuationJob } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, PartialPriceError, PRICE_CHECK_FAILED, realmKey } from "../ledger/types";
@@ -207,7 +207,7 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
       outcome.skipped = new Set(failure.skippedJobIds);
       outcome.jobFailures = failure.jobFailures;
     }
-    for (const [jobId, estimate] of priced) outcome.results.set(jobId, parseRecord(estimateSchema, estimate));
+    for (const [jobId, estimate] of priced) outcome.results.set(jobId, checkedEstimate(estimate));
     return outcome;
   }
 
