@@ -13,12 +13,18 @@ export const CLAIM_SIZE = 100;
  */
 const CLAIMS_PER_TRANSACTION = 100;
 /**
- * How long a claim's batches are priced before their results are settled in one transaction and
- * shown, while the rest is priced: each settlement saves the whole ledger, which grows with every
- * estimate, so a full stash's check is written a few times, not once per batch, and its results
- * still appear every second or so.
+ * The longest a claim's batches are priced before their results are settled in one transaction and
+ * shown, while the rest is priced. Each settlement saves the whole ledger, which grows with every
+ * estimate, so a full stash's check is written a few times, not once per batch.
  */
 const SETTLE_INTERVAL_MS = 1000;
+/** About how long a group's settlement is to take: its results are shown after it, every second or two. */
+const SETTLE_TARGET_MS = 1500;
+/**
+ * The jobs of a claim's first group, whose results show soon. A demonstration prices a full stash
+ * within the interval; each later group is as large as the last settlement says would take the target.
+ */
+const FIRST_GROUP_JOBS = 1000;
 
 const WRONG_WORKER_REALM = "Wrong realm; use a new worker";
 const BATCH_STOPPED = "batchStopped";
@@ -353,6 +359,7 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
     batchAbort = abort;
     let groupStart = clock();
     let group: Gathered[] = [];
+    let groupLimit = FIRST_GROUP_JOBS;
     for (const [index, jobs] of batches.entries()) {
       if (stopped) return "leave";
       try {
@@ -365,8 +372,11 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
         for (const job of jobs) group.push({ job, failure: settlement });
       }
       const last = index === batches.length - 1;
-      if (last || clock() - groupStart >= SETTLE_INTERVAL_MS) {
+      if (last || group.length >= groupLimit || clock() - groupStart >= SETTLE_INTERVAL_MS) {
+        const settleStart = clock();
         if ((await settleGroup(group, abort.signal)) === "leave") return "leave";
+        // A settlement's cost grows with its jobs: the next group is as many as would take the target.
+        groupLimit = Math.max(CLAIM_SIZE, Math.round((group.length * SETTLE_TARGET_MS) / Math.max(1, clock() - settleStart)));
         group = [];
         groupStart = clock();
         // After the claim's last group the pass claims again or ends, and its caller reads the ledger then.
