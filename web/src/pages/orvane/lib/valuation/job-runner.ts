@@ -63,6 +63,17 @@ interface Gathered {
   failure?: Settlement;
 }
 
+/** Whether work ends within ms; it goes on either way. */
+async function settlesWithin(work: Promise<unknown>, ms: number): Promise<boolean> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<boolean>((resolve) => (timer = setTimeout(() => resolve(false), Math.max(0, ms))));
+  try {
+    return await Promise.race([work.then(() => true), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 const affixText = (job: ValuationJob) => {
   const search = job.request.config.affixSearch;
   return search === undefined ? undefined : JSON.stringify(search);
@@ -340,6 +351,17 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
     return "next";
   }
 
+  /** A batch priced for its group: each job with the batch's outcome, or with the batch's failure. */
+  async function gatherBatch(jobs: readonly ValuationJob[], signal: AbortSignal): Promise<Gathered[]> {
+    try {
+      const outcome = await priceBatch(jobs, await repository.readDocument(), signal);
+      return jobs.map((job) => ({ job, outcome }));
+    } catch (failure) {
+      const settlement: Settlement = { state: "failed", error: failureMessage(failure) };
+      return jobs.map((job) => ({ job, failure: settlement }));
+    }
+  }
+
   /**
    * A pass without a selection: a share of the queue claimed in one transaction and priced a batch
    * per provider call, as batches are; the results are gathered and settled in a few groups of
@@ -360,27 +382,31 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
     let groupStart = clock();
     let group: Gathered[] = [];
     let groupLimit = FIRST_GROUP_JOBS;
+    /** Settles the group gathered so far and starts the next; false when the pass is to leave. */
+    const settleGathered = async (last: boolean) => {
+      const settleStart = clock();
+      if ((await settleGroup(group, abort.signal)) === "leave") return false;
+      // A settlement's cost grows with its jobs: the next group is as many as would take the target.
+      groupLimit = Math.max(CLAIM_SIZE, Math.round((group.length * SETTLE_TARGET_MS) / Math.max(1, clock() - settleStart)));
+      group = [];
+      groupStart = clock();
+      // After the claim's last group the pass claims again or ends, and its caller reads the ledger then.
+      if (!last) onSettled?.();
+      return true;
+    };
     for (const [index, jobs] of batches.entries()) {
       if (stopped) return "leave";
-      try {
-        const outcome = await priceBatch(jobs, await repository.readDocument(), abort.signal);
-        if (stopped) return "leave";
-        for (const job of jobs) group.push({ job, outcome });
-      } catch (failure) {
-        if (stopped) return "leave";
-        const settlement: Settlement = { state: "failed", error: failureMessage(failure) };
-        for (const job of jobs) group.push({ job, failure: settlement });
+      const pricing = gatherBatch(jobs, abort.signal);
+      // A batch still priced when the group is due does not hold back the results gathered before it.
+      if (group.length > 0 && !(await settlesWithin(pricing, groupStart + SETTLE_INTERVAL_MS - clock()))) {
+        if (stopped || !(await settleGathered(false))) return "leave";
       }
+      const gathered = await pricing;
+      if (stopped) return "leave";
+      group.push(...gathered);
       const last = index === batches.length - 1;
       if (last || group.length >= groupLimit || clock() - groupStart >= SETTLE_INTERVAL_MS) {
-        const settleStart = clock();
-        if ((await settleGroup(group, abort.signal)) === "leave") return "leave";
-        // A settlement's cost grows with its jobs: the next group is as many as would take the target.
-        groupLimit = Math.max(CLAIM_SIZE, Math.round((group.length * SETTLE_TARGET_MS) / Math.max(1, clock() - settleStart)));
-        group = [];
-        groupStart = clock();
-        // After the claim's last group the pass claims again or ends, and its caller reads the ledger then.
-        if (!last) onSettled?.();
+        if (!(await settleGathered(last))) return "leave";
       }
     }
     return "next";
