@@ -167,8 +167,8 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}, writte
     const whole = () => [header(), ...payload].join("");
     let length = 0;
     for (const part of payload) length += part.length;
-    // A call's arguments of at least this many UTF-16 units are the base of the next such call; the
-    // host keeps those of at least as many bytes, which they always are.
+    // Only a call's arguments of at least this many UTF-16 units go as changes or become a base; the
+    // host keeps texts of at least as many bytes, which they always are.
     if (length < constants.baseMinLength) return send(whole());
     const base = lastSent;
     const { changes, sent } = base ? changesAgainst(base, id, payload) : { sent: wholeText(id, payload) };
