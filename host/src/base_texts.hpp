@@ -21,6 +21,13 @@ class CheckedTextNote final : public framework::BaseNote {
   json::CheckedParts checked_;
 };
 
+// A call's arguments text that the bridge keeps as the base of the next large call, with its note
+// (null: none).
+struct KeptText {
+  std::string text;
+  std::shared_ptr<const CheckedTextNote> note;
+};
+
 // An answer's JSON text that the bridge keeps as the base of the next large call, with its note
 // (null: none).
 struct KeptAnswer {

@@ -1,6 +1,7 @@
 #include "command_args.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/errors/errors.hpp"
 #include "json/describe.hpp"
@@ -26,7 +27,11 @@ CommandArgs::DocumentCheck::DocumentCheck(const framework::CommandCall& call, js
 std::optional<std::size_t> CommandArgs::DocumentCheck::check(std::string_view text, std::size_t at, int depth) {
   start = at;
   checked = json::check_compact_document(text, at, depth, mark_, copied_, base_);
-  return checked ? std::optional(checked->end) : std::nullopt;
+  if (!checked) {
+    sent.emplace(text);
+    return std::nullopt;
+  }
+  return checked->end;
 }
 
 CommandArgs::CommandArgs(framework::CommandCall& call, std::span<const std::string_view> keys,
@@ -43,6 +48,9 @@ CommandArgs::CommandArgs(framework::CommandCall& call, std::span<const std::stri
       const std::string_view text = std::string_view(call.args_json).substr(check.start, document.end - check.start);
       checked_text_.emplace(text, document.marked, std::move(document.members));
       if (!document.marked) checked_note_ = std::make_shared<const CheckedTextNote>(std::move(document.checked));
+      text_as_sent_ = true;
+    } else if (parsed.ok()) {
+      sent_ = std::move(check.sent);
     }
   } else {
     parsed = json::parse(call.args_json);
@@ -54,6 +62,12 @@ CommandArgs::CommandArgs(framework::CommandCall& call, std::span<const std::stri
   }
   // The page always sends one object; anything else carries no keys.
   if (parsed.value.is_object()) object_ = std::move(parsed.value);
+}
+
+std::optional<KeptText> CommandArgs::take_sent_text(framework::CommandCall& call) {
+  if (text_as_sent_) return KeptText{.text = std::move(call.args_json), .note = std::move(checked_note_)};
+  if (sent_) return KeptText{.text = std::move(*std::exchange(sent_, std::nullopt)), .note = nullptr};
+  return std::nullopt;
 }
 
 void CommandArgs::fail(std::string_view key, std::string_view reason) {

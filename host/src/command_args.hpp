@@ -43,9 +43,11 @@ class CommandArgs {
 
   // The text of the first failure; empty while every argument could be taken.
   const std::string& error() const { return error_; }
-  // When the rewritten argument was found in compact form and the arguments' text is as it came:
-  // what was found of it, for the bridge to keep the text with as the next call's base.
-  std::shared_ptr<const CheckedTextNote> checked_note() const { return checked_note_; }
+  // The arguments' text as the page sent them, with what was found of the rewritten argument in
+  // compact form (null when it was not so found or holds a marked key), for the bridge to keep as
+  // the base of the page's next large call; moved out of call. Nothing when the call had no
+  // rewritten argument or the text sent is no longer held.
+  std::optional<KeptText> take_sent_text(framework::CommandCall& call);
   // Records a failure of key with reason, in the framework's wording.
   void fail(std::string_view key, std::string_view reason);
 
@@ -57,6 +59,8 @@ class CommandArgs {
     std::optional<std::size_t> check(std::string_view text, std::size_t at, int depth) override;
     std::size_t start = 0;
     std::optional<json::CheckedDocument> checked;
+    // The whole text as it came, copied before a value that is not in compact form is rewritten over it.
+    std::optional<std::string> sent;
 
    private:
     json::KeyMark mark_;
@@ -70,8 +74,10 @@ class CommandArgs {
   std::optional<json::CompactRewriter> rewriter_;
   std::optional<json::CompactText> checked_text_;
   std::shared_ptr<const CheckedTextNote> checked_note_;
-  std::string unreadable_;      // the reader's message when the argument text could not be read
-  std::string unreadable_key_;  // the argument whose value held that fault; empty when none did
+  bool text_as_sent_ = false;        // the arguments' text was read without a rewrite
+  std::optional<std::string> sent_;  // else its copy from before the rewrite, when one was made
+  std::string unreadable_;           // the reader's message when the argument text could not be read
+  std::string unreadable_key_;       // the argument whose value held that fault; empty when none did
   std::string error_;
 };
 

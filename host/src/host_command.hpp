@@ -192,16 +192,15 @@ inline void answer(const framework::Responder& responder, Result<KeptAnswer> rep
 
 // Answers as answer does, handing the call's arguments text back with its note for the bridge to
 // keep as the base of the page's next large call.
-inline void answer_keeping_call(framework::CommandCall& call, Result<std::string> reply,
-                                std::shared_ptr<const CheckedTextNote> note) {
+inline void answer_keeping_call(framework::CommandCall& call, Result<std::string> reply, KeptText sent) {
   const bool ok = reply.ok();
   std::string text = ok ? std::move(reply).value() : std::move(reply).failure().text;
   call.responder.send({.ok = ok,
                        .text = std::move(text),
                        .packed = false,
                        .kept = framework::KeptBase::kCall,
-                       .kept_text = std::move(call.args_json),
-                       .note = std::move(note)});
+                       .kept_text = std::move(sent.text),
+                       .note = std::move(sent.note)});
 }
 
 // Answers null when the step is done, else the failure's text.
@@ -241,10 +240,12 @@ HostCommand host_command(std::string_view name, FromWindow window, std::tuple<St
               if constexpr (std::is_void_v<decltype(run_body(kStates, kArgs))>) {
                 run_body(kStates, kArgs);
               } else if constexpr (std::is_same_v<decltype(run_body(kStates, kArgs)), Result<std::string>>) {
-                // A text checked as it came is kept as the next call's base, whatever the body answered.
+                // The text of a call with a rewritten argument is kept as the next call's base, whatever
+                // the body answered.
                 auto reply = run_body(kStates, kArgs);
-                if (auto note = reader.checked_note())
-                  return answer_keeping_call(call, std::move(reply), std::move(note));
+                if (auto sent = reader.take_sent_text(call)) {
+                  return answer_keeping_call(call, std::move(reply), std::move(*sent));
+                }
                 answer(call.responder, std::move(reply));
               } else {
                 answer(call.responder, run_body(kStates, kArgs));

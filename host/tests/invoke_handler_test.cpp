@@ -355,4 +355,17 @@ TEST_F(Dispatch, SaveSentAsChangesAgainstAKeptTextRefusesACredentialKeyInWhatCha
   EXPECT_EQ(save_changing("load", loaded.text, document_at, save_head, R"({"note":"z"})").text, "2");
   EXPECT_EQ(call("orvane_load", R"({"key":"c"})").text,
             R"({"revision":2,"document":)" + ledger(R"({"note":"z"})") + "}");
+
+  // A document out of compact form is kept as the page sent it, with no note: a call that copies it
+  // has it read again.
+  fw::CommandCall loose;
+  loose.name = "orvane_save";
+  loose.args_json = save_args("c", "2", page_ledger("c", R"(,"note":")" + filler + R"(")"));
+  loose.window_label = loose.webview_label = "Orvane";
+  const std::string sent = loose.args_json;
+  const auto kept_loose = answer_to(std::move(loose));
+  EXPECT_EQ(kept_loose.text, "3");
+  EXPECT_EQ(kept_loose.kept, fw::KeptBase::kCall);
+  EXPECT_EQ(kept_loose.kept_text, sent);
+  EXPECT_EQ(kept_loose.note, nullptr);
 }
