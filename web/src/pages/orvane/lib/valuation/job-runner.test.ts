@@ -476,13 +476,13 @@ describe("a long check without a selection", () => {
     expect(shown).toEqual(range(JOBS / GROUP - 1).map((g) => ids.slice(0, (g + 1) * GROUP)));
   }, 120_000);
 
-  it("settles a first group of 1,000 when the pricing takes no time, and each later one as large as the last settlement says takes 1.5 s", async () => {
+  it("settles a first group of 1,000 when the pricing takes no time, and each later one as large as the last settlement says takes 2 s", async () => {
     const { repository, ids, requests } = await longCheck();
     let now = 0;
-    // Each settlement takes 3 ms a job by the runner's clock: the second group is 500 jobs.
+    // Each settlement takes 4 ms a job by the runner's clock: the second group is 500 jobs.
     const timed = {
       ...repository,
-      settleMany: (entries: Parameters<typeof repository.settleMany>[0]) => ((now += 3 * entries.length), repository.settleMany(entries)),
+      settleMany: (entries: Parameters<typeof repository.settleMany>[0]) => ((now += 4 * entries.length), repository.settleMany(entries)),
     };
     const settleMany = vi.spyOn(timed, "settleMany");
     const run = scripted();

@@ -19,7 +19,7 @@ const CLAIMS_PER_TRANSACTION = 100;
  */
 const SETTLE_INTERVAL_MS = 1000;
 /** About how long a group's settlement is to take: its results are shown after it, every second or two. */
-const SETTLE_TARGET_MS = 1500;
+const SETTLE_TARGET_MS = 2000;
 /**
  * The jobs of a claim's first group, whose results show soon. A demonstration prices a full stash
  * within the interval; each later group is as large as the last settlement says would take the target.
