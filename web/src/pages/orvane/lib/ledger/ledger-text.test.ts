@@ -42,6 +42,15 @@ describe("the text of a ledger", () => {
   it("orders keys as the host's texts do, those that read as numbers too", () => {
     expect(canonicalText({ 9: 1, 10: 2, b: 3, B: 4, é: 5, "": 6 })).toBe('{"":6,"10":2,"9":1,"B":4,"b":3,"é":5}');
     expect(canonicalText([{ b: 1, a: "x\n\u0001" }, 1.5, true])).toBe('[{"a":"x\\n\\u0001","b":1},1.5,true]');
+    // Objects that start with the same key are sorted by their own keys, whichever came first.
+    expect(
+      canonicalText([
+        { z: 1, y: 2 },
+        { z: 1, x: 2 },
+        { z: 1, y: 2, x: 3 },
+        { z: 1, x: 2 },
+      ]),
+    ).toBe('[{"y":2,"z":1},{"x":2,"z":1},{"x":3,"y":2,"z":1},{"x":2,"z":1}]');
   });
 
   it("is the same text when the page takes a turn after every record it writes", async () => {

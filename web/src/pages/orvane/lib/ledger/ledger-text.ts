@@ -10,29 +10,47 @@ function quotedKey(key: string): string {
   return text;
 }
 
-function ascending(keys: readonly string[]): boolean {
-  for (let at = 1; at < keys.length; at += 1) if (keys[at - 1]! >= keys[at]!) return false;
-  return true;
-}
+/** How an object's keys stand: in ascending order, out of it, or with one that starts with a digit. */
+const IN_ORDER = 0;
+const OUT_OF_ORDER = 1;
+const DIGIT_KEY = 2;
 
-/** Objects list keys that read as array indexes first, whatever their order; such a key starts with a digit. */
-function startsWithDigit(key: string): boolean {
-  const code = key.charCodeAt(0);
-  return code >= 0x30 && code <= 0x39;
+// Objects list keys that read as array indexes first, whatever their order; such a key starts with a digit.
+function keyOrder(keys: readonly string[]): number {
+  let order = IN_ORDER;
+  for (let at = 0; at < keys.length; at += 1) {
+    const code = keys[at]!.charCodeAt(0);
+    if (code >= 0x30 && code <= 0x39) return DIGIT_KEY;
+    if (at > 0 && keys[at - 1]! >= keys[at]!) order = OUT_OF_ORDER;
+  }
+  return order;
 }
 
 /** Beyond this many key lists kept, objects of new shapes are sorted each time. */
 const MAX_SORTED_ORDERS = 1024;
 
-/** Sorted key lists by an object's key count and first key: the records of one list share their keys. */
-const sortedOrders = new Map<string, string[]>();
+/** Sorted key lists by an object's first key: the records of one list share their keys. */
+const sortedOrders = new Map<string, string[][]>();
+let sortedOrderCount = 0;
 
+function holdsAll(value: object, keys: readonly string[]): boolean {
+  for (let at = 0; at < keys.length; at += 1) if (!Object.hasOwn(value, keys[at]!)) return false;
+  return true;
+}
+
+/** keys in ascending order; a list of as many keys, all of them value's, is that order. */
 function sortedKeys(value: object, keys: string[]): string[] {
-  const shape = `${keys.length}\u0000${keys[0]}`;
-  const known = sortedOrders.get(shape);
-  if (known !== undefined && known.every((key) => Object.hasOwn(value, key))) return known;
+  const first = keys[0]!;
+  const known = sortedOrders.get(first);
+  if (known !== undefined) {
+    for (const order of known) if (order.length === keys.length && holdsAll(value, order)) return order;
+  }
   keys.sort();
-  if (sortedOrders.size < MAX_SORTED_ORDERS) sortedOrders.set(shape, keys);
+  if (sortedOrderCount < MAX_SORTED_ORDERS) {
+    sortedOrderCount += 1;
+    if (known === undefined) sortedOrders.set(first, [keys]);
+    else known.push(keys);
+  }
   return keys;
 }
 
@@ -57,9 +75,10 @@ function sortedCopy(value: unknown): unknown {
     return copy ?? value;
   }
   const keys = Object.keys(value);
-  if (keys.some(startsWithDigit)) return UNSORTABLE;
+  const order = keyOrder(keys);
+  if (order === DIGIT_KEY) return UNSORTABLE;
   const members = value as Record<string, unknown>;
-  const inOrder = ascending(keys);
+  const inOrder = order === IN_ORDER;
   let copy: Record<string, unknown> | undefined = inOrder ? undefined : {};
   for (const key of inOrder ? keys : sortedKeys(value, keys)) {
     const member = members[key];
@@ -107,7 +126,7 @@ function writePieces(pieces: string[], value: unknown): boolean {
     return true;
   }
   const keys = Object.keys(value);
-  if (!ascending(keys)) keys.sort();
+  if (keyOrder(keys) !== IN_ORDER) keys.sort();
   pieces.push("{");
   let first = true;
   for (const key of keys) {
