@@ -434,10 +434,10 @@ describe("a long check without a selection", () => {
   const GROUP = 400;
   const CALL_MS = 250;
 
-  async function longCheck() {
-    const checked = await setup(JOBS);
-    const ids = range(JOBS).map((i) => `j${i}`);
-    const requests = range(JOBS).map((i) => ({ ...job().request, jobId: `j${i}`, itemId: checked.items[i]!.id, revision: 1, config: demo }));
+  async function longCheck(jobs = JOBS) {
+    const checked = await setup(jobs);
+    const ids = range(jobs).map((i) => `j${i}`);
+    const requests = range(jobs).map((i) => ({ ...job().request, jobId: `j${i}`, itemId: checked.items[i]!.id, revision: 1, config: demo }));
     const succeeded = async () => (await checked.repository.readJobs(realm)).filter((j) => j.state === "succeeded").map((j) => j.id);
     let now = 0;
     /** A runner whose clock moves on by a call's time with each call of its provider. */
@@ -476,19 +476,27 @@ describe("a long check without a selection", () => {
     expect(shown).toEqual(range(JOBS / GROUP - 1).map((g) => ids.slice(0, (g + 1) * GROUP)));
   }, 120_000);
 
-  it("settles a first group of 1,000 when the pricing takes no time, and each later one as large as the last settlement says takes 2 s", async () => {
-    const { repository, ids, requests } = await longCheck();
-    let now = 0;
-    // Each settlement takes 4 ms a job by the runner's clock: the second group is 500 jobs.
-    const timed = {
-      ...repository,
-      settleMany: (entries: Parameters<typeof repository.settleMany>[0]) => ((now += 4 * entries.length), repository.settleMany(entries)),
-    };
-    const settleMany = vi.spyOn(timed, "settleMany");
-    const run = scripted();
-    await createValuationWorker({ repository: timed, provider: run.provider, clock: () => now }).check(realm, requests);
-    expect(settleMany.mock.calls.map(([entries]) => entries.map((e) => e.jobId))).toEqual([ids.slice(0, 1000), ids.slice(1000, 1500), ids.slice(1500)]);
-  }, 120_000);
+  it.each([
+    // 500 ms for the first 2,000: the next group is the 8,000 that would take 2 s, here the rest.
+    [0.25, [2000, 7000]],
+    // 16 s for the first 2,000: the next groups are twice as large, not the 250 that would take 2 s.
+    [8, [2000, 4000, 3000]],
+  ])(
+    "settles a first group of 2,000 when the pricing takes no time, then groups as large as the last settlement says take 2 s, at least twice the one before (%s ms a job)",
+    async (msPerJob, groups) => {
+      const { repository, requests } = await longCheck(9000);
+      let now = 0;
+      const timed = {
+        ...repository,
+        settleMany: (entries: Parameters<typeof repository.settleMany>[0]) => ((now += msPerJob * entries.length), repository.settleMany(entries)),
+      };
+      const settleMany = vi.spyOn(timed, "settleMany");
+      const run = scripted();
+      await createValuationWorker({ repository: timed, provider: run.provider, clock: () => now }).check(realm, requests);
+      expect(settleMany.mock.calls.map(([entries]) => entries.length)).toEqual(groups);
+    },
+    120_000,
+  );
 
   it("settles a group whose transaction fails one by one, through each job's guard, and the other groups whole", async () => {
     const { repository, ids, requests, states, worker } = await longCheck();

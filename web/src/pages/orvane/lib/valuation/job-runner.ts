@@ -22,9 +22,11 @@ const SETTLE_INTERVAL_MS = 1000;
 const SETTLE_TARGET_MS = 2000;
 /**
  * The jobs of a claim's first group, whose results show soon. A demonstration prices a full stash
- * within the interval; each later group is as large as the last settlement says would take the target.
+ * within the interval; each later group is as large as the last settlement says would take the
+ * target, and at least this many times the last group.
  */
-const FIRST_GROUP_JOBS = 1000;
+const FIRST_GROUP_JOBS = 2000;
+const GROUP_GROWTH = 2;
 
 const WRONG_WORKER_REALM = "Wrong realm; use a new worker";
 const BATCH_STOPPED = "batchStopped";
@@ -386,8 +388,10 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
     const settleGathered = async (last: boolean) => {
       const settleStart = clock();
       if ((await settleGroup(group, abort.signal)) === "leave") return false;
-      // A settlement's cost grows with its jobs: the next group is as many as would take the target.
-      groupLimit = Math.max(CLAIM_SIZE, Math.round((group.length * SETTLE_TARGET_MS) / Math.max(1, clock() - settleStart)));
+      // A settlement's cost grows with its jobs: the next group is as many as would take the target,
+      // and at least twice this one, so that a full stash is written a few times on a slow machine too.
+      const paced = Math.round((group.length * SETTLE_TARGET_MS) / Math.max(1, clock() - settleStart));
+      groupLimit = Math.max(CLAIM_SIZE, GROUP_GROWTH * group.length, paced);
       group = [];
       groupStart = clock();
       // After the claim's last group the pass claims again or ends, and its caller reads the ledger then.
