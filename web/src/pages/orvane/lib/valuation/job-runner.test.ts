@@ -477,12 +477,12 @@ describe("a long check without a selection", () => {
   }, 120_000);
 
   it.each([
-    // 500 ms for the first 2,000: the next group is the 8,000 that would take 2 s, here the rest.
-    [0.25, [2000, 7000]],
-    // 16 s for the first 2,000: the next groups are twice as large, not the 250 that would take 2 s.
-    [8, [2000, 4000, 3000]],
+    // 250 ms for the first 1,000: the next group is the 8,000 that would take 2 s.
+    [0.25, [1000, 8000]],
+    // 8 s for the first 1,000: the next groups are twice as large, not the 250 that would take 2 s.
+    [8, [1000, 2000, 4000, 2000]],
   ])(
-    "settles a first group of 2,000 when the pricing takes no time, then groups as large as the last settlement says take 2 s, at least twice the one before (%s ms a job)",
+    "settles a first group of 1,000 when the pricing takes no time, then groups as large as the last settlement says take 2 s, at least twice the one before (%s ms a job)",
     async (msPerJob, groups) => {
       const { repository, requests } = await longCheck(9000);
       let now = 0;

@@ -25,7 +25,7 @@ const SETTLE_TARGET_MS = 2000;
  * within the interval; each later group is as large as the last settlement says would take the
  * target, and at least this many times the last group.
  */
-const FIRST_GROUP_JOBS = 2000;
+const FIRST_GROUP_JOBS = 1000;
 const GROUP_GROWTH = 2;
 
 const WRONG_WORKER_REALM = "Wrong realm; use a new worker";
