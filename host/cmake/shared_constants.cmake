@@ -5,7 +5,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ORVANE_SHARED_
 file(READ "${ORVANE_SHARED_CONSTANTS_FILE}" ORVANE_SHARED_CONSTANTS_JSON)
 
 # Texts as C++ string literals, numbers as they stand, the one list as a list of literals.
-foreach(key invokeEvent answerEvent hostFlag baseMinLength callPieceLength)
+foreach(key invokeEvent answerEvent hostFlag baseMinLength callPieceLength keptCallBase keptAnswerBase)
   string(JSON value GET "${ORVANE_SHARED_CONSTANTS_JSON}" ${key})
   string(REPLACE "\\" "\\\\" value "${value}")
   string(REPLACE "\"" "\\\"" value "${value}")

@@ -19,6 +19,12 @@ namespace orvane::json {
 // A value's text exactly as to_compact writes the value the reader makes of the text.
 class CompactText {
  public:
+  CompactText() = default;
+  // A text found in compact form as it stands, its outermost object's members in ascending order of
+  // their keys.
+  CompactText(std::string_view text, bool marked, std::vector<std::pair<std::string, std::string_view>> members)
+      : text_(text), marked_(marked), members_(std::move(members)) {}
+
   std::string_view text() const { return text_; }
   // Whether a key that stays in the value was marked; the members that a repeated key's last member
   // replaces do not count, as the reader drops them.

@@ -138,7 +138,7 @@ class PageDriverCommands {
       last_answer_at_ =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
               .count();
-      answer.ok ? responder.resolve_json(std::move(answer.text)) : responder.reject(std::move(answer.text));
+      responder.send(std::move(answer));
     });
   }
 

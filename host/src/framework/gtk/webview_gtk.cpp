@@ -21,6 +21,7 @@
 #include "framework/paths/paths.hpp"
 #include "framework/platform/navigation_policy.hpp"
 #include "framework/platform/webview.hpp"
+#include "shared_constants.hpp"
 #include "unique_handle.hpp"
 
 namespace orvane::framework {
@@ -81,8 +82,8 @@ void set_property(JSCValue* object, const char* name, GObjectPtr<JSCValue> value
   jsc_value_object_set_property(object, name, value.get());
 }
 
-// The reply as an object of the message's context: ok and text, and packed, resend and acknowledged
-// when they hold.
+// The reply as an object of the message's context: ok and text, packed, resend and acknowledged
+// when they hold, and base ("call" or "answer") when the bridge kept a text of the call.
 void return_reply(JSCContext* context, WebKitScriptMessageReply* script_reply, const BridgeReply& reply) {
   GObjectPtr<JSCValue> object(jsc_value_new_object(context, nullptr, nullptr));
   set_property(object.get(), "ok",
@@ -91,6 +92,11 @@ void return_reply(JSCContext* context, WebKitScriptMessageReply* script_reply, c
   for (const auto& [name, set] : {std::pair{"packed", reply.answer.packed}, std::pair{"resend", reply.resend},
                                   std::pair{"acknowledged", reply.acknowledged}}) {
     if (set) set_property(object.get(), name, GObjectPtr<JSCValue>(jsc_value_new_boolean(context, TRUE)));
+  }
+  if (reply.base != KeptBase::kNone) {
+    const char* base =
+        reply.base == KeptBase::kCall ? shared_constants::kKeptCallBase : shared_constants::kKeptAnswerBase;
+    set_property(object.get(), "base", GObjectPtr<JSCValue>(jsc_value_new_string(context, base)));
   }
   webkit_script_message_reply_return_value(script_reply, object.get());
 }

@@ -87,7 +87,7 @@ describe("useOrvane", () => {
     expect(result.current.busy).toBe(false);
   });
 
-  it("stays busy for the whole price check and shows the queued job before its result", async () => {
+  it("stays busy for the whole price check and shows its job, claimed as it is queued, before its result", async () => {
     const { repository, realm, itemId } = await seeded();
     const gated = gatedProvider();
     const { result } = bind({ repository, realm, provider: gated.provider });
@@ -97,7 +97,7 @@ describe("useOrvane", () => {
       const { controller, reload } = result.current;
       answer = result.current.run(() => controller.price([itemId], async () => void (await reload())));
     });
-    await waitFor(() => expect(jobStates(result.current)).toEqual(["queued"]));
+    await waitFor(() => expect(jobStates(result.current)).toEqual(["running"]));
     await waitFor(() => expect(gated.provider.price).toHaveBeenCalled());
     expect(result.current.busy).toBe(true);
     await act(async () => {

@@ -68,13 +68,14 @@ function liveProvider() {
 }
 
 async function setup(items: ItemObservation[], realm: RealmKey = sampleRealm(), mode: OrvaneMode = "local", provider?: PriceProvider) {
-  const repository = createRepository(new MemoryStore(), realm);
+  const store = new MemoryStore();
+  const repository = createRepository(store, realm);
   const first = snapshot({ realm, items });
   await repository.commitSnapshot(first, reconcileSnapshot(emptyInventory(realm), first));
   const ledger = await repository.readDocument();
   const ids = new Map(ledger.inventory.items.map((item) => [item.hash, item.id]));
   const controller = createOrvaneController(repository, realm, provider, mode);
-  return { repository, controller, id: (hash: string) => ids.get(hash)! };
+  return { repository, store, controller, id: (hash: string) => ids.get(hash)! };
 }
 
 const failure = (promise: Promise<unknown>) =>
@@ -134,14 +135,17 @@ describe("price check refusals, in step order", () => {
 });
 
 describe("price check requests", () => {
-  it("carry the sample source in local mode and price every queued job; one job per distinct id", async () => {
-    const { repository, controller, id } = await setup([unique("a"), rare]);
+  it("carry the sample source in local mode, are queued and claimed in one save and price every job; one job per distinct id", async () => {
+    const { repository, store, controller, id } = await setup([unique("a"), rare]);
+    const save = vi.spyOn(store, "save");
     const queued: string[][] = [];
     await controller.price([id("a"), id("a"), id("ring")], async () => {
       queued.push((await repository.readDocument()).jobs.map((job) => job.state));
     });
     const { jobs } = await repository.readDocument();
-    expect(queued).toEqual([["queued", "queued"]]);
+    expect(queued).toEqual([["running", "running"]]);
+    // The claim's save, then the settlement's.
+    expect(save).toHaveBeenCalledTimes(2);
     expect(jobs.map((job) => [job.request.itemId, job.request.config, job.state])).toEqual([
       [id("a"), { source: "sample", window: "current-season" }, "succeeded"],
       [id("ring"), { source: "sample", window: "current-season", affixSearch: { version: 1, keys: ["dex", "mag%"] } }, "succeeded"],
