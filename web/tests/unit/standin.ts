@@ -28,7 +28,7 @@ export interface Standin {
   stop(): void;
 }
 
-export async function startStandin(): Promise<Standin> {
+async function startStandin(): Promise<Standin> {
   const child = spawn("node", [SCRIPT], { stdio: ["pipe", "pipe", "inherit"] });
   const line = await new Promise<string>((done, fail) => {
     let output = "";
