@@ -1,4 +1,4 @@
-import type { WorkingLedger } from "./document-check";
+import type { WorkingLedger } from "./records/document-check";
 import { utf8Length } from "@/lib/utf8-length";
 import { itemFamily } from "./item-identity";
 import { isFresh } from "./saved-estimates";

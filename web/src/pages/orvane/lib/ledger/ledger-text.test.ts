@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { TURN_MS } from "@/lib/page-turns";
-import { checkChanges, checkDocument, trustDocument, workingCopy } from "./document-check";
+import { checkChanges, checkDocument, trustDocument, workingCopy } from "./records/document-check";
 import { canonicalText, ledgerTextParts, writeTextsAhead } from "./ledger-text";
 import { emptyDocument } from "./repository";
 import { item, job, marketEstimate, sampleRealm, snapshot } from "../../testing/ledger-fixtures";

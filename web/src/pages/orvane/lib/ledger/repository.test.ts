@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { MemoryStore, previewStore } from "./memory-repository";
 import { ACTION_RECOVERED_ERROR, createRepository, emptyDocument, LISTING_RECOVERED_ERROR, type OrvaneRepository } from "./repository";
-import { checkDocument } from "./document-check";
+import { checkDocument } from "./records/document-check";
 import type { DocumentStore } from "./document-store";
 import { FakeStore } from "../../testing/fake-store";
 import { action, attempt, job, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";

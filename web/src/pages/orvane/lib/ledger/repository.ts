@@ -1,12 +1,12 @@
 import { nextTurn, turnDue } from "@/lib/page-turns";
-import { checkChanges, checkDocument, trustDocument, workingCopy, type WorkingCopy, type WorkingLedger } from "./document-check";
+import { checkChanges, checkDocument, trustDocument, workingCopy, type WorkingCopy, type WorkingLedger } from "./records/document-check";
 import type { DocumentStore, StoredDocument } from "./document-store";
 import { freezeObjects } from "./frozen-document";
 import { keptDocuments, type KeptDocument } from "./kept-documents";
 import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
 import type { RepositoryContext } from "./repository-context";
-import { DEFAULT_THRESHOLD, parseRecord, thresholdSchema } from "./schema";
+import { DEFAULT_THRESHOLD, parseRecord, thresholdSchema } from "./records/schema";
 import { commitSnapshot } from "./snapshot-commit";
 import type {
   AlertRecord,

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { TURN_MS } from "@/lib/page-turns";
 import { alert, demoEstimate, job, liveRealm, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
-import { parseRecord, valuationEntrySchema } from "./schema";
+import { parseRecord, valuationEntrySchema } from "./records/schema";
 import type { PriceConfig, PriceRequest, Settlement } from "./types";
 import { checkedEstimate } from "./valuation-jobs";
 

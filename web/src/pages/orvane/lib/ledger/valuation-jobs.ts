@@ -1,9 +1,9 @@
-import { trustRecord, type WorkingLedger } from "./document-check";
+import { trustRecord, type WorkingLedger } from "./records/document-check";
 import { nextTurn, turnDue } from "@/lib/page-turns";
 import { trustAs, trustedAs } from "./frozen-document";
 import { estimateFigures, isActiveJob } from "./job-records";
 import type { RepositoryContext } from "./repository-context";
-import { estimateSchema, parseRecord, requestSchema } from "./schema";
+import { estimateSchema, parseRecord, requestSchema } from "./records/schema";
 import type { InventoryItem, PriceEstimate, PriceRequest, Settlement, ValuationJob } from "./types";
 import { realmKey } from "./types";
 

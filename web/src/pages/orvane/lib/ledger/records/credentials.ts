@@ -1,4 +1,4 @@
-import constants from "../../../../../../config/shared-constants.json";
+import constants from "../../../../../../../config/shared-constants.json";
 
 /** Keys whose reduced form contains one of these are refused anywhere in a stored or imported record, as the host's store refuses them. */
 const CREDENTIAL_FRAGMENTS: readonly string[] = constants.credentialKeyFragments;

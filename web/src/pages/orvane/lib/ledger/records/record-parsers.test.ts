@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { record, REFUSED, text, trusting } from "./record-parsers";
-import { freezeObjects, trustAs } from "./frozen-document";
+import { freezeObjects, trustAs } from "../frozen-document";
 import type { z } from "zod";
 import {
   estimateSchema,
@@ -25,7 +25,7 @@ import {
   zodSnapshotSchema,
   zodValuationEntrySchema,
 } from "./schema";
-import { item, marketEstimate, snapshot } from "../../testing/ledger-fixtures";
+import { item, marketEstimate, snapshot } from "../../../testing/ledger-fixtures";
 
 /** An estimate with every optional field of its records present. */
 function fullEstimate(): Record<string, unknown> {

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { boundedText, cutText } from "./bounded-text";
 import { affixSearchSchema, estimateSchema, listingSchema, realmSchema } from "./schema";
-import type { Draft, MarketEvidence } from "./types";
-import { attempt, marketEstimate, sampleRealm } from "../../testing/ledger-fixtures";
-import { ASTRAL, itKeepsTextLimits, sized, type TextLimit } from "../../testing/text-limits";
+import type { Draft, MarketEvidence } from "../types";
+import { attempt, marketEstimate, sampleRealm } from "../../../testing/ledger-fixtures";
+import { ASTRAL, itKeepsTextLimits, sized, type TextLimit } from "../../../testing/text-limits";
 
 const URL_PREFIX = "https://example.test/";
 

@@ -1,12 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { checkChanges, checkDocument, checkSnapshot, trustDocument, trustObservation, trustRecord, workingCopy, type WorkingLedger } from "./document-check";
-import { objectsFrozen } from "./frozen-document";
-import { jsonCopy } from "./json-copy";
-import { emptyDocument } from "./repository";
+import { objectsFrozen } from "../frozen-document";
+import { jsonCopy } from "../json-copy";
+import { emptyDocument } from "../repository";
 import { parseRecord, SNAPSHOT_ITEMS_MAX, snapshotSchema } from "./schema";
-import { item, job, marketEstimate, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
-import { typeChecked } from "../../testing/type-checked";
-import type { LedgerDocument } from "./types";
+import { item, job, marketEstimate, observation, sampleRealm, snapshot } from "../../../testing/ledger-fixtures";
+import { typeChecked } from "../../../testing/type-checked";
+import type { LedgerDocument } from "../types";
 
 function trustedLedger(): LedgerDocument {
   const ledger = emptyDocument(sampleRealm());

@@ -1,7 +1,7 @@
 import { z } from "zod";
 import { boundedText } from "./bounded-text";
 import { CREDENTIAL_FIELDS_MESSAGE, holdsCredentials, isCredentialKey } from "./credentials";
-import { trustFrozenAs } from "./frozen-document";
+import { trustFrozenAs } from "../frozen-document";
 import * as parse from "./record-parsers";
 
 /** Field limits shared by every ledger record; lengths are UTF-16 code units. */

@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { trustedAs } from "./frozen-document";
+import { trustedAs } from "../frozen-document";
 
 /**
  * Plain parsers that mirror zod schemas: each answers what its schema would output (a fresh value,

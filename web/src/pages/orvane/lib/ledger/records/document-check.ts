@@ -1,7 +1,7 @@
 import type { z } from "zod";
 import { nextTurn, turnDue } from "@/lib/page-turns";
 import { rejectCredentials } from "./credentials";
-import { freezeObjects, freezeOver, trustAs, trustedAs, trustFrozenAs } from "./frozen-document";
+import { freezeObjects, freezeOver, trustAs, trustedAs, trustFrozenAs } from "../frozen-document";
 import {
   alertSchema,
   documentSchema,
@@ -19,7 +19,7 @@ import {
   trustObservationParts,
   valuationEntrySchema,
 } from "./schema";
-import { jsonCopy } from "./json-copy";
+import { jsonCopy } from "../json-copy";
 import { isRecord } from "./json-record";
 import type {
   AlertRecord,
@@ -32,7 +32,7 @@ import type {
   ListingSaleUndo,
   ValuationJob,
   Writable,
-} from "./types";
+} from "../types";
 
 /**
  * The validated, normalised copy of a ledger document. The schema refuses unknown keys and scans
