@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup page window-pages program-driver host run run-standin test test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz bench-start bench-stash bench-month clean FORCE
+.PHONY: setup page window-pages program-driver host run run-standin test test-make test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz bench-start bench-stash bench-month clean FORCE
 
 setup:
 	tools/setup.sh
@@ -74,66 +74,83 @@ run-standin: page
 	cmake --build $(BUILD)/host-test -j $(JOBS) --target orvane_standin_host
 	tools/run-standin.sh $(BUILD)/host-test/tests/orvane_standin_host
 
-# Every step runs, whichever failed before it; the command fails at the end, naming the failed steps.
-TEST_STEPS := test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz
+# Every step runs, whichever failed before it, and so does every command of a step (tools/run-checks.sh).
+# make test fails at the end, naming each failed command, or the step that failed before its commands
+# (in a build it needs).
+TEST_STEPS := test-make test-page lint-page test-browser lint-host test-host test-host-sanitized test-fuzz
 test: setup
-	@failed=; for step in $(TEST_STEPS); do $(MAKE) $$step || failed="$$failed $$step"; done; \
-	if [ -n "$$failed" ]; then echo "make test: failed steps:$$failed" >&2; exit 1; fi; \
+	@failures=$$(mktemp); trap 'rm -f "$$failures"' EXIT; \
+	for step in $(TEST_STEPS); do \
+	  named=$$(wc -l <"$$failures"); \
+	  ORVANE_FAILED_COMMANDS=$$failures $(MAKE) $$step || \
+	    [ "$$(wc -l <"$$failures")" -gt "$$named" ] || echo "$$step: before its commands" >>"$$failures"; \
+	done; \
+	if [ -s "$$failures" ]; then echo "make test: failed:" >&2; sed 's/^/  /' "$$failures" >&2; exit 1; fi; \
 	echo "all tests passed"
 
+# Runs a step's commands, each whichever failed before it: $(CHECKS) STEP, then a $(call check,…) for each.
+CHECKS := tools/run-checks.sh
+# check NAME, COMMAND: one command of a step, named for the failure summary and quoted for the shell.
+check = $(1) '$(subst ','\'',$(strip $(2)))'
+
+# The runner of make test and of its steps, over stub steps.
+test-make:
+	@$(CHECKS) $@ $(call check,stub-steps,tools/test-make.sh)
+
 test-page:
-	cd web && npx tsc --noEmit
-	cd web && npx vitest run
+	@$(CHECKS) $@ $(call check,tsc,cd web && npx tsc --noEmit) $(call check,vitest,cd web && npx vitest run)
 
 # The page's lint (ESLint with the React hooks rules), its formatting (Prettier), import circles (madge),
 # the folder rules of its logic (dependency-cruiser: lib/ledger is the ground floor, no folder circle) and
 # unused files, exports and dependencies (knip, web/knip.jsonc). The lint and the formatting cover the
 # scripts that the host's framework adds to the page too.
+PAGE_CHECKS := lint format:check check:cycles check:folders check:unused
 lint-page:
-	cd web && npm run --silent lint
-	cd web && npm run --silent format:check
-	cd web && npm run --silent check:cycles
-	cd web && npm run --silent check:folders
-	cd web && npm run --silent check:unused
+	@$(CHECKS) $@ $(foreach name,$(PAGE_CHECKS),$(call check,$(name),cd web && npm run --silent $(name)))
 
 test-browser: page
-	cd web && timeout 600 node tests/browser/run.mjs
+	@$(CHECKS) $@ $(call check,browser,cd web && timeout 600 node tests/browser/run.mjs)
 
 # The host's sources in the committed layout (.clang-format) and through the fault checks of src/
 # (.clang-tidy, from a compilation database of their own, every warning an error), with Debian 12's
-# LLVM 14 tools so that every machine judges alike. The configuration needs the page build.
+# LLVM 14 tools so that every machine judges alike. The configuration needs the page build. Clang's
+# count of the warnings that the checks filtered out ("N warnings generated.") is turned off with its
+# caret option, which clang-tidy's own diagnostics do not follow.
 CLANG_FORMAT := clang-format-14
 CLANG_TIDY := clang-tidy-14
 RUN_CLANG_TIDY := run-clang-tidy-14
 lint-host: page
-	find host \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
-	cmake -S host -B $(BUILD)/host-lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(CMAKE_FLAGS)
-	$(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD)/host-lint -j $(JOBS) -quiet '/host/src/'
+	@$(CHECKS) $@ \
+	  $(call check,clang-format,find host \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 $(CLANG_FORMAT) --dry-run --Werror) \
+	  $(call check,clang-tidy,cmake -S host -B $(BUILD)/host-lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(CMAKE_FLAGS) && \
+	    $(RUN_CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD)/host-lint -j $(JOBS) -quiet -extra-arg=-fno-caret-diagnostics '/host/src/')
 
 # The program's own page and the window tests' pages are built first: the suites embed them (the
 # program's road tests read their driver script at run time).
 test-host: page window-pages program-driver
-	cmake -S host -B $(BUILD)/host-test -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD)/host-test -j $(JOBS)
-	cd $(BUILD)/host-test && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@$(CHECKS) $@ \
+	  $(call check,build,cmake -S host -B $(BUILD)/host-test -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON $(CMAKE_FLAGS) && \
+	    cmake --build $(BUILD)/host-test -j $(JOBS)) \
+	  $(call check,ctest,cd $(BUILD)/host-test && ctest --output-on-failure -j $(JOBS) --timeout 300)
 
 test-host-sanitized:
-	cmake -S host -B $(BUILD)/host-asan -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON -DORVANE_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD)/host-asan -j $(JOBS) --target orvane_tests
-	cd $(BUILD)/host-asan && ctest --output-on-failure -j $(JOBS) --timeout 300 -L unit
+	@$(CHECKS) $@ \
+	  $(call check,build,cmake -S host -B $(BUILD)/host-asan -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON -DORVANE_SANITIZE=ON $(CMAKE_FLAGS) && \
+	    cmake --build $(BUILD)/host-asan -j $(JOBS) --target orvane_tests) \
+	  $(call check,ctest,cd $(BUILD)/host-asan && ctest --output-on-failure -j $(JOBS) --timeout 300 -L unit)
 
 # The fuzz targets, built apart with clang; each runs for its share of FUZZ_SECONDS from its seeds
 # and the corpus earlier runs left.
 FUZZ_SECONDS ?= 20
 FUZZ_TARGETS := allow_list readers
 test-fuzz:
-	cmake -S host -B $(BUILD)/host-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD)/host-fuzz -j $(JOBS) $(foreach t,$(FUZZ_TARGETS),--target orvane_$(t)_fuzz)
-	set -e; for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(BUILD)/host-fuzz/corpus/$$t; \
-	  $(BUILD)/host-fuzz/fuzz/orvane_$${t}_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / $(words $(FUZZ_TARGETS)) )) \
-	    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $(BUILD)/host-fuzz/corpus/$$t host/fuzz/seeds/$$t; \
-	done
+	@$(CHECKS) $@ \
+	  $(call check,build,cmake -S host -B $(BUILD)/host-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DORVANE_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS) && \
+	    cmake --build $(BUILD)/host-fuzz -j $(JOBS) $(foreach t,$(FUZZ_TARGETS),--target orvane_$(t)_fuzz)) \
+	  $(foreach t,$(FUZZ_TARGETS),$(call check,$(t),mkdir -p $(BUILD)/host-fuzz/corpus/$(t) && \
+	    $(BUILD)/host-fuzz/fuzz/orvane_$(t)_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / $(words $(FUZZ_TARGETS)) )) \
+	    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $(BUILD)/host-fuzz/corpus/$(t) host/fuzz/seeds/$(t)))
 
 # The shipped program's start beside a bare WebKitGTK window on a private display, PAIRS pairs.
 PAIRS ?= 20

@@ -7,7 +7,7 @@ APT_PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev clang-format-14 clang-tidy-14
   libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev libcurl4-openssl-dev libbrotli-dev libdeflate-dev
   nlohmann-json3-dev libgtest-dev googletest
-  webkit2gtk-driver xvfb xauth chromium openssl ca-certificates
+  webkit2gtk-driver xvfb xauth openbox x11-utils chromium openssl ca-certificates
 )
 # Debian 12's own Node.js is 18: it only brings npm, which installs these from the npm registry.
 NODE_VERSION=20.20.2

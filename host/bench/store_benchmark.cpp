@@ -157,8 +157,8 @@ std::string stored_document(orvane::store::OrvaneStore& store) {
     std::fprintf(stderr, "load failed: %s\n", loaded.error().c_str());
     std::exit(1);
   }
-  const std::size_t head = loaded->find(R"("document":)") + 11;
-  return loaded->substr(head, loaded->size() - head - 1);
+  const std::size_t head = loaded->json.find(R"("document":)") + 11;
+  return loaded->json.substr(head, loaded->json.size() - head - 1);
 }
 
 // The process's peak resident memory so far, in MiB.

@@ -3,12 +3,14 @@
 // which the compact-form check may recognise only when it is that compact text; odd, the text read as the request
 // command's `request` argument. Either way the text is also read as a member that is rewritten in place,
 // with a scratch room the first byte sets, which must fail as the reader does or give the reader's value
-// in compact form. The seeds are in seeds/readers.
+// in compact form, and checked part by part as a document, which may find it in compact form only when
+// it is the reader's value in that form. The seeds are in seeds/readers.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "json/compact_document.hpp"
 #include "json/compact_form.hpp"
 #include "json/compact_rewriter.hpp"
 #include "json/reader.hpp"
@@ -39,8 +41,13 @@ void check_rewriting(std::string_view text, std::size_t scratch_limit) {
   orvane::json::CompactRewriter rewriter(holds_x, scratch_limit);
   const auto rewriting = orvane::json::parse_rewriting_member(rewritten, "d", rewriter);
   if (rewriting.error != read.error || rewriting.member != read.member) std::abort();
+  constexpr std::size_t kDocumentAt = 5;
+  const auto checked = orvane::json::check_compact_document(outer, kDocumentAt, 1, holds_x, {}, nullptr);
+  const bool whole = checked && checked->end == outer.size() - 1;
+  if (whole && !read.ok()) std::abort();
   if (!read.ok()) return;
   const auto& value = *read.value.find("d");
+  if (whole && (text != orvane::json::to_compact(value) || checked->marked != any_key_holds_x(value))) std::abort();
   const auto& result = rewriter.result();
   if (result.text() != orvane::json::to_compact(value) || result.marked() != any_key_holds_x(value)) std::abort();
   if (!value.is_object()) return;

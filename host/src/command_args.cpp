@@ -1,6 +1,7 @@
 #include "command_args.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/errors/errors.hpp"
 #include "json/describe.hpp"
@@ -15,6 +16,24 @@ constexpr std::string_view kExpectedInt64 = "i64";
 
 }  // namespace
 
+CommandArgs::DocumentCheck::DocumentCheck(const framework::CommandCall& call, json::KeyMark mark) : mark_(mark) {
+  const auto* note = dynamic_cast<const CheckedTextNote*>(call.base_note.get());
+  if (note == nullptr) return;
+  base_ = &note->checked();
+  copied_.reserve(call.copied.size());
+  for (const auto& span : call.copied) copied_.push_back({.at = span.at, .from = span.from, .length = span.length});
+}
+
+std::optional<std::size_t> CommandArgs::DocumentCheck::check(std::string_view text, std::size_t at, int depth) {
+  start = at;
+  checked = json::check_compact_document(text, at, depth, mark_, copied_, base_);
+  if (!checked) {
+    sent.emplace(text);
+    return std::nullopt;
+  }
+  return checked->end;
+}
+
 CommandArgs::CommandArgs(framework::CommandCall& call, std::span<const std::string_view> keys,
                          std::optional<RewrittenArg> rewritten)
     : command_(call.name), bytes_payload_(call.bytes_payload) {
@@ -22,7 +41,17 @@ CommandArgs::CommandArgs(framework::CommandCall& call, std::span<const std::stri
   json::ParseResult parsed;
   if (rewritten) {
     rewriter_.emplace(rewritten->mark);
-    parsed = json::parse_rewriting_member(call.args_json, rewritten->key, *rewriter_);
+    DocumentCheck check(call, rewritten->mark);
+    parsed = json::parse_rewriting_member(call.args_json, rewritten->key, *rewriter_, &check);
+    if (parsed.ok() && parsed.member_checked) {
+      auto& document = *check.checked;
+      const std::string_view text = std::string_view(call.args_json).substr(check.start, document.end - check.start);
+      checked_text_.emplace(text, document.marked, std::move(document.members));
+      if (!document.marked) checked_note_ = std::make_shared<const CheckedTextNote>(std::move(document.checked));
+      text_as_sent_ = true;
+    } else if (parsed.ok()) {
+      sent_ = std::move(check.sent);
+    }
   } else {
     parsed = json::parse(call.args_json);
   }
@@ -33,6 +62,12 @@ CommandArgs::CommandArgs(framework::CommandCall& call, std::span<const std::stri
   }
   // The page always sends one object; anything else carries no keys.
   if (parsed.value.is_object()) object_ = std::move(parsed.value);
+}
+
+std::optional<KeptText> CommandArgs::take_sent_text(framework::CommandCall& call) {
+  if (text_as_sent_) return KeptText{.text = std::move(call.args_json), .note = std::move(checked_note_)};
+  if (sent_) return KeptText{.text = std::move(*std::exchange(sent_, std::nullopt)), .note = nullptr};
+  return std::nullopt;
 }
 
 void CommandArgs::fail(std::string_view key, std::string_view reason) {
@@ -55,7 +90,8 @@ const json::Value* CommandArgs::value(std::string_view key) {
 }
 
 const json::CompactText* CommandArgs::compact_text(std::string_view key) {
-  return value(key) ? &rewriter_->result() : nullptr;
+  if (!value(key)) return nullptr;
+  return checked_text_ ? &*checked_text_ : &rewriter_->result();
 }
 
 std::optional<std::string> CommandArgs::string(std::string_view key) {

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base_texts.hpp"
 #include "command_args.hpp"
 #include "framework/app/app.hpp"
 #include "framework/bridge/command.hpp"
@@ -176,6 +177,32 @@ inline void answer(const framework::Responder& responder, Result<std::string> re
   }
 }
 
+// Answers with the JSON text, which the bridge keeps with its note as the base of the page's next
+// large call, or with the failure's text.
+inline void answer(const framework::Responder& responder, Result<KeptAnswer> reply) {
+  if (!reply) return responder.reject(std::move(reply).failure().text);
+  KeptAnswer kept = std::move(reply).value();
+  responder.send({.ok = true,
+                  .text = std::move(kept.json),
+                  .packed = false,
+                  .kept = kept.note ? framework::KeptBase::kAnswer : framework::KeptBase::kNone,
+                  .kept_text = {},
+                  .note = std::move(kept.note)});
+}
+
+// Answers as answer does, handing the call's arguments text back with its note for the bridge to
+// keep as the base of the page's next large call.
+inline void answer_keeping_call(framework::CommandCall& call, Result<std::string> reply, KeptText sent) {
+  const bool ok = reply.ok();
+  std::string text = ok ? std::move(reply).value() : std::move(reply).failure().text;
+  call.responder.send({.ok = ok,
+                       .text = std::move(text),
+                       .packed = false,
+                       .kept = framework::KeptBase::kCall,
+                       .kept_text = std::move(sent.text),
+                       .note = std::move(sent.note)});
+}
+
 // Answers null when the step is done, else the failure's text.
 inline void answer(const framework::Responder& responder, Result<> reply) {
   if (reply) {
@@ -212,6 +239,14 @@ HostCommand host_command(std::string_view name, FromWindow window, std::tuple<St
               constexpr auto kArgs = std::index_sequence_for<Args...>{};
               if constexpr (std::is_void_v<decltype(run_body(kStates, kArgs))>) {
                 run_body(kStates, kArgs);
+              } else if constexpr (std::is_same_v<decltype(run_body(kStates, kArgs)), Result<std::string>>) {
+                // The text of a call with a rewritten argument is kept as the next call's base, whatever
+                // the body answered.
+                auto reply = run_body(kStates, kArgs);
+                if (auto sent = reader.take_sent_text(call)) {
+                  return answer_keeping_call(call, std::move(reply), std::move(*sent));
+                }
+                answer(call.responder, std::move(reply));
               } else {
                 answer(call.responder, run_body(kStates, kArgs));
               }

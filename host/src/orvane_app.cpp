@@ -6,6 +6,7 @@
 #include "generated_context.hpp"
 #include "invoke_handler.hpp"
 #include "modules/orvane_http/http_requests.hpp"
+#include "shared_constants.hpp"
 #include "store/open_store.hpp"
 #include "store/orvane_store.hpp"
 
@@ -52,6 +53,7 @@ Result<> setup_app(framework::App& app) {
   window.height = kWindowHeight;
   window.min_width = kMinWindowWidth;
   window.min_height = kMinWindowHeight;
+  window.background = shared_constants::kPageBackground;
   return app.create_window(window);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/app/app.hpp"
+#include "framework/bridge/call_bases.hpp"
 #include "framework/platform/main_thread.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
@@ -51,17 +52,23 @@ class Dispatch : public ::testing::Test {
 
   Answer call(const std::string& name, const std::string& args, const std::string& window = "Orvane",
               bool bytes = false) {
-    std::optional<Answer> answer;
     fw::CommandCall call;
     call.name = name;
     call.args_json = args;
     call.bytes_payload = bytes;
     call.window_label = window;
     call.webview_label = window;
-    call.responder = fw::Responder([&](fw::Answer given) { answer = Answer{given.ok, std::move(given.text)}; });
+    auto answer = answer_to(std::move(call));
+    return {answer.ok, std::move(answer.text)};
+  }
+
+  // The whole answer to call, what the bridge is to keep included.
+  fw::Answer answer_to(fw::CommandCall call) {
+    std::optional<fw::Answer> answer;
+    call.responder = fw::Responder([&](fw::Answer given) { answer = std::move(given); });
     app_.dispatch(std::move(call));
     fw::run_posted_work_until([&] { return answer.has_value(); }, std::chrono::seconds(5));
-    return answer.value_or(Answer{false, "no answer"});
+    return answer ? std::move(*answer) : fw::Answer{false, "no answer"};
   }
 
   fw::App app_;
@@ -283,4 +290,82 @@ TEST_F(Dispatch, SaveGivesTheFirstRefusalOfItsInput) {
   }
   EXPECT_EQ(call("orvane_save", save_args("c", "0", page_ledger("c", R"(,"token":1)")), "Other").text,
             "Orvane window required");
+}
+
+// A save sent as its changes against a text the bridge kept, its last save's arguments or its last
+// load's answer: a credential key in what changed is refused as in a save sent whole, and the
+// stored document keeps none.
+TEST_F(Dispatch, SaveSentAsChangesAgainstAKeptTextRefusesACredentialKeyInWhatChanged) {
+  const std::string filler(fw::kBaseMinBytes, 'x');
+  const auto ledger = [&](std::string_view last) {
+    return R"({"alerts":[],"attempts":[],"history":[{"note":")" + filler + R"("},)" + std::string(last) +
+           R"(],"inventory":{},"jobs":[],"realmKey":"c","snapshots":[],"valuations":[],"version":1})";
+  };
+  const std::string first = save_args("c", "0", ledger(R"({"note":"y"})"));
+  fw::CommandCall whole;
+  whole.name = "orvane_save";
+  whole.args_json = first;
+  whole.window_label = whole.webview_label = "Orvane";
+  const auto saved = answer_to(std::move(whole));
+  ASSERT_EQ(saved.text, "1");
+  ASSERT_EQ(saved.kept, fw::KeptBase::kCall);
+  ASSERT_NE(saved.note, nullptr);
+  fw::CallBases bases;
+  ASSERT_TRUE(bases.keep("first", saved.kept_text, saved.note));
+
+  // Against base: the new head, base from head_end up to its last record, the new record and the
+  // rest of base but its closing brace, which the save's arguments close.
+  const auto save_changing = [&](std::string_view base_id, const std::string& base, std::size_t head_end,
+                                 std::string_view head, std::string_view record) {
+    const std::string_view old_record = R"({"note":"y"})";
+    const std::size_t last = base.find(old_record);
+    const std::size_t rest = last + old_record.size();
+    std::string changes = "[-1," + std::to_string(head.size()) + "," + std::to_string(head_end) + "," +
+                          std::to_string(last - head_end) + ",-1," + std::to_string(record.size()) + "," +
+                          std::to_string(rest) + "," + std::to_string(base.size() - rest - 1) + ",-1,1]\n" +
+                          std::string(head) + std::string(record) + "}";
+    auto rebuilt = bases.rebuild(base_id, changes);
+    EXPECT_TRUE(rebuilt);
+    fw::CommandCall call;
+    call.name = "orvane_save";
+    call.args_json = std::move(rebuilt->text);
+    call.copied = std::move(rebuilt->copied);
+    call.base_note = std::move(rebuilt->note);
+    call.window_label = call.webview_label = "Orvane";
+    return answer_to(std::move(call));
+  };
+  const std::string_view revision_head = R"({"key":"c","expected":0)";
+  EXPECT_EQ(save_changing("first", first, revision_head.size(), R"({"key":"c","expected":1)", R"({"token":"y"})").text,
+            "Orvane document contains credential fields");
+  EXPECT_EQ(call("orvane_load", R"({"key":"c"})").text,
+            R"({"revision":1,"document":)" + ledger(R"({"note":"y"})") + "}");
+
+  fw::CommandCall load;
+  load.name = "orvane_load";
+  load.args_json = R"({"key":"c"})";
+  load.window_label = load.webview_label = "Orvane";
+  const auto loaded = answer_to(std::move(load));
+  ASSERT_EQ(loaded.kept, fw::KeptBase::kAnswer);
+  ASSERT_NE(loaded.note, nullptr);
+  ASSERT_TRUE(bases.keep("load", loaded.text, loaded.note));
+  const std::size_t document_at = std::string_view(R"({"revision":1,"document":)").size();
+  const std::string_view save_head = R"({"key":"c","expected":1,"document":)";
+  EXPECT_EQ(save_changing("load", loaded.text, document_at, save_head, R"({"sessionCookie":1})").text,
+            "Orvane document contains credential fields");
+  EXPECT_EQ(save_changing("load", loaded.text, document_at, save_head, R"({"note":"z"})").text, "2");
+  EXPECT_EQ(call("orvane_load", R"({"key":"c"})").text,
+            R"({"revision":2,"document":)" + ledger(R"({"note":"z"})") + "}");
+
+  // A document out of compact form is kept as the page sent it, with no note: a call that copies it
+  // has it read again.
+  fw::CommandCall loose;
+  loose.name = "orvane_save";
+  loose.args_json = save_args("c", "2", page_ledger("c", R"(,"note":")" + filler + R"(")"));
+  loose.window_label = loose.webview_label = "Orvane";
+  const std::string sent = loose.args_json;
+  const auto kept_loose = answer_to(std::move(loose));
+  EXPECT_EQ(kept_loose.text, "3");
+  EXPECT_EQ(kept_loose.kept, fw::KeptBase::kCall);
+  EXPECT_EQ(kept_loose.kept_text, sent);
+  EXPECT_EQ(kept_loose.note, nullptr);
 }

@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMagic[] = "ORVA";
-// Quality 7 packs a 15 MB page build in a few seconds of CPU, within about 1% of the size of 9,
-// which takes ten times as long.
+// Quality 7 packs nearly as small as the highest qualities in a fraction of their time
+// (pack_assets_benchmark.sh).
 constexpr int kBrotliQuality = 7;
 constexpr int kIconSize = 16;
 

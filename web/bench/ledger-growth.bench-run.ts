@@ -1,5 +1,5 @@
 import { it } from "vitest";
-import { documentSchema, parseRecord } from "../src/pages/orvane/lib/ledger/schema";
+import { documentSchema, parseRecord } from "../src/pages/orvane/lib/ledger/records/schema";
 import { simulateLedger } from "./ledger-simulation";
 
 const DAYS = 365;

@@ -2,7 +2,7 @@ import { keepEvidenceOnce } from "../src/pages/orvane/lib/ledger/ledger-compacti
 import { reconcileSnapshot } from "../src/pages/orvane/lib/inventory/reconcile";
 import { emptyDocument } from "../src/pages/orvane/lib/ledger/repository";
 import { commitSnapshot } from "../src/pages/orvane/lib/ledger/snapshot-commit";
-import type { WorkingLedger } from "../src/pages/orvane/lib/ledger/document-check";
+import type { WorkingLedger } from "../src/pages/orvane/lib/ledger/records/document-check";
 import type { PriceEstimate, RealmKey } from "../src/pages/orvane/lib/ledger/types";
 import { realmKey } from "../src/pages/orvane/lib/ledger/types";
 import { claimBatch, enqueueJobs, settleJob } from "../src/pages/orvane/lib/ledger/valuation-jobs";

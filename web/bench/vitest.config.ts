@@ -1,5 +1,5 @@
 import { defineConfig } from "vitest/config";
-import base from "../vite.config";
+import base from "../vite.config.ts";
 
 /** Benchmarks print their figures; they are not part of the test run. */
 export default defineConfig((env) => {

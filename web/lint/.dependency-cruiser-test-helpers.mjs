@@ -4,7 +4,7 @@
 import { CRUISE_OPTIONS, LIB } from "./.dependency-cruiser.mjs";
 
 const TESTING = "^src/pages/orvane/testing/";
-const LEDGER_HELPERS = `${TESTING}(ledger-fixtures|text-limits|deferred|type-checked)\\.ts$`;
+const LEDGER_HELPERS = `${TESTING}(ledger-fixtures|text-limits|deferred|type-checked|fake-store)\\.ts$`;
 const SNAPSHOT_INTAKE = `${TESTING}seeded-repository\\.ts$`;
 const OTHER_DOMAIN = `${LIB}(?!ledger/)[^/]+/`;
 

@@ -1,8 +1,7 @@
 // Rewriting a value's JSON text, while the reader reads it, into the writer's compact form in the
 // text's own buffer: no value is built and, bar numbers spelled longer than the writer spells them,
-// no second copy of the text is made. Large documents are saved this way: against reading the value
-// and writing it compact, a month's ledger (15 MB) saves in about 240 ms instead of 700 ms, with 18 MiB
-// above its text at the peak instead of 150 (orvane_store_benchmark --save).
+// no second copy of the text is made. Large documents are saved this way, in a fraction of the time
+// and memory of reading the value and writing it compact (orvane_store_benchmark --save).
 #pragma once
 
 #include <array>
@@ -20,6 +19,12 @@ namespace orvane::json {
 // A value's text exactly as to_compact writes the value the reader makes of the text.
 class CompactText {
  public:
+  CompactText() = default;
+  // A text found in compact form as it stands, its outermost object's members in ascending order of
+  // their keys.
+  CompactText(std::string_view text, bool marked, std::vector<std::pair<std::string, std::string_view>> members)
+      : text_(text), marked_(marked), members_(std::move(members)) {}
+
   std::string_view text() const { return text_; }
   // Whether a key that stays in the value was marked; the members that a repeated key's last member
   // replaces do not count, as the reader drops them.

@@ -66,8 +66,8 @@ struct RewrittenKey {
 class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
-  Parser(std::string& text, std::string_view key, CompactRewriter& rewriter)
-      : text_(text), rewritten_text_(&text), rewritten_key_(key), rewriter_(&rewriter) {}
+  Parser(std::string& text, std::string_view key, CompactRewriter& rewriter, MemberCheck* check)
+      : text_(text), rewritten_text_(&text), rewritten_key_(key), rewriter_(&rewriter), check_(check) {}
 
   ParseResult run() {
     ParseResult result;
@@ -78,6 +78,7 @@ class Parser {
       fail(kTrailingCharacters);
       return failure();
     }
+    result.member_checked = member_checked_;
     return result;
   }
 
@@ -162,8 +163,19 @@ class Parser {
               const bool outermost = member_depth == 1;
               bool read = false;
               if (outermost && rewriter_ != nullptr && key == rewritten_key_) {
-                rewriter_->begin(*rewritten_text_, pos_);
-                read = rewrite_value(member_depth);
+                // Only the first such value is offered to the check, and a later one rewritten is the
+                // value read. A checked value holds no line break to count: the compact form writes none.
+                const auto end =
+                    check_ != nullptr && !offered_ ? check_->check(text_, pos_, member_depth) : std::nullopt;
+                offered_ = true;
+                member_checked_ = end.has_value();
+                if (end) {
+                  pos_ = *end;
+                  read = true;
+                } else {
+                  rewriter_->begin(*rewritten_text_, pos_);
+                  read = rewrite_value(member_depth);
+                }
               } else {
                 read = parse_value(member, member_depth);
               }
@@ -550,6 +562,9 @@ class Parser {
   std::string* rewritten_text_ = nullptr;
   std::string_view rewritten_key_;
   CompactRewriter* rewriter_ = nullptr;
+  MemberCheck* check_ = nullptr;
+  bool offered_ = false;
+  bool member_checked_ = false;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
   std::size_t line_start_ = 0;  // where the line of pos_ begins
@@ -562,8 +577,9 @@ class Parser {
 
 ParseResult parse(std::string_view text) { return Parser(text).run(); }
 
-ParseResult parse_rewriting_member(std::string& text, std::string_view key, CompactRewriter& rewriter) {
-  return Parser(text, key, rewriter).run();
+ParseResult parse_rewriting_member(std::string& text, std::string_view key, CompactRewriter& rewriter,
+                                   MemberCheck* check) {
+  return Parser(text, key, rewriter, check).run();
 }
 
 }  // namespace orvane::json

@@ -1,6 +1,8 @@
 // The host's JSON reader: every command argument, stored payload and response body goes through it.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,19 @@ struct ParseResult {
   // On a refusal, the key of the outermost object's member whose value held the fault; empty when
   // the fault lay elsewhere (outside any such value, or in a key).
   std::string member;
+  // The rewritten member's value was taken as it stands by the check it was offered to first, and
+  // the text is as it came: no value was rewritten.
+  bool member_checked = false;
   bool ok() const { return error.empty(); }
+};
+
+// Offered the rewritten member's value first: takes it as it stands when it can, answering where
+// it ends, and the reader then goes on from there; otherwise the value is rewritten.
+class MemberCheck {
+ public:
+  virtual ~MemberCheck() = default;
+  // The value at text[at], nested in depth arrays and objects.
+  virtual std::optional<std::size_t> check(std::string_view text, std::size_t at, int depth) = 0;
 };
 
 // Reads one JSON value. Only blanks (space, tab, line feed, carriage return) may follow it; a key
@@ -29,6 +43,8 @@ ParseResult parse(std::string_view text);
 // Reads text as parse does, faults and their places included, except that the value of each member
 // under key of the outermost object is not read into a value but handed to rewriter, which writes
 // it in the writer's compact form over its own text; the member holds null in the value read.
-ParseResult parse_rewriting_member(std::string& text, std::string_view key, CompactRewriter& rewriter);
+// A check, when given, is offered the first such value before it is rewritten.
+ParseResult parse_rewriting_member(std::string& text, std::string_view key, CompactRewriter& rewriter,
+                                   MemberCheck* check = nullptr);
 
 }  // namespace orvane::json

@@ -1,9 +1,11 @@
 #include "store/load_document.hpp"
 
+#include "json/compact_document.hpp"
 #include "json/compact_form.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "store/column_type_name.hpp"
+#include "store/credential_fields.hpp"
 #include "store/large_text.hpp"
 #include "store/sql_batch.hpp"
 #include "store/sql_error_text.hpp"
@@ -69,7 +71,10 @@ std::optional<StoredDocument> read_in_place(sqlite3* connection, std::string_vie
   reserve_large_text(stored.document, head + static_cast<std::size_t>(length) + 1);
   stored.document.resize(head + static_cast<std::size_t>(length));
   if (sqlite3_blob_read(raw, stored.document.data() + head, length, 0) != SQLITE_OK) return std::nullopt;
-  if (!json::is_compact_form(std::string_view(stored.document).substr(head))) return std::nullopt;
+  // Depth 1: the document is a member of the answer, as of the page's next save.
+  auto checked = json::check_compact_document(stored.document, head, 1, is_credential_key, {}, nullptr);
+  if (!checked || checked->end != stored.document.size()) return std::nullopt;
+  if (!checked->marked) stored.checked = std::move(checked->checked);
   return stored;
 }
 

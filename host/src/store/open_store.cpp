@@ -19,6 +19,11 @@ constexpr const char* kSchemaBatch =
     "CREATE TABLE IF NOT EXISTS orvane_state (\n"
     "                realm_key TEXT PRIMARY KEY, revision INTEGER NOT NULL CHECK(revision > 0), payload TEXT NOT NULL\n"
     "            ); PRAGMA user_version = 1;";
+// SQLite as Debian builds it zeroes every page a transaction frees, which journals the whole old
+// document and writes it again as zeros at every save: three times the document's bytes. FAST
+// zeroes only where that costs no I/O of its own. It is the connection's, not the file's: the file
+// and its journal stay as SQLite's defaults make them.
+constexpr const char* kConnectionSettings = "PRAGMA secure_delete = FAST;";
 
 Result<> migrate(sqlite3* connection) {
   if (auto begun = run_batch(connection, "BEGIN DEFERRED"); !begun) return begun;
@@ -65,6 +70,7 @@ Result<Connection> open_store(const std::string& path) {
   if (found == 0) {
     if (auto migrated = migrate(raw); !migrated) return std::move(migrated).failure();
   }
+  if (auto set = run_batch(raw, kConnectionSettings); !set) return std::move(set).failure();
   return connection;
 }
 

@@ -3,8 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "json/compact_document.hpp"
 
 namespace orvane::store {
 
@@ -15,6 +18,9 @@ struct StoredDocument {
   // so that answering it needs no second large buffer.
   std::string document;
   bool head_kept = false;
+  // For a text read straight into its answer with no marked key: its parts found in compact form,
+  // at their places in the answer.
+  std::optional<json::CheckedParts> checked{};
 };
 
 inline constexpr std::string_view kRevisionPrefix = R"({"revision":)";

@@ -33,6 +33,8 @@ TEST_F(OpenStore, CreatesAndMigratesAnAbsentOrEmptyFile) {
     EXPECT_EQ(query_in_store(*store, "SELECT sql FROM sqlite_master WHERE name = 'orvane_state'"), kSchemaSql);
     EXPECT_EQ(query_in_store(*store, "SELECT count(*) FROM sqlite_master"), "2");  // the table and its key index
     EXPECT_EQ(query_in_store(*store, "SELECT count(*) FROM orvane_state"), "0");
+    // Freed pages are zeroed only where that writes nothing more (2 is FAST).
+    EXPECT_EQ(query_in_store(*store, "PRAGMA secure_delete"), "2");
   }
 }
 

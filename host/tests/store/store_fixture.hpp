@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "base_texts.hpp"
 #include "json/reader.hpp"
 #include "json/value.hpp"
 #include "json/writer.hpp"
@@ -40,6 +41,9 @@ class StoreFolder : public ::testing::Test {
 
   // A command's answer as the page reads it: its JSON text, or its error text.
   static std::string answer_text(const Result<std::string>& answer) { return answer ? answer.value() : answer.error(); }
+  static std::string answer_text(const Result<KeptAnswer>& answer) {
+    return answer ? answer.value().json : answer.error();
+  }
 
   std::string open_failure() {
     auto opened = open_store(path_);

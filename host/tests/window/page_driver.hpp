@@ -1,10 +1,10 @@
 // What the program's road tests add to the real program in the test build: a driver script, added
 // to the program's own page as a user script, that works the page as a person would and reports
 // through test_report; the local stand-in of Zarn's services, started here, with its control server
-// reachable from the driver (test_standin); pictures of the screen on the driver's request
-// (test_screenshot); a count of the ledger's whole-document loads and saves (test_store_calls) and
-// the figures a benchmark reads of the processes (test_process_stats), for the benchmarks. The
-// shipped program has none of it.
+// reachable from the driver (test_standin); pictures of the screen and real input on the driver's
+// request (test_screenshot, test_wheel, test_click); a count of the ledger's whole-document loads
+// and saves (test_store_calls) and the figures a benchmark reads of the processes
+// (test_process_stats), for the benchmarks. The shipped program has none of it.
 #pragma once
 
 #include <spawn.h>
@@ -26,6 +26,7 @@
 #include "../http/standin_server.hpp"
 #include "framework/app/app.hpp"
 #include "framework/bridge/command.hpp"
+#include "orvane_app.hpp"
 
 extern char** environ;
 
@@ -50,8 +51,9 @@ class PageDriverPlugin final : public framework::Plugin {
 
 class PageDriverCommands {
   static constexpr const char* kStandinProcess = "node";
-  // Built beside this host (orvane_window_wheel).
+  // Built beside this host (orvane_window_wheel, orvane_window_input).
   static constexpr const char* kWheelTool = ORVANE_WHEEL_TOOL;
+  static constexpr const char* kInputTool = ORVANE_INPUT_TOOL;
 
  public:
   // Pictures go to picture_dir as <name>.png, taken by screenshot_tool; both may be empty.
@@ -67,6 +69,9 @@ class PageDriverCommands {
   // region of the screen and the brightness of each of its columns), or null when the test takes no
   // pictures. test_wheel {x, y, clicks}: the mouse wheel turned down that many clicks over that
   // point of the screen, as real input (kWheelTool); answers null once the clicks are sent.
+  // test_click {x, y}: the first mouse button pressed at that point of the program's window, counted
+  // from its top left corner wherever the window manager put it, as real input (kInputTool); answers
+  // {width, height}, the window's size, once the click is sent.
   // test_store_calls: {loads, saves, savedBytes, lastAnswerAt, hostMs, cpuMs} since the start, where
   // savedBytes sums the argument texts of the saves, lastAnswerAt is when the last answer to either
   // went out, in ms since the epoch, hostMs sums the time from each one's arrival here (its arguments
@@ -91,7 +96,9 @@ class PageDriverCommands {
       call.responder.resolve_json(process_stats().dump());
       return true;
     }
-    if (call.name != "test_standin" && call.name != "test_screenshot" && call.name != "test_wheel") return false;
+    if (call.name != "test_standin" && call.name != "test_screenshot" && call.name != "test_wheel" &&
+        call.name != "test_click")
+      return false;
     call.app->runtime().spawn([this, call = std::move(call)](std::stop_token) {
       try {
         const auto args = nlohmann::json::parse(call.args_json);
@@ -107,6 +114,7 @@ class PageDriverCommands {
           if (wheel.status != 0) throw std::runtime_error("the wheel tool failed (its error is on the host's stderr)");
           return call.responder.resolve_json("null");
         }
+        if (call.name == "test_click") return call.responder.resolve_json(click(*call.app, args).dump());
         call.responder.resolve_json(screenshot(args.at("name"), args.value("region", nlohmann::json())));
       } catch (const std::exception& error) {
         call.responder.reject(error.what());
@@ -130,7 +138,7 @@ class PageDriverCommands {
       last_answer_at_ =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
               .count();
-      answer.ok ? responder.resolve_json(std::move(answer.text)) : responder.reject(std::move(answer.text));
+      responder.send(std::move(answer));
     });
   }
 
@@ -185,6 +193,18 @@ class PageDriverCommands {
 
   static nlohmann::json process_stats() {
     return {{"writeBytes", proc_field("/proc/self/io", "write_bytes:")}, {"webPeakKiB", web_process_peak_kib()}};
+  }
+
+  // Clicks in the program's window, which the input tool finds by the title the program gives it.
+  static nlohmann::json click(const framework::App& app, const nlohmann::json& at) {
+    const auto& package = app.context().package;
+    const auto run = run_tool({kInputTool, "click-in", window_title(package.name, package.version),
+                               std::to_string(at.at("x").get<int>()), std::to_string(at.at("y").get<int>())});
+    if (run.status != 0) throw std::runtime_error("the input tool failed (its error is on the host's stderr)");
+    std::istringstream printed(run.output);
+    int width = 0, height = 0;
+    printed >> width >> height;
+    return {{"width", width}, {"height", height}};
   }
 
   std::string screenshot(const std::string& name, const nlohmann::json& region) const {

@@ -3,7 +3,7 @@ import "../../src/i18n";
 import "../../src/pages/orvane/orvane-styles";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { InventoryTable } from "../../src/pages/orvane/components/InventoryTable";
+import { InventoryTable } from "../../src/pages/orvane/components/inventory/InventoryTable";
 import { filterInventory, DEFAULT_INVENTORY_FILTERS } from "../../src/pages/orvane/lib/workspace/inventory-filters";
 import { emptyDocument } from "../../src/pages/orvane/lib/ledger/repository";
 import type { Draft, InventoryItem, LedgerDocument, PriceEstimate, ValuationJob } from "../../src/pages/orvane/lib/ledger/types";

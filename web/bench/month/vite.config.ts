@@ -1,6 +1,6 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vite";
-import base from "../../vite.config";
+import base from "../../vite.config.ts";
 
 /** The month benchmark's ledger writer, built for node with the page's build settings. */
 export default defineConfig((env) => {

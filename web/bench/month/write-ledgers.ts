@@ -12,7 +12,7 @@ import { demoRealm } from "../../src/pages/orvane/lib/inventory/local-realm";
 import { parseSnapshot } from "../../src/pages/orvane/lib/inventory/snapshot-import";
 import { MemoryStore } from "../../src/pages/orvane/lib/ledger/memory-repository";
 import { createRepository } from "../../src/pages/orvane/lib/ledger/repository";
-import { documentSchema, parseRecord } from "../../src/pages/orvane/lib/ledger/schema";
+import { documentSchema, parseRecord } from "../../src/pages/orvane/lib/ledger/records/schema";
 import { realmKey } from "../../src/pages/orvane/lib/ledger/types";
 import { simulateLedger } from "../ledger-simulation";
 import { stashItem, stashSnapshot } from "../stash-fixtures";

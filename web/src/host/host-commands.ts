@@ -1,6 +1,6 @@
 // The host's five commands, each with its arguments and answer typed: the page's only caller of
 // `invoke`, so a command's name and shape are written once.
-import { invoke } from "./host";
+import { invoke, offerAnswerParts } from "./host";
 
 /** What the ledger store's load answers for a key that holds a document. */
 export interface HostStoredDocument {
@@ -27,6 +27,14 @@ export interface NativeResponse {
 /** The stored document under key, or null when the key holds none. */
 export function orvaneLoad(key: string): Promise<HostStoredDocument | null> {
   return invoke<HostStoredDocument | null>("orvane_load", { key });
+}
+
+/**
+ * Hands the host's last load answer to the bridge in its parts, from the parts of the document's
+ * JSON text as the page would send it, so that the first save after the load goes as its changes.
+ */
+export function offerLoadAnswer(revision: number, documentParts: readonly string[]): void {
+  offerAnswerParts([`{"revision":${revision},"document":`, ...documentParts, "}"]);
 }
 
 /** Saves the document whose JSON text is documentText, whole or in parts, under key when the stored revision is expected; answers the new revision. */

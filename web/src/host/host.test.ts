@@ -12,12 +12,12 @@ interface Call {
 }
 
 /** An answer event as the bridge sends it: a JSON header line, then the text as it stands. */
-function answerEvent(id: string, ok: boolean, text: string, resend = false): CustomEvent {
-  return new CustomEvent("orvane-answer", { detail: `${JSON.stringify({ id, ok, resend })}\n${text}` });
+function answerEvent(id: string, ok: boolean, text: string, resend = false, base?: string): CustomEvent {
+  return new CustomEvent("orvane-answer", { detail: `${JSON.stringify({ id, ok, resend, base })}\n${text}` });
 }
 
 /** Stands in for the host's bridge: records each call and answers it as told. */
-function fakeBridge(answer: (call: Call) => { ok: boolean; text: string; resend?: boolean } | null) {
+function fakeBridge(answer: (call: Call) => { ok: boolean; text: string; resend?: boolean; base?: string } | null) {
   const calls: Call[] = [];
   const listener = (event: Event) => {
     const detail = (event as CustomEvent).detail as string;
@@ -25,7 +25,7 @@ function fakeBridge(answer: (call: Call) => { ok: boolean; text: string; resend?
     const call: Call = { ...(JSON.parse(detail.slice(0, end)) as Omit<Call, "payload">), payload: detail.slice(end + 1) };
     calls.push(call);
     const reply = answer(call);
-    if (reply) window.dispatchEvent(answerEvent(call.id, reply.ok, reply.text, reply.resend));
+    if (reply) window.dispatchEvent(answerEvent(call.id, reply.ok, reply.text, reply.resend, reply.base));
   };
   window.addEventListener("orvane-invoke", listener);
   return { calls, stop: () => window.removeEventListener("orvane-invoke", listener) };
@@ -132,9 +132,9 @@ describe("inside the host", () => {
     const record = (at: number) => JSON.stringify({ at, pad: "x".repeat(1000) });
     const ledger = (count: number) => ["[", ...Array.from({ length: count }, (_, at) => (at > 0 ? "," : "") + record(at)), "]"];
 
-    it("goes whole first, then as its changes against the last large call's text", async () => {
+    it("goes whole first, then as its changes against the last large call's text that the host kept", async () => {
       const host = await loadHost(true);
-      const bridge = fakeBridge(() => ({ ok: true, text: "1" }));
+      const bridge = fakeBridge(() => ({ ok: true, text: "1", base: "call" }));
       await host.invoke("orvane_save", { key: "k", expected: 0 }, { document: ledger(100) });
       await host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(101) });
       const [first, second] = bridge.calls as [Call, Call];
@@ -148,7 +148,9 @@ describe("inside the host", () => {
 
     it("goes again whole, under its own id, when the host no longer holds the base, and answers that answer", async () => {
       const host = await loadHost(true);
-      const bridge = fakeBridge((call) => (call.base ? { ok: false, text: "the call's base is no longer held", resend: true } : { ok: true, text: "7" }));
+      const bridge = fakeBridge((call) =>
+        call.base ? { ok: false, text: "the call's base is no longer held", resend: true } : { ok: true, text: "7", base: "call" },
+      );
       await host.invoke("orvane_save", { key: "k", expected: 0 }, { document: ledger(100) });
       await expect(host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(101) })).resolves.toBe(7);
       const [, changed, again] = bridge.calls as [Call, Call, Call];
@@ -164,12 +166,44 @@ describe("inside the host", () => {
 
     it("rejects with the host's text when the whole call fails too; a small call never goes as changes nor becomes a base", async () => {
       const host = await loadHost(true);
-      const bridge = fakeBridge((call) => (call.base ? { ok: false, text: "gone", resend: true } : { ok: false, text: "Storage conflict: refresh and retry" }));
+      const bridge = fakeBridge((call) =>
+        call.base ? { ok: false, text: "gone", resend: true } : { ok: false, text: "Storage conflict: refresh and retry", base: "call" },
+      );
       await host.invoke("orvane_save", { key: "k", expected: 0 }, { document: ledger(100) }).catch(() => undefined);
       await expect(host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(100) })).rejects.toBe("Storage conflict: refresh and retry");
       await host.invoke("orvane_load", { key: "k" }).catch(() => undefined);
       await host.invoke("orvane_save", { key: "k", expected: 1 }, { document: ledger(100) }).catch(() => undefined);
       expect(bridge.calls.map((call) => call.base === undefined)).toEqual([true, false, true, true, false, true]);
+      bridge.stop();
+    });
+
+    it("goes as its changes against the base the host last said it kept, and whole while it said none", async () => {
+      const host = await loadHost(true);
+      const kept: (string | undefined)[] = [undefined, "call", undefined, undefined];
+      const bridge = fakeBridge(() => ({ ok: true, text: "1", base: kept.shift() }));
+      for (const count of [100, 101, 102, 103]) await host.invoke("orvane_save", { key: "k" }, { document: ledger(count) });
+      const [, second, third, fourth] = bridge.calls as [Call, Call, Call, Call];
+      expect(second.base).toBeUndefined();
+      expect(third.base).toBe(second.id);
+      expect(fourth.base).toBe(second.id);
+      bridge.stop();
+    });
+
+    it("goes as its changes against an answer the host kept once the page has that answer's text in its parts", async () => {
+      const host = await loadHost(true);
+      const answer = ledger(100);
+      const bridge = fakeBridge((call) => (call.command === "orvane_load" ? { ok: true, text: answer.join(""), base: "answer" } : { ok: true, text: "1" }));
+      await host.invoke("orvane_load", { key: "k" });
+      // Parts that are not the answer's text to the unit are not taken.
+      host.offerAnswerParts([...answer.slice(0, -1), "x]"]);
+      await host.invoke("orvane_save", { key: "k" }, { document: ledger(101) });
+      host.offerAnswerParts(answer);
+      await host.invoke("orvane_save", { key: "k" }, { document: ledger(102) });
+      const [load, whole, changed] = bridge.calls as [Call, Call, Call];
+      expect(whole.base).toBeUndefined();
+      expect(changed.base).toBe(load.id);
+      expect(changed.payload.length).toBeLessThan(3000);
+      expect(changed.payload).toContain(record(101));
       bridge.stop();
     });
   });

@@ -4,11 +4,14 @@
  * called: `isInsideHost` is false and `invoke` rejects.
  *
  * Each event carries one text: a header line, the JSON text of a `CallHeader` or an `AnswerHeader`,
- * then the payload as it stands: the arguments' JSON text, or their changes against the last large
- * call's when that call is the base (`call-changes.ts`), or the answer's JSON text (the plain error
- * string on failure). A large document thus crosses once, never escaped inside another JSON text,
- * and a call's text is joined once from all its parts. An answer that says resend did not run the
- * call: the host no longer holds its base, and the call goes again whole.
+ * then the payload as it stands: the arguments' JSON text, or their changes against the text the
+ * host keeps as the base (`call-changes.ts`), or the answer's JSON text (the plain error string on
+ * failure). A large document thus crosses once, never escaped inside another JSON text, and a
+ * call's text is joined once from all its parts. An answer that says resend did not run the call:
+ * the host no longer holds its base, and the call goes again whole. An answer's base says what the
+ * host kept as the base of the next large call: the call's arguments ("call") or the answer's own
+ * text ("answer"), which the page can send changes against once it has that text in its parts
+ * (`offerAnswerParts`); when it says nothing, the host's base is what it was.
  *
  * Calls and answers of every size take this one route; the host packs a large answer, and the
  * bridge inflates it before the answer event.
@@ -34,6 +37,7 @@ interface AnswerHeader {
   id: string;
   ok: boolean;
   resend: boolean;
+  base?: string;
 }
 
 /** Ends the header; a JSON header never holds one unescaped. */
@@ -44,12 +48,16 @@ interface Pending {
   reject: (reason: string) => void;
   /** The call's whole text, for a call sent as changes. */
   whole?: () => string;
+  /** A large call's text, the base of the next if the host keeps it. */
+  sent?: SentText;
 }
 
 const pending = new Map<string, Pending>();
 let listening = false;
-/** The last large call's text, which the host keeps as the base of the next. */
+/** The text the host keeps as the base of the next large call, in its parts. */
 let lastSent: SentText | undefined;
+/** An answer's text that the host keeps as that base, until the page has it in parts. */
+let keptAnswer: { id: string; text: string } | undefined;
 
 /** Appends to parts the JSON text of args with the written arguments after them, each as its caller wrote it. */
 function pushArguments(parts: string[], args: HostArgs, written: WrittenArgs): void {
@@ -94,6 +102,7 @@ function receive(event: Event): void {
   }
   pending.delete(String(id));
   const text = detail.slice(end + HEADER_END.length);
+  keep(String(id), (header as Partial<AnswerHeader>).base, call.sent, text);
   if (ok !== true) {
     call.reject(text);
     return;
@@ -104,6 +113,33 @@ function receive(event: Event): void {
   } catch {
     call.reject(`Invalid answer from the host: ${text}`);
   }
+}
+
+function keep(id: string, base: string | undefined, sent: SentText | undefined, text: string): void {
+  if (base === constants.keptCallBase && sent) {
+    lastSent = sent;
+    keptAnswer = undefined;
+  } else if (base === constants.keptAnswerBase) {
+    lastSent = undefined;
+    keptAnswer = { id, text };
+  }
+}
+
+/**
+ * Takes parts as the text the host keeps of the last answer it said it kept, when they are that text
+ * to the unit, so that the next large call can go as its changes against it.
+ */
+export function offerAnswerParts(parts: readonly string[]): void {
+  if (!keptAnswer) return;
+  const { id, text } = keptAnswer;
+  let at = 0;
+  for (const part of parts) {
+    if (!text.startsWith(part, at)) return;
+    at += part.length;
+  }
+  if (at !== text.length) return;
+  lastSent = wholeText(id, parts);
+  keptAnswer = undefined;
 }
 
 export function isInsideHost(): boolean {
@@ -131,14 +167,15 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}, writte
     const whole = () => [header(), ...payload].join("");
     let length = 0;
     for (const part of payload) length += part.length;
-    // A call's arguments of at least this many UTF-16 units are the base of the next such call; the
-    // host keeps those of at least as many bytes, which they always are.
+    // Only a call's arguments of at least this many UTF-16 units go as changes or become a base; the
+    // host keeps texts of at least as many bytes, which they always are.
     if (length < constants.baseMinLength) return send(whole());
     const base = lastSent;
     const { changes, sent } = base ? changesAgainst(base, id, payload) : { sent: wholeText(id, payload) };
-    lastSent = sent;
+    const call: Pending = { resolve: resolve as (value: unknown) => void, reject, sent };
+    pending.set(id, call);
     if (!base || !changes) return send(whole());
-    pending.set(id, { resolve: resolve as (value: unknown) => void, reject, whole });
+    call.whole = whole;
     send(header(base.id) + changes.payload);
   });
 }

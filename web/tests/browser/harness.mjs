@@ -103,7 +103,7 @@ async function overflowing(page) {
   return page.evaluate(() => {
     const width = document.documentElement.clientWidth;
     return [...document.querySelectorAll(".orvane-app *")]
-      .filter((element) => !element.closest(".ov-sr-only, .ov-table-wrap") && element.getBoundingClientRect().right > width + 1)
+      .filter((element) => !element.closest(".ov-sr-only, .ov-table-wrap, .ov-table-rail") && element.getBoundingClientRect().right > width + 1)
       .map((element) => `${element.tagName}.${element.className}`);
   });
 }
@@ -126,4 +126,120 @@ export async function pictures(page, name, { dialog, scrollTo } = {}) {
     await page.screenshot({ path: join(SCREENSHOTS, `${name}-${width}-chromium.png`), fullPage: !dialog && !scrollTo });
   }
   await page.setViewportSize({ width: WIDTHS[0], height: PICTURE_HEIGHT });
+}
+
+/**
+ * Every control of the page by its name (within its row, for the table's), with where it stands in
+ * the window and whether it is in sight: what a person sees and points at. A control of the table is
+ * in sight only while the table's wrap shows it, as it scrolls sideways.
+ */
+export function controlPlaces(page) {
+  return page.evaluate(() => {
+    const seen = (box, frame) => box.width > 0 && box.bottom > frame.top && box.top < frame.bottom && box.right > frame.left && box.left < frame.right;
+    const window = { top: 0, left: 0, bottom: innerHeight, right: innerWidth };
+    const places = {};
+    for (const control of document.querySelectorAll(".orvane-app :is(button, input, select, summary, a[href])")) {
+      if (control.closest(".ov-sr-only")) continue;
+      const box = control.getBoundingClientRect();
+      const wrap = control.closest(".ov-table-wrap");
+      // The alerts' count is named by its label alone: its count comes and goes in place.
+      const label = control.matches(".ov-metric") ? control.firstElementChild : control.labels?.[0];
+      const own = (control.getAttribute("aria-label") ?? label?.textContent ?? control.textContent).trim();
+      const row = control.closest("tr")?.querySelector("input[type=checkbox]")?.getAttribute("aria-label");
+      const inSight = seen(box, window) && (!wrap || seen(box, wrap.getBoundingClientRect()));
+      places[row && row !== own ? `${row} / ${own}` : own] = { at: [box.left, box.top], inSight };
+    }
+    return places;
+  });
+}
+
+/** Less than a pixel: the window scrolls by whole pixels, and a fraction of one is no move to the eye. */
+const STILL_PX = 1;
+
+/**
+ * What moved of the controls in sight before: each one that stands elsewhere after, or is gone,
+ * unless changing(name) says it may change with what the person did.
+ */
+export function movedControls(before, after, changing = () => false) {
+  return Object.entries(before)
+    .filter(([name, { inSight }]) => inSight && !changing(name))
+    .flatMap(([name, { at }]) => {
+      const now = after[name];
+      if (!now) return [`${name} went`];
+      const still = Math.abs(now.at[0] - at[0]) < STILL_PX && Math.abs(now.at[1] - at[1]) < STILL_PX;
+      return still ? [] : [`${name}: ${at.map(Math.round)} → ${now.at.map(Math.round)}`];
+    });
+}
+
+/** Resolves once the page has laid out and painted what it changed last (and kept its view). */
+export const painted = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+/** The table's first row just below the selection bar, stuck to the window's top. */
+export async function toTable(page) {
+  await page.evaluate(() => {
+    const first = document.querySelector(".ov-table tbody tr").getBoundingClientRect().top + scrollY;
+    const bar = document.querySelector(".ov-inventory-selection-bar").getBoundingClientRect().height;
+    scrollTo({ top: first - bar - 8, behavior: "instant" });
+  });
+  await painted(page);
+}
+
+/** Windows: the widths the page is made for, a short one, and two at 200 %. */
+export const NARROW_AND_ZOOMED = [
+  [1400, 900],
+  [1100, 900],
+  [800, 900],
+  [560, 900],
+  [480, 900],
+  [480, 500],
+  [700, 500],
+  [550, 380],
+];
+
+/** Boxes that hide some of what they hold: clipped or scrolled within, or text cut short. */
+const hiding = (page) =>
+  page.evaluate(() => {
+    const scrollsByDesign = ".ov-table-wrap, .ov-table-rail, .ov-sr-only, .ov-price-dialog";
+    return [...document.querySelectorAll(".orvane-app, .orvane-app *")]
+      .filter((element) => {
+        if (element.closest(scrollsByDesign) || element.getClientRects().length === 0) return false;
+        const style = getComputedStyle(element);
+        const clips = [style.overflowX, style.overflowY].some((overflow) => overflow !== "visible");
+        const over = element.scrollHeight > element.clientHeight + 1 || element.scrollWidth > element.clientWidth + 1;
+        return (clips || style.textOverflow === "ellipsis" || style.webkitLineClamp !== "none") && over;
+      })
+      .map((element) => `${element.tagName}.${element.className}: ${element.textContent.slice(0, 60)}`);
+  });
+
+/** Boxes a line high or more that show nothing: places kept for what is not there. */
+const emptyBands = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll(".orvane-app :is(div, p, section, span)")]
+      .filter(
+        (element) =>
+          !element.closest("[aria-hidden], .ov-reserved, .ov-sr-only, .ov-table-rail") &&
+          element.getBoundingClientRect().height >= 16 &&
+          element.textContent.trim() === "" &&
+          !element.querySelector("img, svg, input, select, button, canvas"),
+      )
+      .map((element) => `${element.tagName}.${element.className}`),
+  );
+
+/** Whether the element lies whole inside the window and inside its box. */
+export const whollyInSight = (locator, within) =>
+  locator.evaluate((element, frame) => {
+    const box = element.getBoundingClientRect();
+    const outer = frame ? element.closest(frame).getBoundingClientRect() : { top: 0, left: 0, bottom: innerHeight, right: innerWidth };
+    return (
+      box.top >= Math.max(0, outer.top) - 1 &&
+      box.left >= Math.max(0, outer.left) - 1 &&
+      box.bottom <= Math.min(innerHeight, outer.bottom) + 1 &&
+      box.right <= Math.min(innerWidth, outer.right) + 1
+    );
+  }, within);
+
+/** Nothing hidden and no empty band on the page, as what it shows is described. */
+export async function checkNothingHidden(page, what) {
+  assert.deepEqual(await hiding(page), [], `nothing hidden: ${what}`);
+  assert.deepEqual(await emptyBands(page), [], `no empty band: ${what}`);
 }

@@ -1,10 +1,10 @@
 // The workspace walked with the keyboard alone (Tab, Shift+Tab, Enter, Space, Escape, and the digits
-// of a threshold): wherever a control that held the focus is disabled, closes or goes, the focus stays
-// where the user is and in view. In local mode with the built page: the samples, a row's check, the
-// local draft from a row and from the alert (also once the alert has gone), the affix search from a
-// row and from a saved check, "Price check selected", "Deselect all" and an import; in live mode with
-// the window tests' live workspace: "Manage listing", a long saved check, whose first control Tab wraps
-// round to, and the listing dialog opened from it.
+// of a threshold): a control unavailable after its own action keeps the focus, and wherever a control
+// that held it closes or goes, the focus stays where the user is and in view. In local mode with the
+// built page: the samples, a row's check, the local draft from a row and from the alerts (also once
+// the alert has gone), the affix search from a row and from a saved check, "Price check selected",
+// "Deselect all" and an import; in live mode with the window tests' live workspace: "Manage listing",
+// a long saved check, whose first control Tab wraps round to, and the listing dialog opened from it.
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -29,6 +29,9 @@ const focus = (page) =>
     const name = focused.getAttribute("aria-label") ?? focused.labels?.[0]?.textContent ?? focused.textContent;
     return { name: name.trim(), inView };
   });
+
+/** The alerts' count as a button's name: its label and the count. */
+const ALERTS = (count) => `Threshold alerts${count}`;
 
 /** Waits until the focus rests on the control of that name, then asserts that it is in view. */
 async function focusIs(page, name, step) {
@@ -63,7 +66,7 @@ async function local(page, origin) {
   await page.goto(`${origin}/orvane.html`);
   await page.getByRole("button", { name: "Load sample stash" }).waitFor();
 
-  // The samples one after another from the same button; the last disables it for good.
+  // The samples one after another from the same button; the last makes it unavailable for good, and it keeps the focus.
   await moveTo(page, "Load sample stash");
   await page.keyboard.press("Enter");
   await focusIs(page, "Next sample snapshot", "the first sample");
@@ -72,12 +75,12 @@ async function local(page, origin) {
   await focusIs(page, "Next sample snapshot", "the second sample");
   await page.keyboard.press("Enter");
   await page.getByRole("button", { name: "Sample sequence complete" }).waitFor();
-  await focusIs(page, "Import snapshot", "the last sample");
+  await focusIs(page, "Sample sequence complete", "the last sample");
 
-  // A row's check: its price action goes once the item has a saved check; the row keeps the focus.
+  // A row's check: its price action goes once the item has a saved check, which takes its place and the focus.
   await moveTo(page, "Price check Sacred Totem");
   await page.keyboard.press("Enter");
-  await focusIs(page, "Select Sacred Totem", "a row's check");
+  await focusIs(page, "View saved price check for Sacred Totem", "a row's check");
 
   // The local draft goes back to the control that opened it, saved with Enter or closed with its ×.
   await moveTo(page, "Review listing");
@@ -85,13 +88,17 @@ async function local(page, origin) {
   await focusIs(page, "Price", "the draft's opening");
   await page.keyboard.press("Enter");
   await focusIs(page, "Review listing", "the draft's save");
-  await moveTo(page, "Review Sacred Totem", "Shift+Tab");
+  // The alerts open from their count; the draft opened from one gives the focus back to the count.
+  await moveTo(page, ALERTS(1), "Shift+Tab");
+  await page.keyboard.press("Enter");
+  await focusIs(page, "Review Sacred Totem", "the alerts' opening");
   await page.keyboard.press("Enter");
   await focusIs(page, "Price", "the draft's opening from the alert");
   await moveTo(page, "Close preview", "Shift+Tab");
   await page.keyboard.press("Enter");
-  await focusIs(page, "Review Sacred Totem", "the draft's close");
-  // Opened from the alert, which a higher threshold then takes away: the focus goes to the item's row.
+  await focusIs(page, ALERTS(1), "the draft's close");
+  // Opened from the alert, which a higher threshold then takes away: the count, unavailable now, keeps the focus.
+  await page.keyboard.press("Enter");
   await page.keyboard.press("Enter");
   await focusIs(page, "Price", "the draft's opening from the alert");
   await moveTo(page, "Only surface the items worth a look.", "Shift+Tab");
@@ -100,8 +107,7 @@ async function local(page, origin) {
   await page.locator(".ov-settings small", { hasText: "Current threshold: 50 HR" }).waitFor();
   await moveTo(page, "Close preview");
   await page.keyboard.press("Enter");
-  await focusIs(page, "Review listing", "the draft's close once its alert has gone");
-  assert.equal(await page.evaluate(() => document.activeElement.closest("tr")?.textContent.includes("Sacred Totem")), true);
+  await focusIs(page, ALERTS(0), "the draft's close once its alert has gone");
 
   // The affix search goes back to the item's row action, submitted or dismissed.
   await moveTo(page, "Price check Rare ring");
@@ -117,7 +123,7 @@ async function local(page, origin) {
   await page.keyboard.press("Escape");
   await focusIs(page, "Refine search for Rare ring", "Escape in the affix search opened from a saved check");
 
-  // "Price check selected" is disabled while its check runs, "Deselect all" once nothing is selected.
+  // "Price check selected" is unavailable while its check runs, "Deselect all" once nothing is selected: each keeps the focus.
   await moveTo(page, "Select Sample armor");
   await page.keyboard.press("Space");
   await moveTo(page, "Price check selected", "Shift+Tab");
@@ -126,7 +132,7 @@ async function local(page, origin) {
   await focusIs(page, "Price check selected", "the selection's check");
   await moveTo(page, "Deselect all", "Shift+Tab");
   await page.keyboard.press("Enter");
-  await focusIs(page, "Select visible", "the selection emptied");
+  await focusIs(page, "Deselect all", "the selection emptied");
 
   // An import opens the file's own workspace, with the focus on its import button.
   await moveTo(page, "Import snapshot", "Shift+Tab");
@@ -134,7 +140,7 @@ async function local(page, origin) {
   const imported = { ...samples[0], id: "keyboard-import", realm: { ...samples[0].realm, account: "Imported" } };
   await (await chooser).setFiles({ name: "stash.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify(imported)) });
   await page.locator(".ov-realm > span", { hasText: "● Imported" }).waitFor();
-  await page.locator(".ov-import-actions button.ov-primary:enabled").waitFor();
+  await page.locator(".ov-import-actions button.ov-primary:not([aria-disabled=true])").waitFor();
   await focusIs(page, "Import snapshot", "an import");
 }
 

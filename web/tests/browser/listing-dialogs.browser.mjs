@@ -96,7 +96,7 @@ async function blockedListing(page) {
   await page.evaluate(() => (window.fake.failCheck = true));
   await dialog.getByRole("button", { name: "Check listing status" }).click();
   await dialog.getByText("The status check failed. The original listing outcome remains uncertain; nothing was resubmitted.").waitFor();
-  await dialog.getByRole("button", { name: "Check listing status" }).and(page.locator(":enabled")).waitFor();
+  await dialog.getByRole("button", { name: "Check listing status" }).and(page.locator(":not([aria-disabled=true])")).waitFor();
   assert.equal(await dialog.getByRole("alert").count(), 0);
   await dialog.locator(".ov-listing-result").scrollIntoViewIfNeeded();
   await page.screenshot({ path: join(screenshots, "listing-dialog-check-failed.png") });

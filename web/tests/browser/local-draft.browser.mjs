@@ -18,7 +18,7 @@ export default async function localDraft({ page, origin }) {
   const totem = page.locator("tr", { hasText: "Sacred Totem" });
   await totem.getByRole("button", { name: "Price check Sacred Totem" }).click();
   const review = totem.getByRole("button", { name: "Review listing" });
-  await review.and(page.locator(":enabled")).waitFor({ timeout: 15000 });
+  await review.and(page.locator(":not([aria-disabled=true])")).waitFor({ timeout: 15000 });
 
   const draft = page.getByRole("region", { name: "Listing preview" });
   const price = draft.getByRole("textbox", { name: "Price" });
@@ -38,7 +38,7 @@ export default async function localDraft({ page, origin }) {
   assert.deepEqual([await inView(draft), await price.evaluate((input) => input === document.activeElement)], [true, true]);
 
   await page.clock.fastForward(ESTIMATE_LIFETIME);
-  await save.and(page.locator(":disabled")).waitFor();
+  await save.and(page.locator("[aria-disabled=true]")).waitFor();
   assert.deepEqual([await price.inputValue(), await note.inputValue()], ["0.2 HR", "half typed"]);
   assert.equal(await draft.getByRole("status").textContent(), "Saved result · check again for current asks");
   assert.equal(await review.isDisabled(), true);

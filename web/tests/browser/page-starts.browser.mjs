@@ -32,7 +32,7 @@ export default async function pageStarts({ page, origin }) {
   assert.match(new URL(await thumbnail.evaluate((img) => img.src)).pathname, /^\/orvane-items\/[a-z0-9_]+\.png$/);
   await totem.getByRole("button", { name: "Price check Sacred Totem" }).click();
   await totem.locator(".ov-badge.success", { hasText: "Checked" }).waitFor({ timeout: 15000 });
-  assert.equal(await totem.locator(".ov-price").textContent(), "0.12–0.18 HR");
+  assert.equal(await totem.locator(".ov-estimate > :not(.ov-reserved) .ov-price").textContent(), "0.12–0.18 HR");
   mkdirSync(screenshots, { recursive: true });
   await page.screenshot({ path: join(screenshots, "page-samples-chromium.png"), fullPage: true });
   assert.deepEqual(errors, []);

@@ -1,5 +1,5 @@
-// A refused snapshot file in local mode: the banner shows one problem per line, and the same refusal
-// again visibly leaves the screen and comes back.
+// A refused snapshot file in local mode: the banner shows one problem per line, every one of them in
+// sight, and the same refusal again visibly leaves the screen and comes back.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
@@ -22,12 +22,18 @@ const refused = {
   buffer: Buffer.from(JSON.stringify({ ...sample, id: "", observedAt: -1, realm: { ...sample.realm, account: "" } })),
 };
 
-/** The banner's text lines as laid out: the distinct tops of its text's line boxes. */
-const renderedLines = (banner) =>
+/**
+ * The banner's text lines a person sees, with the banner brought into view: the distinct tops of its
+ * text's line boxes that lie inside both the banner's box and the window.
+ */
+const linesInSight = (banner) =>
   banner.evaluate((element) => {
+    element.scrollIntoView({ block: "nearest" });
+    const box = element.getBoundingClientRect();
     const range = document.createRange();
     range.selectNodeContents(element);
-    return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
+    const seen = [...range.getClientRects()].filter((rect) => rect.top >= Math.max(box.top, 0) - 1 && rect.bottom <= Math.min(box.bottom, innerHeight) + 1);
+    return new Set(seen.map((rect) => Math.round(rect.top))).size;
   });
 
 export default async function snapshotRefusal({ page, origin }) {
@@ -38,13 +44,17 @@ export default async function snapshotRefusal({ page, origin }) {
   await page.waitForSelector("main.orvane-app", { timeout: 15000 });
   const input = page.locator('input[type="file"]');
   const banner = page.getByRole("alert");
-  const importDone = () => page.locator(".ov-import-actions button.ov-primary:enabled").waitFor();
+  const importDone = () => page.locator(".ov-import-actions button.ov-primary:not([aria-disabled=true])").waitFor();
 
   await input.setInputFiles(refused);
   await banner.waitFor();
   await importDone();
   assert.equal(await banner.textContent(), PROBLEMS.join("\n"));
-  assert.equal(await renderedLines(banner), PROBLEMS.length);
+  for (const width of [1100, 560]) {
+    await page.setViewportSize({ width, height: 900 });
+    assert.equal(await linesInSight(banner), PROBLEMS.length, `every problem in sight at ${width} px`);
+  }
+  await page.setViewportSize({ width: 1100, height: 900 });
   await pictures(page, "snapshot-refusal", { scrollTo: banner });
 
   // Every painted frame from here on records when it ran and whether the banner was on the screen.

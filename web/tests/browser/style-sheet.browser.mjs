@@ -11,15 +11,16 @@ import { buildWindowTestPage, serveFolder } from "./harness.mjs";
 const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, "../..");
 const screenshots = resolve(web, "../build/screenshots");
-// The rules of the look, and those that keep the inventory's rows in place while its texts come and
-// go (the columns' four widths, the places of a row's changing cells, the places of the alert line
-// and of the error line, two lines high at 560 px and below) and its focused row clear of the sticky
-// selection bar. The table lays its actions out one to a line where it is narrow.
-const RULES = 345;
-const WIDTH_RULES = 32;
+// The rules of the look, and those that keep the page still while what it shows comes and goes: the
+// view kept by the page itself, the table's column widths, the places a row's changing cells keep and
+// its actions' places, the table's scroll bar in sight, the selection bar's counts, and the alerts'
+// count that opens their list over the page; and the focused row clear of the sticky selection bar.
+// The table lays its actions out one to a line where it is narrow, and shows its scroll bar while it
+// is narrower than its least width.
+const RULES = 351;
+const WIDTH_RULES = 29;
 const WIDTHS = ["(max-width: 900px)", "(max-width: 560px)", "(max-width: 520px)"];
-const NARROW_TABLE = "(width < 960px)";
-const NARROW_TABLE_RULES = 3;
+const TABLE_WIDTHS = { "(width < 960px)": 2, "(width < 720px)": 1 };
 
 function rgb(hex) {
   const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
@@ -53,7 +54,11 @@ async function emittedSheet(page, origin) {
   });
   assert.equal(counts.sheets, 1);
   assert.equal(counts.rules, RULES);
-  assert.deepEqual(counts.containers, { [NARROW_TABLE]: NARROW_TABLE_RULES });
+  assert.deepEqual(counts.containers, TABLE_WIDTHS);
+  // The table's rail shows below its least width: the container's condition holds the token's value.
+  await page.locator(".orvane-app").first().waitFor();
+  const least = await page.evaluate(() => getComputedStyle(document.querySelector(".orvane-app")).getPropertyValue("--ov-table-least-width").trim());
+  assert.ok(`(width < ${least})` in TABLE_WIDTHS, `a container condition at the table's least width, ${least}`);
   assert.deepEqual(Object.keys(counts.media).sort(), [...WIDTHS].sort());
   assert.equal(
     Object.values(counts.media).reduce((a, b) => a + b, 0),

@@ -10,6 +10,11 @@ const here = dirname(fileURLToPath(import.meta.url));
 const samples = JSON.parse(readFileSync(resolve(here, "../../src/pages/orvane/fixtures/session.json"), "utf8"));
 
 const metric = (page, label) => page.locator(".ov-metric", { hasText: label }).locator("strong");
+/** Opens the threshold alerts' list from their count. */
+async function openAlerts(page) {
+  await page.getByRole("button", { name: /^Threshold alerts/ }).click();
+  await page.locator(".ov-alert").waitFor();
+}
 const jsonFile = (name, value) => ({ name, mimeType: "application/json", buffer: Buffer.from(typeof value === "string" ? value : JSON.stringify(value)) });
 
 export default async function workspace({ page, origin }) {
@@ -53,10 +58,14 @@ export default async function workspace({ page, origin }) {
   const rows = page.locator("tbody tr");
   await rows.first().getByRole("checkbox").check();
   await page.getByRole("button", { name: "Price check selected" }).click();
-  await page.locator(".ov-alert").waitFor({ timeout: 15000 });
+  await metric(page, "Threshold alerts").filter({ hasText: /^1/ }).waitFor({ timeout: 15000 });
   assert.equal(await metric(page, "Price checks").textContent(), "1");
-  assert.equal(await metric(page, "Threshold alerts").textContent(), "1");
+  assert.equal(await page.getByRole("status").filter({ hasText: "1 above your threshold · Review before listing." }).count(), 1);
+  // The alerts open from their count, over the page.
+  await openAlerts(page);
   assert.match(await page.locator(".ov-alert").textContent(), /^1 above your threshold · Review before listing\.Review /);
+  await page.keyboard.press("Escape");
+  await page.locator(".ov-alert").waitFor({ state: "detached" });
 
   // The checks and history tabs, pressed one at a time.
   await tab("Price checks").click();
@@ -71,12 +80,14 @@ export default async function workspace({ page, origin }) {
   await pictures(page, "workspace");
 
   // The alert opens the local draft, which saves into the history.
+  await openAlerts(page);
   await page.getByRole("button", { name: "Review Sacred Totem" }).click();
   const draft = page.getByRole("region", { name: "Listing preview" });
   await draft.waitFor();
   await pictures(page, "draft", { scrollTo: draft });
   await draft.getByRole("button", { name: "Save local draft" }).click();
   await draft.waitFor({ state: "detached" }).catch(() => undefined);
+  await openAlerts(page);
   await page.getByRole("button", { name: "Review Sacred Totem" }).click();
   await draft.waitFor();
   await draft.getByRole("button", { name: "Close preview" }).click();
@@ -142,7 +153,7 @@ export default async function workspace({ page, origin }) {
   await importedCount.waitFor();
   // The same file again changes nothing.
   await input.setInputFiles(jsonFile("stash.json", imported));
-  await page.locator(".ov-import-actions button.ov-primary:enabled").waitFor();
+  await page.locator(".ov-import-actions button.ov-primary:not([aria-disabled=true])").waitFor();
   await importedCount.waitFor();
   assert.equal(await page.getByRole("alert").count(), 0);
 

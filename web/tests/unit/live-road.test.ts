@@ -2,7 +2,7 @@
 // The live road of the page against the local stand-in of Zarn's services: sign-in, the stash read,
 // market searches, own-listings lookups and a listing created, read and removed, each answer read by
 // the page's own code.
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke } from "../../src/host/host";
 import type { ListingBody } from "../../src/pages/orvane/lib/listings/listing-echo";
 import { acknowledgedId } from "../../src/pages/orvane/lib/listings/listing-echo";
@@ -20,22 +20,11 @@ import { createManualPriceProvider } from "../../src/pages/orvane/lib/connection
 import { createOrvaneController } from "../../src/pages/orvane/lib/workspace/orvane-controller";
 import { currentEstimate } from "../../src/pages/orvane/lib/ledger/saved-estimates";
 import { currencyLabel } from "../../src/pages/orvane/lib/workspace/currency-label";
-import type { Standin } from "./standin";
-import { startStandin } from "./standin";
+import { standinForFile } from "./standin";
 
-const live = vi.hoisted(() => ({ standin: undefined as Standin | undefined }));
+vi.mock("../../src/host/host", async () => (await import("./standin")).hostOverStandin);
 
-vi.mock("../../src/host/host", () => ({
-  invoke: (command: string, args: Record<string, unknown>) => live.standin!.invoke(command, args),
-  isInsideHost: () => true,
-}));
-
-let standin: Standin;
-beforeAll(async () => {
-  standin = await startStandin();
-  live.standin = standin;
-}, 20_000);
-afterAll(() => standin.stop());
+const standin = standinForFile();
 
 function connection() {
   let time = Date.now();

@@ -4,6 +4,7 @@ import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import https from "node:https";
 import { resolve } from "node:path";
+import { afterAll, beforeAll } from "vitest";
 
 const SCRIPT = resolve(import.meta.dirname, "../../../tools/zarn-standin/server.mjs");
 const START_TIMEOUT_MS = 15_000;
@@ -27,7 +28,7 @@ export interface Standin {
   stop(): void;
 }
 
-export async function startStandin(): Promise<Standin> {
+async function startStandin(): Promise<Standin> {
   const child = spawn("node", [SCRIPT], { stdio: ["pipe", "pipe", "inherit"] });
   const line = await new Promise<string>((done, fail) => {
     let output = "";
@@ -106,5 +107,30 @@ export async function startStandin(): Promise<Standin> {
       return response.json() as Promise<unknown>;
     },
     stop: () => child.stdin.end(),
+  };
+}
+
+/** The stand-in that `standinForFile` started, which the page's host module answers through. */
+let shared: Standin | undefined;
+
+/** The page's host module over the file's stand-in: a test file mocks the host module with it. */
+export const hostOverStandin = {
+  invoke: (command: string, args: Record<string, unknown>) => shared!.invoke(command, args),
+  isInsideHost: () => true,
+};
+
+/** Starts the stand-in before the file's tests and stops it after them; the answer stands for it. */
+export function standinForFile(): Standin {
+  beforeAll(async () => {
+    shared = await startStandin();
+  }, START_TIMEOUT_MS + 5_000);
+  afterAll(() => shared?.stop());
+  return {
+    invoke: (command, args) => shared!.invoke(command, args),
+    control: (method, path, body) => shared!.control(method, path, body),
+    get opened() {
+      return shared!.opened;
+    },
+    stop: () => shared?.stop(),
   };
 }

@@ -1,6 +1,6 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
-import base from "../../vite.config";
+import base from "../../vite.config.ts";
 
 /** The transport's test page for the real window: requests through the host's own gateway. */
 export default defineConfig((env) => {

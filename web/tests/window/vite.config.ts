@@ -1,6 +1,6 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
-import base from "../../vite.config";
+import base from "../../vite.config.ts";
 
 /**
  * The test pages for the real window, each served as its own orvane.html: the ledger's repository

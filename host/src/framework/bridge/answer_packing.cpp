@@ -43,10 +43,16 @@ std::string base64(std::string_view bytes) {
 }
 
 Answer pack_answer(Answer answer) {
-  if (!answer.ok || answer.packed || answer.text.size() < kPackedAnswerMinBytes) return answer;
+  if (!answer.ok || answer.packed || answer.text.size() < kPackedAnswerMinBytes) {
+    if (answer.kept == KeptBase::kAnswer) answer.kept_text = answer.text;
+    return answer;
+  }
   auto packed = deflate_raw(answer.text);
   if (!packed) return {false, kAnswerNotPacked};
-  return {true, base64(*packed), true};
+  if (answer.kept == KeptBase::kAnswer) answer.kept_text = std::move(answer.text);
+  answer.text = base64(*packed);
+  answer.packed = true;
+  return answer;
 }
 
 }  // namespace orvane::framework

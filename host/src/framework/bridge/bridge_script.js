@@ -2,9 +2,11 @@
  * The page-side half of the command bridge, in a script world of its own, out of the page's reach.
  * It takes each call of the page's host module (an event of the page's world whose text is a JSON
  * header line, {id, command, bytes, base}, then the arguments as they stand, or their changes
- * against the call named as base), posts it with the launch's key in pieces, and hands the answer
- * back as an event whose text is the header line {id, ok, resend} and the answer's JSON text or
- * error. A large document thus crosses once, never escaped inside another JSON text.
+ * against the text named as base), posts it with the launch's key in pieces, and hands the answer
+ * back as an event whose text is the header line {id, ok, resend, base} and the answer's JSON text
+ * or error. A large document thus crosses once, never escaped inside another JSON text. The
+ * answer's base tells which text of the call the host keeps as the base of the next: "call" or
+ * "answer", or none.
  *
  * The host calls the function with the launch's key and the back end's post, a function that posts
  * one message (a BridgeMessage's fields) and promises its reply (a BridgeReply's).
@@ -36,8 +38,8 @@ export default function installBridge(key, post) {
     for (let read = await reader.read(); !read.done; read = await reader.read()) text += decoder.decode(read.value, { stream: true });
     return text + decoder.decode();
   };
-  const answer = (id, ok, text, resend = false) =>
-    window.dispatchEvent(new CustomEvent(answerEvent, { detail: JSON.stringify({ id, ok, resend }) + "\n" + text }));
+  const answer = (id, ok, text, resend = false, base = undefined) =>
+    window.dispatchEvent(new CustomEvent(answerEvent, { detail: JSON.stringify({ id, ok, resend, base }) + "\n" + text }));
   window.addEventListener(invokeEvent, (event) => {
     const detail = String(event.detail);
     const end = detail.indexOf("\n");
@@ -56,8 +58,7 @@ export default function installBridge(key, post) {
     const payload = bytes ? "" : detail.slice(end + 1);
     // Arguments longer than callPieceLength (in UTF-16 units) go in pieces of at most that length,
     // each a script message of its own, sent at once and put together by the window (CallPieces):
-    // the web view hands a text over in a time that grows faster than its length, and a 16 MiB text
-    // took 0.3-0.5 s as one message but 60-100 ms in pieces of 0.5 to 1 MiB. Pieces never end
+    // the web view hands a text over in a time that grows faster than its length. Pieces never end
     // between the two halves of a surrogate pair, so each is well-formed text.
     const pieces = [];
     for (let at = 0; at < payload.length || pieces.length === 0;) {
@@ -72,7 +73,7 @@ export default function installBridge(key, post) {
         // Every piece but the one that completed the call is only acknowledged.
         const reply = replies.find((r) => r.acknowledged !== true) || replies[0];
         const text = reply.packed === true ? await inflate(String(reply.text)) : String(reply.text);
-        answer(id, reply.ok === true, text, reply.resend === true);
+        answer(id, reply.ok === true, text, reply.resend === true, typeof reply.base === "string" ? reply.base : undefined);
       })
       .catch((error) => answer(id, false, String(error && error.message ? error.message : error)));
   });

@@ -29,21 +29,15 @@ std::optional<std::vector<std::int64_t>> read_integers(std::string_view text) {
 
 }  // namespace
 
-void CallBases::keep(std::string_view id, const std::string& text) {
-  if (text.size() < kBaseMinBytes || id.empty() || id.size() > kBaseIdMaxLength) return;
+bool CallBases::keep(std::string_view id, std::string text, std::shared_ptr<const BaseNote> note) {
+  if (text.size() < kBaseMinBytes || id.empty() || id.size() > kBaseIdMaxLength) return false;
   id_ = id;
-  // Copied into the memory the last text held: the next ledger is about as large, and touching that
-  // much fresh memory costs several times the copy. A text that does not fit gets room to grow, so
-  // a ledger that grows a little at every save is not moved each time.
-  if (text.size() > text_.capacity()) {
-    text_.clear();
-    text_.shrink_to_fit();
-    text_.reserve(text.size() + text.size() / kGrowthShare);
-  }
-  text_.assign(text);
+  text_ = std::move(text);
+  note_ = std::move(note);
+  return true;
 }
 
-std::optional<std::string> CallBases::rebuild(std::string_view id, std::string_view changes) const {
+std::optional<CallBases::Rebuilt> CallBases::rebuild(std::string_view id, std::string_view changes) const {
   const std::size_t line_end = changes.find('\n');
   if (id_.empty() || id != id_ || line_end == std::string_view::npos) return std::nullopt;
   const auto spans = read_integers(changes.substr(0, line_end));
@@ -66,7 +60,8 @@ std::optional<std::string> CallBases::rebuild(std::string_view id, std::string_v
   }
   if (literal_at != literals.size()) return std::nullopt;
 
-  std::string text;
+  Rebuilt rebuilt{.text = {}, .copied = {}, .note = note_};
+  std::string& text = rebuilt.text;
   text.reserve(size);
   literal_at = 0;
   for (std::size_t i = 0; i < spans->size(); i += 2) {
@@ -75,10 +70,12 @@ std::optional<std::string> CallBases::rebuild(std::string_view id, std::string_v
       text.append(literals.substr(literal_at, count));
       literal_at += count;
     } else {
-      text.append(text_, static_cast<std::size_t>((*spans)[i]), count);
+      const auto from = static_cast<std::size_t>((*spans)[i]);
+      rebuilt.copied.push_back({.at = text.size(), .from = from, .length = count});
+      text.append(text_, from, count);
     }
   }
-  return text;
+  return rebuilt;
 }
 
 }  // namespace orvane::framework

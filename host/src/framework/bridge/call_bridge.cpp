@@ -39,21 +39,34 @@ void CallBridge::receive(std::string_view page_address, BridgeMessage message, R
   if (whole.state == CallPieces::State::kRefused) return refuse(kUnfitPiece);
   if (whole.state == CallPieces::State::kWaiting) return reply({{true, {}}, false, true});
 
-  std::string args = std::move(whole.text);
-  if (!message.base.empty()) {
-    auto rebuilt = bases_.rebuild(message.base, args);
-    if (!rebuilt) return refuse(kBaseNotHeld, true);
-    args = std::move(*rebuilt);
-  }
-  bases_.keep(message.id, args);
-
   CommandCall call;
+  if (message.base.empty()) {
+    call.args_json = std::move(whole.text);
+  } else {
+    auto rebuilt = bases_->rebuild(message.base, whole.text);
+    if (!rebuilt) return refuse(kBaseNotHeld, true);
+    call.args_json = std::move(rebuilt->text);
+    call.copied = std::move(rebuilt->copied);
+    call.base_note = std::move(rebuilt->note);
+  }
   call.name = std::move(message.command);
-  call.args_json = std::move(args);
   call.bytes_payload = message.bytes;
   call.window_label = window_label_;
   call.webview_label = window_label_;
-  call.responder = Responder([reply = std::move(reply)](Answer answer) { reply({std::move(answer)}); }, pack_answer);
+  // The text the command hands back is kept, on the event-loop thread, before the page hears the
+  // answer that tells it so.
+  call.responder = Responder(
+      [reply = std::move(reply), bases = std::weak_ptr(bases_), id = std::move(message.id)](Answer answer) {
+        KeptBase kept = answer.kept;
+        const auto held = bases.lock();
+        if (kept != KeptBase::kNone && !(held && held->keep(id, std::move(answer.kept_text), std::move(answer.note)))) {
+          kept = KeptBase::kNone;
+        }
+        answer.kept_text.clear();
+        answer.note.reset();
+        reply({.answer = std::move(answer), .resend = false, .acknowledged = false, .base = kept});
+      },
+      pack_answer);
   dispatch_(std::move(call));
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,9 @@ struct BridgeMessage {
 // The reply to one message.
 struct BridgeReply {
   Answer answer;
-  bool resend = false;        // the call did not run: its base is not held, and the page sends it whole
-  bool acknowledged = false;  // a piece that did not complete its call
+  bool resend = false;              // the call did not run: its base is not held, and the page sends it whole
+  bool acknowledged = false;        // a piece that did not complete its call
+  KeptBase base = KeptBase::kNone;  // the text of the call kept as the base of the next large call
 };
 
 class CallBridge {
@@ -52,7 +54,8 @@ class CallBridge {
   std::string launch_key_;
   std::string window_label_;
   Dispatch dispatch_;
-  CallBases bases_;
+  // Shared with the answers on their way, which may come after the window has gone.
+  std::shared_ptr<CallBases> bases_ = std::make_shared<CallBases>();
   CallPieces pieces_;
 };
 

@@ -2,14 +2,35 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orvane::framework {
 
 class App;
+
+// What a command found of a text that the bridge keeps as the base of the page's next large call;
+// the command that reads a call sent as its changes against that text gets it with the call.
+class BaseNote {
+ public:
+  virtual ~BaseNote() = default;
+};
+
+// A stretch of a call's arguments copied from its base: args_json[at, at + length) is the base's
+// text [from, from + length).
+struct CopiedSpan {
+  std::size_t at = 0;
+  std::size_t from = 0;
+  std::size_t length = 0;
+};
+
+// The text of a call that the bridge keeps as the base of the page's next large call, if any: the
+// call's arguments or the answer. The page learns which from the answer.
+enum class KeptBase { kNone, kCall, kAnswer };
 
 // One answer to a call of the page: on success the answer's JSON text, on failure the plain error
 // string; packed when the bridge put the text in its compressed form on the way (answer_packing.hpp).
@@ -17,6 +38,11 @@ struct Answer {
   bool ok = false;
   std::string text;
   bool packed = false;
+  KeptBase kept = KeptBase::kNone;
+  // The text kept: the call's arguments handed back as they came, or the answer's own text once
+  // the answer is packed.
+  std::string kept_text{};
+  std::shared_ptr<const BaseNote> note{};
 };
 
 // Sends exactly one answer back to the calling page; usable from any thread (the answer is
@@ -37,6 +63,8 @@ class Responder {
 
   void resolve_json(std::string json_text) const { send({true, std::move(json_text)}); }
   void reject(std::string message) const { send({false, std::move(message)}); }
+  // Sends answer as it is, with what the bridge is to keep of the call.
+  void send(Answer answer) const;
 
  private:
   struct State {
@@ -45,7 +73,6 @@ class Responder {
     Prepare prepare;
     std::atomic<bool> answered{false};
   };
-  void send(Answer answer) const;
   // The state, deleted on the event-loop thread once its last holder lets go.
   static std::shared_ptr<State> share(std::unique_ptr<State> state);
 
@@ -56,7 +83,11 @@ struct CommandCall {
   std::string name;
   std::string args_json;       // the arguments as the page sent them: one JSON object
   bool bytes_payload = false;  // the call carried raw bytes instead of a JSON object
-  std::string window_label;    // of the window hosting the calling web view
+  // For a call sent as its changes against a base: where its arguments copy the base, in their
+  // order, and the base's note (null when it has none).
+  std::vector<CopiedSpan> copied;
+  std::shared_ptr<const BaseNote> base_note;
+  std::string window_label;  // of the window hosting the calling web view
   std::string webview_label;
   App* app = nullptr;
   Responder responder;

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -20,6 +21,7 @@
 #include "framework/paths/paths.hpp"
 #include "framework/platform/navigation_policy.hpp"
 #include "framework/platform/webview.hpp"
+#include "shared_constants.hpp"
 #include "unique_handle.hpp"
 
 namespace orvane::framework {
@@ -80,8 +82,8 @@ void set_property(JSCValue* object, const char* name, GObjectPtr<JSCValue> value
   jsc_value_object_set_property(object, name, value.get());
 }
 
-// The reply as an object of the message's context: ok and text, and packed, resend and acknowledged
-// when they hold.
+// The reply as an object of the message's context: ok and text, packed, resend and acknowledged
+// when they hold, and base ("call" or "answer") when the bridge kept a text of the call.
 void return_reply(JSCContext* context, WebKitScriptMessageReply* script_reply, const BridgeReply& reply) {
   GObjectPtr<JSCValue> object(jsc_value_new_object(context, nullptr, nullptr));
   set_property(object.get(), "ok",
@@ -90,6 +92,11 @@ void return_reply(JSCContext* context, WebKitScriptMessageReply* script_reply, c
   for (const auto& [name, set] : {std::pair{"packed", reply.answer.packed}, std::pair{"resend", reply.resend},
                                   std::pair{"acknowledged", reply.acknowledged}}) {
     if (set) set_property(object.get(), name, GObjectPtr<JSCValue>(jsc_value_new_boolean(context, TRUE)));
+  }
+  if (reply.base != KeptBase::kNone) {
+    const char* base =
+        reply.base == KeptBase::kCall ? shared_constants::kKeptCallBase : shared_constants::kKeptAnswerBase;
+    set_property(object.get(), "base", GObjectPtr<JSCValue>(jsc_value_new_string(context, base)));
   }
   webkit_script_message_reply_return_value(script_reply, object.get());
 }
@@ -110,6 +117,27 @@ GLogWriterOutput write_log(GLogLevelFlags level, const GLogField* fields, gsize 
     }
   }
   return g_log_writer_default(level, fields, count, data);
+}
+
+// 0xRRGGBB as an opaque GTK colour.
+GdkRGBA rgba(std::uint32_t rgb) {
+  constexpr double kChannelMax = 255.0;
+  const auto channel = [rgb](int shift) { return static_cast<double>((rgb >> shift) & 0xFFU) / kChannelMax; };
+  return GdkRGBA{channel(16), channel(8), channel(0), 1.0};
+}
+
+/**
+ * The window's own background, above the theme's: it shows wherever the web view draws nothing,
+ * which it does until its web process's first frame and, with the DMABUF renderer, until the page
+ * paints.
+ */
+void set_window_background(GtkWidget* window, const GdkRGBA& colour) {
+  const GText text(gdk_rgba_to_string(&colour));
+  const std::string rule = std::string("window { background-color: ") + text.get() + "; }";
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 class GtkPlatform;
@@ -219,9 +247,14 @@ class GtkPlatform final : public Platform {
     geometry.min_width = options.min_width;
     geometry.min_height = options.min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(record->window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    const GdkRGBA background = rgba(options.background);
+    set_window_background(record->window, background);
 
     record->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                                 "user-content-manager", record->content.get(), nullptr));
+    // What the view paints where the page has not painted (yet) with the shared-memory renderer;
+    // with the DMABUF renderer the window's background shows there.
+    webkit_web_view_set_background_color(record->view, &background);
     g_signal_connect(record->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(record->view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(record->view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), this);

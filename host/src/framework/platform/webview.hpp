@@ -2,6 +2,7 @@
 // platform back end implements it in files of its own.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,9 @@
 namespace orvane::framework {
 
 struct WindowOptions {
+  // The web view's own default background.
+  static constexpr std::uint32_t kWhite = 0xFFFFFF;
+
   std::string label;
   std::string title;
   std::string url;  // relative to the page's own origin
@@ -24,6 +28,9 @@ struct WindowOptions {
   int height = 0;
   int min_width = 0;
   int min_height = 0;
+  // 0xRRGGBB: what the window and its web view show wherever the page has not painted, from the
+  // window's first frame on.
+  std::uint32_t background = kWhite;
 };
 
 // What the back end calls back into, all on the event-loop thread.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +18,28 @@ namespace {
 constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
 constexpr const char* kOwnPage = "orvane://localhost/orvane.html";
 
-// A window's bridge whose dispatch answers every call with its arguments and records it.
+// Commands of the dispatch below that hand back a text for the bridge to keep.
+constexpr const char* kKeepsCall = "keeps_call";
+constexpr const char* kKeepsAnswer = "keeps_answer";
+constexpr std::string_view kAnswerHead = R"({"answer":)";
+
+// A window's bridge whose dispatch records every call and answers it with its arguments, or with
+// them inside an object for kKeepsAnswer, handing back what the command's name says with note_.
 class Bridge : public ::testing::Test {
  protected:
   Bridge()
       : bridge_(kKey, "Orvane", [this](CommandCall call) {
           calls_.push_back(call);
-          call.responder.resolve_json(call.args_json);
+          Answer answer{.ok = true, .text = call.args_json};
+          if (call.name == kKeepsCall) {
+            answer.kept = KeptBase::kCall;
+            answer.kept_text = call.args_json;
+          } else if (call.name == kKeepsAnswer) {
+            answer.text = std::string(kAnswerHead) + call.args_json + "}";
+            answer.kept = KeptBase::kAnswer;
+          }
+          answer.note = note_;
+          call.responder.send(std::move(answer));
         }) {}
 
   static BridgeMessage message(std::string text, std::string id = "call", double index = 0, double count = 1) {
@@ -44,6 +60,17 @@ class Bridge : public ::testing::Test {
     return reply.value_or(BridgeReply{{false, "no reply"}});
   }
 
+  static BridgeMessage changes(std::string text, std::string id, std::string base, const char* command) {
+    auto sent = message(std::move(text), std::move(id));
+    sent.base = std::move(base);
+    sent.command = command;
+    return sent;
+  }
+
+  // Changes that copy the first size bytes of the base.
+  static std::string changes_of_whole(std::size_t size) { return "[0," + std::to_string(size) + "]\n"; }
+
+  const std::shared_ptr<const BaseNote> note_ = std::make_shared<const BaseNote>();
   CallBridge bridge_;
   std::vector<CommandCall> calls_;
 };
@@ -99,30 +126,49 @@ TEST_F(Bridge, PutsPiecesTogetherAndDispatchesTheCallWithItsWindowAndKind) {
   EXPECT_EQ(calls_[0].webview_label, "Orvane");
 }
 
-// A large call's arguments are the base of the next call's changes; a base the window does not hold
-// asks for the call whole and runs nothing. A large answer is packed.
-TEST_F(Bridge, RebuildsCallsSentAsChangesAndPacksALargeAnswer) {
+// The text a command hands back is the base of the next call's changes, and the reply says which
+// it was; a base the window does not hold asks for the call whole and runs nothing. A large answer
+// is packed.
+TEST_F(Bridge, RebuildsCallsSentAsChangesAgainstTheTextsCommandsHandBack) {
   const std::string large = R"({"document":")" + std::string(kPackedAnswerMinBytes, 'x') + R"("})";
-  const auto whole = send(message(large, "first"));
+  auto first = message(large, "first");
+  first.command = kKeepsCall;
+  const auto whole = send(first);
   ASSERT_TRUE(whole.answer.ok);
   EXPECT_TRUE(whole.answer.packed);
   EXPECT_EQ(whole.answer.text, base64(*deflate_raw(large)));
+  EXPECT_EQ(whole.base, KeptBase::kCall);
+  EXPECT_TRUE(calls_[0].copied.empty());
+  EXPECT_EQ(calls_[0].base_note, nullptr);
 
-  auto unknown = message("[0,1]\n", "second");
-  unknown.base = "no-such-call";
-  const auto refused = send(unknown);
+  const auto refused = send(changes("[0,1]\n", "second", "no-such-call", kKeepsCall));
   EXPECT_FALSE(refused.answer.ok);
   EXPECT_TRUE(refused.resend);
   EXPECT_EQ(refused.answer.text, kBaseNotHeld);
   EXPECT_EQ(calls_.size(), 1U);
 
-  auto changes = message("[-1,4,0,2]\nnew ", "third");
-  changes.base = "first";
-  const auto rebuilt = send(changes);
-  EXPECT_EQ(rebuilt.answer.text, "new {\"");
-  EXPECT_FALSE(rebuilt.answer.packed);
+  // A command that hands nothing back leaves the base as it was.
+  const auto kept_nothing = send(changes("[-1,4,0,2]\nnew ", "third", "first", "orvane_save"));
+  EXPECT_EQ(kept_nothing.answer.text, "new {\"");
+  EXPECT_EQ(kept_nothing.base, KeptBase::kNone);
   ASSERT_EQ(calls_.size(), 2U);
   EXPECT_EQ(calls_[1].args_json, "new {\"");
+  ASSERT_EQ(calls_[1].copied.size(), 1U);
+  EXPECT_EQ(calls_[1].copied[0].at, 4U);
+  EXPECT_EQ(calls_[1].copied[0].from, 0U);
+  EXPECT_EQ(calls_[1].copied[0].length, 2U);
+  EXPECT_EQ(calls_[1].base_note, note_);
+
+  const std::string answered = changes_of_whole(large.size());
+  const auto answer_kept = send(changes(answered, "fourth", "first", kKeepsAnswer));
+  EXPECT_EQ(answer_kept.base, KeptBase::kAnswer);
+  EXPECT_TRUE(answer_kept.answer.packed);
+  // The answer is kept as it was before it was packed.
+  const auto from_answer =
+      send(changes("[0," + std::to_string(kAnswerHead.size()) + "]\n", "fifth", "fourth", kKeepsCall));
+  EXPECT_EQ(from_answer.answer.text, kAnswerHead);
+  EXPECT_EQ(from_answer.base, KeptBase::kNone);  // too small to keep
+  EXPECT_EQ(send(changes("[0,1]\n", "sixth", "first", kKeepsCall)).answer.text, kBaseNotHeld);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // A person's click and paste on the current X display's screen, through the XTEST extension, for
 // the tests of dialogs that only real input opens and fills (the system's file chooser): "click X Y"
-// presses the first button there; "paste TITLE TEXT" puts TEXT on the clipboard, waits until the
-// window titled TITLE has the keyboard's focus, presses Ctrl+V, answers the window's request for the
-// clipboard's text and presses Return. The text arrives whole: typed key by key, a file chooser's
-// completion of a folder it reads meanwhile lands between the keys on a busy machine.
+// presses the first button there; "click-in TITLE X Y" presses it at X Y of the window titled TITLE
+// (from its top left corner, wherever a window manager placed and framed it) and prints the window's
+// width and height, so that its caller can tell whether its content fills it; "paste TITLE TEXT"
+// puts TEXT on the clipboard, waits until the window titled TITLE has the keyboard's focus, presses
+// Ctrl+V, answers the window's request for the clipboard's text and presses Return. The text arrives
+// whole: typed key by key, a file chooser's completion of a folder it reads meanwhile lands between
+// the keys on a busy machine.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -75,6 +78,52 @@ bool focus_in(Display* display, std::string_view title) {
     window = parent;
   }
   return false;
+}
+
+// The mapped window titled title, searched for from window down (a window manager's frame holds the
+// program's own window), or None.
+Window find_titled(Display* display, Window window, std::string_view title) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return None;
+  if (title_of(display, window) == title) return window;
+  Window root = None, parent = None;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return None;
+  const std::unique_ptr<Window, XFreer> owned(children);
+  for (unsigned child = 0; child < count; ++child) {
+    const Window found = find_titled(display, children[child], title);
+    if (found != None) return found;
+  }
+  return None;
+}
+
+void click_at(Display* display, int x, int y) {
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(display, kFirstButton, True, CurrentTime);
+  XTestFakeButtonEvent(display, kFirstButton, False, CurrentTime);
+  XSync(display, False);
+}
+
+// Clicks at x, y of the window titled title and prints its size; false after saying why it could not.
+bool click_in(Display* display, std::string_view title, int x, int y) {
+  const Window root = DefaultRootWindow(display);
+  const Window window = find_titled(display, root, title);
+  if (window == None) {
+    std::fprintf(stderr, "no window titled %.*s is shown\n", static_cast<int>(title.size()), title.data());
+    return false;
+  }
+  XWindowAttributes attributes{};
+  int root_x = 0, root_y = 0;
+  Window child = None;
+  if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+      XTranslateCoordinates(display, window, root, x, y, &root_x, &root_y, &child) == 0) {
+    std::fprintf(stderr, "the window titled %.*s went away\n", static_cast<int>(title.size()), title.data());
+    return false;
+  }
+  click_at(display, root_x, root_y);
+  std::printf("%d %d\n", attributes.width, attributes.height);
+  return true;
 }
 
 void press(Display* display, KeyCode code, bool down) {
@@ -155,21 +204,18 @@ class Clipboard {
 
 int main(int argc, char** argv) {
   const std::string_view action = argc > 1 ? argv[1] : "";
-  if (!((action == "click" && argc == 4) || (action == "paste" && argc == 4))) {
-    std::fprintf(stderr, "usage: %s click X Y | paste TITLE TEXT\n", argv[0]);
+  if (!((action == "click" && argc == 4) || (action == "click-in" && argc == 5) || (action == "paste" && argc == 4))) {
+    std::fprintf(stderr, "usage: %s click X Y | click-in TITLE X Y | paste TITLE TEXT\n", argv[0]);
     return 2;
   }
   const auto display = orvane::testing::open_xtest_display();
   if (!display) return 1;
+  const auto number = [](const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); };
   if (action == "click") {
-    const int x = static_cast<int>(std::strtol(argv[2], nullptr, 10));
-    const int y = static_cast<int>(std::strtol(argv[3], nullptr, 10));
-    XTestFakeMotionEvent(display.get(), -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display.get(), kFirstButton, True, CurrentTime);
-    XTestFakeButtonEvent(display.get(), kFirstButton, False, CurrentTime);
-    XSync(display.get(), False);
+    click_at(display.get(), number(argv[2]), number(argv[3]));
     return 0;
   }
+  if (action == "click-in") return click_in(display.get(), argv[2], number(argv[3]), number(argv[4])) ? 0 : 1;
   Clipboard clipboard(display.get(), argv[3]);
   if (!clipboard.held()) {
     std::fprintf(stderr, "the clipboard could not be taken\n");

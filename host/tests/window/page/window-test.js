@@ -2,13 +2,18 @@
 // and reports its verdict through the test_report command. Each event carries a JSON header line,
 // then the payload as it stands.
 const pending = new Map();
+// Of each answer by its call's id: what the host kept as the base of the next call, and its text.
+const keptBases = new Map();
+const answerTexts = new Map();
 window.addEventListener("orvane-answer", (event) => {
   const end = event.detail.indexOf("\n");
-  const { id, ok, resend } = JSON.parse(event.detail.slice(0, end));
+  const { id, ok, resend, base } = JSON.parse(event.detail.slice(0, end));
   const text = event.detail.slice(end + 1);
   const call = pending.get(id);
   if (!call) return;
   pending.delete(id);
+  keptBases.set(id, base);
+  answerTexts.set(id, text);
   if (resend === true) call.reject(`resend: ${text}`);
   else if (ok) call.resolve(JSON.parse(text));
   else call.reject(text);
@@ -200,9 +205,10 @@ async function checkLargeSaveLeavesThePageLive() {
   expectEqual("large load, packed, answers the saved history", same, true);
 }
 
-// A large call's arguments are kept by the window, and the next call may name them as its base and
-// send only its changes: the spans of the base to copy and the literals between them. A base the
-// window does not hold, or changes that do not fit it, are answered "resend" and run nothing.
+// A large call's arguments, or a large answer, that the command hands back are kept by the window,
+// and the answer says which; the next call may name that text as its base and send only its
+// changes: the spans of the base to copy and the literals between them. A base the window does not
+// hold, or changes that do not fit it, are answered "resend" and run nothing.
 async function checkCallsSentAsChanges() {
   const key = '["owner","account","changes",true,false]';
   const members = `"version":1,"realmKey":${JSON.stringify(key)},"inventory":{},"jobs":[],"valuations":[],"alerts":[],"attempts":[],"snapshots":[],"history":[]`;
@@ -212,9 +218,11 @@ async function checkCallsSentAsChanges() {
   const firstId = crypto.randomUUID();
   const save = (id, base) => ({ id, command: "orvane_save", bytes: false, ...(base === undefined ? {} : { base }) });
   expectEqual("large call sent whole", await invokeText(save(firstId), first), 1);
+  expectEqual("large call kept as the base", keptBases.get(firstId), "call");
   const changes = (literal, spans) => `${JSON.stringify(spans)}\n${literal}`;
+  const bytes = (text) => new TextEncoder().encode(text).length;
   const second = head(1) + '"second 😀"';
-  const secondBytes = new TextEncoder().encode(second).length;
+  const secondBytes = bytes(second);
   const copy = [first.length - tail.length, tail.length];
   for (const [name, base, payload] of [
     ["unknown base", "no-such-call", changes(second, [-1, secondBytes, ...copy])],
@@ -224,7 +232,7 @@ async function checkCallsSentAsChanges() {
     expectEqual(`changes, ${name}`, await invokeText(save(crypto.randomUUID(), base), payload).catch(String),
       "resend: the call's base is no longer held");
   }
-  expectEqual("revision after refused changes", (await invoke("orvane_load", { key })).revision, 1);
+  // Revision 2 shows that the refused changes ran nothing.
   const secondId = crypto.randomUUID();
   const sent = invokeText(save(secondId, firstId), changes(second, [-1, secondBytes, ...copy]));
   expectEqual("changes in one message", await sent, 2);
@@ -233,8 +241,18 @@ async function checkCallsSentAsChanges() {
   const third = head(2) + `"${note}"`;
   const inPieces = invokeText(save(crypto.randomUUID(), secondId), changes(third, [-1, third.length, secondBytes, tail.length]));
   expectEqual("changes in pieces", await inPieces, 3);
-  const loaded = await invoke("orvane_load", { key });
+  const loadId = crypto.randomUUID();
+  const loaded = await invokeText({ id: loadId, command: "orvane_load", bytes: false }, JSON.stringify({ key }));
   expectEqual("saved from changes", loaded.document.note === note && loaded.document.padding === padding, true);
+  // The load's answer, {"revision":3,"document":…}, is the base now: a save copies its document.
+  expectEqual("large answer kept as the base", keptBases.get(loadId), "answer");
+  const answerHead = bytes('{"revision":3,"document":');
+  const fourth = `{"key":${JSON.stringify(key)},"expected":3,"document":`;
+  const fromAnswer = changes(`${fourth}}`, [-1, bytes(fourth), answerHead, bytes(answerTexts.get(loadId)) - answerHead - 1, -1, 1]);
+  expectEqual("changes against the base the answer replaced", await invokeText(save(crypto.randomUUID(), firstId), fromAnswer).catch(String),
+    "resend: the call's base is no longer held");
+  expectEqual("changes against the answer", await invokeText(save(crypto.randomUUID(), loadId), fromAnswer), 4);
+  expectEqual("saved from the answer", (await invoke("orvane_load", { key })).document.note, note);
 }
 
 const MIN_FRAMES = 10;

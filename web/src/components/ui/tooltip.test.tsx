@@ -31,7 +31,7 @@ const pointer = {
     fireEvent.click(element);
   },
 };
-const wait = (ms: number) => act(() => vi.advanceTimersByTime(ms));
+const wait = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));
 const hint = () => screen.queryByRole("tooltip");
 
 describe("Tip", () => {

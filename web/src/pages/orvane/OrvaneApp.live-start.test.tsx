@@ -3,35 +3,19 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { isInsideHost } from "../../host/host";
 import { STORAGE_CONFLICT } from "../../host/failure-texts";
 import { createNativeManualIntegration } from "./lib/connection/native-manual";
-import { MemoryStore } from "./lib/ledger/memory-repository";
 import { createRepository, LISTING_RECOVERED_ERROR } from "./lib/ledger/repository";
 import { realmKey, type RealmKey } from "./lib/ledger/types";
-import { deferred, type Deferred } from "./testing/deferred";
 import { fakeConnection } from "./testing/fake-connection";
+import { FakeStore } from "./testing/fake-store";
 import { fakeListingProvider } from "./testing/fake-listing-provider";
 import { attempt, fullDocument, liveRealm } from "./testing/ledger-fixtures";
 import { OrvaneApp } from "./OrvaneApp";
 
 vi.mock("../../lib/orvane-profile", () => ({ isOrvaneProfile: () => true, ORVANE_STORAGE_NAMESPACE: "test" }));
 vi.mock("./lib/connection/native-manual", () => ({ createNativeManualIntegration: vi.fn() }));
-vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));
+vi.mock("./components/inventory/InventoryTable", () => ({ InventoryTable: () => null }));
 
-/** The host's ledger store, in memory; its next save can be held until the test lets it through. */
-class HostStore extends MemoryStore {
-  held?: { reached: Deferred<void>; release: Deferred<void> };
-
-  override async save(key: string, expected: number, document: unknown): Promise<number> {
-    const held = this.held;
-    this.held = undefined;
-    if (held) {
-      held.reached.resolve();
-      await held.release.promise;
-    }
-    return super.save(key, expected, document);
-  }
-}
-
-const { store } = vi.hoisted(() => ({ store: { current: undefined as HostStore | undefined } }));
+const { store } = vi.hoisted(() => ({ store: { current: undefined as FakeStore | undefined } }));
 vi.mock("./lib/ledger/native-repository", async (importOriginal) => {
   const actual = await importOriginal<typeof import("./lib/ledger/native-repository")>();
   return { ...actual, openOrvaneRepository: (realm: RealmKey) => actual.sharedRepository(store.current!, realm) };
@@ -41,10 +25,10 @@ const realm = liveRealm();
 
 /** The root inside the host over a ledger whose last run stopped with a listing still submitting. */
 async function startAfterCrash() {
-  store.current = new HostStore();
+  store.current = new FakeStore();
   const ledger = fullDocument(realm);
   ledger.attempts = [attempt({ realm })];
-  await store.current.save(realmKey(realm), 0, ledger);
+  store.current.writeOutside(realmKey(realm), () => ledger);
   const { connection, publish } = fakeConnection();
   connection.createListingProvider.mockImplementation(() => fakeListingProvider().provider);
   vi.mocked(createNativeManualIntegration).mockReturnValue(connection);
@@ -52,7 +36,7 @@ async function startAfterCrash() {
   return publish;
 }
 
-const recovered = async () => (await store.current!.load(realmKey(realm)))?.document;
+const recovered = () => store.current!.stored(realmKey(realm));
 
 beforeEach(() => vi.mocked(isInsideHost).mockReturnValue(true));
 
@@ -64,19 +48,18 @@ describe("the live workspace's start after a stop during a listing", () => {
     publish({ realm: { ...realm } });
     fireEvent.click(await screen.findByRole("button", { name: "History" }));
     await screen.findByText("Outcome uncertain");
-    expect(await recovered()).toMatchObject({ attempts: [{ state: "uncertain", error: LISTING_RECOVERED_ERROR }] });
+    expect(recovered()).toMatchObject({ attempts: [{ state: "uncertain", error: LISTING_RECOVERED_ERROR }] });
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("still shows the conflict when another writer saves the realm's ledger during the recovery", async () => {
     const publish = await startAfterCrash();
-    const held = { reached: deferred(), release: deferred() };
-    store.current!.held = held;
+    const held = store.current!.holdSave();
     publish({ realm });
-    await held.reached.promise;
+    await held.reached;
     await createRepository(store.current!, realm).setThreshold({ value: 2, currency: "HR" });
-    await act(async () => held.release.resolve());
+    await act(async () => held.release());
     expect((await screen.findByRole("alert")).textContent).toBe(STORAGE_CONFLICT);
-    expect(await recovered()).toMatchObject({ threshold: { value: 2 }, attempts: [{ state: "submitting" }] });
+    expect(recovered()).toMatchObject({ threshold: { value: 2 }, attempts: [{ state: "submitting" }] });
   });
 });

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { isInsideHost } from "../../host/host";
 import { isOrvaneProfile } from "../../lib/orvane-profile";
-import { ManualConnection } from "./components/ManualConnection";
+import { ManualConnection } from "./components/workspace/ManualConnection";
 import type { ManualView } from "./lib/connection/manual-core";
 import type { ManualIntegration } from "./lib/connection/manual-integration";
 import { createNativeManualIntegration } from "./lib/connection/native-manual";

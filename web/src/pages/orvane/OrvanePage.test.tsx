@@ -1,9 +1,8 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MemoryStore, previewStore } from "./lib/ledger/memory-repository";
 import { createRepository } from "./lib/ledger/repository";
 import { storeLocalRealm } from "./lib/inventory/snapshot-file";
-import { deferred } from "./testing/deferred";
+import { FakeStore } from "./testing/fake-store";
 import { fakeListingProvider } from "./testing/fake-listing-provider";
 import { shownText } from "./testing/shown-text";
 import { alert, attempt, demoEstimate, fullDocument, item, liveRealm, sampleRealm, snapshot } from "./testing/ledger-fixtures";
@@ -11,8 +10,16 @@ import type { Draft, LedgerDocument, RealmKey } from "./lib/ledger/types";
 import { realmKey } from "./lib/ledger/types";
 import { ESTIMATE_TTL_MS } from "./lib/ledger/saved-estimates";
 import { OrvanePage, type OrvanePageProps } from "./OrvanePage";
+import { unavailable } from "./testing/unavailable";
 
-vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));
+vi.mock("./components/inventory/InventoryTable", () => ({ InventoryTable: () => null }));
+
+// The workspaces the page opens itself, an imported file's among them, are over the test's store.
+const { store } = vi.hoisted(() => ({ store: { current: undefined as FakeStore | undefined } }));
+vi.mock("./lib/ledger/native-repository", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./lib/ledger/native-repository")>();
+  return { ...actual, openOrvaneRepository: (realm: RealmKey) => actual.sharedRepository(store.current!, realm) };
+});
 
 const NOW = 50_000_000;
 /**
@@ -22,12 +29,11 @@ const NOW = 50_000_000;
 const FRESH_FOR_MS = 60_000;
 const agingEstimate = () => demoEstimate({ fetchedAt: NOW - ESTIMATE_TTL_MS + FRESH_FOR_MS });
 
-async function ledgerStore(realm: RealmKey, change: (ledger: Draft<LedgerDocument>) => void = () => undefined) {
-  const store = new MemoryStore();
+function ledgerStore(realm: RealmKey, change: (ledger: Draft<LedgerDocument>) => void = () => undefined) {
   const ledger = fullDocument(realm);
   change(ledger);
-  await store.save(realmKey(realm), 0, ledger);
-  return { store, repository: createRepository(store, realm) };
+  store.current!.writeOutside(realmKey(realm), () => ledger);
+  return { repository: createRepository(store.current!, realm) };
 }
 
 /** Renders the page and waits for its first document. */
@@ -37,31 +43,41 @@ async function show(props: OrvanePageProps) {
   return view;
 }
 
+/** Opens the list of the threshold alerts from their count. */
+const openAlerts = () => fireEvent.click(screen.getByRole("button", { name: /^Threshold alerts/ }));
+
 const tab = (name: string) => within(screen.getByRole("navigation", { name: "Orvane views" })).queryByRole("button", { name });
 
-beforeEach(() => vi.useFakeTimers({ now: NOW, shouldAdvanceTime: true }));
+beforeEach(() => {
+  vi.useFakeTimers({ now: NOW, shouldAdvanceTime: true });
+  store.current = new FakeStore();
+});
 afterEach(() => vi.useRealTimers());
 
 describe("OrvanePage", () => {
   it("surfaces a fresh alert until its estimate ages out, without any action", async () => {
-    const { repository } = await ledgerStore(sampleRealm(), (d) => {
+    const { repository } = ledgerStore(sampleRealm(), (d) => {
       d.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: agingEstimate() }];
       d.alerts = [alert(), alert({ id: "alert-2" })];
     });
     await show({ repository });
+    expect(screen.getAllByRole("status").map((status) => status.textContent)).toContain("1 above your threshold · Review before listing.");
+    openAlerts();
     expect(screen.getAllByRole("button", { name: "Review Shako" })).toHaveLength(1);
     await act(async () => void (await vi.advanceTimersByTimeAsync(FRESH_FOR_MS + 1)));
     expect(screen.queryByRole("button", { name: "Review Shako" })).toBeNull();
     expect(screen.getByText("Threshold alerts").nextSibling?.textContent).toBe("0");
+    expect(screen.getByRole("button", { name: /^Threshold alerts/ }).getAttribute("aria-disabled")).toBe("true");
   });
 
   it("keeps an open draft with its input when its estimate ages out, and stops it from being saved", async () => {
-    const { repository } = await ledgerStore(sampleRealm(), (d) => {
+    const { repository } = ledgerStore(sampleRealm(), (d) => {
       d.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: agingEstimate() }];
       d.alerts = [alert()];
     });
     const scrolled = vi.spyOn(Element.prototype, "scrollIntoView");
     await show({ repository });
+    openAlerts();
     fireEvent.click(screen.getByRole("button", { name: "Review Shako" }));
     const draft = screen.getByRole("region", { name: "Listing preview" });
     const [price, note] = ["Price", "Note"].map((name) => within(draft).getByRole("textbox", { name }) as HTMLInputElement);
@@ -74,7 +90,7 @@ describe("OrvanePage", () => {
     expect(screen.getByRole("region", { name: "Listing preview" })).toBe(draft);
     expect([price!.value, note!.value]).toEqual(["4 HR", "half typed"]);
     const save = within(draft).getByRole("button", { name: "Save local draft" }) as HTMLButtonElement;
-    expect(save.disabled).toBe(true);
+    expect(unavailable(save)).toBe(true);
     expect(save.getAttribute("aria-describedby")).toBe(within(draft).getByRole("status").id);
     expect(within(draft).getByRole("status").textContent).toBe("Saved result · check again for current asks");
 
@@ -84,13 +100,13 @@ describe("OrvanePage", () => {
   });
 
   it("shows the market countdown in the selection bar, and below the realm line on other tabs", async () => {
-    const { repository } = await ledgerStore(sampleRealm());
+    const { repository } = ledgerStore(sampleRealm());
     const { rerender } = await show({ repository });
     // The cooldown starts once the page has shown: the clock moves on with real time while it loads.
     rerender(<OrvanePage repository={repository} marketCooldownUntil={Date.now() + 2_500} />);
     const bar = screen.getByText("Market checks available in 3 seconds.");
     expect(bar.className).toBe("ov-selection-cooldown");
-    expect((screen.getByRole("button", { name: "Price check selected" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(unavailable(screen.getByRole("button", { name: "Price check selected" }))).toBe(true);
     fireEvent.click(tab("Price checks")!);
     expect(screen.getByText("Market checks available in 3 seconds.").className).toBe("ov-notice");
     await act(async () => void (await vi.advanceTimersByTimeAsync(1_000)));
@@ -101,7 +117,7 @@ describe("OrvanePage", () => {
 
   it("offers the listings tab only with a listing provider and falls back when it goes", async () => {
     const realm = liveRealm();
-    const { repository } = await ledgerStore(realm);
+    const { repository } = ledgerStore(realm);
     const { provider: listingProvider } = fakeListingProvider();
     const props = { repository, realm, mode: "live" as const };
     const { rerender } = await show({ ...props, listingProvider });
@@ -115,7 +131,7 @@ describe("OrvanePage", () => {
 
   it("lists attempts after an empty history, showing an unsaved receipt and its actions", async () => {
     const realm = liveRealm();
-    const { repository } = await ledgerStore(realm, (d) => {
+    const { repository } = ledgerStore(realm, (d) => {
       d.history = [];
       d.attempts = [attempt({ realm, state: "submitting" }), attempt({ id: "draft", realm, state: "preview", submission: undefined, price: "3 HR" })];
     });
@@ -136,7 +152,7 @@ describe("OrvanePage", () => {
     expect(within(entries[1]!).queryByRole("button")).toBeNull();
     fireEvent.click(within(entries[0]!).getByRole("button", { name: "Save receipt locally" }));
     // Both actions wait while one runs.
-    expect((within(entries[0]!).getByRole("button", { name: "Check listing status" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(unavailable(within(entries[0]!).getByRole("button", { name: "Check listing status" }))).toBe(true);
     await act(async () => void (await vi.advanceTimersByTimeAsync(0)));
     fireEvent.click(within(screen.getAllByRole("article")[0]!).getByRole("button", { name: "Check listing status" }));
     await act(async () => void (await vi.advanceTimersByTimeAsync(0)));
@@ -144,23 +160,24 @@ describe("OrvanePage", () => {
   });
 
   it("drops items that became absent from the selection when the document reloads", async () => {
-    const { store, repository } = await ledgerStore(sampleRealm(), (d) => {
+    const { repository } = ledgerStore(sampleRealm(), (d) => {
       d.inventory.items.push(item({ id: "item-2", hash: "hash-2", name: "Ring" }));
     });
     const { rerender } = await show({ repository, refreshVersion: 0 });
     fireEvent.click(screen.getByRole("button", { name: "Select visible" }));
     expect(screen.getByText("2 selected")).toBeTruthy();
-    const stored = (await store.load(realmKey(sampleRealm())))!;
-    const ledger = stored.document as Draft<LedgerDocument>;
-    ledger.inventory.items[1]!.status = "absent";
-    await store.save(realmKey(sampleRealm()), stored.revision, ledger);
+    store.current!.writeOutside(realmKey(sampleRealm()), (stored) => {
+      const ledger = stored as Draft<LedgerDocument>;
+      ledger.inventory.items[1]!.status = "absent";
+      return ledger;
+    });
     rerender(<OrvanePage repository={repository} refreshVersion={1} />);
     await screen.findByText("1 selected");
   });
 
   it("starts the workspace of an imported realm without the last realm's selection, filters or dialogs, on the same tab", async () => {
     const first: RealmKey = { ...sampleRealm(), ownerId: "first", account: "First", origin: "import" };
-    await previewStore.save(realmKey(first), 0, fullDocument(first));
+    store.current!.writeOutside(realmKey(first), () => fullDocument(first));
     storeLocalRealm(first);
     try {
       await show({});
@@ -188,32 +205,21 @@ describe("OrvanePage", () => {
   it("shows an import as working until the imported realm's ledger is read", async () => {
     const realm: RealmKey = { ...sampleRealm(), ownerId: "importer", account: "Importer" };
     const importedKey = realmKey({ ...realm, origin: "import" });
-    // The imported realm's ledger answers its new workspace only when the test says so.
-    const answer = deferred();
-    let committed = false;
-    const [load, save] = [previewStore.load.bind(previewStore), previewStore.save.bind(previewStore)];
-    vi.spyOn(previewStore, "load").mockImplementation(async (key) => {
-      if (committed && key === importedKey) await answer.promise;
-      return load(key);
-    });
-    vi.spyOn(previewStore, "save").mockImplementation(async (key, expected, document) => {
-      const revision = await save(key, expected, document);
-      committed ||= key === importedKey;
-      return revision;
-    });
+    // The imported realm's ledger, once the import stored it, answers its new workspace only when the test says so.
+    const answer = store.current!.holdLoad((key) => key === importedKey && store.current!.revision(key) > 0);
     try {
       render(<OrvanePage />);
       await screen.findByRole("button", { name: "Load sample stash" });
       const file = new File([JSON.stringify(snapshot({ id: "imported-1", realm }))], "stash.json", { type: "application/json" });
       fireEvent.change(screen.getByLabelText("Import snapshot"), { target: { files: [file] } });
       await screen.findByText(shownText(/Importer · Season 14/));
+      await answer.reached;
       const importButton = () => screen.getByRole("button", { name: "Import snapshot" }) as HTMLButtonElement;
-      expect([importButton().disabled, screen.queryByText("Working…") !== null]).toEqual([true, true]);
-      answer.resolve();
+      expect([unavailable(importButton()), screen.queryByText("Working…") !== null]).toEqual([true, true]);
+      answer.release();
       await screen.findByText("Ready when you are");
-      expect([importButton().disabled, screen.getByText("Tracked items").nextSibling?.textContent]).toEqual([false, "1"]);
+      expect([unavailable(importButton()), screen.getByText("Tracked items").nextSibling?.textContent]).toEqual([false, "1"]);
     } finally {
-      vi.restoreAllMocks();
       localStorage.clear();
     }
   });

@@ -8,7 +8,7 @@ import { createRepository } from "./lib/ledger/repository";
 import { sampleRealm } from "./testing/ledger-fixtures";
 import { OrvanePage } from "./OrvanePage";
 
-vi.mock("./components/InventoryTable", () => ({ InventoryTable: () => null }));
+vi.mock("./components/inventory/InventoryTable", () => ({ InventoryTable: () => null }));
 
 const pageDocument = new DOMParser().parseFromString(readFileSync(resolve(import.meta.dirname, "../../../orvane.html"), "utf8"), "text/html");
 const withoutLayout = (html: string) => html.replace(/>\s+</g, "><").trim();

@@ -14,7 +14,7 @@ import type { InventorySnapshot, LedgerDocument, RealmKey } from "./lib/ledger/t
 import { realmKey } from "./lib/ledger/types";
 import { createValuationWorker } from "./lib/valuation/job-runner";
 import { createOrvaneController } from "./lib/workspace/orvane-controller";
-import { fakeHostStore } from "./testing/fake-host-store";
+import { answerHostCommands, FakeStore } from "./testing/fake-store";
 import { demoEstimate, job, liveRealm, observation, sampleRealm, snapshot } from "./testing/ledger-fixtures";
 
 vi.mock("@/lib/orvane-profile", () => ({ isOrvaneProfile: () => true, ORVANE_STORAGE_NAMESPACE: "test" }));
@@ -39,12 +39,20 @@ const settledSave = (document: unknown) => (document as LedgerDocument).jobs.som
 const settledOnce = (ledger: LedgerDocument) => ledger.jobs.map((j) => [j.state, ledger.valuations.filter((v) => v.jobId === j.id).length]);
 const briefly = () => new Promise((resolve) => setTimeout(resolve, 50));
 
+/** The host's store behind the bridge, whose saves take a few milliseconds as the host's write to disk does. */
+function hostStore(): FakeStore {
+  const store = new FakeStore({ saveMs: 2 });
+  answerHostCommands(store);
+  return store;
+}
+
 describe("the writers of one realm's ledger", () => {
   it("queue an import of the realm's file behind the settlement of the check resumed at the start", async () => {
-    const host = fakeHostStore();
+    const host = hostStore();
     const realm: RealmKey = { ...sampleRealm(), account: "exported", origin: "import" };
-    host.seed(realmKey(realm), await interruptedCheck(realm));
-    const held = host.hold(settledSave);
+    const interrupted = await interruptedCheck(realm);
+    host.writeOutside(realmKey(realm), () => interrupted);
+    const held = host.holdSave(settledSave);
     const resumed = createOrvaneController(openOrvaneRepository(realm), realm).initialize();
     await held.reached;
     const text = JSON.stringify(snapshot({ id: "snap-2", realm: { ...realm, origin: undefined }, observedAt: 2000, items: items() }));
@@ -59,14 +67,15 @@ describe("the writers of one realm's ledger", () => {
   });
 
   it("queue a stash read behind a settlement of the realm's check", async () => {
-    const host = fakeHostStore();
+    const host = hostStore();
     const realm = liveRealm();
     const rows = items().map((o, i) => ({ ...stashRow, hash: o.hash, name: o.name, position: { column: i, row: 0 } }));
     const stash = { items: rows };
-    host.seed(realmKey(realm), await interruptedCheck(realm, normalizeSharedStash(stash, realm, 1000)));
+    const interrupted = await interruptedCheck(realm, normalizeSharedStash(stash, realm, 1000));
+    host.writeOutside(realmKey(realm), () => interrupted);
     const repository = openOrvaneRepository(realm);
     await repository.recover();
-    const held = host.hold(settledSave);
+    const held = host.holdSave(settledSave);
     const provider = {
       price: async (requests: readonly { jobId: string }[]) => new Map(requests.map((r) => [r.jobId, demoEstimate({ fetchedAt: Date.now() })])),
     };

@@ -5,7 +5,7 @@
 import { createRoot } from "react-dom/client";
 import "../../../src/pages/orvane/orvane-styles";
 import { invoke, isInsideHost } from "../../../src/host/host";
-import { ItemInspection } from "../../../src/pages/orvane/components/ItemInspection";
+import { ItemInspection } from "../../../src/pages/orvane/components/inventory/ItemInspection";
 import type { InventoryItem } from "../../../src/pages/orvane/lib/ledger/types";
 import { item } from "../../../src/pages/orvane/testing/ledger-fixtures";
 

@@ -32,7 +32,7 @@ const COOLDOWN_TEXT = "This check was blocked by a market cooldown. It does not 
 const CREATE_UNCERTAIN_HELP =
   "The request may have created a listing. Check its status or inspect Zarn Trade before taking further action. Nothing will be submitted again automatically.";
 const CREATE_LOST = "The listing response was lost. It may have been created; check its status before submitting again.";
-const REMOVAL_UNCERTAIN_HELP = "The removal outcome is unverified. Check status manually before taking another action.";
+const REMOVAL_PENDING_HELP = "The removal outcome is unverified. Check status manually before taking another action.";
 const REMOVAL_LOST = "The removal response was lost. Check status before trying again.";
 const REQUEST_FAILED = "The request failed or timed out. Your saved inventory is unchanged. Try again manually.";
 
@@ -149,7 +149,8 @@ export function lostAnswerRoad(): Step[] {
         await deleteListing();
         await shown("Outcome uncertain", listingsPanel, LOST_ANSWER_MS);
         await shown(REMOVAL_LOST, listingsPanel);
-        await shown(REMOVAL_UNCERTAIN_HELP, listingsPanel);
+        // The lost answer's own text says what to do; the panel's help would say it again beside it.
+        if (textOf(listingsPanel()!).includes(REMOVAL_PENDING_HELP)) throw new Error("the uncertain removal shows two texts");
         await screenshot("program-removal-uncertain", listingsPanel());
         await writesReceived("remove", 1);
         await awaitLanes();

@@ -4,7 +4,7 @@
  * listings and withdrawn again. The lanes' 30-second cooldowns pace the listing steps.
  */
 import type { Step } from "./step";
-import { duplicates, received, receivedCount, screenshot, standin } from "./host-tools";
+import { click, duplicates, received, receivedCount, screenshot, standin } from "./host-tools";
 import { choose, dialog, enabledButton, named, pause, press, row, shown, textOf, type, waitFor } from "./page";
 
 /** Long enough for a lane's 30-second cooldown to end and the next request to be answered. */
@@ -16,6 +16,12 @@ export const LANE_WAIT_MS = 75_000;
  */
 export const CHECK_WAIT_MS = 60_000;
 export const PRICED_ITEM = "Harlequin Crest";
+/** Where in the window the person leaves the priced item's row while a refresh waits. */
+const ROW_IN_VIEW_PX = 200;
+/** Moves of a control up to this are rounding, not layout. */
+const STILL_PX = 1;
+/** Long enough for the page's tick and the frames after it. */
+const SETTLE_MS = 1_500;
 const STASH_ITEMS = ["Grim Band", PRICED_ITEM, "Ist Rune"];
 /** The user asks more than the ask the stand-in's listings suggest for the crest (1.75 HR). */
 export const ASK = "2";
@@ -77,7 +83,10 @@ export async function chooseAccount(): Promise<void> {
 }
 
 export async function refreshStash(): Promise<void> {
-  await press("Refresh shared stash", connectionPanel, LANE_WAIT_MS);
+  const refresh = await enabledButton("Refresh shared stash", connectionPanel, LANE_WAIT_MS);
+  // Pressed as a pointer presses it: the button takes the focus.
+  refresh.focus({ preventScroll: true });
+  refresh.click();
   for (const name of STASH_ITEMS) await waitFor(`the row of ${name}`, () => row(name));
   // Only the shared stash is read: the personal stash's ring stays out.
   if (row("Stone of Jordan")) throw new Error("an item of the personal stash is shown");
@@ -92,16 +101,61 @@ export async function openPriceResult(): Promise<HTMLElement> {
   return result;
 }
 
-/** From the open price result through the listing dialog to a queued listing at the typed ask. */
-export async function queueListing(result: HTMLElement): Promise<void> {
-  await press("Review listing", () => result);
+/** The listing dialog, once open, with the typed ask in its asking amount. */
+async function reviewAtAsk(): Promise<HTMLElement> {
   const review = await dialog("Review market listing");
   const amount = await waitFor("the asking amount", () =>
     [...review.querySelectorAll("label")].find((label) => textOf(label).startsWith("Asking amount"))?.querySelector("input"),
   );
   type(amount, ASK);
+  return review;
+}
+
+/** From the open price result through the listing dialog to a queued listing at the typed ask. */
+export async function queueListing(result: HTMLElement): Promise<void> {
+  await press("Review listing", () => result);
+  const review = await reviewAtAsk();
   await press("Queue listing", () => review);
   await waitFor("the listing dialog to close", () => !review.isConnected);
+}
+
+const inSight = (box: DOMRect) => box.height > 0 && box.top >= 0 && box.bottom <= innerHeight;
+
+/**
+ * The person scrolls the priced item's row to the middle of the window, below where the listing
+ * queue comes in, and queues its listing from the row with the pointer: as the queue comes in above
+ * the table, the row's "Review listing" stays where the person pressed it, in sight. WebKitGTK
+ * anchors no scrolling, so only the page keeps it there.
+ */
+async function queueFromRow(): Promise<void> {
+  const crest = row(PRICED_ITEM)!;
+  const middle = crest.getBoundingClientRect().top + crest.getBoundingClientRect().height / 2;
+  window.scrollTo({ top: window.scrollY + middle - innerHeight / 2, behavior: "instant" });
+  await pause(SETTLE_MS);
+  const control = await enabledButton("Review listing", () => row(PRICED_ITEM) ?? null);
+  const before = control.getBoundingClientRect();
+  if (!inSight(before)) throw new Error(`the row's "Review listing" is out of sight at ${before.top} px of ${innerHeight}`);
+  await click(control);
+  const review = await reviewAtAsk();
+  const queue = await enabledButton("Queue listing", () => review);
+  // The dialog can be taller than the window: the person scrolls it down to the button.
+  review.scrollTop += Math.max(0, queue.getBoundingClientRect().bottom - review.getBoundingClientRect().bottom);
+  await click(queue);
+  await waitFor("the listing dialog to close", () => !review.isConnected);
+  await waitFor("the listing queue", queuePanel);
+  await pause(SETTLE_MS);
+  await screenshot("program-listing-queued");
+  const crestNow = row(PRICED_ITEM);
+  const after = crestNow && named<HTMLButtonElement>("button", "Review listing", crestNow)[0]?.getBoundingClientRect();
+  if (!after) throw new Error(`the row's "Review listing" is gone`);
+  const moved = { x: after.left - before.left, y: after.top - before.top };
+  const faults = [];
+  if (Math.abs(moved.x) > STILL_PX || Math.abs(moved.y) > STILL_PX)
+    faults.push(
+      `the row's "Review listing" moved ${moved.x} px across and ${moved.y} px down (${before.top} → ${after.top} px of ${innerHeight}) as the listing queue came in`,
+    );
+  if (!inSight(after)) faults.push(`the row's "Review listing" went out of sight`);
+  if (faults.length > 0) throw new Error(faults.join("; "));
 }
 
 /** Deletes the listing shown in the listings tab, confirming in its dialog. */
@@ -135,6 +189,24 @@ export function liveRoad(): Step[] {
       },
     ],
     [
+      "the page holds still while a refresh waits",
+      async () => {
+        // The person scrolls down to the table and leaves the page alone until a refresh is allowed again.
+        const refresh = named<HTMLButtonElement>("button", "Refresh shared stash", connectionPanel() ?? document)[0];
+        const faults = document.activeElement === refresh ? [] : ["the refresh button lost the focus as it was pressed"];
+        const crest = () => row(PRICED_ITEM)!;
+        window.scrollTo({ top: crest().getBoundingClientRect().top + window.scrollY - ROW_IN_VIEW_PX, behavior: "instant" });
+        await pause(SETTLE_MS);
+        const top = crest().getBoundingClientRect().top;
+        await enabledButton("Refresh shared stash", connectionPanel, LANE_WAIT_MS);
+        await pause(SETTLE_MS);
+        const moved = crest().getBoundingClientRect().top - top;
+        if (Math.abs(moved) > 1) faults.push(`the table moved ${moved} px in the window`);
+        if (document.activeElement !== refresh) faults.push(`the focus moved to ${document.activeElement?.outerHTML.slice(0, 80)}`);
+        if (faults.length > 0) throw new Error(faults.join("; "));
+      },
+    ],
+    [
       "a price check against the stand-in's listings",
       async () => {
         await press(`Price check ${PRICED_ITEM}`);
@@ -147,13 +219,15 @@ export function liveRoad(): Step[] {
       },
     ],
     [
-      "the price result and the listing dialog",
+      "the price result",
       async () => {
         const result = await openPriceResult();
         await screenshot("program-price-result");
-        await queueListing(result);
+        await press("Close preview", () => result);
+        await waitFor("the price result to close", () => !result.isConnected);
       },
     ],
+    ["the listing queued from the row, which holds still", queueFromRow],
     [
       "the listing created",
       async () => {

@@ -95,9 +95,15 @@ export function localRoad(): Step[] {
         await metricIs("Price checks", "4");
         // The totem and the armor lie above the default threshold; the ring needs review and the
         // boots lie below it.
-        await shown("2 above your threshold · Review before listing.");
-        await enabledButton("Review Sacred Totem");
-        await enabledButton("Review Sample armor");
+        // The alerts open from their count, and close again from it.
+        await metricIs("Threshold alerts", "2");
+        await press(/^Threshold alerts/);
+        const alerts = () => document.querySelector(".ov-alert");
+        await shown("2 above your threshold · Review before listing.", alerts);
+        await enabledButton("Review Sacred Totem", alerts);
+        await enabledButton("Review Sample armor", alerts);
+        await press(/^Threshold alerts/);
+        await waitFor("the alerts to close", () => !alerts());
         await shown("Sample estimate", () => row("Sacred Totem") ?? null);
         await screenshot("program-local-priced", document.querySelector("table"));
         await press("Price checks");

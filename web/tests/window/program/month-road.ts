@@ -132,7 +132,7 @@ export function monthRoad(): Step[] {
       `a price check of ${PRICED_ITEMS} selected items`,
       async () => {
         priced = rowsOf()
-          .filter((tr) => tr.querySelector<HTMLInputElement>("input[type=checkbox]:not(:disabled)"))
+          .filter((tr) => tr.querySelector<HTMLInputElement>("input[type=checkbox]:not([aria-disabled=true])"))
           .slice(0, PRICED_ITEMS)
           .map(rowName);
         for (const name of priced) tick(row(name)!.querySelector<HTMLInputElement>("input[type=checkbox]")!, true);

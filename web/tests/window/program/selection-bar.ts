@@ -22,7 +22,7 @@ const SAME_TEXT_SHARE = 0.01;
 
 const bar = () => document.querySelector<HTMLElement>(".ov-inventory-selection-bar");
 /** The bar's two counts, as shown. */
-const barText = () => [...(bar()?.querySelectorAll(".ov-inventory-counts span") ?? [])].map(textOf).join(" | ");
+const barText = () => [...(bar()?.querySelectorAll(".ov-inventory-counts > [aria-live] > span") ?? [])].map(textOf).join(" | ");
 const rows = () => [...document.querySelectorAll<HTMLTableRowElement>(".ov-table tbody tr")].filter((tr) => tr.querySelector("input[type=checkbox]"));
 
 /** Where the bar paints its counts: from their start to its buttons, whatever the counts' length. */

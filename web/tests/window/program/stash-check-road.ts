@@ -21,7 +21,7 @@ const STASH_KEY = realmKey({ ...STASH_REALM, origin: "import" });
 const STASH_SHOWN = `${STASH_REALM.account} · Season 14`;
 
 const tableRows = () => [...document.querySelectorAll<HTMLTableRowElement>(".ov-table tbody tr")].filter((tr) => tr.querySelector("input[type=checkbox]"));
-const priced = (tr: HTMLTableRowElement | undefined) => tr?.querySelector(".ov-price") !== null && tr !== undefined;
+const priced = (tr: HTMLTableRowElement | undefined) => tr?.querySelector(".ov-estimate > :not(.ov-reserved) .ov-price") != null;
 
 /** The results the page counts so far: the overview's number of price checks. */
 const checksShown = () => Number(metric("Price checks") ?? Number.NaN);

@@ -1,5 +1,6 @@
 // Computed styles of the fixture page where the sheet's order, weights and important flags decide
 // the look. Runs in any engine: colours are compared through the engine's own serialisation.
+import constants from "../../../../config/shared-constants.json";
 
 type Expected = string | (() => string);
 
@@ -38,6 +39,9 @@ const FILTER_FIELD = {
   "min-width": "0px",
 };
 
+/** The host's window shows it before the page paints; the sheet's own background must be the same. */
+const PAGE_BACKGROUND = constants.pageBackground;
+
 const viewportHeight = () => `${window.innerHeight}px`;
 
 const CHECKS: readonly Check[] = [
@@ -45,7 +49,7 @@ const CHECKS: readonly Check[] = [
     name: "theme variables",
     selector: "#page",
     styles: {
-      "--ov-bg": "#101211",
+      "--ov-bg": PAGE_BACKGROUND,
       "--ov-surface": "#181c19",
       "--ov-border": "#303730",
       "--ov-text": "#e5e7dd",
@@ -58,7 +62,7 @@ const CHECKS: readonly Check[] = [
     name: "root",
     selector: "#page",
     styles: {
-      "background-color": "#101211",
+      "background-color": PAGE_BACKGROUND,
       color: "#e5e7dd",
       "font-size": "14px",
       "line-height": "21px",
@@ -66,7 +70,7 @@ const CHECKS: readonly Check[] = [
       "color-scheme": "dark",
     },
   },
-  { name: "body holding the root", selector: "body", styles: { "margin-top": "0px", "background-color": "#101211" } },
+  { name: "body holding the root", selector: "body", styles: { "margin-top": "0px", "background-color": PAGE_BACKGROUND } },
   { name: "border box inside the root", selector: "#list-text", styles: { "box-sizing": "border-box" } },
   { name: "filter search field", selector: "#filter-search", styles: FILTER_FIELD },
   { name: "filter select", selector: "#filter-select", styles: FILTER_FIELD },
@@ -107,7 +111,7 @@ const CHECKS: readonly Check[] = [
     name: "dialog carries the root",
     selector: "#dialog",
     styles: {
-      "background-color": "#101211",
+      "background-color": PAGE_BACKGROUND,
       "font-size": "14px",
       "--ov-gold": "#d3bb83",
       "min-height": "0px",

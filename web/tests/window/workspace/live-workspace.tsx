@@ -3,7 +3,7 @@
 // estimate) and a listing provider that queues listings without ever sending them. Nothing leaves
 // the page.
 import { useMemo, useState } from "react";
-import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
+import { ManualConnection } from "../../../src/pages/orvane/components/workspace/ManualConnection";
 import type { QueuedListing } from "../../../src/pages/orvane/lib/listings/listing-queue";
 import { INITIAL_VIEW, type ManualError, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
 import type { ManualListingProvider } from "../../../src/pages/orvane/lib/connection/manual-listing-provider";

@@ -9,7 +9,7 @@ import "../../../src/i18n";
 import "../../../src/pages/orvane/orvane-styles";
 import { createRoot } from "react-dom/client";
 import { invoke, isInsideHost } from "../../../src/host/host";
-import { ManualConnection } from "../../../src/pages/orvane/components/ManualConnection";
+import { ManualConnection } from "../../../src/pages/orvane/components/workspace/ManualConnection";
 import { INITIAL_VIEW, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
 import { OrvanePage } from "../../../src/pages/orvane/OrvanePage";
 import { LiveWorkspace, closestListingPrices, liveRepository } from "./live-workspace";
@@ -70,14 +70,16 @@ let beside: HTMLElement;
 const painted = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
 
 function button(within: ParentNode, text: string): HTMLButtonElement | null {
-  return [...within.querySelectorAll("button")].find((candidate) => candidate.textContent === text && !candidate.disabled) ?? null;
+  return (
+    [...within.querySelectorAll("button")].find((candidate) => candidate.textContent === text && candidate.getAttribute("aria-disabled") !== "true") ?? null
+  );
 }
 
 /** Elements of the workspace that stick out to the right of its frame. */
 function overflowing(document: Document): string[] {
   const width = document.documentElement.clientWidth;
   return [...document.querySelectorAll(".orvane-app *")]
-    .filter((element) => !element.closest(".ov-sr-only, .ov-table-wrap") && element.getBoundingClientRect().right > width + 1)
+    .filter((element) => !element.closest(".ov-sr-only, .ov-table-wrap, .ov-table-rail") && element.getBoundingClientRect().right > width + 1)
     .map((element) => `${element.tagName}.${element.className}`);
 }
 
@@ -93,10 +95,10 @@ async function prepare(frame: HTMLIFrameElement): Promise<string[]> {
     if (!(await waitFor(() => lastSnapshot() !== before)))
       return [`${label} loaded nothing: ${document.querySelector(".ov-error")?.textContent ?? "no error"}`];
   }
-  const check = await waitFor(() => document.querySelector<HTMLButtonElement>('button[aria-label="Price check Sacred Totem"]:enabled'));
+  const check = await waitFor(() => document.querySelector<HTMLButtonElement>('button[aria-label="Price check Sacred Totem"]:not([aria-disabled="true"])'));
   if (!check) return ["no price check"];
   check.click();
-  if (!(await waitFor(() => document.querySelector(".ov-alert")))) return ["the check raised no alert"];
+  if (!(await waitFor(() => document.querySelector('button.ov-metric:not([aria-disabled="true"])')))) return ["the check raised no alert"];
   return [];
 }
 
@@ -200,7 +202,9 @@ async function run(): Promise<string[]> {
   failures.push(...(await picture(frame, "price-result", { dialog: result })));
   result.querySelector<HTMLButtonElement>('button[aria-label="Close preview"]')?.click();
   if (!(await closed(page))) failures.push("the price result did not close");
-  button(page, "Review Sacred Totem")?.click();
+  // The alerts open from their count.
+  page.querySelector<HTMLButtonElement>('button.ov-metric:not([aria-disabled="true"])')?.click();
+  (await waitFor(() => button(page, "Review Sacred Totem")))?.click();
   const draft = await waitFor(() => page.querySelector<HTMLElement>(".ov-draft"));
   if (!draft) return [...failures, "the local draft did not open"];
   failures.push(...(await picture(frame, "draft", { scrollTo: draft })));

@@ -1,7 +1,9 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
+import { Button } from "./Button";
 import { ModalDialog, type ModalDialogProps } from "./ModalDialog";
+import { unavailable } from "../testing/unavailable";
 
 const CLOSE = "Close preview";
 
@@ -60,16 +62,16 @@ function Opener() {
   );
 }
 
-/** Opens the dialog from a button that its closing disables, as a check submitted from it does. */
+/** Opens the dialog from a button that its closing makes unavailable, as a check submitted from it does. */
 function BusyOpener() {
   const [open, setOpen] = useState(false);
   const [busy, setBusy] = useState(false);
   return (
     <>
       <div>
-        <button type="button" disabled={busy} onClick={() => setOpen(true)}>
+        <Button disabled={busy} onClick={() => setOpen(true)}>
           Check
-        </button>
+        </Button>
         <button type="button" onClick={() => setBusy(false)}>
           Done
         </button>
@@ -119,7 +121,7 @@ describe("ModalDialog", () => {
     const { onClose } = show({ dismissDisabled: true });
     await dismiss();
     expect(onClose).not.toHaveBeenCalled();
-    expect(screen.getByRole("button", { name: CLOSE }).hasAttribute("disabled")).toBe(true);
+    expect(unavailable(screen.getByRole("button", { name: CLOSE }))).toBe(true);
   });
 
   it("renders nothing while closed", () => {
@@ -139,22 +141,20 @@ describe("ModalDialog", () => {
     expect(document.activeElement).toBe(opener);
   });
 
-  it.each([
-    ["comes back to the opener once it is enabled", false],
-    ["stays where the user moved it meanwhile", true],
-  ])("waits on the opener's neighbour while the opener is disabled, then %s", async (_, moved) => {
+  it("gives focus back to an opener that its closing made unavailable, which keeps it once available again", async () => {
     render(<BusyOpener />);
     const opener = screen.getByRole("button", { name: "Check" });
     opener.focus();
     fireEvent.click(opener);
     fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
     await nextTick();
-    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Done" }));
-    const elsewhere = screen.getByRole("button", { name: "Elsewhere" });
-    if (moved) elsewhere.focus();
-    fireEvent.click(screen.getByRole("button", { name: "Done" }));
+    expect([document.activeElement, unavailable(opener)]).toEqual([opener, true]);
+    fireEvent.click(opener);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    act(() => screen.getByRole("button", { name: "Done" }).click());
+    opener.focus();
     await nextTick();
-    expect(document.activeElement).toBe(moved ? elsewhere : opener);
+    expect([document.activeElement, unavailable(opener)]).toEqual([opener, false]);
   });
 
   it("leaves focus alone when the opener left the document while the dialog was open", async () => {

@@ -2,7 +2,7 @@ import * as Dialog from "@radix-ui/react-dialog";
 import { useLayoutEffect, useRef, type FocusEvent, type ReactNode } from "react";
 import { t } from "../../../i18n";
 import { cn } from "../../../lib/utils";
-import { keepFocus } from "./keep-focus";
+import { Button } from "./Button";
 
 const CLOSE_GLYPH = "\u00D7";
 
@@ -27,8 +27,9 @@ export interface ModalDialogProps {
 
 /**
  * The page's modal dialog: an overlay, the content at the end of the body (so it carries the
- * root class for the theme), a title row with a close button, and focus handed back on closing
- * to whatever held it when the dialog opened (to its neighbour while it is disabled).
+ * root class for the theme), a title row with a close button, and the focus restored on closing
+ * to whatever held it when the dialog opened: the primitive restores it only to its own trigger,
+ * and the page's dialogs open from the page's own controls.
  */
 export function ModalDialog({ open = true, onClose, className, title, description, dismissDisabled = false, returnFocus, children }: ModalDialogProps) {
   const opener = useRef<Element | null>(null);
@@ -49,7 +50,7 @@ export function ModalDialog({ open = true, onClose, className, title, descriptio
     const target = opener.current;
     opener.current = null;
     if (returnFocus?.()) return;
-    if (target instanceof HTMLElement && target !== document.body && target.isConnected) keepFocus(target);
+    if (target instanceof HTMLElement && target !== document.body && target.isConnected) target.focus({ preventScroll: true });
   };
   // The primitive moves the focus without scrolling (into the content, and round from its last
   // control to its first): whatever takes it is brought into the content's view.
@@ -71,9 +72,9 @@ export function ModalDialog({ open = true, onClose, className, title, descriptio
         >
           <div className="ov-section-title">
             <Dialog.Title>{title}</Dialog.Title>
-            <button type="button" aria-label={t("orvane:close")} disabled={dismissDisabled} onClick={dismiss}>
+            <Button type="button" aria-label={t("orvane:close")} disabled={dismissDisabled} onClick={dismiss}>
               {CLOSE_GLYPH}
-            </button>
+            </Button>
           </div>
           {description !== undefined && <Dialog.Description>{description}</Dialog.Description>}
           {children}

@@ -1,4 +1,5 @@
 // Ledger fixtures that take a snapshot in as the intake does: reconciled with the inventory, then committed.
+import type { DocumentStore } from "../lib/ledger/document-store";
 import { MemoryStore } from "../lib/ledger/memory-repository";
 import { reconcileSnapshot } from "../lib/inventory/reconcile";
 import { createRepository, emptyInventory } from "../lib/ledger/repository";
@@ -6,8 +7,8 @@ import type { InventorySnapshot, ItemObservation, LedgerDocument, ReconcileResul
 import { realmKey } from "../lib/ledger/types";
 import { observation, sampleRealm, snapshot } from "./ledger-fixtures";
 
-/** A repository over a fresh memory store, with a first snapshot of the given items committed. */
-export async function seededRepository(items: ItemObservation[] = [observation()], realm: RealmKey = sampleRealm(), store = new MemoryStore()) {
+/** A repository over a fresh memory store (or the one given), with a first snapshot of the given items committed. */
+export async function seededRepository(items: ItemObservation[] = [observation()], realm: RealmKey = sampleRealm(), store: DocumentStore = new MemoryStore()) {
   const repository = createRepository(store, realm);
   const first = snapshot({ id: "snap-1", realm, items });
   await repository.commitSnapshot(first, reconcileSnapshot(emptyInventory(realm), first));

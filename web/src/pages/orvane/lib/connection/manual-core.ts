@@ -4,7 +4,7 @@ import { createListingQueue } from "../listings/listing-queue";
 import type { ManualListingActionResult } from "../listings/listing-actions";
 import type { ManualFetch, ManualRequestInit, ManualResponse } from "./manual-response";
 import { manualResponse } from "./manual-response";
-import { parseOutsideJson } from "../ledger/outside-json";
+import { parseOutsideJson } from "../ledger/records/outside-json";
 import type { OrvaneRepository } from "../ledger/repository";
 import type { RealmKey } from "../ledger/types";
 

@@ -15,7 +15,7 @@ import { Failure, ROUTINE_COOLDOWN_MS } from "./manual-core";
 import { ANOTHER_REQUEST_RUNNING } from "./manual-price-provider";
 import type { ManualRefresh } from "./manual-refresh";
 import type { ManualRequestInit, ManualResponse } from "./manual-response";
-import { parseOutsideJson } from "../ledger/outside-json";
+import { parseOutsideJson } from "../ledger/records/outside-json";
 import type { OrvaneRepository } from "../ledger/repository";
 import type { ListingSaleUndo, RealmKey } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, realmKey } from "../ledger/types";

@@ -6,7 +6,7 @@ import { createManualRefresh } from "./manual-refresh";
 import type { ManualRequestInit, ManualResponse } from "./manual-response";
 import { manualResponse } from "./manual-response";
 import { eventually } from "../../testing/eventually";
-import { HostTextStore } from "../../testing/host-text-store";
+import { FakeStore } from "../../testing/fake-store";
 import { job, liveRealm } from "../../testing/ledger-fixtures";
 import { listingRow, MARKET_NOW, marketConfig, marketPage, uniqueObservation } from "../../testing/market-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
@@ -35,7 +35,7 @@ async function setup() {
     ITEMS.map((item, index) => uniqueObservation({ hash: `h${index}`, name: item.name, baseCode: item.base })),
     realm,
     // Saves as the host's store does, which cannot read back a lone surrogate half.
-    new HostTextStore(),
+    new FakeStore(),
   );
   const sent: { name: string; init: ManualRequestInit }[] = [];
   let reply: Reply = page;

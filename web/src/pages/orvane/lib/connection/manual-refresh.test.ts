@@ -6,7 +6,7 @@ import { createManualRefresh } from "./manual-refresh";
 import { reconcileSnapshot } from "../inventory/reconcile";
 import { createRepository, emptyInventory } from "../ledger/repository";
 import { sharedStashUrl } from "../inventory/snapshot-import";
-import { HostTextStore } from "../../testing/host-text-store";
+import { FakeStore } from "../../testing/fake-store";
 import { liveRealm, snapshot } from "../../testing/ledger-fixtures";
 import type { RealmKey } from "../ledger/types";
 
@@ -38,7 +38,7 @@ function deferred<T>() {
 
 function setup() {
   // Saves as the host's store does, which cannot read back a lone surrogate half.
-  const store = new HostTextStore();
+  const store = new FakeStore();
   const sent: { url: string; init: ManualRequestInit }[] = [];
   let reply: () => Promise<ManualResponse> = () => Promise.resolve(answer(200));
   const repository = vi.fn((owner: RealmKey) => createRepository(store, owner));

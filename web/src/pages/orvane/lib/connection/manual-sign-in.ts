@@ -1,7 +1,7 @@
 import { z } from "zod";
 import { BUILD_SETTINGS } from "@/build-settings";
 import { getCurrentSeason } from "@/lib/seasons";
-import { boundedText } from "../ledger/bounded-text";
+import { boundedText } from "../ledger/records/bounded-text";
 import type { ManualCore } from "./manual-core";
 import { Failure } from "./manual-core";
 

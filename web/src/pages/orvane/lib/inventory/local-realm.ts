@@ -1,6 +1,6 @@
 import { ORVANE_STORAGE_NAMESPACE } from "@/lib/orvane-profile";
 import { SAMPLE_SNAPSHOTS } from "../../fixtures/session";
-import { realmSchema } from "../ledger/schema";
+import { realmSchema } from "../ledger/records/schema";
 import type { RealmKey } from "../ledger/types";
 import { realmKey } from "../ledger/types";
 

@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { SAMPLE_SNAPSHOTS } from "../../fixtures/session";
 import { LOCAL_REALM_KEY } from "./local-realm";
 import { MemoryStore } from "../ledger/memory-repository";
-import { HostTextStore } from "../../testing/host-text-store";
+import { FakeStore } from "../../testing/fake-store";
 import { createRepository } from "../ledger/repository";
 import { importSnapshotFile, readSnapshotFile, SNAPSHOT_FILE_BYTES_MAX, storeLocalRealm } from "./snapshot-file";
 import type { RealmKey } from "../ledger/types";
@@ -52,7 +52,7 @@ describe("importSnapshotFile", () => {
   });
 
   it("saves a file whose texts hold lone surrogate halves with U+FFFD in their place", async () => {
-    const store = new HostTextStore();
+    const store = new FakeStore();
     const sample = SAMPLE_SNAPSHOTS[0] as { realm: object; items: object[] };
     const hostile = {
       ...sample,

@@ -1,12 +1,12 @@
 import { z } from "zod";
 import { nextTurn, turnDue } from "@/lib/page-turns";
 import { BUILD_SETTINGS } from "@/build-settings";
-import { rejectCredentials } from "../ledger/credentials";
-import { trustObservation } from "../ledger/document-check";
-import { boundedText } from "../ledger/bounded-text";
-import { isRecord } from "../ledger/json-record";
-import { parseOutsideJson } from "../ledger/outside-json";
-import { observationSchema, parseRecord, snapshotSchema, SNAPSHOT_ITEMS_MAX, TEXT_MAX } from "../ledger/schema";
+import { rejectCredentials } from "../ledger/records/credentials";
+import { trustObservation } from "../ledger/records/document-check";
+import { boundedText } from "../ledger/records/bounded-text";
+import { isRecord } from "../ledger/records/json-record";
+import { parseOutsideJson } from "../ledger/records/outside-json";
+import { observationSchema, parseRecord, snapshotSchema, SNAPSHOT_ITEMS_MAX, TEXT_MAX } from "../ledger/records/schema";
 import type { CurrencyBalance, InventorySnapshot, ItemObservation, RealmKey, SourceRead } from "../ledger/types";
 
 /** 10 × 1024 × 1024 UTF-16 code units. */

@@ -13,6 +13,6 @@ export interface DocumentStore {
    * stays the stored one until one of their loads or saves fails, and need not be loaded again.
    */
   readonly soleWriter?: boolean;
-  /** Told of each loaded document once it is validated and frozen: the next save starts from it. */
-  loaded?(document: unknown): void;
+  /** Told of each loaded document and its revision once it is validated and frozen: the next save starts from it. */
+  loaded?(document: unknown, revision: number): void;
 }

@@ -2,12 +2,9 @@
  * How a shared ledger is kept as it was checked. Every object of it is frozen, so a change to any
  * field of any record fails at once. Its lists are read-only by type (`DeepReadonly`): the compiler
  * refuses a push, a sort or an element written into a list that a read answered. They are not frozen
- * too: the web view's engine keeps a frozen list in a slower storage, so that freezing one costs 1.5
- * to 5 µs per element (every transaction makes the document's lists anew, tens of thousands of
- * records in a year's ledger) and every later walk or copy of it takes 3 to 18 times as long. Frozen
- * lists made a year's ledger's start 29 % slower, a price check of four items take 35 % more
- * processor time (4.2 s to 5.6 s) and the program's peak memory 13 % higher (1,087 to 1,230 MiB), in
- * the month benchmark.
+ * too: the web view's engine keeps a frozen list in a slower storage, which made every transaction
+ * (each makes the lists anew) and every later walk or copy of a year's ledger markedly slower in the
+ * month benchmark.
  */
 
 /**

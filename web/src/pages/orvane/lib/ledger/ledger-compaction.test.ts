@@ -1,12 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { utf8Length } from "@/lib/utf8-length";
-import { retainSnapshots, SNAPSHOT_BUDGET_BYTES, snapshotPins } from "./ledger-compaction";
+import { keepEvidenceOnce, retainSnapshots, SNAPSHOT_BUDGET_BYTES, snapshotPins } from "./ledger-compaction";
 import { fingerprint } from "./item-identity";
 import { emptyDocument } from "./repository";
 import { latestEstimate } from "./saved-estimates";
 import { attempt, editableCopy, item as inventoryItem, job, marketEstimate, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import { reconciled, seededRepository } from "../../testing/seeded-repository";
+import type { WorkingLedger } from "./records/document-check";
 import type { Draft, InventoryItem, InventorySnapshot, LedgerDocument, PriceEstimate } from "./types";
+import { realmKey } from "./types";
+import { claimBatch, enqueueJobs, settleJob } from "./valuation-jobs";
 
 const realm = sampleRealm();
 const NOW = 50 * 86_400_000;
@@ -123,4 +126,22 @@ describe("market evidence kept once", () => {
     expect(fingerprint(sold)).toBe(fingerprint(gone));
     expect(listed.raw).toEqual(gone.raw);
   }, 30_000);
+
+  it("replaces the entries it strips, which a settlement froze as checked, across transactions over one working ledger", async () => {
+    const seeded = await seededRepository();
+    const ledger = editableCopy(seeded.ledger) as WorkingLedger;
+    const item = seeded.items[0]!;
+    const stale = { ...marketEstimate(), fetchedAt: 1000 };
+    for (const jobId of ["first", "second"]) {
+      const config = { source: "zarn-market-v1", window: "active-current-season" } as const;
+      const [queued] = enqueueJobs(ledger, { realm, key: realmKey(realm) }, [{ jobId, realm, itemId: item.id, revision: item.revision, config }], NOW);
+      claimBatch(ledger, 1, new Set([queued!.id]));
+      settleJob(ledger, queued!.id, { state: "succeeded", estimate: stale });
+      keepEvidenceOnce(ledger, NOW);
+    }
+    expect(ledger.valuations.map((entry) => [entry.jobId, entry.estimate.market !== undefined])).toEqual([
+      ["first", false],
+      ["second", true],
+    ]);
+  });
 });

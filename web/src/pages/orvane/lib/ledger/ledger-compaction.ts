@@ -1,4 +1,4 @@
-import type { WorkingLedger } from "./document-check";
+import type { WorkingLedger } from "./records/document-check";
 import { utf8Length } from "@/lib/utf8-length";
 import { itemFamily } from "./item-identity";
 import { isFresh } from "./saved-estimates";
@@ -120,7 +120,10 @@ export function shedAbsentRows(ledger: WorkingLedger): void {
  * evidence keeps it. Entries still fresh enough for the job runner to reuse keep theirs too.
  */
 export function keepEvidenceOnce(ledger: WorkingLedger, now: number): void {
-  for (const job of ledger.jobs) if (job.estimate?.market !== undefined) job.estimate = estimateFigures(job.estimate);
+  // Records are replaced, not changed: one settled in this transaction is frozen as checked.
+  ledger.jobs.forEach((job, index) => {
+    if (job.estimate?.market !== undefined) ledger.jobs[index] = { ...job, estimate: estimateFigures(job.estimate) };
+  });
   const shown = new Set<string>();
   for (const item of ledger.inventory.items) if (item.status !== "absent") shown.add(revisionKey(item.id, item.revision));
   for (let index = ledger.valuations.length - 1; index >= 0; index -= 1) {
@@ -128,7 +131,7 @@ export function keepEvidenceOnce(ledger: WorkingLedger, now: number): void {
     if (entry.estimate.market === undefined) continue;
     // Deleting from the set leaves evidence only on the newest entry of each shown revision.
     if (!shown.delete(revisionKey(entry.itemId, entry.revision)) && !isFresh(entry.estimate, now)) {
-      entry.estimate = estimateFigures(entry.estimate);
+      ledger.valuations[index] = { ...entry, estimate: estimateFigures(entry.estimate) };
     }
   }
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { rejectCredentials } from "./credentials";
-import { affixSearchSchema, documentSchema, listingActionSchema, listingSchema, parseRecord, realmSchema, snapshotSchema } from "./schema";
+import { rejectCredentials } from "./records/credentials";
+import { affixSearchSchema, documentSchema, listingActionSchema, listingSchema, parseRecord, realmSchema, snapshotSchema } from "./records/schema";
 import { PartialPriceError, realmKey } from "./types";
 import type { Draft, LedgerDocument } from "./types";
 import { action, attempt, demoEstimate, fullDocument, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";

@@ -1,8 +1,8 @@
-import type { WorkingLedger } from "./document-check";
+import type { WorkingLedger } from "./records/document-check";
 import { blocksListingCreation, latestListingAction, saleUndoFor } from "./listing-action-state";
 import { fingerprint } from "./item-identity";
 import type { RepositoryContext } from "./repository-context";
-import { listingActionSchema, listingSaleUndoSchema, listingSchema, parseRecord } from "./schema";
+import { listingActionSchema, listingSaleUndoSchema, listingSchema, parseRecord } from "./records/schema";
 import type { LedgerDocument, ListingAction, ListingActionSettlement, ListingIntent, ListingSaleUndo, ListingSettlement, RealmKey, Writable } from "./types";
 import { realmKey } from "./types";
 

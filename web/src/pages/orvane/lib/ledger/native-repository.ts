@@ -1,5 +1,5 @@
 import { isInsideHost } from "@/host/host";
-import { orvaneLoad, orvaneSave } from "@/host/host-commands";
+import { offerLoadAnswer, orvaneLoad, orvaneSave } from "@/host/host-commands";
 import { isOrvaneProfile } from "@/lib/orvane-profile";
 import { ledgerTextParts, writeTextsAhead } from "./ledger-text";
 import { dropLoadAhead, takeLoadAhead } from "./load-ahead";
@@ -19,8 +19,8 @@ export class NativeStore implements DocumentStore {
     return (await asStoreFailure(takeLoadAhead(key) ?? orvaneLoad(key))) ?? undefined;
   }
 
-  loaded(document: unknown): void {
-    writeTextsAhead(document);
+  loaded(document: unknown, revision: number): void {
+    writeTextsAhead(document, (parts) => offerLoadAnswer(revision, parts));
   }
 
   async save(key: string, expected: number, document: unknown): Promise<number> {

@@ -1,8 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import { MemoryStore, previewStore } from "./memory-repository";
 import { ACTION_RECOVERED_ERROR, createRepository, emptyDocument, LISTING_RECOVERED_ERROR, type OrvaneRepository } from "./repository";
-import { checkDocument } from "./document-check";
+import { checkDocument } from "./records/document-check";
 import type { DocumentStore } from "./document-store";
+import { FakeStore } from "../../testing/fake-store";
 import { action, attempt, job, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import { reconciled, seededRepository } from "../../testing/seeded-repository";
 import { typeChecked } from "../../testing/type-checked";
@@ -239,20 +240,15 @@ describe("the repository's frame", () => {
   });
 });
 
-/** A store that only the page's repositories are meant to write, over a memory store a test can also write behind their back. */
+/** A store that only the page's repositories are meant to write, which a test can also write behind their back; its calls spied on. */
 function soleWriterStore() {
-  const inner = new MemoryStore();
-  const store = {
-    soleWriter: true,
-    load: vi.fn((k: string) => inner.load(k)),
-    save: vi.fn((k: string, expected: number, document: unknown) => inner.save(k, expected, document)),
-  } satisfies DocumentStore;
-  return { inner, store };
+  const store = new FakeStore({ soleWriter: true });
+  return { store, load: vi.spyOn(store, "load"), save: vi.spyOn(store, "save") };
 }
 
 describe("the documents of a store only this page writes", () => {
   it("shares what one repository saved with the others over the store, loading the document once", async () => {
-    const { store } = soleWriterStore();
+    const { store, load } = soleWriterStore();
     const first = createRepository(store, realm);
     const second = createRepository(store, realm);
     await first.setThreshold({ value: 1, currency: "HR" });
@@ -261,24 +257,24 @@ describe("the documents of a store only this page writes", () => {
     expect((await first.readDocument()).threshold).toEqual({ value: 2, currency: "WSS", version: 3 });
     await first.setThreshold({ value: 3, currency: "HR" });
     expect((await second.readDocument()).threshold).toEqual({ value: 3, currency: "HR", version: 4 });
-    expect(store.load).toHaveBeenCalledTimes(1);
+    expect(load).toHaveBeenCalledTimes(1);
   });
 
   it("asks once for a realm with nothing stored, and stores its first change as before", async () => {
-    const { inner, store } = soleWriterStore();
+    const { store, load, save } = soleWriterStore();
     const repository = createRepository(store, realm);
     await repository.recover();
     expect((await repository.readDocument()).jobs).toEqual([]);
     await createRepository(store, realm).readInventory(realm);
-    expect(store.load).toHaveBeenCalledTimes(1);
-    expect(store.save).not.toHaveBeenCalled();
+    expect(load).toHaveBeenCalledTimes(1);
+    expect(save).not.toHaveBeenCalled();
     await repository.setThreshold({ value: 1, currency: "HR" });
-    expect(store.save).toHaveBeenCalledWith(key, 0, expect.anything());
-    expect((await inner.load(key))?.revision).toBe(1);
+    expect(save).toHaveBeenCalledWith(key, 0, expect.anything());
+    expect(store.revision(key)).toBe(1);
   });
 
   it("shares one frozen document with its readers until a change saves, after the changes asked before", async () => {
-    const { store } = soleWriterStore();
+    const { store, load } = soleWriterStore();
     const repository = createRepository(store, realm);
     await repository.setThreshold({ value: 1, currency: "HR" });
     const shared = await repository.readDocument();
@@ -292,39 +288,38 @@ describe("the documents of a store only this page writes", () => {
     expect(next).not.toBe(shared);
     expect(next.threshold).toEqual({ value: 2, currency: "WSS", version: 3 });
     expect(shared.threshold).toEqual({ value: 1, currency: "HR", version: 2 });
-    expect(store.load).toHaveBeenCalledTimes(1);
+    expect(load).toHaveBeenCalledTimes(1);
   });
 
   it("sees a realm first stored behind the page's back after the conflict it ends in", async () => {
-    const { inner, store } = soleWriterStore();
+    const { store } = soleWriterStore();
     const repository = createRepository(store, realm);
     await repository.readDocument();
-    await inner.save(key, 0, { ...emptyDocument(realm), threshold: { value: 7, currency: "WSS", version: 5 } });
+    store.writeOutside(key, () => ({ ...emptyDocument(realm), threshold: { value: 7, currency: "WSS", version: 5 } }));
     await expect(repository.setThreshold({ value: 2, currency: "HR" })).rejects.toThrow("Storage conflict: refresh and retry");
     expect((await repository.readDocument()).threshold).toEqual({ value: 7, currency: "WSS", version: 5 });
   });
 
   it("ends the next transaction after a write behind the page's back with the conflict, and the operation after it sees that write", async () => {
-    const { inner, store } = soleWriterStore();
-    const repository = createRepository(store, realm);
-    await repository.setThreshold({ value: 1, currency: "HR" });
-    const stored = (await inner.load(key))!;
-    await inner.save(key, stored.revision, { ...(stored.document as object), threshold: { value: 7, currency: "WSS", version: 5 } });
-    await expect(repository.setThreshold({ value: 2, currency: "HR" })).rejects.toThrow("Storage conflict: refresh and retry");
-    expect((await repository.readDocument()).threshold).toEqual({ value: 7, currency: "WSS", version: 5 });
-    await repository.setThreshold({ value: 2, currency: "HR" });
-    expect((await inner.load(key))?.revision).toBe(3);
-  });
-
-  it("loads again after the store failed", async () => {
     const { store } = soleWriterStore();
     const repository = createRepository(store, realm);
     await repository.setThreshold({ value: 1, currency: "HR" });
-    store.save.mockRejectedValueOnce(new Error("Orvane ledger exceeds 64 MB; export history before continuing"));
+    store.writeOutside(key, (stored) => ({ ...(stored as object), threshold: { value: 7, currency: "WSS", version: 5 } }));
+    await expect(repository.setThreshold({ value: 2, currency: "HR" })).rejects.toThrow("Storage conflict: refresh and retry");
+    expect((await repository.readDocument()).threshold).toEqual({ value: 7, currency: "WSS", version: 5 });
+    await repository.setThreshold({ value: 2, currency: "HR" });
+    expect(store.revision(key)).toBe(3);
+  });
+
+  it("loads again after the store failed", async () => {
+    const { store, load } = soleWriterStore();
+    const repository = createRepository(store, realm);
+    await repository.setThreshold({ value: 1, currency: "HR" });
+    store.failSaves(1, { text: "Orvane ledger exceeds 64 MB; export history before continuing" });
     await expect(repository.setThreshold({ value: 2, currency: "HR" })).rejects.toThrow("Orvane ledger exceeds 64 MB");
-    store.load.mockClear();
+    load.mockClear();
     expect((await repository.readDocument()).threshold.value).toBe(1);
-    expect(store.load).toHaveBeenCalledTimes(1);
+    expect(load).toHaveBeenCalledTimes(1);
   });
 
   it.each<[string, (repository: OrvaneRepository, ledger: LedgerDocument) => Promise<unknown>]>([

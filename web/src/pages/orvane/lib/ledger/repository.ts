@@ -1,12 +1,12 @@
 import { nextTurn, turnDue } from "@/lib/page-turns";
-import { checkChanges, checkDocument, trustDocument, workingCopy, type WorkingCopy, type WorkingLedger } from "./document-check";
+import { checkChanges, checkDocument, trustDocument, workingCopy, type WorkingCopy, type WorkingLedger } from "./records/document-check";
 import type { DocumentStore, StoredDocument } from "./document-store";
 import { freezeObjects } from "./frozen-document";
 import { keptDocuments, type KeptDocument } from "./kept-documents";
 import { keepEvidenceOnce } from "./ledger-compaction";
 import { listingOperations } from "./listing-records";
 import type { RepositoryContext } from "./repository-context";
-import { DEFAULT_THRESHOLD, parseRecord, thresholdSchema } from "./schema";
+import { DEFAULT_THRESHOLD, parseRecord, thresholdSchema } from "./records/schema";
 import { commitSnapshot } from "./snapshot-commit";
 import type {
   AlertRecord,
@@ -66,6 +66,18 @@ export interface OrvaneRepository {
   setThreshold(threshold: Pick<Threshold, "value" | "currency">): Promise<void>;
   commitSnapshot(snapshot: InventorySnapshot, result: ReconcileResult, isCurrent?: IsCurrent): Promise<void>;
   enqueue(requests: readonly PriceRequest[]): Promise<ValuationJob[]>;
+  /**
+   * enqueue, then in the same transaction up to count claims as claimBatches makes them, without a
+   * selection: a check's jobs are queued and claimed with one save of the whole ledger. A job that
+   * answers a request while it runs with no pass holding it (held answers whether one does) was
+   * left by a pass that could not settle it: it is queued again first, so the claims take it.
+   */
+  enqueueAndClaim(
+    requests: readonly PriceRequest[],
+    limit: number,
+    count: number,
+    held: (jobId: string) => boolean,
+  ): Promise<{ jobs: ValuationJob[]; batches: ValuationJob[][] }>;
   claimBatch(owner: RealmKey, limit?: number, selected?: Iterable<string>): Promise<ValuationJob[]>;
   /**
    * Up to count claims as claimBatch makes them, one after the other, in one transaction: a long
@@ -182,7 +194,7 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
     if (known !== undefined && known.revision === stored.revision) return { ...known, trusted: true };
     const document = { ledger: trustDocument(checkDocument(stored.document)), revision: stored.revision };
     keep(document);
-    store.loaded?.(document.ledger);
+    store.loaded?.(document.ledger, document.revision);
     return { ...document, trusted: true };
   }
 
@@ -269,6 +281,12 @@ export function createRepository(store: DocumentStore, realm: RealmKey): OrvaneR
       }),
     commitSnapshot: (snapshot, result, isCurrent) => change((ledger) => commitSnapshot(ledger, context, snapshot, result), isCurrent),
     enqueue: (requests) => change(async (ledger) => enqueueJobs(ledger, context, await checkRequests(requests), Date.now())),
+    enqueueAndClaim: (requests, limit, count, held) =>
+      change(async (ledger) => {
+        const jobs = enqueueJobs(ledger, context, await checkRequests(requests), Date.now());
+        requeueRunning(ledger, new Set(jobs.filter((job) => job.state === "running" && !held(job.id)).map((job) => job.id)));
+        return { jobs, batches: claimBatches(ledger, limit, count, undefined) };
+      }),
     claimBatch: (owner, limit = CLAIM_LIMIT_MAX, selected) => {
       if (!sameRealm(owner)) return Promise.reject(new Error(WRONG_REALM));
       const selection = selected === undefined ? undefined : new Set(selected);

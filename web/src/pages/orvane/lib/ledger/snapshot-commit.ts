@@ -1,5 +1,5 @@
-import type { WorkingLedger } from "./document-check";
-import { checkSnapshot, trustRecord } from "./document-check";
+import type { WorkingLedger } from "./records/document-check";
+import { checkSnapshot, trustRecord } from "./records/document-check";
 import { isActiveJob } from "./job-records";
 import { copySharingFrozen } from "./json-copy";
 import { retainSnapshots, shedAbsentRows, snapshotPins } from "./ledger-compaction";

@@ -23,7 +23,7 @@ import type {
   snapshotSchema,
   sourceSchema,
   thresholdSchema,
-} from "./schema";
+} from "./records/schema";
 
 /**
  * A ledger record as the ledger hands it out: read-only all the way down, so the compiler refuses a

@@ -2,7 +2,9 @@ import { describe, expect, it, vi } from "vitest";
 import { TURN_MS } from "@/lib/page-turns";
 import { alert, demoEstimate, job, liveRealm, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
+import { parseRecord, valuationEntrySchema } from "./records/schema";
 import type { PriceConfig, PriceRequest, Settlement } from "./types";
+import { checkedEstimate } from "./valuation-jobs";
 
 const realm = sampleRealm();
 const demo: PriceConfig = { source: "sample", window: "current-season" };
@@ -129,6 +131,36 @@ describe("claimBatches", () => {
   });
 });
 
+describe("enqueueAndClaim", () => {
+  it("queues the requests and claims as claimBatches would in one save, the jobs left running by no pass queued again first", async () => {
+    const { repository, request, revision } = await withJobs(150);
+    await repository.enqueue([request(0, "left"), request(1, "held")]);
+    await repository.claimBatch(realm, 2);
+    const before = await revision();
+    const held = new Set(["held"]);
+    const { jobs, batches } = await repository.enqueueAndClaim(
+      [request(0, "again"), request(1, "again too"), ...Array.from({ length: 148 }, (_, i) => request(i + 2, `j${i + 2}`))],
+      100,
+      2,
+      (jobId) => held.has(jobId),
+    );
+    expect(await revision()).toBe(before + 1);
+    // The equal active jobs answer the first two requests.
+    expect(jobs.slice(0, 3).map((j) => [j.id, j.state])).toEqual([
+      ["left", "running"],
+      ["held", "running"],
+      ["j2", "running"],
+    ]);
+    expect(batches.map((batch) => [batch[0]?.id, batch.at(-1)?.id, batch.length])).toEqual([
+      ["left", "j100", 100],
+      ["j101", "j149", 49],
+    ]);
+    // Held by a pass, an equal running job is left to it.
+    await expect(repository.enqueueAndClaim([request(0, "x")], 100, 1, () => true)).resolves.toMatchObject({ batches: [] });
+    await expect(repository.enqueueAndClaim([{ ...request(2, "y"), realm: liveRealm() }], 100, 1, () => false)).rejects.toThrow("Wrong realm");
+  });
+});
+
 describe("settle and cancel", () => {
   async function running() {
     const setup = await withJobs(2);
@@ -170,6 +202,16 @@ describe("settle and cancel", () => {
     await expect(repository.settle("j1", { state: "succeeded", estimate: demoEstimate(), alert: raised })).rejects.toThrow("Alert identity mismatch");
     const ledger = await repository.readDocument();
     expect([ledger.jobs[0]?.state, ledger.valuations, ledger.alerts]).toEqual(["running", [], []]);
+  });
+
+  it("takes an estimate checked on its way as it is, in the entry that the entry's check gives", async () => {
+    const { repository } = await running();
+    const estimate = checkedEstimate(demoEstimate());
+    expect(checkedEstimate(estimate)).toBe(estimate);
+    await repository.settle("j1", { state: "succeeded", estimate });
+    const [entry] = (await repository.readDocument()).valuations;
+    expect(entry?.estimate).toBe(estimate);
+    expect(parseRecord(valuationEntrySchema, entry)).toEqual(entry);
   });
 
   it("refuses an invalid estimate and leaves the job running", async () => {

@@ -1,12 +1,22 @@
-import type { WorkingLedger } from "./document-check";
+import { trustRecord, type WorkingLedger } from "./records/document-check";
 import { nextTurn, turnDue } from "@/lib/page-turns";
+import { trustAs, trustedAs } from "./frozen-document";
 import { estimateFigures, isActiveJob } from "./job-records";
 import type { RepositoryContext } from "./repository-context";
-import { estimateSchema, parseRecord, requestSchema } from "./schema";
-import type { InventoryItem, PriceRequest, Settlement, ValuationJob } from "./types";
+import { estimateSchema, parseRecord, requestSchema } from "./records/schema";
+import type { InventoryItem, PriceEstimate, PriceRequest, Settlement, ValuationJob } from "./types";
 import { realmKey } from "./types";
 
 export const CLAIM_LIMIT_MAX = 100;
+
+/**
+ * estimateSchema's copy of value, frozen and counted as checked, or value itself when it was counted
+ * so: an estimate is read once on its way from the provider into the ledger, not again when it is
+ * settled and when the ledger is checked.
+ */
+export function checkedEstimate(value: unknown): PriceEstimate {
+  return trustedAs(value, estimateSchema) ? (value as PriceEstimate) : trustAs(parseRecord(estimateSchema, value), estimateSchema);
+}
 
 /** What makes two active jobs equal: the item's revision and the request's settings. */
 const equalityKey = (request: PriceRequest) => JSON.stringify([request.itemId, request.revision, request.config]);
@@ -119,9 +129,10 @@ export function settleJobs(ledger: WorkingLedger, settlements: readonly { jobId:
     if (settlement.error === undefined) delete job.error;
     else job.error = settlement.error;
     if (settlement.estimate !== undefined) {
-      const estimate = parseRecord(estimateSchema, settlement.estimate);
+      const estimate = checkedEstimate(settlement.estimate);
       job.estimate = estimateFigures(estimate);
-      ledger.valuations.push({ jobId: job.id, itemId: item.id, revision: item.revision, estimate });
+      // Checked fields of checked records, as the entry's check would give them: the ledger's check takes it as it is.
+      ledger.valuations.push(trustRecord({ estimate, itemId: item.id, jobId: job.id, revision: item.revision }, "valuations"));
     }
     const alert = settlement.alert;
     if (alert && !alertIds.has(alert.id)) {

@@ -1,12 +1,12 @@
 import { z } from "zod";
-import { isRecord } from "../ledger/json-record";
-import { cutText } from "../ledger/bounded-text";
+import { isRecord } from "../ledger/records/json-record";
+import { cutText } from "../ledger/records/bounded-text";
 import { ListingNotSentError } from "./listing-errors";
 import { MARKET_LISTING_URL } from "./listing-lookup";
 import { latestListingAction } from "../ledger/listing-action-state";
 import { LISTING_ERROR_MAX, pendingMark, SESSION_CHANGED_MESSAGE, WRONG_LISTING_REALM_MESSAGE } from "./listing-service";
 import type { IsCurrent, OrvaneRepository } from "../ledger/repository";
-import { LISTING_ID_PATTERN, listingActionSchema, parseRecord } from "../ledger/schema";
+import { LISTING_ID_PATTERN, listingActionSchema, parseRecord } from "../ledger/records/schema";
 import type { LedgerDocument, ListingAction, ListingActionSettlement, ListingIntent, RealmKey } from "../ledger/types";
 import { realmKey } from "../ledger/types";
 

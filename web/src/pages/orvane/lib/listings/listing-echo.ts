@@ -1,5 +1,5 @@
-import { isRecord } from "../ledger/json-record";
-import { TEXT_MAX } from "../ledger/schema";
+import { isRecord } from "../ledger/records/json-record";
+import { TEXT_MAX } from "../ledger/records/schema";
 
 /** The create request body, fields in the order they are sent. */
 export interface ListingBody {

@@ -1,8 +1,8 @@
 import { z } from "zod";
-import { boundedText } from "../ledger/bounded-text";
-import { isRecord } from "../ledger/json-record";
-import { TEXT_MAX, validationError } from "../ledger/schema";
-import type { ValidationIssue } from "../ledger/schema";
+import { boundedText } from "../ledger/records/bounded-text";
+import { isRecord } from "../ledger/records/json-record";
+import { TEXT_MAX, validationError } from "../ledger/records/schema";
+import type { ValidationIssue } from "../ledger/records/schema";
 
 /** The largest amount of a listing input and of a suggested price. */
 export const MAX_PRICE = 1_000_000_000;

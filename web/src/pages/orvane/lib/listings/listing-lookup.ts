@@ -1,6 +1,6 @@
 import { z } from "zod";
 import { BUILD_SETTINGS } from "@/build-settings";
-import { TEXT_MAX } from "../ledger/schema";
+import { TEXT_MAX } from "../ledger/records/schema";
 import type { RealmKey } from "../ledger/types";
 
 /** The market's listing collection; one listing is this followed by "/" and its id. */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { listedAttempts, managedListing, operationFits, type ManagementOperation } from "./listing-management";
-import type { ManualListingActionResult } from "./listing-actions";
+import { REMOVAL_UNCERTAIN_ERROR, STILL_PRESENT_ERROR, type ManualListingActionResult } from "./listing-actions";
 import { action, attempt, fullDocument, liveRealm, saleUndo } from "../../testing/ledger-fixtures";
 import type { LedgerDocument, ListingAction, ListingSaleUndo } from "../ledger/types";
 import { realmKey } from "../ledger/types";
@@ -57,6 +57,16 @@ describe("managedListing", () => {
   ] as const)("%s shows %s with the buttons %s", (_, saved, recent, state, buttons) => {
     const listing = show([...saved], recent);
     expect([listing.state, listing.buttons]).toEqual([state, buttons]);
+  });
+
+  it.each([
+    ["a pending withdrawal", action({ kind: "delete", state: "submitting" }), true],
+    ["an uncertain sale without a text of its own", action({ state: "uncertain" }), true],
+    ["an uncertain withdrawal with the text saved with it", action({ kind: "delete", state: "uncertain", error: REMOVAL_UNCERTAIN_ERROR }), false],
+    ["a failed withdrawal", action({ kind: "delete", state: "failed", error: STILL_PRESENT_ERROR }), false],
+    ["a confirmed withdrawal", action({ kind: "delete" }), false],
+  ])("gives %s the pending help: %s", (_, saved, help) => {
+    expect(show([saved]).pendingHelp).toBe(help);
   });
 
   it("shows a correction from the ledger or the panel, but only one of the same sale", () => {

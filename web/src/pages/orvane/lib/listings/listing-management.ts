@@ -54,6 +54,14 @@ function saleCorrection(ledger: LedgerDocument, shown: ListingAction | undefined
 
 const isPendingAction = (action: ListingAction | undefined) => action !== undefined && (action.state === "submitting" || action.state === "uncertain");
 
+/**
+ * Whether the panel's help for a pending action stands under it: only when the action carries no text
+ * of its own. Every text saved with an uncertain outcome already says that the removal is unverified
+ * and what to do; the help beside it would say it a second time.
+ */
+const pendingHelpShown = (shown: ManualListingActionResult | undefined) =>
+  shown !== undefined && isPendingAction(shown) && shown.unsaved !== true && !shown.error;
+
 function managementDisplayState(shown: ListingAction | undefined, correction: ListingSaleUndo | undefined): ManagementDisplayState {
   if (correction !== undefined) return "saleUndone";
   if (shown === undefined) return "active";
@@ -108,6 +116,8 @@ export interface ManagedListing {
   shown: ManualListingActionResult | undefined;
   correction: ListingSaleUndo | undefined;
   state: ManagementDisplayState;
+  /** The panel's help for a pending action, where the action says nothing of its own. */
+  pendingHelp: boolean;
   undoable: boolean;
   buttons: ManagementButtons;
 }
@@ -128,6 +138,7 @@ export function managedListing(
     shown,
     correction,
     state: managementDisplayState(shown, correction),
+    pendingHelp: pendingHelpShown(shown),
     undoable,
     buttons: managementButtons(shown, undoable),
   };

@@ -1,5 +1,5 @@
 import { isListingId } from "./listing-echo";
-import { isRecord } from "../ledger/json-record";
+import { isRecord } from "../ledger/records/json-record";
 import { fingerprint } from "../ledger/item-identity";
 import { normalizeSharedStash } from "../inventory/snapshot-import";
 import type { ListingIntent, RealmKey } from "../ledger/types";

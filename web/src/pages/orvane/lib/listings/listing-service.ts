@@ -1,5 +1,5 @@
 import { getCurrentSeason } from "@/lib/seasons";
-import { cutText } from "../ledger/bounded-text";
+import { cutText } from "../ledger/records/bounded-text";
 import { acknowledgedId } from "./listing-echo";
 import type { ListingBody } from "./listing-echo";
 import { ListingNotSentError } from "./listing-errors";
@@ -10,7 +10,7 @@ import { listingLookupUrl, lookupPage } from "./listing-lookup";
 import type { LookupPage } from "./listing-lookup";
 import { recoveryId } from "./listing-recovery";
 import { settleOutcome } from "./listing-receipts";
-import { isRecord } from "../ledger/json-record";
+import { isRecord } from "../ledger/records/json-record";
 import { fingerprint } from "../ledger/item-identity";
 import type { IsCurrent, OrvaneRepository } from "../ledger/repository";
 import type { InventoryItem, LedgerDocument, ListingIntent, ListingSettlement, ListingSubmission, RealmKey } from "../ledger/types";

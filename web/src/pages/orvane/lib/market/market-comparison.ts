@@ -5,8 +5,8 @@ import { affixSearchOptions, hasSearchAffix, inventorySkillerTree, isMagicGrandC
 import type { ItemRoll } from "../rolls/item-rolls";
 import { normalizeText } from "./market-prices";
 import { childModifierTexts } from "./market-variant";
-import { isRecord, isText } from "../ledger/saved-record";
-import { cutText } from "../ledger/bounded-text";
+import { isRecord, isText } from "../ledger/records/saved-record";
+import { cutText } from "../ledger/records/bounded-text";
 import type { AffixSearch, Comparable, Draft, InventoryItem, MarketComparison, MarketPriceSummary, MarketValuation } from "../ledger/types";
 import { lazy } from "@/lib/lazy";
 

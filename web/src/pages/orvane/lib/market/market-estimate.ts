@@ -6,8 +6,8 @@ import { compareMarketItems, selectMarketValuation, summarizeMarketAsks } from "
 import { acceptRows, asInventoryItem, pageSchema, type AcceptedRow } from "./market-page";
 import { marketListingUrl, marketSearchUrl, marketWindow, PAGE_SIZE, seasonStart, validateAffixSearch } from "./market-prices";
 import { differences, variant, type Variant } from "./market-variant";
-import { estimateSchema } from "../ledger/schema";
-import { cutText } from "../ledger/bounded-text";
+import { estimateSchema } from "../ledger/records/schema";
+import { cutText } from "../ledger/records/bounded-text";
 import type { AffixSearch, Comparable, InventoryItem, MarketEvidence, PriceEstimate, RealmKey, Writable } from "../ledger/types";
 import { MARKET_PRICE_SOURCE } from "../ledger/types";
 

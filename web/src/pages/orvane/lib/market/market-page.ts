@@ -1,7 +1,7 @@
 // The page envelope and the listing row, in the members a price check reads; every other member is dropped.
 import { z } from "zod";
-import { boundedText } from "../ledger/bounded-text";
-import { TEXT_MAX } from "../ledger/schema";
+import { boundedText } from "../ledger/records/bounded-text";
+import { TEXT_MAX } from "../ledger/records/schema";
 import type { InventoryItem, RealmKey, Writable } from "../ledger/types";
 import { isNamedItem, normalizeText, PAGE_SIZE } from "./market-prices";
 

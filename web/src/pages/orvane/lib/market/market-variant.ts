@@ -1,6 +1,6 @@
 // The comparable identity of an item, made the same way for the own item and every listing item.
 import type { ItemRoll } from "../rolls/item-rolls";
-import { isRecord, isText } from "../ledger/saved-record";
+import { isRecord, isText } from "../ledger/records/saved-record";
 import type { InventoryItem } from "../ledger/types";
 import { lazy } from "@/lib/lazy";
 

@@ -1,5 +1,5 @@
 import { affixSearchOptions, checkAffixSearch, defaultAffixSearch, type AffixSearchOption } from "./affix-search";
-import { AFFIX_KEYS_MAX } from "../ledger/schema";
+import { AFFIX_KEYS_MAX } from "../ledger/records/schema";
 import type { AffixSearch, InventoryItem } from "../ledger/types";
 
 /** What one option row of the affix-search dialog shows and allows. */

@@ -7,7 +7,7 @@ import { resolve } from "node:path";
 import { expect, it } from "vitest";
 import { STAT_OPTIONS } from "@/game/market/stat-options";
 import { addAffixSearchParams, isPresenceKey, RESIST_KEY } from "./affix-search";
-import { AFFIX_KEYS_MAX } from "../ledger/schema";
+import { AFFIX_KEYS_MAX } from "../ledger/records/schema";
 
 const FIXTURE = resolve(__dirname, "../../../../../../fixtures/affix-filter-queries.json");
 const SKILL_TAB = /^item_addskill_tab\{\d+\}$/;

@@ -4,8 +4,8 @@ import { parseStatKey, pinsMatch } from "@/game/market/stat-key";
 import { STAT_OPTIONS, statLabel } from "@/game/market/stat-options";
 import { WEAPON_GROUPS } from "@/game/market/weapon-groups";
 import { savedModifiers, type ModifierRow } from "./item-rolls";
-import { isFiniteNumber, isRecord } from "../ledger/saved-record";
-import { affixSearchSchema } from "../ledger/schema";
+import { isFiniteNumber, isRecord } from "../ledger/records/saved-record";
+import { affixSearchSchema } from "../ledger/records/schema";
 import type { AffixSearch, InventoryItem } from "../ledger/types";
 import { lazy } from "@/lib/lazy";
 

@@ -2,7 +2,7 @@
 import { t } from "@/i18n";
 import type { ItemRoll } from "./item-rolls";
 import { socketedModifiers } from "./item-rolls";
-import { isFiniteNumber, isRecord, isText } from "../ledger/saved-record";
+import { isFiniteNumber, isRecord, isText } from "../ledger/records/saved-record";
 import type { InventoryItem } from "../ledger/types";
 
 /** The frame stays this long after the pointer or focus leaves, so that it can be reached. */

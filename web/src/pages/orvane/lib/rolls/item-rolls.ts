@@ -8,7 +8,7 @@ import { amountIndex, buildCardModel, type CardMod, type SocketedItem } from "@/
 import { modStatValue, modToStatKey } from "@/game/market/mod-to-stat-key";
 import { parseStatKey } from "@/game/market/stat-key";
 import { bhStatRange, type Item as RangeItem, type Stat } from "@/game/rules/stat-ranges";
-import { isFiniteNumber, isRecord, isText } from "../ledger/saved-record";
+import { isFiniteNumber, isRecord, isText } from "../ledger/records/saved-record";
 import { resolveStackedAffixRange } from "./stacked-affix-ranges";
 import type { InventoryItem } from "../ledger/types";
 import { lazy } from "@/lib/lazy";

@@ -4,7 +4,7 @@
 // stacking is possible, and computes the envelope of natural totals for the two cases that the
 // season-14 rules cover completely: flat mana on belts and enhanced damage on missile weapons.
 import { ANY_BASE, itemTypes } from "@/game/item-types/item-types";
-import { isRecord } from "../ledger/saved-record";
+import { isRecord } from "../ledger/records/saved-record";
 import type { InventoryItem } from "../ledger/types";
 import { lazy } from "@/lib/lazy";
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createDemonstrationPriceProvider } from "./demo-provider";
-import { createValuationWorker } from "./job-runner";
+import { createValuationWorker, type ValuationWorkerParts } from "./job-runner";
 import { ESTIMATE_TTL_MS, latestEstimate } from "../ledger/saved-estimates";
 import { demoEstimate, job, liveRealm, marketEstimate, observation, sampleRealm } from "../../testing/ledger-fixtures";
 import { seededRepository } from "../../testing/seeded-repository";
@@ -428,20 +428,30 @@ describe("the valuation job runner", () => {
 });
 
 describe("a long check without a selection", () => {
-  // 2,000 jobs: claimed in one transaction, priced in 20 calls of 100, settled in ten groups of 200.
+  // 2,000 jobs: queued and claimed in one transaction, priced in 20 calls of 100 that take 250 ms
+  // each by the runner's clock, settled once a second's worth of them is priced: five groups of 400.
   const JOBS = 2000;
-  const GROUP = 200;
+  const GROUP = 400;
+  const CALL_MS = 250;
 
-  async function longCheck() {
-    const checked = await setup(JOBS);
-    await checked.enqueue(range(JOBS));
-    const ids = range(JOBS).map((i) => `j${i}`);
+  async function longCheck(jobs = JOBS) {
+    const checked = await setup(jobs);
+    const ids = range(jobs).map((i) => `j${i}`);
+    const requests = range(jobs).map((i) => ({ ...job().request, jobId: `j${i}`, itemId: checked.items[i]!.id, revision: 1, config: demo }));
     const succeeded = async () => (await checked.repository.readJobs(realm)).filter((j) => j.state === "succeeded").map((j) => j.id);
-    return { ...checked, ids, succeeded };
+    let now = 0;
+    /** A runner whose clock moves on by a call's time with each call of its provider. */
+    const worker = (parts: Omit<ValuationWorkerParts, "clock">) =>
+      createValuationWorker({
+        ...parts,
+        provider: { ...parts.provider, price: (batch, signal) => ((now += CALL_MS), parts.provider.price(batch, signal)) },
+        clock: () => now,
+      });
+    return { ...checked, ids, requests, succeeded, worker };
   }
 
-  it("claims the check in one save and settles it in order, a group per save, each shown once it is saved while the check goes on", async () => {
-    const { repository, store, ids, succeeded } = await longCheck();
+  it("queues and claims the check in one save and settles it in order, a group per save, each shown once it is saved while the check goes on", async () => {
+    const { repository, store, ids, requests, succeeded, worker } = await longCheck();
     const save = vi.spyOn(store, "save");
     const settleMany = vi.spyOn(repository, "settleMany");
     const run = scripted();
@@ -450,8 +460,12 @@ describe("a long check without a selection", () => {
     const onSettled = () => {
       reading = reading.then(async () => void shown.push(await succeeded()));
     };
-    await createValuationWorker({ repository, provider: run.provider, onSettled }).wake(realm);
+    let queued: string[] = [];
+    await worker({ repository, provider: run.provider, onSettled }).check(realm, requests, async () => {
+      queued = (await repository.readJobs(realm)).map((j) => j.state);
+    });
     await reading;
+    expect(queued).toEqual(Array(JOBS).fill("running"));
     expect(run.calls.map((c) => c.length)).toEqual(Array(JOBS / 100).fill(100));
     expect(settleMany.mock.calls.map(([entries]) => entries.map((e) => e.jobId))).toEqual(
       range(JOBS / GROUP).map((g) => ids.slice(g * GROUP, (g + 1) * GROUP)),
@@ -462,8 +476,30 @@ describe("a long check without a selection", () => {
     expect(shown).toEqual(range(JOBS / GROUP - 1).map((g) => ids.slice(0, (g + 1) * GROUP)));
   }, 120_000);
 
+  it.each([
+    // 250 ms for the first 1,000: the next group is the 8,000 that would take 2 s.
+    [0.25, [1000, 8000]],
+    // 8 s for the first 1,000: the next groups are twice as large, not the 250 that would take 2 s.
+    [8, [1000, 2000, 4000, 2000]],
+  ])(
+    "settles a first group of 1,000 when the pricing takes no time, then groups as large as the last settlement says take 2 s, at least twice the one before (%s ms a job)",
+    async (msPerJob, groups) => {
+      const { repository, requests } = await longCheck(9000);
+      let now = 0;
+      const timed = {
+        ...repository,
+        settleMany: (entries: Parameters<typeof repository.settleMany>[0]) => ((now += msPerJob * entries.length), repository.settleMany(entries)),
+      };
+      const settleMany = vi.spyOn(timed, "settleMany");
+      const run = scripted();
+      await createValuationWorker({ repository: timed, provider: run.provider, clock: () => now }).check(realm, requests);
+      expect(settleMany.mock.calls.map(([entries]) => entries.length)).toEqual(groups);
+    },
+    120_000,
+  );
+
   it("settles a group whose transaction fails one by one, through each job's guard, and the other groups whole", async () => {
-    const { repository, ids, states } = await longCheck();
+    const { repository, ids, requests, states, worker } = await longCheck();
     const settle = vi.spyOn(repository, "settle");
     let transactions = 0;
     const failingSecond = {
@@ -472,20 +508,20 @@ describe("a long check without a selection", () => {
         (transactions += 1) === 2 ? Promise.reject(new Error("Storage conflict: refresh and retry")) : repository.settleMany(entries),
     };
     const run = scripted();
-    // j250 of the second group is cancelled while its batch is priced; j1999 of the last group is no longer the provider's to save.
+    // j450 of the second group is cancelled while its batch is priced; j1999 of the last group is no longer the provider's to save.
     run.provider.canSettle = (request) => request.jobId !== "j1999";
     const provider = {
       ...run.provider,
-      price: async (requests: readonly PriceRequest[], signal: AbortSignal) => {
-        if (requests[0]?.jobId === "j200") await worker.cancel(["j250"]);
-        return run.provider.price(requests, signal);
+      price: async (batch: readonly PriceRequest[], signal: AbortSignal) => {
+        if (batch[0]?.jobId === "j400") await checking.cancel(["j450"]);
+        return run.provider.price(batch, signal);
       },
     };
-    const worker = createValuationWorker({ repository: failingSecond, provider });
-    await worker.wake(realm);
+    const checking = worker({ repository: failingSecond, provider });
+    await checking.check(realm, requests);
     expect(settle.mock.calls.map(([jobId]) => jobId)).toEqual(ids.slice(GROUP, 2 * GROUP));
     const result = await states();
-    expect([result.j250, result.j1999]).toEqual([
+    expect([result.j450, result.j1999]).toEqual([
       ["cancelled", undefined],
       ["cancelled", undefined],
     ]);
@@ -493,22 +529,43 @@ describe("a long check without a selection", () => {
   }, 120_000);
 
   it("keeps the groups settled before a stop, leaves the rest running for the recovery, and a new runner settles each job once", async () => {
-    const { repository, ids, succeeded, states } = await longCheck();
-    const run = scripted((requests, signal) =>
-      requests[0]?.jobId === "j400"
+    const { repository, ids, requests, succeeded, states, worker } = await longCheck();
+    const run = scripted((batch, signal) =>
+      batch[0]?.jobId === "j400"
         ? new Promise((_resolve, reject) => signal.addEventListener("abort", () => reject(new Error("Price check cancelled"))))
-        : Promise.resolve(new Map(requests.map((r) => [r.jobId, { ...demoEstimate(), fetchedAt: Date.now() }]))),
+        : Promise.resolve(new Map(batch.map((r) => [r.jobId, { ...demoEstimate(), fetchedAt: Date.now() }]))),
     );
-    const stopped = createValuationWorker({ repository, provider: run.provider });
-    const pass = stopped.wake(realm);
+    const stopped = worker({ repository, provider: run.provider });
+    const pass = stopped.check(realm, requests);
     await run.called(5);
     stopped.stop();
     await pass;
-    expect(await succeeded()).toEqual(ids.slice(0, 2 * GROUP));
-    expect(Object.values(await states()).filter(([state]) => state === "running")).toHaveLength(JOBS - 2 * GROUP);
+    expect(await succeeded()).toEqual(ids.slice(0, GROUP));
+    expect(Object.values(await states()).filter(([state]) => state === "running")).toHaveLength(JOBS - GROUP);
     await repository.recover();
-    await createValuationWorker({ repository, provider: scripted().provider }).wake(realm);
+    await worker({ repository, provider: scripted().provider }).wake(realm);
     expect(await succeeded()).toEqual(ids);
     expect((await repository.readDocument()).valuations.map((v) => v.jobId)).toEqual(ids);
+  }, 120_000);
+
+  it("only queues the check of a stopped runner, and a check while a pass runs is priced by that pass", async () => {
+    const { repository, requests, states, worker } = await longCheck();
+    const stopped = worker({ repository, provider: scripted().provider });
+    stopped.stop();
+    await stopped.check(realm, requests.slice(0, 100));
+    expect(Object.values(await states()).map(([state]) => state)).toEqual(Array(100).fill("queued"));
+    const gate = deferred();
+    const run = scripted(async (batch) => {
+      await gate.promise;
+      return new Map(batch.map((r) => [r.jobId, { ...demoEstimate(), fetchedAt: Date.now() }]));
+    });
+    const running = worker({ repository, provider: run.provider });
+    const first = running.wake(realm);
+    await run.called(1);
+    const second = running.check(realm, requests.slice(100, 300));
+    gate.resolve();
+    await Promise.all([first, second]);
+    expect(Object.values(await states()).map(([state]) => state)).toEqual(Array(300).fill("succeeded"));
+    expect(run.calls.flat()).toHaveLength(300);
   }, 120_000);
 });

@@ -1,8 +1,8 @@
 import type { OrvaneRepository } from "../ledger/repository";
 import { isFresh } from "../ledger/saved-estimates";
-import { estimateSchema, parseRecord } from "../ledger/schema";
+import { checkedEstimate } from "../ledger/valuation-jobs";
 import { evaluateThreshold } from "./thresholds";
-import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, RealmKey, Settlement, Threshold, ValuationJob } from "../ledger/types";
+import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, PriceRequest, RealmKey, Settlement, Threshold, ValuationJob } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, PartialPriceError, PRICE_CHECK_FAILED, realmKey } from "../ledger/types";
 
 /** Queued jobs claimed per batch: one provider call prices a batch. @public */
@@ -13,11 +13,20 @@ export const CLAIM_SIZE = 100;
  */
 const CLAIMS_PER_TRANSACTION = 100;
 /**
- * About how many transactions settle one such claim, whatever its size: each saves the whole
- * ledger, which grows with every estimate, so a settlement per batch wrote a full stash's check
- * with the square of its items. The view is shown each group's results while the rest is priced.
+ * The longest a claim's batches are priced before their results are settled in one transaction and
+ * shown, while the rest is priced. Each settlement saves the whole ledger, which grows with every
+ * estimate, so a full stash's check is written a few times, not once per batch.
  */
-const SETTLEMENTS_PER_CLAIM = 10;
+const SETTLE_INTERVAL_MS = 1000;
+/** About how long a group's settlement is to take: its results are shown after it, every second or two. */
+const SETTLE_TARGET_MS = 2000;
+/**
+ * The jobs of a claim's first group, whose results show soon. A demonstration prices a full stash
+ * within the interval; each later group is as large as the last settlement says would take the
+ * target, and at least this many times the last group.
+ */
+const FIRST_GROUP_JOBS = 1000;
+const GROUP_GROWTH = 2;
 
 const WRONG_WORKER_REALM = "Wrong realm; use a new worker";
 const BATCH_STOPPED = "batchStopped";
@@ -25,13 +34,19 @@ const NO_ESTIMATE_RETURNED = "No estimate returned";
 
 export interface ValuationWorker {
   wake(realm: RealmKey, jobIds?: readonly string[]): Promise<void>;
+  /**
+   * A check without a selection: its requests queued and a share of the queue claimed in one
+   * transaction, onQueued told, then priced as a wake without ids prices the queue. A stopped
+   * runner only queues them.
+   */
+  check(realm: RealmKey, requests: readonly PriceRequest[], onQueued?: () => Promise<void>): Promise<void>;
   cancel(jobIds: readonly string[]): Promise<void>;
   stop(): void;
   /** Whether the pass under way claimed the job: only such a pass settles a running job. */
   holds(jobId: string): boolean;
 }
 
-type Repository = Pick<OrvaneRepository, "claimBatch" | "claimBatches" | "readDocument" | "settle" | "settleMany" | "cancel">;
+type Repository = Pick<OrvaneRepository, "claimBatch" | "claimBatches" | "enqueue" | "enqueueAndClaim" | "readDocument" | "settle" | "settleMany" | "cancel">;
 
 /** How a batch ends: on to the next batch, out of the batch loop, or the end of the whole pass. */
 type BatchOutcome = "next" | "leave" | "end";
@@ -48,6 +63,17 @@ interface Gathered {
   job: ValuationJob;
   outcome?: PriceOutcome;
   failure?: Settlement;
+}
+
+/** Whether work ends within ms; it goes on either way. */
+async function settlesWithin(work: Promise<unknown>, ms: number): Promise<boolean> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<boolean>((resolve) => (timer = setTimeout(() => resolve(false), Math.max(0, ms))));
+  try {
+    return await Promise.race([work.then(() => true), late]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 const affixText = (job: ValuationJob) => {
@@ -116,9 +142,11 @@ export interface ValuationWorkerParts {
   provider: PriceProvider;
   /** Told when a group of a long check's results is saved and more of the check is still to be priced, so a view can show them. */
   onSettled?: () => void;
+  /** Milliseconds on a steady clock, for the groups of a long check. */
+  clock?: () => number;
 }
 
-export function createValuationWorker({ repository, provider, onSettled }: ValuationWorkerParts): ValuationWorker {
+export function createValuationWorker({ repository, provider, onSettled, clock = () => performance.now() }: ValuationWorkerParts): ValuationWorker {
   let stopped = false;
   let owner: string | undefined;
   let flight: Promise<void> | undefined;
@@ -128,6 +156,9 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
   const cancelledJobs = new Set<string>();
   /** The jobs claimed by the pass under way. */
   const claimedJobs = new Set<string>();
+  /** Batches a check claimed with its enqueue, for the next share of a pass, and their jobs. */
+  const claimedAhead: ValuationJob[][] = [];
+  const aheadJobs = new Set<string>();
 
   /** The settling guard: whether a result for the job may still be saved. */
   const currentTest = (job: ValuationJob, signal: AbortSignal) => () =>
@@ -195,7 +226,7 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
       outcome.skipped = new Set(failure.skippedJobIds);
       outcome.jobFailures = failure.jobFailures;
     }
-    for (const [jobId, estimate] of priced) outcome.results.set(jobId, parseRecord(estimateSchema, estimate));
+    for (const [jobId, estimate] of priced) outcome.results.set(jobId, checkedEstimate(estimate));
     return outcome;
   }
 
@@ -322,6 +353,17 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
     return "next";
   }
 
+  /** A batch priced for its group: each job with the batch's outcome, or with the batch's failure. */
+  async function gatherBatch(jobs: readonly ValuationJob[], signal: AbortSignal): Promise<Gathered[]> {
+    try {
+      const outcome = await priceBatch(jobs, await repository.readDocument(), signal);
+      return jobs.map((job) => ({ job, outcome }));
+    } catch (failure) {
+      const settlement: Settlement = { state: "failed", error: failureMessage(failure) };
+      return jobs.map((job) => ({ job, failure: settlement }));
+    }
+  }
+
   /**
    * A pass without a selection: a share of the queue claimed in one transaction and priced a batch
    * per provider call, as batches are; the results are gathered and settled in a few groups of
@@ -329,31 +371,46 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
    * jobs and the others go on, as in separate batches.
    */
   async function share(realm: RealmKey): Promise<BatchOutcome> {
-    const batches = await repository.claimBatches(realm, CLAIM_SIZE, CLAIMS_PER_TRANSACTION);
-    for (const jobs of batches) for (const job of jobs) claimedJobs.add(job.id);
+    const batches = claimedAhead.length > 0 ? claimedAhead.splice(0) : await repository.claimBatches(realm, CLAIM_SIZE, CLAIMS_PER_TRANSACTION);
+    for (const jobs of batches) {
+      for (const job of jobs) {
+        claimedJobs.add(job.id);
+        aheadJobs.delete(job.id);
+      }
+    }
     if (batches.length === 0 || stopped) return "leave";
     const abort = new AbortController();
     batchAbort = abort;
-    const claimed = batches.reduce((sum, jobs) => sum + jobs.length, 0);
-    const groupSize = Math.max(CLAIM_SIZE, Math.ceil(claimed / SETTLEMENTS_PER_CLAIM));
+    let groupStart = clock();
     let group: Gathered[] = [];
+    let groupLimit = FIRST_GROUP_JOBS;
+    /** Settles the group gathered so far and starts the next; false when the pass is to leave. */
+    const settleGathered = async (last: boolean) => {
+      const settleStart = clock();
+      if ((await settleGroup(group, abort.signal)) === "leave") return false;
+      // A settlement's cost grows with its jobs: the next group is as many as would take the target,
+      // and at least twice this one, so that a full stash is written a few times on a slow machine too.
+      const paced = Math.round((group.length * SETTLE_TARGET_MS) / Math.max(1, clock() - settleStart));
+      groupLimit = Math.max(CLAIM_SIZE, GROUP_GROWTH * group.length, paced);
+      group = [];
+      groupStart = clock();
+      // After the claim's last group the pass claims again or ends, and its caller reads the ledger then.
+      if (!last) onSettled?.();
+      return true;
+    };
     for (const [index, jobs] of batches.entries()) {
       if (stopped) return "leave";
-      try {
-        const outcome = await priceBatch(jobs, await repository.readDocument(), abort.signal);
-        if (stopped) return "leave";
-        for (const job of jobs) group.push({ job, outcome });
-      } catch (failure) {
-        if (stopped) return "leave";
-        const settlement: Settlement = { state: "failed", error: failureMessage(failure) };
-        for (const job of jobs) group.push({ job, failure: settlement });
+      const pricing = gatherBatch(jobs, abort.signal);
+      // A batch still priced when the group is due does not hold back the results gathered before it.
+      if (group.length > 0 && !(await settlesWithin(pricing, groupStart + SETTLE_INTERVAL_MS - clock()))) {
+        if (stopped || !(await settleGathered(false))) return "leave";
       }
+      const gathered = await pricing;
+      if (stopped) return "leave";
+      group.push(...gathered);
       const last = index === batches.length - 1;
-      if (group.length >= groupSize || last) {
-        if ((await settleGroup(group, abort.signal)) === "leave") return "leave";
-        group = [];
-        // After the claim's last group the pass claims again or ends, and its caller reads the ledger then.
-        if (!last) onSettled?.();
+      if (last || group.length >= groupLimit || clock() - groupStart >= SETTLE_INTERVAL_MS) {
+        if (!(await settleGathered(last))) return "leave";
       }
     }
     return "next";
@@ -363,30 +420,53 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
     do {
       rerun = false;
       while (!stopped) {
-        const outcome = selectedJobs === undefined ? await share(realm) : await batch(realm);
+        const outcome = selectedJobs === undefined || claimedAhead.length > 0 ? await share(realm) : await batch(realm);
         if (outcome === "end") return;
         if (outcome === "leave") break;
       }
     } while (rerun && !stopped);
   }
 
-  return {
-    wake(realm, jobIds) {
-      if (stopped) return Promise.resolve();
-      const key = realmKey(realm);
-      if (owner !== undefined && owner !== key) return Promise.reject(new Error(WRONG_WORKER_REALM));
-      owner = key;
-      if (flight === undefined) {
-        selectedJobs = jobIds === undefined ? undefined : new Set(jobIds);
-        flight = pass(realm).finally(() => {
-          flight = undefined;
-          claimedJobs.clear();
-        });
-        return flight;
-      }
-      if (selectedJobs !== undefined && jobIds !== undefined) for (const id of jobIds) selectedJobs.add(id);
-      rerun = true;
+  /** Binds the runner to its first realm; false for any other. */
+  function owns(realm: RealmKey): boolean {
+    const key = realmKey(realm);
+    if (owner !== undefined && owner !== key) return false;
+    owner = key;
+    return true;
+  }
+
+  function wake(realm: RealmKey, jobIds?: readonly string[]): Promise<void> {
+    if (stopped) return Promise.resolve();
+    if (!owns(realm)) return Promise.reject(new Error(WRONG_WORKER_REALM));
+    if (flight === undefined) {
+      selectedJobs = jobIds === undefined ? undefined : new Set(jobIds);
+      flight = pass(realm).finally(() => {
+        flight = undefined;
+        claimedJobs.clear();
+      });
       return flight;
+    }
+    if (selectedJobs !== undefined && jobIds !== undefined) for (const id of jobIds) selectedJobs.add(id);
+    rerun = true;
+    return flight;
+  }
+
+  return {
+    wake,
+    async check(realm, requests, onQueued) {
+      if (stopped) {
+        await repository.enqueue(requests);
+        return onQueued?.();
+      }
+      if (!owns(realm)) throw new Error(WRONG_WORKER_REALM);
+      const held = (jobId: string) => claimedJobs.has(jobId) || aheadJobs.has(jobId);
+      const { batches } = await repository.enqueueAndClaim(requests, CLAIM_SIZE, CLAIMS_PER_TRANSACTION, held);
+      claimedAhead.push(...batches);
+      for (const jobs of batches) for (const job of jobs) aheadJobs.add(job.id);
+      await onQueued?.();
+      // A pass that was ending as they were claimed leaves them to the next.
+      do await wake(realm);
+      while (claimedAhead.length > 0 && !stopped);
     },
     cancel(jobIds) {
       for (const id of jobIds) cancelledJobs.add(id);
@@ -396,6 +476,6 @@ export function createValuationWorker({ repository, provider, onSettled }: Valua
       stopped = true;
       batchAbort?.abort();
     },
-    holds: (jobId) => claimedJobs.has(jobId),
+    holds: (jobId) => claimedJobs.has(jobId) || aheadJobs.has(jobId),
   };
 }

@@ -5,7 +5,7 @@ import { baseArtFile } from "@/game/art/rare-art";
 import { SITE_BASE_NAME_BY_CODE } from "@/game/market/catalog";
 import { ITEM_ART, listingArtUrl } from "@/game/art/listing-art";
 import { ITEM_ART_FILES, ITEM_ART_FOLDER } from "@/game/art/item-art-manifest";
-import { isRecord, isText } from "../ledger/saved-record";
+import { isRecord, isText } from "../ledger/records/saved-record";
 import type { InventoryItem } from "../ledger/types";
 import { lazy } from "@/lib/lazy";
 

@@ -5,6 +5,7 @@ import { TOO_MANY_SEARCHES } from "../market/search-limit";
 import { reconcileSnapshot } from "../inventory/reconcile";
 import { createRepository, emptyInventory } from "../ledger/repository";
 import { deferred } from "../../testing/deferred";
+import { DISK_FULL, FakeStore } from "../../testing/fake-store";
 import { demoEstimate, liveRealm, observation, sampleRealm, snapshot } from "../../testing/ledger-fixtures";
 import type { ItemObservation, PriceEstimate, PriceProvider, PriceRequest, RealmKey } from "../ledger/types";
 
@@ -67,13 +68,14 @@ function liveProvider() {
 }
 
 async function setup(items: ItemObservation[], realm: RealmKey = sampleRealm(), mode: OrvaneMode = "local", provider?: PriceProvider) {
-  const repository = createRepository(new MemoryStore(), realm);
+  const store = new MemoryStore();
+  const repository = createRepository(store, realm);
   const first = snapshot({ realm, items });
   await repository.commitSnapshot(first, reconcileSnapshot(emptyInventory(realm), first));
   const ledger = await repository.readDocument();
   const ids = new Map(ledger.inventory.items.map((item) => [item.hash, item.id]));
   const controller = createOrvaneController(repository, realm, provider, mode);
-  return { repository, controller, id: (hash: string) => ids.get(hash)! };
+  return { repository, store, controller, id: (hash: string) => ids.get(hash)! };
 }
 
 const failure = (promise: Promise<unknown>) =>
@@ -133,14 +135,17 @@ describe("price check refusals, in step order", () => {
 });
 
 describe("price check requests", () => {
-  it("carry the sample source in local mode and price every queued job; one job per distinct id", async () => {
-    const { repository, controller, id } = await setup([unique("a"), rare]);
+  it("carry the sample source in local mode, are queued and claimed in one save and price every job; one job per distinct id", async () => {
+    const { repository, store, controller, id } = await setup([unique("a"), rare]);
+    const save = vi.spyOn(store, "save");
     const queued: string[][] = [];
     await controller.price([id("a"), id("a"), id("ring")], async () => {
       queued.push((await repository.readDocument()).jobs.map((job) => job.state));
     });
     const { jobs } = await repository.readDocument();
-    expect(queued).toEqual([["queued", "queued"]]);
+    expect(queued).toEqual([["running", "running"]]);
+    // The claim's save, then the settlement's.
+    expect(save).toHaveBeenCalledTimes(2);
     expect(jobs.map((job) => [job.request.itemId, job.request.config, job.state])).toEqual([
       [id("a"), { source: "sample", window: "current-season" }, "succeeded"],
       [id("ring"), { source: "sample", window: "current-season", affixSearch: { version: 1, keys: ["dex", "mag%"] } }, "succeeded"],
@@ -242,24 +247,11 @@ describe("start-up", () => {
 });
 
 describe("a check after a failed save", () => {
-  /** A memory store whose saves can be made to fail, as the host's do on a full disk. */
-  class FailingStore extends MemoryStore {
-    failing = 0;
-
-    override async save(key: string, expected: number, document: unknown): Promise<number> {
-      if (this.failing > 0) {
-        this.failing -= 1;
-        throw new Error("disk full");
-      }
-      return super.save(key, expected, document);
-    }
-  }
-
   it.each<[OrvaneMode, RealmKey]>([
     ["local", sampleRealm()],
     ["live", liveRealm()],
   ])("in %s mode settles the jobs that a settlement and its fallback both failed to save when the same items are checked again", async (mode, realm) => {
-    const store = new FailingStore();
+    const store = new FakeStore();
     const repository = createRepository(store, realm);
     const first = snapshot({ realm, items: [unique("a")] });
     await repository.commitSnapshot(first, reconcileSnapshot(emptyInventory(realm), first));
@@ -269,14 +261,14 @@ describe("a check after a failed save", () => {
     const provider: PriceProvider = {
       assertReady: () => undefined,
       price: async (requests) => {
-        if (!failed) store.failing = 2;
+        if (!failed) store.failSaves(2);
         failed = true;
         return new Map(requests.map((r) => [r.jobId, demoEstimate({ source: r.config.source, window: r.config.window, fetchedAt: Date.now() })]));
       },
     };
     const controller = createOrvaneController(repository, realm, provider, mode);
     await controller.initialize();
-    expect(await failure(controller.price([itemId]))).toBe("disk full");
+    expect(await failure(controller.price([itemId]))).toBe(DISK_FULL);
     expect((await repository.readDocument()).jobs.map((job) => job.state)).toEqual(["running"]);
     await controller.price([itemId]);
     const ledger = await repository.readDocument();

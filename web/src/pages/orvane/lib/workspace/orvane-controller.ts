@@ -30,6 +30,8 @@ export interface OrvaneController {
   price(itemIds: readonly string[], onQueued?: OnQueued, affixSearch?: AffixSearch): Promise<void>;
   cancel(jobIds: readonly string[]): Promise<void>;
   stop(): void;
+  /** Whether a pass of the runner holds the job: a running job that none holds is stranded, and a check of its item recovers it. */
+  holds(jobId: string): boolean;
 }
 
 /**
@@ -104,25 +106,29 @@ export function createOrvaneController(
         if (searches.size > MAX_SEARCHES_PER_CHECK) throw new Error(TOO_MANY_SEARCHES);
         priceProvider.assertReady?.();
       }
-      const jobs = await repository.enqueue(
-        items.map((item, index) => {
-          const profile = profiles[index];
-          return {
-            jobId: crypto.randomUUID(),
-            realm,
-            itemId: item.id,
-            revision: item.revision,
-            config: profile === undefined ? { ...baseConfig } : { ...baseConfig, affixSearch: profile },
-          };
-        }),
-      );
+      const requests = items.map((item, index) => {
+        const profile = profiles[index];
+        return {
+          jobId: crypto.randomUUID(),
+          realm,
+          itemId: item.id,
+          revision: item.revision,
+          config: profile === undefined ? { ...baseConfig } : { ...baseConfig, affixSearch: profile },
+        };
+      });
+      // Demonstration checks are queued and claimed with one save of the ledger, then priced.
+      if (!livePricing) return worker.check(realm, requests, onQueued);
+      const jobs = await repository.enqueue(requests);
       // A job still running that no pass holds was left by a pass that could not save its settlement
       // (a full disk, the store's size limit): it answers this check as the equal active job, so it
       // is recovered first, or the check would wait for a pass that never comes.
       const stranded = jobs.filter((job) => job.state === "running" && !worker.holds(job.id)).map((job) => job.id);
       if (stranded.length > 0) await repository.recoverJobs(stranded);
       await onQueued?.();
-      await worker.wake(realm, livePricing ? jobs.map((job) => job.id) : undefined);
+      await worker.wake(
+        realm,
+        jobs.map((job) => job.id),
+      );
     },
 
     cancel(jobIds) {
@@ -132,5 +138,7 @@ export function createOrvaneController(
     stop() {
       worker.stop();
     },
+
+    holds: (jobId) => worker.holds(jobId),
   };
 }

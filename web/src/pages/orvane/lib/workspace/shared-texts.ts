@@ -1,5 +1,5 @@
 // Texts that thousands of table rows share: each is looked up once per language instead of once per row
-// (an i18next lookup costs some 10–20 µs), and a text with one value is looked up once with a slot that
+// (an i18next lookup is far from free), and a text with one value is looked up once with a slot that
 // each row fills.
 import { i18n, t } from "@/i18n";
 

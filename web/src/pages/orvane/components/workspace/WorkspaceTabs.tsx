@@ -1,0 +1,35 @@
+import { t } from "@/i18n";
+
+export type WorkspaceTab = "inventory" | "checks" | "listings" | "history";
+
+export interface WorkspaceTabsProps {
+  tabs: readonly WorkspaceTab[];
+  tab: WorkspaceTab;
+  onTab(tab: WorkspaceTab): void;
+  /** Keeps each tab's button, to which the focus can be sent. */
+  tabButton(tab: WorkspaceTab): (button: HTMLButtonElement | null) => void;
+  working: boolean;
+}
+
+/** The buttons of the workspace's tabs, and whether it is working. */
+export function WorkspaceTabs({ tabs, tab, onTab, tabButton, working }: WorkspaceTabsProps) {
+  return (
+    <div className="ov-toolbar">
+      <nav aria-label={t("orvane:views")}>
+        {tabs.map((name) => (
+          <button
+            type="button"
+            key={name}
+            ref={tabButton(name)}
+            className={tab === name ? "active" : undefined}
+            aria-pressed={tab === name}
+            onClick={() => onTab(name)}
+          >
+            {t(`orvane:tabs.${name}`)}
+          </button>
+        ))}
+      </nav>
+      <span className="ov-muted">{working ? t("orvane:working") : t("orvane:ready")}</span>
+    </div>
+  );
+}
