@@ -4,7 +4,8 @@
 // command's `request` argument. Either way the text is also read as a member that is rewritten in place,
 // with a scratch room the first byte sets, which must fail as the reader does or give the reader's value
 // in compact form, and checked part by part as a document, which may find it in compact form only when
-// it is the reader's value in that form. The seeds are in seeds/readers.
+// it is the reader's value in that form, and finds it so again when it comes as a copy of itself. The
+// seeds are in seeds/readers.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -45,6 +46,13 @@ void check_rewriting(std::string_view text, std::size_t scratch_limit) {
   const auto checked = orvane::json::check_compact_document(outer, kDocumentAt, 1, holds_x, {}, nullptr);
   const bool whole = checked && checked->end == outer.size() - 1;
   if (whole && !read.ok()) std::abort();
+  if (checked && !checked->marked) {
+    // The same text sent as a copy of itself takes its parts as checked there, to the same verdict.
+    const orvane::json::CopiedSpan itself{.at = 0, .from = 0, .length = outer.size()};
+    const auto again =
+        orvane::json::check_compact_document(outer, kDocumentAt, 1, holds_x, {&itself, 1}, &checked->checked);
+    if (!again || again->end != checked->end || again->marked || again->members != checked->members) std::abort();
+  }
   if (!read.ok()) return;
   const auto& value = *read.value.find("d");
   if (whole && (text != orvane::json::to_compact(value) || checked->marked != any_key_holds_x(value))) std::abort();

@@ -28,8 +28,9 @@ struct KeptText {
   std::shared_ptr<const CheckedTextNote> note;
 };
 
-// An answer's JSON text that the bridge keeps as the base of the next large call, with its note
-// (null: none).
+// An answer's JSON text with what was found of it in compact form, which the bridge keeps as the
+// base of the next large call; with no note (a text out of that form, or holding a marked key) the
+// answer is not kept.
 struct KeptAnswer {
   std::string json;
   std::shared_ptr<const CheckedTextNote> note;

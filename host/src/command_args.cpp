@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/bridge/call_bases.hpp"
 #include "framework/errors/errors.hpp"
 #include "json/describe.hpp"
 #include "json/reader.hpp"
@@ -27,8 +28,9 @@ CommandArgs::DocumentCheck::DocumentCheck(const framework::CommandCall& call, js
 std::optional<std::size_t> CommandArgs::DocumentCheck::check(std::string_view text, std::size_t at, int depth) {
   start = at;
   checked = json::check_compact_document(text, at, depth, mark_, copied_, base_);
+  // Only a text the bridge would keep is copied before the rewrite.
   if (!checked) {
-    sent.emplace(text);
+    if (text.size() >= framework::kBaseMinBytes) sent.emplace(text);
     return std::nullopt;
   }
   return checked->end;
@@ -48,7 +50,6 @@ CommandArgs::CommandArgs(framework::CommandCall& call, std::span<const std::stri
       const std::string_view text = std::string_view(call.args_json).substr(check.start, document.end - check.start);
       checked_text_.emplace(text, document.marked, std::move(document.members));
       if (!document.marked) checked_note_ = std::make_shared<const CheckedTextNote>(std::move(document.checked));
-      text_as_sent_ = true;
     } else if (parsed.ok()) {
       sent_ = std::move(check.sent);
     }
@@ -65,7 +66,7 @@ CommandArgs::CommandArgs(framework::CommandCall& call, std::span<const std::stri
 }
 
 std::optional<KeptText> CommandArgs::take_sent_text(framework::CommandCall& call) {
-  if (text_as_sent_) return KeptText{.text = std::move(call.args_json), .note = std::move(checked_note_)};
+  if (checked_text_) return KeptText{.text = std::move(call.args_json), .note = std::move(checked_note_)};
   if (sent_) return KeptText{.text = std::move(*std::exchange(sent_, std::nullopt)), .note = nullptr};
   return std::nullopt;
 }

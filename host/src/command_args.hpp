@@ -74,7 +74,6 @@ class CommandArgs {
   std::optional<json::CompactRewriter> rewriter_;
   std::optional<json::CompactText> checked_text_;
   std::shared_ptr<const CheckedTextNote> checked_note_;
-  bool text_as_sent_ = false;        // the arguments' text was read without a rewrite
   std::optional<std::string> sent_;  // else its copy from before the rewrite, when one was made
   std::string unreadable_;           // the reader's message when the argument text could not be read
   std::string unreadable_key_;       // the argument whose value held that fault; empty when none did

@@ -105,7 +105,8 @@ void CompactScanner::test_key(std::string_view key) {
   std::uint64_t hash = kOffset;
   for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * kPrime;
   KnownKey& known = known_keys_[hash & (kKeySlots - 1)];
-  if (known.text != key) {
+  if (!known.tested || known.text != key) {
+    known.tested = true;
     known.text.assign(key);
     known.marked = mark_(key);
   }

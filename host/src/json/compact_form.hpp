@@ -51,6 +51,7 @@ class CompactScanner {
   // slot holds another is tested again.
   static constexpr std::size_t kKeySlots = 512;
   struct KnownKey {
+    bool tested = false;
     std::string text;
     bool marked = false;
   };

@@ -203,7 +203,7 @@ class PageDriverCommands {
     if (run.status != 0) throw std::runtime_error("the input tool failed (its error is on the host's stderr)");
     std::istringstream printed(run.output);
     int width = 0, height = 0;
-    printed >> width >> height;
+    if (!(printed >> width >> height)) throw std::runtime_error("the input tool printed no window size: " + run.output);
     return {{"width", width}, {"height", height}};
   }
 

@@ -156,7 +156,8 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}, writte
   }
   return new Promise<T>((resolve, reject) => {
     const id = crypto.randomUUID();
-    pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+    const call: Pending = { resolve: resolve as (value: unknown) => void, reject };
+    pending.set(id, call);
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     const payload: string[] = [];
     if (!bytes) pushArguments(payload, args, written);
@@ -172,8 +173,7 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}, writte
     if (length < constants.baseMinLength) return send(whole());
     const base = lastSent;
     const { changes, sent } = base ? changesAgainst(base, id, payload) : { sent: wholeText(id, payload) };
-    const call: Pending = { resolve: resolve as (value: unknown) => void, reject, sent };
-    pending.set(id, call);
+    call.sent = sent;
     if (!base || !changes) return send(whole());
     call.whole = whole;
     send(header(base.id) + changes.payload);

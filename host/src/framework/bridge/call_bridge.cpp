@@ -62,7 +62,7 @@ void CallBridge::receive(std::string_view page_address, BridgeMessage message, R
         if (kept != KeptBase::kNone && !(held && held->keep(id, std::move(answer.kept_text), std::move(answer.note)))) {
           kept = KeptBase::kNone;
         }
-        answer.kept_text.clear();
+        answer.kept_text = std::string();
         answer.note.reset();
         reply({.answer = std::move(answer), .resend = false, .acknowledged = false, .base = kept});
       },

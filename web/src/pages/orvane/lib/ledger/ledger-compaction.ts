@@ -120,16 +120,14 @@ export function shedAbsentRows(ledger: WorkingLedger): void {
  * evidence keeps it. Entries still fresh enough for the job runner to reuse keep theirs too.
  */
 export function keepEvidenceOnce(ledger: WorkingLedger, now: number): void {
-  // Records are replaced, not changed: one settled in this transaction is frozen as checked.
-  ledger.jobs.forEach((job, index) => {
-    if (job.estimate?.market !== undefined) ledger.jobs[index] = { ...job, estimate: estimateFigures(job.estimate) };
-  });
+  for (const job of ledger.jobs) if (job.estimate?.market !== undefined) job.estimate = estimateFigures(job.estimate);
   const shown = new Set<string>();
   for (const item of ledger.inventory.items) if (item.status !== "absent") shown.add(revisionKey(item.id, item.revision));
   for (let index = ledger.valuations.length - 1; index >= 0; index -= 1) {
     const entry = ledger.valuations[index]!;
     if (entry.estimate.market === undefined) continue;
-    // Deleting from the set leaves evidence only on the newest entry of each shown revision.
+    // Deleting from the set leaves evidence only on the newest entry of each shown revision. The
+    // entries are the trusted document's, frozen: one is replaced, never changed.
     if (!shown.delete(revisionKey(entry.itemId, entry.revision)) && !isFresh(entry.estimate, now)) {
       ledger.valuations[index] = { ...entry, estimate: estimateFigures(entry.estimate) };
     }

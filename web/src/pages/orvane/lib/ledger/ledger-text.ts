@@ -95,16 +95,16 @@ function sortedCopy(value: unknown): unknown {
  * host's compact form of the value, which the host then stores as it came and, where a save copies
  * it from the text before, need not read again. Keys compare as UTF-16, which orders them as the
  * host's UTF-8 bytes do but for the rare ones beyond the surrogates; the host reads a text it
- * finds out of its form as any other. The engine's writer writes a copy made in that order, in
- * half the time of writing the text here piece by piece, which is left for an object whose keys
- * a copy could list out of order.
+ * finds out of its form as any other. The engine's writer is faster over a copy made in that order
+ * than a text written here part by part, which is left for an object whose keys a copy could list
+ * out of order.
  */
 export function canonicalText(value: unknown): string | undefined {
   const sorted = sortedCopy(value);
   if (sorted !== UNSORTABLE) return JSON.stringify(sorted) as string | undefined;
   const pieces: string[] = [];
   writePieces(pieces, value);
-  // Joined once, into one flat string: a string grown piece by piece is a tree of them.
+  // Joined once, into one flat string: a string grown by appending is a tree of its parts.
   return pieces.join("");
 }
 

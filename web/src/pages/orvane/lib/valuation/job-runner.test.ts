@@ -498,6 +498,35 @@ describe("a long check without a selection", () => {
     120_000,
   );
 
+  it("settles the results gathered before a batch still priced when their group is due, without waiting for it", async () => {
+    const { repository, ids, requests, succeeded } = await longCheck(300);
+    let now = 0;
+    const gate = deferred();
+    const firstSettled = deferred<string[]>();
+    const telling = {
+      ...repository,
+      settleMany: async (entries: Parameters<typeof repository.settleMany>[0]) => {
+        const refused = await repository.settleMany(entries);
+        firstSettled.resolve(await succeeded());
+        return refused;
+      },
+    };
+    const run = scripted(async (batch) => {
+      // The second batch is still priced past the second in which the first group is due.
+      if (batch[0]?.jobId === "j100") {
+        now += 1500;
+        await gate.promise;
+      }
+      return new Map(batch.map((r) => [r.jobId, { ...demoEstimate(), fetchedAt: Date.now() }]));
+    });
+    const checking = createValuationWorker({ repository: telling, provider: run.provider, clock: () => now }).check(realm, requests);
+    expect(await firstSettled.promise).toEqual(ids.slice(0, 100));
+    expect(run.calls).toHaveLength(2);
+    gate.resolve();
+    await checking;
+    expect(await succeeded()).toEqual(ids);
+  }, 30_000);
+
   it("settles a group whose transaction fails one by one, through each job's guard, and the other groups whole", async () => {
     const { repository, ids, requests, states, worker } = await longCheck();
     const settle = vi.spyOn(repository, "settle");

@@ -159,6 +159,8 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
   /** Batches a check claimed with its enqueue, for the next share of a pass, and their jobs. */
   const claimedAhead: ValuationJob[][] = [];
   const aheadJobs = new Set<string>();
+  /** Whether a pass, or a check's claim ahead of one, holds the job. */
+  const holds = (jobId: string) => claimedJobs.has(jobId) || aheadJobs.has(jobId);
 
   /** The settling guard: whether a result for the job may still be saved. */
   const currentTest = (job: ValuationJob, signal: AbortSignal) => () =>
@@ -459,8 +461,7 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
         return onQueued?.();
       }
       if (!owns(realm)) throw new Error(WRONG_WORKER_REALM);
-      const held = (jobId: string) => claimedJobs.has(jobId) || aheadJobs.has(jobId);
-      const { batches } = await repository.enqueueAndClaim(requests, CLAIM_SIZE, CLAIMS_PER_TRANSACTION, held);
+      const { batches } = await repository.enqueueAndClaim(requests, CLAIM_SIZE, CLAIMS_PER_TRANSACTION, holds);
       claimedAhead.push(...batches);
       for (const jobs of batches) for (const job of jobs) aheadJobs.add(job.id);
       await onQueued?.();
@@ -476,6 +477,6 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
       stopped = true;
       batchAbort?.abort();
     },
-    holds: (jobId) => claimedJobs.has(jobId) || aheadJobs.has(jobId),
+    holds,
   };
 }

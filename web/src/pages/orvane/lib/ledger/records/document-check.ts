@@ -63,7 +63,7 @@ type ListKey = keyof typeof RECORD_SCHEMAS;
 const LISTS = Object.keys(RECORD_SCHEMAS) as ListKey[];
 
 /** Lists whose records the repository's mutations change in place: a working copy holds shallow copies of them (`WorkingLedger`). */
-const EDITED_IN_PLACE = new Set<ListKey>(["jobs", "valuations", "attempts", "listingActions"]);
+const EDITED_IN_PLACE = new Set<ListKey>(["jobs", "attempts", "listingActions"]);
 
 /** Freezes a validated document and counts its records as checked, so later checks can skip them. */
 export function trustDocument(ledger: LedgerDocument): LedgerDocument {
@@ -120,7 +120,7 @@ type ValuationEntry = LedgerDocument["valuations"][number];
  */
 export interface WorkingLedger extends Writable<Omit<LedgerDocument, ListKey>> {
   jobs: Writable<ValuationJob>[];
-  valuations: Writable<ValuationEntry>[];
+  valuations: ValuationEntry[];
   attempts: Writable<ListingIntent>[];
   listingActions?: Writable<ListingAction>[];
   alerts: AlertRecord[];
