@@ -54,6 +54,15 @@ function sortedKeys(value: object, keys: string[]): string[] {
   return keys;
 }
 
+/**
+ * Sets target's own member key, an own "__proto__" too, which an assignment would take for the
+ * prototype. The copies stay plain objects, over which the engine's writer is fastest.
+ */
+function putMember(target: Record<string, unknown>, key: string, member: unknown): void {
+  if (key === "__proto__") Object.defineProperty(target, key, { value: member, enumerable: true, writable: true, configurable: true });
+  else target[key] = member;
+}
+
 /** Marks a value that sortedCopy cannot copy in key order. */
 const UNSORTABLE = Symbol("unsortable");
 
@@ -84,8 +93,8 @@ function sortedCopy(value: unknown): unknown {
     const member = members[key];
     const sorted = sortedCopy(member);
     if (sorted === UNSORTABLE) return UNSORTABLE;
-    if (copy) copy[key] = sorted;
-    else if (sorted !== member) (copy = { ...members })[key] = sorted;
+    if (copy) putMember(copy, key, sorted);
+    else if (sorted !== member) putMember((copy = { ...members }), key, sorted);
   }
   return copy ?? value;
 }
