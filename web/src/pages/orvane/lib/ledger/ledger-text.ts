@@ -102,11 +102,11 @@ function sortedCopy(value: unknown): unknown {
 /**
  * JSON.stringify(value) with the members of every object in ascending order of their keys: the
  * host's compact form of the value, which the host then stores as it came and, where a save copies
- * it from the text before, need not read again. Keys compare as UTF-16, which orders them as the
- * host's UTF-8 bytes do but for the rare ones beyond the surrogates; the host reads a text it
- * finds out of its form as any other. The engine's writer is faster over a copy made in that order
- * than a text written here part by part, which is left for an object whose keys a copy could list
- * out of order.
+ * it from the base its changes are against (`host/kept-base.ts`), need not read again. Keys compare
+ * as UTF-16, which orders them as the host's UTF-8 bytes do but for the rare ones beyond the
+ * surrogates; the host reads a text it finds out of its form as any other. The engine's writer is
+ * faster over a copy made in that order than a text written here part by part, which is left for an
+ * object whose keys a copy could list out of order.
  */
 export function canonicalText(value: unknown): string | undefined {
   const sorted = sortedCopy(value);
