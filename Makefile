@@ -97,8 +97,12 @@ check = $(1) '$(subst ','\'',$(strip $(2)))'
 test-make:
 	@$(CHECKS) $@ $(call check,stub-steps,tools/test-make.sh)
 
+# JOBS bounds the type check's checkers (TypeScript's own default is four) and the unit tests'
+# workers (Vitest's default is one fewer than the cores).
+TSC_CHECKERS = $(if $(filter 1 2 3,$(JOBS)),$(JOBS),4)
 test-page:
-	@$(CHECKS) $@ $(call check,tsc,cd web && npx tsc --noEmit) $(call check,vitest,cd web && npx vitest run)
+	@$(CHECKS) $@ $(call check,tsc,cd web && npx tsc --noEmit --checkers $(TSC_CHECKERS)) \
+	  $(call check,vitest,cd web && npx vitest run --maxWorkers=$(JOBS))
 
 # The page's lint (ESLint with the React hooks rules), its formatting (Prettier), import circles (madge),
 # the folder rules of its logic (dependency-cruiser: lib/ledger is the ground floor, no folder circle) and

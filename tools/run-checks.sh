@@ -3,9 +3,10 @@
 # every one that failed.
 #
 # Usage: tools/run-checks.sh STEP NAME COMMAND [NAME COMMAND ...]
-# Each COMMAND is a shell text, run by sh as a make recipe is. A command named "build" builds what
-# the commands after it test: when it fails, those do not run (they would test an older build) and
-# are named as not run. Each failed command is also added, as a line "STEP: NAME", to the file that
+# Each COMMAND is a shell text, run by bash with pipefail, so that a pipeline fails when any of its
+# commands failed, not only its last (a make recipe's sh has no pipefail). A command named "build"
+# builds what the commands after it test: when it fails, those do not run (they would test an older
+# build) and are named as not run. Each failed command is also added, as a line "STEP: NAME", to the file that
 # ORVANE_FAILED_COMMANDS names, when it names one: make test's summary.
 set -uo pipefail
 
@@ -27,7 +28,7 @@ while (($# > 0)); do
     continue
   fi
   printf '%s\n' "$command"
-  if ! sh -c "$command"; then
+  if ! bash -o pipefail -c "$command"; then
     failed+=("$name")
     if [[ $name == build ]]; then build_failed=1; fi
   fi

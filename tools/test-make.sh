@@ -18,6 +18,8 @@ stub-needs-a-failed-build: stub-failed-build
 	@$(CHECKS) $@ $(call check,never,echo ran never)
 stub-failed-build:
 	@false
+stub-pipeline-fails:
+	@$(CHECKS) $@ $(call check,pipeline,false | true)
 EOF
 
 # The stubs are read before the Makefile, by make test's own runs of its steps too; nothing of the
@@ -61,6 +63,12 @@ if stubbed stub-fails-twice; then
   failures=$((failures + 1))
 fi
 expect "the step's failure made alone" "make stub-fails-twice: failed: first third" err
+
+if stubbed stub-pipeline-fails; then
+  echo "test-make: a pipeline passed whose first command failed" >&2
+  failures=$((failures + 1))
+fi
+expect "the pipeline's failure" "make stub-pipeline-fails: failed: pipeline" err
 
 if ! stubbed -o setup test TEST_STEPS=stub-passes || [[ $(tail -n 1 "$scratch/out") != "all tests passed" ]]; then
   echo "test-make: make test did not pass with every command passed" >&2

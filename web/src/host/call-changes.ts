@@ -1,9 +1,9 @@
 /**
- * A large call's arguments as their changes against the last large call's, which the host's window
- * keeps: a ledger save whose transaction changed a few records then crosses as those records and the
- * spans of the earlier text to copy, instead of the whole ledger. The parts of a text are compared as
- * the strings they are; a ledger's records keep their written texts from save to save, so an unchanged
- * record is the same string again and is found at once.
+ * A text in parts as its changes against a base text in parts (the one `kept-base.ts` holds): a
+ * ledger save whose transaction changed a few records then crosses as those records and the spans
+ * of the base to copy, instead of the whole ledger. The parts of a text are compared as the strings
+ * they are; a ledger's records keep their written texts from save to save, so an unchanged record is
+ * the same string again and is found at once.
  */
 import { utf8Length } from "../lib/utf8-length";
 /** Changes are sent only while their literals stay under this share of the whole text; otherwise the text goes whole. */
@@ -50,7 +50,7 @@ function partIndex(base: SentText): Map<string, number> {
 export interface CallChanges {
   /** What the call sends: the JSON text of the spans' list, a line feed, the literals. */
   readonly payload: string;
-  /** The call's own text, the base of the next. */
+  /** The call's own text in parts, a base for the changes of a later text. */
   readonly sent: SentText;
 }
 

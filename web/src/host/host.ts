@@ -4,21 +4,16 @@
  * called: `isInsideHost` is false and `invoke` rejects.
  *
  * Each event carries one text: a header line, the JSON text of a `CallHeader` or an `AnswerHeader`,
- * then the payload as it stands: the arguments' JSON text, or their changes against the text the
- * host keeps as the base (`call-changes.ts`), or the answer's JSON text (the plain error string on
- * failure). A large document thus crosses once, never escaped inside another JSON text, and a
- * call's text is joined once from all its parts. An answer that says resend did not run the call:
- * the host no longer holds its base, and the call goes again whole. An answer's base says what the
- * host kept as the base of the next large call: the call's arguments ("call") or the answer's own
- * text ("answer"), which the page can send changes against once it has that text in its parts
- * (`offerAnswerParts`); when it says nothing, the host's base is what it was.
+ * then the payload as it stands: the arguments' JSON text, or their changes against the base that
+ * the host keeps (`kept-base.ts`, which says when a call goes as changes and when again whole), or
+ * the answer's JSON text (the plain error string on failure). A large document thus crosses once,
+ * never escaped inside another JSON text, and a call's text is joined once from all its parts.
  *
  * Calls and answers of every size take this one route; the host packs a large answer, and the
  * bridge inflates it before the answer event.
  */
 import constants from "../../../config/shared-constants.json";
-import { changesAgainst, wholeText } from "./call-changes";
-import type { SentText } from "./call-changes";
+import { KeptBase, type BasedCall } from "./kept-base";
 
 export type HostArgs = Record<string, unknown>;
 /** The JSON texts of arguments by name, whole or in parts, for a caller that has them already written. */
@@ -37,6 +32,7 @@ interface AnswerHeader {
   id: string;
   ok: boolean;
   resend: boolean;
+  /** What the host kept as the base of the next large call. */
   base?: string;
 }
 
@@ -46,18 +42,14 @@ const HEADER_END = "\n";
 interface Pending {
   resolve: (value: unknown) => void;
   reject: (reason: string) => void;
-  /** The call's whole text, for a call sent as changes. */
-  whole?: () => string;
-  /** A large call's text, the base of the next if the host keeps it. */
-  sent?: SentText;
+  /** The call's whole text, for a call sent again whole. */
+  whole: () => string;
+  based: BasedCall;
 }
 
 const pending = new Map<string, Pending>();
 let listening = false;
-/** The text the host keeps as the base of the next large call, in its parts. */
-let lastSent: SentText | undefined;
-/** An answer's text that the host keeps as that base, until the page has it in parts. */
-let keptAnswer: { id: string; text: string } | undefined;
+const keptBase = new KeptBase();
 
 /** Appends to parts the JSON text of args with the written arguments after them, each as its caller wrote it. */
 function pushArguments(parts: string[], args: HostArgs, written: WrittenArgs): void {
@@ -91,18 +83,16 @@ function receive(event: Event): void {
     return;
   }
   if (header === null || typeof header !== "object") return;
-  const { id, ok, resend } = header as Partial<AnswerHeader>;
+  const { id, ok, resend, base } = header as Partial<AnswerHeader>;
   const call = pending.get(String(id));
   if (!call) return;
-  if (resend === true && call.whole) {
-    const whole = call.whole();
-    call.whole = undefined;
-    send(whole);
+  if (keptBase.resends(call.based, resend === true)) {
+    send(call.whole());
     return;
   }
   pending.delete(String(id));
   const text = detail.slice(end + HEADER_END.length);
-  keep(String(id), (header as Partial<AnswerHeader>).base, call.sent, text);
+  keptBase.answered(call.based, base, text);
   if (ok !== true) {
     call.reject(text);
     return;
@@ -115,31 +105,9 @@ function receive(event: Event): void {
   }
 }
 
-function keep(id: string, base: string | undefined, sent: SentText | undefined, text: string): void {
-  if (base === constants.keptCallBase && sent) {
-    lastSent = sent;
-    keptAnswer = undefined;
-  } else if (base === constants.keptAnswerBase) {
-    lastSent = undefined;
-    keptAnswer = { id, text };
-  }
-}
-
-/**
- * Takes parts as the text the host keeps of the last answer it said it kept, when they are that text
- * to the unit, so that the next large call can go as its changes against it.
- */
+/** Offers the kept base parts that may be the text of the answer the host last said it kept. */
 export function offerAnswerParts(parts: readonly string[]): void {
-  if (!keptAnswer) return;
-  const { id, text } = keptAnswer;
-  let at = 0;
-  for (const part of parts) {
-    if (!text.startsWith(part, at)) return;
-    at += part.length;
-  }
-  if (at !== text.length) return;
-  lastSent = wholeText(id, parts);
-  keptAnswer = undefined;
+  keptBase.offerAnswerParts(parts);
 }
 
 export function isInsideHost(): boolean {
@@ -156,8 +124,6 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}, writte
   }
   return new Promise<T>((resolve, reject) => {
     const id = crypto.randomUUID();
-    const call: Pending = { resolve: resolve as (value: unknown) => void, reject };
-    pending.set(id, call);
     const bytes = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     const payload: string[] = [];
     if (!bytes) pushArguments(payload, args, written);
@@ -166,17 +132,9 @@ export function invoke<T = unknown>(command: string, args: HostArgs = {}, writte
       return JSON.stringify(fields) + HEADER_END;
     };
     const whole = () => [header(), ...payload].join("");
-    let length = 0;
-    for (const part of payload) length += part.length;
-    // Only a call's arguments of at least this many UTF-16 units go as changes or become a base; the
-    // host keeps texts of at least as many bytes, which they always are.
-    if (length < constants.baseMinLength) return send(whole());
-    const base = lastSent;
-    const { changes, sent } = base ? changesAgainst(base, id, payload) : { sent: wholeText(id, payload) };
-    call.sent = sent;
-    if (!base || !changes) return send(whole());
-    call.whole = whole;
-    send(header(base.id) + changes.payload);
+    const based = keptBase.call(id, payload);
+    pending.set(id, { resolve: resolve as (value: unknown) => void, reject, whole, based });
+    send(based.changes ? header(based.changes.base) + based.changes.payload : whole());
   });
 }
 

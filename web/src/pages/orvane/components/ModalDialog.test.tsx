@@ -69,7 +69,7 @@ function BusyOpener() {
   return (
     <>
       <div>
-        <Button disabled={busy} onClick={() => setOpen(true)}>
+        <Button unavailable={busy} onClick={() => setOpen(true)}>
           Check
         </Button>
         <button type="button" onClick={() => setBusy(false)}>

@@ -72,7 +72,7 @@ export function ModalDialog({ open = true, onClose, className, title, descriptio
         >
           <div className="ov-section-title">
             <Dialog.Title>{title}</Dialog.Title>
-            <Button type="button" aria-label={t("orvane:close")} disabled={dismissDisabled} onClick={dismiss}>
+            <Button type="button" aria-label={t("orvane:close")} unavailable={dismissDisabled} onClick={dismiss}>
               {CLOSE_GLYPH}
             </Button>
           </div>

@@ -53,10 +53,10 @@ function AffixSearchContent({ item, initialProfile, disabled = false, cooldownSe
       <p>{text("scope")}</p>
       <p className="ov-muted">{text("defaults")}</p>
       <div className="ov-affix-actions">
-        <Button type="button" disabled={disabled} onClick={() => setChoice(recommendedChoice(item))}>
+        <Button type="button" unavailable={disabled} onClick={() => setChoice(recommendedChoice(item))}>
           {text("recommend")}
         </Button>
-        <Button type="button" disabled={disabled} onClick={() => setChoice([])}>
+        <Button type="button" unavailable={disabled} onClick={() => setChoice([])}>
           {text("clear")}
         </Button>
         <span>{text("selected", { count: choice.length })}</span>
@@ -89,7 +89,7 @@ function AffixSearchContent({ item, initialProfile, disabled = false, cooldownSe
         </p>
       )}
       <div className="ov-affix-actions">
-        <Button type="button" className="ov-primary" disabled={!submittable} onClick={submit}>
+        <Button type="button" className="ov-primary" unavailable={!submittable} onClick={submit}>
           {text("submit")}
         </Button>
         <button type="button" onClick={onClose}>

@@ -42,7 +42,7 @@ export function PriceResult({ name, estimate: saved, onClose, onCreate, onRefine
     <ModalDialog title={<FilledText textKey="orvane:market.resultTitle" name="name" value={name} />} description={market("savedNotice")} onClose={onClose}>
       <ValuationDetails estimate={estimate} item={item} />
       {onRefineSearch && (
-        <Button type="button" disabled={refineSearchDisabled} onClick={() => !refineSearchDisabled && onRefineSearch()}>
+        <Button type="button" unavailable={refineSearchDisabled} onClick={() => !refineSearchDisabled && onRefineSearch()}>
           {t("orvane:affixSearch.refine")}
         </Button>
       )}

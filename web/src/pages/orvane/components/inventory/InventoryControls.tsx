@@ -99,7 +99,7 @@ export function InventoryControls(props: InventoryControlsProps) {
             <input type="checkbox" checked={filters.selectedOnly} onChange={(event) => set("selectedOnly", event.target.checked)} />
             {t("orvane:inventory.selectedOnly")}
           </label>
-          <Button type="button" disabled={isDefault(filters)} onClick={() => onChange({ ...DEFAULT_INVENTORY_FILTERS })}>
+          <Button type="button" unavailable={isDefault(filters)} onClick={() => onChange({ ...DEFAULT_INVENTORY_FILTERS })}>
             {t("orvane:inventory.clearFilters")}
           </Button>
         </div>
@@ -127,10 +127,10 @@ export function InventoryControls(props: InventoryControlsProps) {
             {props.status}
           </div>
           <div className="ov-inventory-actions">
-            <Button type="button" disabled={!props.canSelectVisible} onClick={props.onSelectVisible}>
+            <Button type="button" unavailable={!props.canSelectVisible} onClick={props.onSelectVisible}>
               {t("orvane:inventory.selectVisible")}
             </Button>
-            <Button type="button" disabled={props.selectedCount === 0} onClick={props.onDeselectAll}>
+            <Button type="button" unavailable={props.selectedCount === 0} onClick={props.onDeselectAll}>
               {t("orvane:inventory.deselectAll")}
             </Button>
             {props.children}

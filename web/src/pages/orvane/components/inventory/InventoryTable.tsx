@@ -251,7 +251,7 @@ const ItemRow = memo(function ItemRow({
                   type="button"
                   className="ov-link"
                   aria-label={saved ? filled("orvane:affixSearch.refineItem", "name", item.name) : filled("orvane:priceItem", "name", item.name)}
-                  disabled={priceCheckBusy || !present || jobActive}
+                  unavailable={priceCheckBusy || !present || jobActive}
                   onClick={() => actions.priceCheck?.(item)}
                 >
                   {saved ? text("orvane:affixSearch.refine") : text("orvane:priceOne")}
@@ -276,7 +276,7 @@ const ItemRow = memo(function ItemRow({
               ref={review}
               type="button"
               className="ov-link"
-              disabled={!(current !== undefined && present && current.status === "priced")}
+              unavailable={!(current !== undefined && present && current.status === "priced")}
               onClick={() => actions.review?.(item)}
             >
               {text("orvane:reviewListing")}

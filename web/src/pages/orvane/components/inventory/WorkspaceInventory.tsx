@@ -54,7 +54,7 @@ export function WorkspaceInventory({ view, ledger, local, canPrice, pricingBlock
           <Button
             type="button"
             className="ov-primary"
-            disabled={pricingBlocked || selection.length === 0}
+            unavailable={pricingBlocked || selection.length === 0}
             aria-describedby="ov-batch-affix-help"
             onClick={() => actions.onPriceSelected(selection)}
           >

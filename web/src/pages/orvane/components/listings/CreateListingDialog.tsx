@@ -139,13 +139,13 @@ export function CreateListingDialog({
           {shown.unsaved && (
             <>
               <p>{t(shown.state === "failed" ? "orvane:listing.unsavedFailed" : "orvane:listing.unsaved")}</p>
-              <Button type="button" disabled={working} onClick={() => recover("save", shown)}>
+              <Button type="button" unavailable={working} onClick={() => recover("save", shown)}>
                 {t("orvane:listing.saveReceipt")}
               </Button>
             </>
           )}
           {(shown.state === "uncertain" || shown.state === "submitting") && (
-            <Button type="button" disabled={working} onClick={() => recover("check", shown)}>
+            <Button type="button" unavailable={working} onClick={() => recover("check", shown)}>
               {t("orvane:listing.check")}
             </Button>
           )}
@@ -188,7 +188,7 @@ export function CreateListingDialog({
           </label>
           <p className="ov-listing-ask">{askPreview(amount, currency, note)}</p>
           <p>{t("orvane:listingQueue.submitHelp")}</p>
-          <Button type="submit" className="ov-primary" disabled={working || !queueableAmount(amount)}>
+          <Button type="submit" className="ov-primary" unavailable={working || !queueableAmount(amount)}>
             {working ? t("orvane:working") : t("orvane:listingQueue.enqueue")}
           </Button>
         </form>

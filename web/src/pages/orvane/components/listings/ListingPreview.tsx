@@ -88,7 +88,7 @@ export function ListingPreview({ item, realm, estimate, stale = false, openCount
           {t("orvane:note")}
           <textarea maxLength={DRAFT_NOTE_MAX} value={note} onChange={(event) => setNote(event.target.value)} />
         </label>
-        <Button type="submit" className="ov-primary" disabled={saving || stale || price.trim() === ""} aria-describedby={stale ? staleNote : undefined}>
+        <Button type="submit" className="ov-primary" unavailable={saving || stale || price.trim() === ""} aria-describedby={stale ? staleNote : undefined}>
           {t("orvane:saveDraft")}
         </Button>
       </form>

@@ -129,7 +129,7 @@ export function ListingQueuePanel({ queue, readyAt, provider, busy, onChanged }:
                     </button>
                   )}
                   {buttons.recovery && (
-                    <Button type="button" disabled={blocked} onClick={() => recover(buttons.recovery!, entry, shown)}>
+                    <Button type="button" unavailable={blocked} onClick={() => recover(buttons.recovery!, entry, shown)}>
                       {t(buttons.recovery === "save" ? "orvane:listing.saveReceipt" : "orvane:listing.check")}
                     </Button>
                   )}

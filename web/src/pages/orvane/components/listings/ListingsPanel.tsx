@@ -143,7 +143,7 @@ export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPan
 
   function buttons(listing: ManagedListing) {
     const button = (label: string, action: () => void) => (
-      <Button type="button" key={label} disabled={blocked} onClick={action}>
+      <Button type="button" key={label} unavailable={blocked} onClick={action}>
         {label}
       </Button>
     );
@@ -212,10 +212,10 @@ export function ListingsPanel({ ledger, provider, busy, onUpdated }: ListingsPan
         >
           <ListingDetails attempt={confirmed.attempt} ledger={ledger} />
           <div className="ov-managed-actions">
-            <Button type="button" disabled={operations.working} onClick={dismiss}>
+            <Button type="button" unavailable={operations.working} onClick={dismiss}>
               {t("orvane:cancel")}
             </Button>
-            <Button type="button" className="ov-primary" disabled={blocked} onClick={() => perform(confirming.kind, confirmed)}>
+            <Button type="button" className="ov-primary" unavailable={blocked} onClick={() => perform(confirming.kind, confirmed)}>
               {text(CONFIRMATION_TEXTS[confirming.kind].confirm)}
             </Button>
           </div>

@@ -41,7 +41,7 @@ export function ManualConnection({ connection, state }: ManualConnectionProps) {
       {state.phase === "signed-out" && (
         <>
           <p>{t("orvane:manual.sessionNotice")}</p>
-          <Button type="button" className="ov-primary" disabled={busy} onClick={() => void connection.signIn()}>
+          <Button type="button" className="ov-primary" unavailable={busy} onClick={() => void connection.signIn()}>
             {t("orvane:manual.signIn")}
           </Button>
         </>
@@ -49,10 +49,10 @@ export function ManualConnection({ connection, state }: ManualConnectionProps) {
       {state.phase === "waiting" && (
         <>
           <p>{t("orvane:manual.finishHelp")}</p>
-          <Button type="button" disabled={busy} onClick={() => void connection.openSignIn()}>
+          <Button type="button" unavailable={busy} onClick={() => void connection.openSignIn()}>
             {t("orvane:manual.openBrowser")}
           </Button>
-          <Button type="button" className="ov-primary" disabled={busy} onClick={() => void connection.finishSignIn()}>
+          <Button type="button" className="ov-primary" unavailable={busy} onClick={() => void connection.finishSignIn()}>
             {t("orvane:manual.finish")}
           </Button>
           <button type="button" onClick={() => connection.signOut()}>
@@ -93,7 +93,7 @@ export function ManualConnection({ connection, state }: ManualConnectionProps) {
                 <option value={NON_LADDER}>{t("orvane:nonLadder")}</option>
               </select>
             </label>
-            <Button type="button" className="ov-primary" disabled={busy || !realm || seconds > 0} onClick={() => void connection.refresh()}>
+            <Button type="button" className="ov-primary" unavailable={busy || !realm || seconds > 0} onClick={() => void connection.refresh()}>
               {t("orvane:manual.refresh")}
             </Button>
             <button type="button" onClick={() => connection.signOut()}>

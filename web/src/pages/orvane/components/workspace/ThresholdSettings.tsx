@@ -58,7 +58,7 @@ export function ThresholdSettings({ threshold, busy, onApply }: ThresholdSetting
             </option>
           ))}
         </select>
-        <Button type="submit" disabled={busy}>
+        <Button type="submit" unavailable={busy}>
           {t("orvane:apply")}
         </Button>
       </form>

@@ -88,12 +88,12 @@ export function WorkspaceHistory({ ledger, listingProvider, busy, onSaveReceipt,
         </span>
         {record.listingId !== undefined && <MarketListingLink id={record.listingId} />}
         {listingProvider && receipt && (
-          <Button type="button" disabled={busy} onClick={() => onSaveReceipt(attempt)}>
+          <Button type="button" unavailable={busy} onClick={() => onSaveReceipt(attempt)}>
             {t("orvane:listing.saveReceipt")}
           </Button>
         )}
         {listingProvider && attempt.submission && (record.state === "uncertain" || record.state === "submitting") && (
-          <Button type="button" disabled={busy} onClick={() => onCheck(attempt)}>
+          <Button type="button" unavailable={busy} onClick={() => onCheck(attempt)}>
             {t("orvane:listing.check")}
           </Button>
         )}

@@ -39,11 +39,11 @@ export function WorkspaceIntro({ local, demo, working, ready, snapshots, importB
       {local && (
         <div className="ov-import-actions">
           {demo && (
-            <Button type="button" onClick={snapshots.loadSample} disabled={working || !ready || next >= SAMPLE_SNAPSHOTS.length}>
+            <Button type="button" onClick={snapshots.loadSample} unavailable={working || !ready || next >= SAMPLE_SNAPSHOTS.length}>
               {sampleLabel(next)}
             </Button>
           )}
-          <Button ref={importButton} type="button" className="ov-primary" disabled={working} onClick={snapshots.chooseFile}>
+          <Button ref={importButton} type="button" className="ov-primary" unavailable={working} onClick={snapshots.chooseFile}>
             {t("orvane:importSnapshot")}
           </Button>
           <input

@@ -53,6 +53,16 @@ describe("the text of a ledger", () => {
     ).toBe('[{"y":2,"z":1},{"x":2,"z":1},{"x":3,"y":2,"z":1},{"x":2,"z":1}]');
   });
 
+  it.each([
+    '{"b":1,"__proto__":2}',
+    '{"__proto__":2,"b":1}',
+    '{"b":1,"__proto__":{"d":1,"c":2}}',
+    '{"__proto__":{"d":1,"c":2}}',
+    '{"b":1,"__proto__":2,"9":3}',
+  ])("writes an own __proto__ member as any other: %s", (text) => {
+    expect(canonicalText(JSON.parse(text))).toBe(sortedText(JSON.parse(text)));
+  });
+
   it("is the same text when the page takes a turn after every record it writes", async () => {
     const trusted = trustedLedger();
     let clock = 0;

@@ -54,6 +54,15 @@ function sortedKeys(value: object, keys: string[]): string[] {
   return keys;
 }
 
+/**
+ * Sets target's own member key, an own "__proto__" too, which an assignment would take for the
+ * prototype. The copies stay plain objects, over which the engine's writer is fastest.
+ */
+function putMember(target: Record<string, unknown>, key: string, member: unknown): void {
+  if (key === "__proto__") Object.defineProperty(target, key, { value: member, enumerable: true, writable: true, configurable: true });
+  else target[key] = member;
+}
+
 /** Marks a value that sortedCopy cannot copy in key order. */
 const UNSORTABLE = Symbol("unsortable");
 
@@ -84,8 +93,8 @@ function sortedCopy(value: unknown): unknown {
     const member = members[key];
     const sorted = sortedCopy(member);
     if (sorted === UNSORTABLE) return UNSORTABLE;
-    if (copy) copy[key] = sorted;
-    else if (sorted !== member) (copy = { ...members })[key] = sorted;
+    if (copy) putMember(copy, key, sorted);
+    else if (sorted !== member) putMember((copy = { ...members }), key, sorted);
   }
   return copy ?? value;
 }
@@ -93,11 +102,11 @@ function sortedCopy(value: unknown): unknown {
 /**
  * JSON.stringify(value) with the members of every object in ascending order of their keys: the
  * host's compact form of the value, which the host then stores as it came and, where a save copies
- * it from the text before, need not read again. Keys compare as UTF-16, which orders them as the
- * host's UTF-8 bytes do but for the rare ones beyond the surrogates; the host reads a text it
- * finds out of its form as any other. The engine's writer is faster over a copy made in that order
- * than a text written here part by part, which is left for an object whose keys a copy could list
- * out of order.
+ * it from the base its changes are against (`host/kept-base.ts`), need not read again. Keys compare
+ * as UTF-16, which orders them as the host's UTF-8 bytes do but for the rare ones beyond the
+ * surrogates; the host reads a text it finds out of its form as any other. The engine's writer is
+ * faster over a copy made in that order than a text written here part by part, which is left for an
+ * object whose keys a copy could list out of order.
  */
 export function canonicalText(value: unknown): string | undefined {
   const sorted = sortedCopy(value);

@@ -498,6 +498,30 @@ describe("a long check without a selection", () => {
     120_000,
   );
 
+  it.each([
+    // 50 ms a call: the first 1,000 results at half a second, then a second's worth at a time.
+    [0.5, [500, 1500, 2000]],
+    [2, range(8).map((g) => (g + 1) * 1000)],
+    // 800 ms a call: two calls' worth at a time, every 1.6 s.
+    [8, range(20).map((g) => (g + 1) * 1600)],
+  ])(
+    "shows the results of 4,000 jobs every second or two at any provider pace (%s ms a job)",
+    async (msPerJob, shownAt) => {
+      const { repository, requests } = await longCheck(4000);
+      let now = 0;
+      const settledAt: number[] = [];
+      const timed = {
+        ...repository,
+        settleMany: (entries: Parameters<typeof repository.settleMany>[0]) => (settledAt.push(now), repository.settleMany(entries)),
+      };
+      const run = scripted();
+      const provider: PriceProvider = { price: (batch, signal) => ((now += msPerJob * batch.length), run.provider.price(batch, signal)) };
+      await createValuationWorker({ repository: timed, provider, clock: () => now }).check(realm, requests);
+      expect(settledAt).toEqual(shownAt);
+    },
+    120_000,
+  );
+
   it("settles the results gathered before a batch still priced when their group is due, without waiting for it", async () => {
     const { repository, ids, requests, succeeded } = await longCheck(300);
     let now = 0;

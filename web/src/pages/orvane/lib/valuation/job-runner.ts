@@ -1,6 +1,7 @@
 import type { OrvaneRepository } from "../ledger/repository";
 import { isFresh } from "../ledger/saved-estimates";
 import { checkedEstimate } from "../ledger/valuation-jobs";
+import { nextGroupPace } from "./group-pace";
 import { evaluateThreshold } from "./thresholds";
 import type { AlertRecord, LedgerDocument, PriceEstimate, PriceProvider, PriceRequest, RealmKey, Settlement, Threshold, ValuationJob } from "../ledger/types";
 import { MARKET_PRICE_SOURCE, PartialPriceError, PRICE_CHECK_FAILED, realmKey } from "../ledger/types";
@@ -12,21 +13,6 @@ export const CLAIM_SIZE = 100;
  * is claimed with one save of the whole ledger, not one per batch.
  */
 const CLAIMS_PER_TRANSACTION = 100;
-/**
- * The longest a claim's batches are priced before their results are settled in one transaction and
- * shown, while the rest is priced. Each settlement saves the whole ledger, which grows with every
- * estimate, so a full stash's check is written a few times, not once per batch.
- */
-const SETTLE_INTERVAL_MS = 1000;
-/** About how long a group's settlement is to take: its results are shown after it, every second or two. */
-const SETTLE_TARGET_MS = 2000;
-/**
- * The jobs of a claim's first group, whose results show soon. A demonstration prices a full stash
- * within the interval; each later group is as large as the last settlement says would take the
- * target, and at least this many times the last group.
- */
-const FIRST_GROUP_JOBS = 1000;
-const GROUP_GROWTH = 2;
 
 const WRONG_WORKER_REALM = "Wrong realm; use a new worker";
 const BATCH_STOPPED = "batchStopped";
@@ -369,7 +355,8 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
   /**
    * A pass without a selection: a share of the queue claimed in one transaction and priced a batch
    * per provider call, as batches are; the results are gathered and settled in a few groups of
-   * consecutive batches, so a long check makes few whole-ledger saves. A failed batch fails its own
+   * consecutive batches at the pace nextGroupPace sets, so a long check makes few whole-ledger saves
+   * and shows its results every second or two. A failed batch fails its own
    * jobs and the others go on, as in separate batches.
    */
   async function share(realm: RealmKey): Promise<BatchOutcome> {
@@ -385,15 +372,12 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
     batchAbort = abort;
     let groupStart = clock();
     let group: Gathered[] = [];
-    let groupLimit = FIRST_GROUP_JOBS;
+    let pace = nextGroupPace(undefined, CLAIM_SIZE);
     /** Settles the group gathered so far and starts the next; false when the pass is to leave. */
     const settleGathered = async (last: boolean) => {
       const settleStart = clock();
       if ((await settleGroup(group, abort.signal)) === "leave") return false;
-      // A settlement's cost grows with its jobs: the next group is as many as would take the target,
-      // and at least twice this one, so that a full stash is written a few times on a slow machine too.
-      const paced = Math.round((group.length * SETTLE_TARGET_MS) / Math.max(1, clock() - settleStart));
-      groupLimit = Math.max(CLAIM_SIZE, GROUP_GROWTH * group.length, paced);
+      pace = nextGroupPace({ jobs: group.length, ms: clock() - settleStart }, CLAIM_SIZE);
       group = [];
       groupStart = clock();
       // After the claim's last group the pass claims again or ends, and its caller reads the ledger then.
@@ -404,14 +388,14 @@ export function createValuationWorker({ repository, provider, onSettled, clock =
       if (stopped) return "leave";
       const pricing = gatherBatch(jobs, abort.signal);
       // A batch still priced when the group is due does not hold back the results gathered before it.
-      if (group.length > 0 && !(await settlesWithin(pricing, groupStart + SETTLE_INTERVAL_MS - clock()))) {
+      if (group.length > 0 && !(await settlesWithin(pricing, groupStart + pace.dueMs - clock()))) {
         if (stopped || !(await settleGathered(false))) return "leave";
       }
       const gathered = await pricing;
       if (stopped) return "leave";
       group.push(...gathered);
       const last = index === batches.length - 1;
-      if (last || group.length >= groupLimit || clock() - groupStart >= SETTLE_INTERVAL_MS) {
+      if (last || group.length >= pace.limit || clock() - groupStart >= pace.dueMs) {
         if (!(await settleGathered(last))) return "leave";
       }
     }
