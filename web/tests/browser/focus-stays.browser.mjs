@@ -3,7 +3,8 @@
 // has cleared them, keeps the focus, so a Space meant for a box lands on the box; after a click on
 // the page's background nothing takes the focus as an estimate ages; the affix search closes onto its
 // row's action, unavailable while the check it started runs, and the focus stays there; a row's price
-// check that goes with its check hands the focus to the saved check that takes its place.
+// check that goes with its check hands the focus to the saved check that takes its place; the
+// alerts' list, closed as its alert aged away, stays closed as a check raises an alert again.
 import assert from "node:assert/strict";
 
 const ESTIMATE_AGED = "10:01";
@@ -105,4 +106,24 @@ export default async function focusStays({ page, origin }) {
     ["Refine search for Rare ring", ["Price check Rare ring"]],
     "the focus after the affix search's check",
   );
+
+  // The alerts' list opened, then closed as its alerts age away: a check that raises alerts again
+  // leaves it closed and the focus where it was.
+  const alerts = page.getByRole("button", { name: /^Threshold alerts/ });
+  const raised = alerts.filter({ hasText: /[1-9]$/ });
+  const list = page.locator(".ov-alert-popover");
+  const checkSelected = page.getByRole("button", { name: "Price check selected" });
+  await totem.getByRole("checkbox").check();
+  await checkSelected.click();
+  await raised.waitFor();
+  await alerts.click();
+  await list.waitFor();
+  await page.clock.fastForward(ESTIMATE_AGED);
+  await list.waitFor({ state: "detached" });
+  await checkSelected.focus();
+  await moves(page);
+  await page.keyboard.press("Enter");
+  await raised.waitFor();
+  await page.clock.runFor(1000);
+  assert.deepEqual([await list.count(), await moves(page)], [0, []], "the alerts' list and the focus as a check raises alerts again");
 }

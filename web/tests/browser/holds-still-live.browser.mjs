@@ -2,8 +2,10 @@
 // closest-listing estimate arriving and the market countdown ending move no control in sight; a row's
 // actions keep their places as its state changes (the listing's management stays where it stood); the
 // listing queue's panel, coming in above the table as the first listing is queued, leaves the row the
-// person queued it from where it was in the window. The page keeps its view itself, with the
-// browsers' own scroll anchoring off, as in WebKitGTK.
+// person queued it from where it was in the window; at 1400, 1100 and 900 px, where the connection's
+// buttons stand beside its selects, the stash refresh's countdown moves nothing as it comes, counts
+// down to one figure and goes. The page keeps its view itself, with the browsers' own scroll
+// anchoring off, as in WebKitGTK.
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -11,6 +13,10 @@ import { join } from "node:path";
 import { buildWindowTestPage, controlPlaces, movedControls, painted, serveFolder, toTable } from "./harness.mjs";
 
 const COOLDOWN_OVER = "00:31";
+/** From the refresh's press to its countdown's last figures, then past its end. */
+const TO_ONE_FIGURE = "00:21";
+const TO_REFRESH_END = "00:10";
+const BUTTONS_BESIDE_SELECTS = [1400, 1100, 900];
 const row = (page, name) => page.locator("tbody tr", { hasText: name });
 
 async function open(page, origin, query) {
@@ -26,6 +32,10 @@ export default async function holdsStillLive({ page }) {
     const server = await serveFolder(out);
     try {
       await page.clock.install();
+      for (const width of BUTTONS_BESIDE_SELECTS) {
+        await page.setViewportSize({ width, height: 900 });
+        await refreshCountdown(page, server.origin, width);
+      }
       for (const width of [1100, 560]) {
         await page.setViewportSize({ width, height: 900 });
         await refusedCheck(page, server.origin, width);
@@ -120,4 +130,23 @@ async function countdown(page, origin, width) {
   await page.evaluate(() => scrollTo({ top: 0, behavior: "instant" }));
   await painted(page);
   assert.deepEqual(movedControls(top, await controlPlaces(page)), [], `the countdown's end at the top at ${width} px`);
+}
+
+/** The stash refresh pressed at the page's top: its countdown comes, ticks and goes in place. */
+async function refreshCountdown(page, origin, width) {
+  await open(page, origin, "live");
+  const before = await controlPlaces(page);
+  await page.getByRole("button", { name: "Refresh shared stash" }).click();
+  const counting = page.getByText(/^Refresh available in \d+ seconds\.$/);
+  await counting.waitFor();
+  await painted(page);
+  assert.deepEqual(movedControls(before, await controlPlaces(page)), [], `the countdown's start at ${width} px`);
+  await page.clock.fastForward(TO_ONE_FIGURE);
+  await page.getByText("Refresh available in 9 seconds.").waitFor();
+  await painted(page);
+  assert.deepEqual(movedControls(before, await controlPlaces(page)), [], `the countdown at one figure at ${width} px`);
+  await page.clock.fastForward(TO_REFRESH_END);
+  await counting.waitFor({ state: "detached" });
+  await painted(page);
+  assert.deepEqual(movedControls(before, await controlPlaces(page)), [], `the countdown's end at ${width} px`);
 }

@@ -13,11 +13,12 @@ const web = resolve(here, "../..");
 const screenshots = resolve(web, "../build/screenshots");
 // The rules of the look, and those that keep the page still while what it shows comes and goes: the
 // view kept by the page itself, the table's column widths, the places a row's changing cells keep and
-// its actions' places, the table's scroll bar in sight, the selection bar's counts, and the alerts'
-// count that opens their list over the page; and the focused row clear of the sticky selection bar.
+// its actions' places, the table's scroll bar in sight, the selection bar's counts, the alerts'
+// count that opens their list over the page, and the stash refresh's countdown over its button; and
+// the focused row clear of the sticky selection bar.
 // The table lays its actions out one to a line where it is narrow, and shows its scroll bar while it
 // is narrower than its least width.
-const RULES = 351;
+const RULES = 355;
 const WIDTH_RULES = 29;
 const WIDTHS = ["(max-width: 900px)", "(max-width: 560px)", "(max-width: 520px)"];
 const TABLE_WIDTHS = { "(width < 960px)": 2, "(width < 720px)": 1 };

@@ -15,6 +15,22 @@ async function openAlerts(page) {
   await page.getByRole("button", { name: /^Threshold alerts/ }).click();
   await page.locator(".ov-alert").waitFor();
 }
+/** The four counts' cards at each width: one height, and the label at one place in each. */
+async function cardsAlike(page, what) {
+  for (const width of [1400, 1100, 560, 520, 480]) {
+    await page.setViewportSize({ width, height: 900 });
+    const cards = await page.$$eval(".ov-metric", (all) =>
+      all.map((card) => {
+        const box = card.getBoundingClientRect();
+        const label = card.firstElementChild.getBoundingClientRect();
+        return { height: box.height, label: [label.left - box.left, label.top - box.top] };
+      }),
+    );
+    assert.equal(cards.length, 4);
+    for (const card of cards.slice(1)) assert.deepEqual(card, cards[0], `the counts' cards alike at ${width} px, ${what}`);
+  }
+  await page.setViewportSize({ width: 1100, height: 900 });
+}
 const jsonFile = (name, value) => ({ name, mimeType: "application/json", buffer: Buffer.from(typeof value === "string" ? value : JSON.stringify(value)) });
 
 export default async function workspace({ page, origin }) {
@@ -36,6 +52,7 @@ export default async function workspace({ page, origin }) {
   for (const label of ["Tracked items", "First seen", "Price checks", "Threshold alerts"]) assert.equal(await metric(page, label).textContent(), "0");
   assert.equal(await page.getByRole("status").filter({ hasText: "above your threshold" }).count(), 0);
   assert.equal(await page.locator(".ov-settings small").textContent(), "Current threshold: 0.1 HR");
+  await cardsAlike(page, "with no alert");
 
   // The three samples, in order.
   await page.getByRole("button", { name: "Load sample stash" }).click();
@@ -61,6 +78,7 @@ export default async function workspace({ page, origin }) {
   await metric(page, "Threshold alerts").filter({ hasText: /^1/ }).waitFor({ timeout: 15000 });
   assert.equal(await metric(page, "Price checks").textContent(), "1");
   assert.equal(await page.getByRole("status").filter({ hasText: "1 above your threshold · Review before listing." }).count(), 1);
+  await cardsAlike(page, "with an alert to open");
   // The alerts open from their count, over the page.
   await openAlerts(page);
   assert.match(await page.locator(".ov-alert").textContent(), /^1 above your threshold · Review before listing\.Review /);

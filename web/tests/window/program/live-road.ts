@@ -93,6 +93,31 @@ export async function refreshStash(): Promise<void> {
   await shown(/Refresh available in \d+ seconds\./, connectionPanel);
 }
 
+/**
+ * Watches, at every frame until the returned stop is called, where the connection panel ends in the
+ * page (not in the window, which the page's view keeper scrolls): everything below the refresh
+ * countdown stands after that end. Stop answers the least and the greatest end seen.
+ */
+function watchPanelEnd(): () => [number, number] {
+  let least = Infinity;
+  let greatest = -Infinity;
+  let watching = true;
+  const look = () => {
+    const panel = connectionPanel();
+    if (panel) {
+      const end = panel.getBoundingClientRect().bottom + window.scrollY;
+      least = Math.min(least, end);
+      greatest = Math.max(greatest, end);
+    }
+    if (watching) requestAnimationFrame(look);
+  };
+  look();
+  return () => {
+    watching = false;
+    return [least, greatest];
+  };
+}
+
 /** The saved check of the priced item, opened from its row. */
 export async function openPriceResult(): Promise<HTMLElement> {
   await press(`View saved price check for ${PRICED_ITEM}`);
@@ -191,9 +216,12 @@ export function liveRoad(): Step[] {
     [
       "the page holds still while a refresh waits",
       async () => {
-        // The person scrolls down to the table and leaves the page alone until a refresh is allowed again.
+        // The person scrolls down to the table and leaves the page alone until a refresh is allowed
+        // again: the countdown, ticking and ending, moves nothing below it.
         const refresh = named<HTMLButtonElement>("button", "Refresh shared stash", connectionPanel() ?? document)[0];
         const faults = document.activeElement === refresh ? [] : ["the refresh button lost the focus as it was pressed"];
+        const stopWatching = watchPanelEnd();
+        await screenshot("program-refresh-countdown", connectionPanel());
         const crest = () => row(PRICED_ITEM)!;
         window.scrollTo({ top: crest().getBoundingClientRect().top + window.scrollY - ROW_IN_VIEW_PX, behavior: "instant" });
         await pause(SETTLE_MS);
@@ -202,6 +230,8 @@ export function liveRoad(): Step[] {
         await pause(SETTLE_MS);
         const moved = crest().getBoundingClientRect().top - top;
         if (Math.abs(moved) > 1) faults.push(`the table moved ${moved} px in the window`);
+        const [least, greatest] = stopWatching();
+        if (greatest - least > STILL_PX) faults.push(`the connection panel's end moved between ${least} and ${greatest} px in the page as the countdown ran`);
         if (document.activeElement !== refresh) faults.push(`the focus moved to ${document.activeElement?.outerHTML.slice(0, 80)}`);
         if (faults.length > 0) throw new Error(faults.join("; "));
       },

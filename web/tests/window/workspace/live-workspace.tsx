@@ -1,11 +1,11 @@
 // The workspace in live mode over a fixed ledger in memory: a signed-in connection panel over a fake
-// connection, a price provider that refuses every check (or answers each with a closest-listing
-// estimate) and a listing provider that queues listings without ever sending them. Nothing leaves
-// the page.
+// connection (whose stash refresh starts the routine cooldown), a price provider that refuses every
+// check (or answers each with a closest-listing estimate) and a listing provider that queues listings
+// without ever sending them. Nothing leaves the page.
 import { useMemo, useState } from "react";
 import { ManualConnection } from "../../../src/pages/orvane/components/workspace/ManualConnection";
 import type { QueuedListing } from "../../../src/pages/orvane/lib/listings/listing-queue";
-import { INITIAL_VIEW, type ManualError, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
+import { INITIAL_VIEW, ROUTINE_COOLDOWN_MS, type ManualError, type ManualView } from "../../../src/pages/orvane/lib/connection/manual-core";
 import type { ManualListingProvider } from "../../../src/pages/orvane/lib/connection/manual-listing-provider";
 import { MemoryStore } from "../../../src/pages/orvane/lib/ledger/memory-repository";
 import { fingerprint } from "../../../src/pages/orvane/lib/ledger/item-identity";
@@ -96,7 +96,6 @@ const connected: ManualView = {
   requests: { auth: 3, stash: 1, market: 1, listing: 0 },
 };
 const idle = async () => undefined;
-const connection = { signIn: idle, openSignIn: idle, finishSignIn: idle, refresh: idle, select: () => undefined, signOut: () => undefined };
 const refusedPrice: PriceProvider = { price: () => Promise.reject(new Error(NOT_HERE)) };
 
 /** Answers every check with a fresh closest-listing estimate of the market. */
@@ -155,13 +154,26 @@ export function LiveWorkspace({ repository, marketCooldownUntil, provider = refu
   const [queue, setQueue] = useState<QueuedListing[]>([]);
   const listingProvider = useMemo(() => queueOnlyProvider(setQueue), []);
   const [readyAt] = useState(() => Date.now() + QUEUE_PAUSE_MS);
+  const [cooldownUntil, setCooldownUntil] = useState(0);
+  const connection = useMemo(
+    () => ({
+      signIn: idle,
+      openSignIn: idle,
+      finishSignIn: idle,
+      refresh: async () => setCooldownUntil(Date.now() + ROUTINE_COOLDOWN_MS),
+      select: () => undefined,
+      signOut: () => undefined,
+    }),
+    [],
+  );
+  const state = { ...connected, cooldownUntil, ...(connectionError && { error: connectionError }) };
   return (
     <OrvanePage
       mode="live"
       realm={realm}
       repository={repository}
       provider={provider}
-      connection={<ManualConnection connection={connection} state={connectionError ? { ...connected, error: connectionError } : connected} />}
+      connection={<ManualConnection connection={connection} state={state} />}
       listingProvider={listingProvider}
       listingQueue={queue}
       listingQueueReadyAt={readyAt}

@@ -5,22 +5,22 @@ import { nextExpiryDelay } from "../lib/workspace/workspace";
 const TICK_MS = 1000;
 
 /**
- * The current time, set anew whenever `until` changes and then every second until it is reached;
- * the timer stops itself at the end.
+ * The current time, taken anew whenever `until` changes (a new end is counted from now, not from the
+ * last tick before it) and then every second until it is reached; the timer stops itself at the end.
  */
 export function useCountdownClock(until: number): number {
-  const [clock, setClock] = useState(() => Date.now());
+  const [clock, setClock] = useState(() => ({ until, now: Date.now() }));
+  if (clock.until !== until) setClock({ until, now: Date.now() });
   useEffect(() => {
-    setClock(Date.now());
     if (Date.now() >= until) return;
     const timer = setInterval(() => {
       const now = Date.now();
-      setClock(now);
+      setClock({ until, now });
       if (now >= until) clearInterval(timer);
     }, TICK_MS);
     return () => clearInterval(timer);
   }, [until]);
-  return clock;
+  return clock.until === until ? clock.now : Date.now();
 }
 
 /**

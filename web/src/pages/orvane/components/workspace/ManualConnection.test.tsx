@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import { useLayoutEffect } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { INITIAL_VIEW, type ManualView } from "../../lib/connection/manual-core";
 import { liveRealm } from "../../testing/ledger-fixtures";
@@ -81,6 +82,19 @@ describe("ManualConnection", () => {
     expect(screen.queryByText(/Refresh available/)).toBeNull();
     expect(unavailable(button("Refresh shared stash"))).toBe(false);
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("counts a cooldown that starts long after the last one ended from its first frame on", () => {
+    const fake = connection();
+    const shown: (string | undefined)[] = [];
+    function Watched({ until }: { until: number }) {
+      useLayoutEffect(() => void shown.push(screen.queryByText(/Refresh available/)?.textContent));
+      return <ManualConnection connection={fake} state={{ ...INITIAL_VIEW, ...connected, realm: liveRealm(), cooldownUntil: until }} />;
+    }
+    const { rerender } = render(<Watched until={NOW + 1000} />);
+    act(() => vi.advanceTimersByTime(300_000));
+    rerender(<Watched until={Date.now() + 12_000} />);
+    expect(shown).toEqual(["Refresh available in 1 seconds.", "Refresh available in 12 seconds."]);
   });
 
   it.each<[string, Partial<ManualView>]>([

@@ -1,3 +1,4 @@
+import { useState } from "react";
 import { t } from "@/i18n";
 import { completeChoice, type RealmChoice } from "../../lib/connection/connection-select";
 import type { ManualView } from "../../lib/connection/manual-core";
@@ -21,6 +22,10 @@ const NON_LADDER = "non-ladder";
 export function ManualConnection({ connection, state }: ManualConnectionProps) {
   const clock = useCountdownClock(state.cooldownUntil);
   const seconds = secondsLeft(state.cooldownUntil, clock);
+  // The countdown keeps the place of its longest count, so that a count with fewer figures moves
+  // nothing; it forgets it at its end.
+  const [longest, setLongest] = useState(0);
+  if (seconds > longest || (seconds === 0 && longest > 0)) setLongest(seconds);
   const { busy, realm } = state;
   const errorLine = state.error && (
     <p className="ov-error" role="alert">
@@ -93,13 +98,20 @@ export function ManualConnection({ connection, state }: ManualConnectionProps) {
                 <option value={NON_LADDER}>{t("orvane:nonLadder")}</option>
               </select>
             </label>
-            <Button type="button" className="ov-primary" unavailable={busy || !realm || seconds > 0} onClick={() => void connection.refresh()}>
-              {t("orvane:manual.refresh")}
-            </Button>
+            <div className="ov-refresh">
+              {seconds > 0 && (
+                <span className="ov-countdown">
+                  <span>{t("orvane:manual.wait", { seconds })}</span>
+                  <span className="ov-reserved" aria-hidden="true" data-text={t("orvane:manual.wait", { seconds: longest })} />
+                </span>
+              )}
+              <Button type="button" className="ov-primary" unavailable={busy || !realm || seconds > 0} onClick={() => void connection.refresh()}>
+                {t("orvane:manual.refresh")}
+              </Button>
+            </div>
             <button type="button" onClick={() => connection.signOut()}>
               {t("orvane:manual.signOut")}
             </button>
-            {seconds > 0 && <p>{t("orvane:manual.wait", { seconds })}</p>}
           </div>
         </>
       )}

@@ -18,14 +18,16 @@ const GAP_PX = 6;
  * The threshold alerts' count, which opens their list over the page: the alerts come with checks and
  * go as estimates age, and a line of them in the page would move everything below it each time.
  * While there are none it opens nothing. Reviewing an alert leaves the focus with the count, where
- * the review's draft gives it back.
+ * the review's draft gives it back. The list is open only while the person has it open and it holds
+ * alerts: when they go it closes for good, and alerts that come later do not open it again.
  */
 function AlertsMetric({ alerts, onReview }: { alerts: readonly SurfacedAlert[]; onReview(item: InventoryItem): void }) {
   const [open, setOpen] = useState(false);
   const trigger = useRef<HTMLButtonElement>(null);
   const some = alerts.length > 0;
+  if (open && !some) setOpen(false);
   return (
-    <Popover.Root open={open && some} onOpenChange={(next) => setOpen(next && some)}>
+    <Popover.Root open={open} onOpenChange={(next) => setOpen(next && some)}>
       <Popover.Trigger asChild>
         <button ref={trigger} type="button" className="ov-metric" aria-disabled={!some}>
           <span>{t("orvane:thresholdAlerts")}</span>
