@@ -12,6 +12,6 @@ afterEach(cleanup);
 // machine can take; they wait as long as eventually() does.
 configure({ asyncUtilTimeout: WAIT_LIMIT_MS });
 
-// jsdom lays nothing out and has no scrolling into view; views that call it get a no-op tests can spy on.
-// Tests in the node environment have no elements at all.
-if (typeof Element !== "undefined") Element.prototype.scrollIntoView ??= () => undefined;
+// jsdom lays nothing out and scrolls no window; views that scroll it get a no-op tests can spy on.
+// Tests in the node environment have no window at all.
+if (typeof window !== "undefined") window.scrollTo = () => undefined;

@@ -1,8 +1,8 @@
 // Nothing the workspace shows in local mode is hidden to keep a place, at every width from 480 to
 // 1400 px and at 200 % (the same page in half the window's pixels): no box clips or scrolls what it
 // holds (the table aside, which scrolls sideways by its rail), no text is cut short, every problem of
-// a refused file and every alert's review button is in sight, and the notes of the table's cells stand
-// whole. Where nothing is shown, no empty band stands (the error and alert lines), and the sticky
+// a refused file (brought into sight whole as it comes) and every alert's review button is in sight,
+// and the notes of the table's cells stand whole. Where nothing is shown, no empty band stands (the error and alert lines), and the sticky
 // selection bar keeps no empty line.
 import assert from "node:assert/strict";
 import { NARROW_AND_ZOOMED, checkNothingHidden as check, painted, whollyInSight } from "./harness.mjs";
@@ -33,6 +33,10 @@ async function local(page, origin, size) {
   await page.getByLabel("Import snapshot").setInputFiles(refused);
   const banner = page.getByRole("alert");
   await banner.waitFor();
+  await painted(page);
+  // The answer the person asked for comes into sight whole by itself.
+  if ((await banner.boundingBox()).height <= page.viewportSize().height)
+    assert.ok(await whollyInSight(banner), `the refusal brought wholly into sight at ${size}`);
   await banner.evaluate((element) => element.scrollIntoView({ block: "start" }));
   await check(page, `a refused file at ${size}`);
   if ((await banner.boundingBox()).height <= page.viewportSize().height)

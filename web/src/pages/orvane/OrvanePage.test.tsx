@@ -75,13 +75,13 @@ describe("OrvanePage", () => {
       d.valuations = [{ jobId: "job-1", itemId: "item-1", revision: 1, estimate: agingEstimate() }];
       d.alerts = [alert()];
     });
-    const scrolled = vi.spyOn(Element.prototype, "scrollIntoView");
+    const scrolled = vi.spyOn(window, "scrollTo");
     await show({ repository });
     openAlerts();
     fireEvent.click(screen.getByRole("button", { name: "Review Shako" }));
     const draft = screen.getByRole("region", { name: "Listing preview" });
     const [price, note] = ["Price", "Note"].map((name) => within(draft).getByRole("textbox", { name }) as HTMLInputElement);
-    expect([scrolled.mock.contexts, document.activeElement]).toEqual([[draft], price]);
+    expect([scrolled.mock.calls.length, document.activeElement]).toEqual([1, price]);
     fireEvent.change(price!, { target: { value: "4 HR" } });
     fireEvent.change(note!, { target: { value: "half typed" } });
 
@@ -96,6 +96,8 @@ describe("OrvanePage", () => {
 
     fireEvent.click(within(draft).getByRole("button", { name: "Close preview" }));
     expect(screen.queryByRole("region", { name: "Listing preview" })).toBeNull();
+    // Back to where the view was as the draft opened.
+    expect(scrolled.mock.calls.length).toBe(2);
     scrolled.mockRestore();
   });
 

@@ -1,6 +1,6 @@
 import { useRef, useState, type ReactNode } from "react";
 import { t } from "../../i18n";
-import { useKeptView } from "./components/workspace/keep-view";
+import { KeptViewProvider, useKeptView } from "./components/workspace/keep-view";
 import { RealmWorkspace, type RealmWorkspaceInputs } from "./components/workspace/RealmWorkspace";
 import type { WorkspaceTab } from "./components/workspace/WorkspaceTabs";
 import { initialRealm } from "./lib/inventory/local-realm";
@@ -28,44 +28,44 @@ export function OrvanePage({ realm, connection, mode = "local", ...workspace }: 
   // The listings tab exists only with a listing provider: without one the page is back on the inventory.
   if (!workspace.listingProvider && tab === "listings") setTab("inventory");
   const main = useRef<HTMLElement>(null);
-  const viewSpacer = useRef<HTMLDivElement>(null);
-  useKeptView(main, viewSpacer);
+  const view = useKeptView(main);
 
   return (
-    <main ref={main} className="orvane-app">
-      <header className="ov-header">
-        <div className="ov-brand">
-          <span className="ov-mark" aria-hidden="true">
-            ◈
-          </span>
-          <div>
-            <span className="ov-eyebrow">ZARN</span>
-            <h1>{t("orvane:title")}</h1>
+    <KeptViewProvider value={view}>
+      <main ref={main} className="orvane-app">
+        <header className="ov-header">
+          <div className="ov-brand">
+            <span className="ov-mark" aria-hidden="true">
+              ◈
+            </span>
+            <div>
+              <span className="ov-eyebrow">ZARN</span>
+              <h1>{t("orvane:title")}</h1>
+            </div>
           </div>
-        </div>
-        <span className="ov-badge success">● {local ? t("orvane:localMode") : t("orvane:manual.readOnly")}</span>
-      </header>
-      <div className="ov-content">
-        {connection}
-        {/* The rest is the owner's: an import of another realm mounts it afresh, with an empty selection,
+          <span className="ov-badge success">● {local ? t("orvane:localMode") : t("orvane:manual.readOnly")}</span>
+        </header>
+        <div className="ov-content">
+          {connection}
+          {/* The rest is the owner's: an import of another realm mounts it afresh, with an empty selection,
             the default filters and no dialog. The tab outlives the owner. */}
-        <RealmWorkspace
-          key={ownerKey}
-          {...workspace}
-          mode={mode}
-          owner={owner}
-          tab={tab}
-          onTab={setTab}
-          lastImported={importedKey === ownerKey}
-          focusImport={importFocused && importedKey === ownerKey}
-          onImported={(imported, focused) => {
-            setImportedKey(realmKey(imported));
-            setImportFocused(focused);
-            setLocalRealm(imported);
-          }}
-        />
-      </div>
-      <div ref={viewSpacer} aria-hidden="true" />
-    </main>
+          <RealmWorkspace
+            key={ownerKey}
+            {...workspace}
+            mode={mode}
+            owner={owner}
+            tab={tab}
+            onTab={setTab}
+            lastImported={importedKey === ownerKey}
+            focusImport={importFocused && importedKey === ownerKey}
+            onImported={(imported, focused) => {
+              setImportedKey(realmKey(imported));
+              setImportFocused(focused);
+              setLocalRealm(imported);
+            }}
+          />
+        </div>
+      </main>
+    </KeptViewProvider>
   );
 }

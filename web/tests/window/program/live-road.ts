@@ -22,6 +22,8 @@ const ROW_IN_VIEW_PX = 200;
 const STILL_PX = 1;
 /** Long enough for the page's tick and the frames after it. */
 const SETTLE_MS = 1_500;
+/** Where in the window the person leaves the tab bar before switching tabs: near the window's top. */
+const TAB_BAR_AT_PX = 129;
 const STASH_ITEMS = ["Grim Band", PRICED_ITEM, "Ist Rune"];
 /** The user asks more than the ask the stand-in's listings suggest for the crest (1.75 HR). */
 export const ASK = "2";
@@ -183,6 +185,25 @@ async function queueFromRow(): Promise<void> {
   if (faults.length > 0) throw new Error(faults.join("; "));
 }
 
+/**
+ * On Listings, with the listing queue above the tabs, the person scrolls the tab bar near the
+ * window's top and presses Inventory with the pointer: the tab bar stays under the pointer, with the
+ * queue where it was above it.
+ */
+async function tabSwitchFromListings(): Promise<void> {
+  const bar = () => document.querySelector(".ov-toolbar")!;
+  window.scrollTo({ top: bar().getBoundingClientRect().top + window.scrollY - TAB_BAR_AT_PX, behavior: "instant" });
+  await pause(SETTLE_MS);
+  const before = bar().getBoundingClientRect().top;
+  if (Math.abs(before - TAB_BAR_AT_PX) > STILL_PX) throw new Error(`the page scrolls the tab bar no nearer the top than ${before} px`);
+  await click(await enabledButton("Inventory", () => bar()));
+  await waitFor("the inventory", () => row(PRICED_ITEM));
+  await pause(SETTLE_MS);
+  await screenshot("program-tab-switched");
+  const after = bar().getBoundingClientRect().top;
+  if (Math.abs(after - before) > STILL_PX) throw new Error(`the tab bar moved from ${before} to ${after} px as the inventory came`);
+}
+
 /** Deletes the listing shown in the listings tab, confirming in its dialog. */
 export async function deleteListing(): Promise<void> {
   await press("Delete listing", listingsPanel, LANE_WAIT_MS);
@@ -289,5 +310,6 @@ export function liveRoad(): Step[] {
         await screenshot("program-withdrawn", listingsPanel());
       },
     ],
+    ["a tab switch, which leaves the tab bar under the pointer", tabSwitchFromListings],
   ];
 }

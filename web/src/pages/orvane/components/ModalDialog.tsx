@@ -6,6 +6,25 @@ import { Button } from "./Button";
 
 const CLOSE_GLYPH = "\u00D7";
 
+/** How far a box scrolls along one axis to show a span of its content: nothing if it is in sight. */
+function nearest(start: number, end: number, viewStart: number, viewEnd: number): number {
+  if (start < viewStart) return start - viewStart;
+  if (end > viewEnd) return Math.min(end - viewEnd, start - viewStart);
+  return 0;
+}
+
+/** Scrolls each box from the element up to the frame, the frame included, to show the element. */
+function showWithin(element: Element, frame: Element) {
+  for (let box = element.parentElement; box && frame.contains(box); box = box.parentElement) {
+    if (box.scrollHeight > box.clientHeight || box.scrollWidth > box.clientWidth) {
+      const shown = element.getBoundingClientRect();
+      const view = box.getBoundingClientRect();
+      box.scrollTop += nearest(shown.top, shown.bottom, view.top + box.clientTop, view.top + box.clientTop + box.clientHeight);
+      box.scrollLeft += nearest(shown.left, shown.right, view.left + box.clientLeft, view.left + box.clientLeft + box.clientWidth);
+    }
+  }
+}
+
 export interface ModalDialogProps {
   /** Defaults to true: most dialogs are open exactly while they are mounted. */
   open?: boolean;
@@ -53,9 +72,10 @@ export function ModalDialog({ open = true, onClose, className, title, descriptio
     if (target instanceof HTMLElement && target !== document.body && target.isConnected) target.focus({ preventScroll: true });
   };
   // The primitive moves the focus without scrolling (into the content, and round from its last
-  // control to its first): whatever takes it is brought into the content's view.
+  // control to its first): whatever takes it is brought into the content's view, by the boxes that
+  // scroll within the dialog alone. The window behind it is the page's to keep.
   const reveal = (event: FocusEvent<HTMLElement>) => {
-    if (event.target instanceof HTMLElement) event.target.scrollIntoView({ block: "nearest", inline: "nearest" });
+    if (event.target instanceof Element) showWithin(event.target, event.currentTarget);
   };
 
   return (

@@ -3,19 +3,26 @@ import { describe, expect, it, vi } from "vitest";
 import { deferred } from "../../testing/deferred";
 import { demoEstimate, item, sampleRealm } from "../../testing/ledger-fixtures";
 import type { ListingIntent, PriceEstimate } from "../../lib/ledger/types";
+import { KeptViewProvider, type KeptView } from "../workspace/keep-view";
 import { ListingPreview, type ListingPreviewProps } from "./ListingPreview";
 import { unavailable } from "../../testing/unavailable";
 
 type Shown = Partial<Pick<ListingPreviewProps, "stale" | "openCount">>;
 
+/** Where the fake page's view stands when the draft first opens. */
+const OPENED_AT = 530;
+
 function show(estimate: PriceEstimate, onSave: (draft: ListingIntent) => Promise<boolean> = async () => true) {
   const onClose = vi.fn();
   const save = vi.fn(onSave);
+  const view = { bringIntoSight: vi.fn(), position: vi.fn(() => OPENED_AT), goBack: vi.fn() } satisfies KeptView;
   const preview = (shown: Shown = {}) => (
-    <ListingPreview item={item({ name: "Shako", revision: 2 })} realm={sampleRealm()} estimate={estimate} onSave={save} onClose={onClose} {...shown} />
+    <KeptViewProvider value={view}>
+      <ListingPreview item={item({ name: "Shako", revision: 2 })} realm={sampleRealm()} estimate={estimate} onSave={save} onClose={onClose} {...shown} />
+    </KeptViewProvider>
   );
-  const { rerender } = render(preview());
-  return { onClose, save, rerender: (shown: Shown) => rerender(preview(shown)) };
+  const { rerender, unmount } = render(preview());
+  return { onClose, save, view, unmount, rerender: (shown: Shown) => rerender(preview(shown)) };
 }
 
 const price = () => screen.getByRole("textbox", { name: "Price" }) as HTMLInputElement;
@@ -57,16 +64,24 @@ describe("ListingPreview", () => {
     expect(price().value).toBe("3 HR");
   });
 
-  it("comes into view with its price focused at every opening", () => {
-    const scrolled = vi.spyOn(Element.prototype, "scrollIntoView");
-    const { rerender } = show(demoEstimate());
+  it("asks the page's view to bring it into sight with its price focused at every opening, and to go back as it goes", () => {
+    const { rerender, unmount, view } = show(demoEstimate());
     const panel = screen.getByRole("region", { name: "Listing preview" });
-    expect([scrolled.mock.contexts, document.activeElement]).toEqual([[panel], price()]);
+    expect([view.bringIntoSight.mock.calls, document.activeElement]).toEqual([[[panel, "start"]], price()]);
     fireEvent.change(price(), { target: { value: "3 HR" } });
     screen.getByRole("textbox", { name: "Note" }).focus();
     rerender({ openCount: 2 });
-    expect([scrolled.mock.contexts, document.activeElement, price().value]).toEqual([[panel, panel], price(), "3 HR"]);
-    scrolled.mockRestore();
+    expect([view.bringIntoSight.mock.calls, document.activeElement, price().value]).toEqual([
+      [
+        [panel, "start"],
+        [panel, "start"],
+      ],
+      price(),
+      "3 HR",
+    ]);
+    expect(view.goBack).not.toHaveBeenCalled();
+    unmount();
+    expect(view.goBack.mock.calls).toEqual([[OPENED_AT]]);
   });
 
   it("keeps what was typed once stale, and saves nothing", () => {

@@ -4,6 +4,7 @@ import { DRAFT_NOTE_MAX, DRAFT_PRICE_MAX, draftIntent, draftStartingPrice } from
 import type { InventoryItem, ListingIntent, PriceEstimate, RealmKey } from "../../lib/ledger/types";
 import { ValuationDetails } from "../dialogs/ValuationDetails";
 import { Button } from "../Button";
+import { useView } from "../workspace/keep-view";
 
 const CLOSE_GLYPH = "×";
 
@@ -30,19 +31,20 @@ export function ListingPreview({ item, realm, estimate, stale = false, openCount
   const priceField = useRef<HTMLInputElement>(null);
   const staleNote = useId();
 
-  // The panel opens below the inventory, usually out of sight: the page scrolls to it, and back to
-  // where it was when the draft first opened as the draft goes.
+  // The panel opens below the inventory, usually out of sight: the page's view goes to it, and back
+  // to where it was when the draft first opened as the draft goes.
+  const view = useView();
   const returnTo = useRef<number>(undefined);
   useEffect(() => {
-    returnTo.current ??= window.scrollY;
-    panel.current?.scrollIntoView({ block: "start" });
+    returnTo.current ??= view.position();
+    if (panel.current) view.bringIntoSight(panel.current, "start");
     priceField.current?.focus({ preventScroll: true });
-  }, [openCount]);
+  }, [openCount, view]);
   useLayoutEffect(
     () => () => {
-      if (returnTo.current !== undefined) window.scrollTo({ top: returnTo.current, behavior: "instant" });
+      if (returnTo.current !== undefined) view.goBack(returnTo.current);
     },
-    [],
+    [view],
   );
 
   const save = async (event: FormEvent) => {

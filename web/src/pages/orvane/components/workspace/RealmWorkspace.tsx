@@ -118,7 +118,14 @@ export function RealmWorkspace({
         onFileChosen={focus.fileChosen}
       />
       {/* The inventory tab's selection bar tells the market cooldown itself. */}
-      <WorkspaceStatus local={local} owner={owner} ledger={ledger} error={error} cooldownSeconds={inventoryTab ? 0 : cooldownSeconds} />
+      <WorkspaceStatus
+        local={local}
+        owner={owner}
+        ledger={ledger}
+        error={error}
+        cooldownSeconds={inventoryTab ? 0 : cooldownSeconds}
+        refusals={snapshots.refusals}
+      />
       <WorkspaceOverview ledger={ledger} onReview={focus.openDraft} />
       {listingProvider && (
         <ListingQueuePanel

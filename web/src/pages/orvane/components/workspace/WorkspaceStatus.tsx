@@ -1,8 +1,10 @@
+import { useLayoutEffect, useRef } from "react";
 import { isInsideHost } from "@/host/host";
 import { t } from "@/i18n";
 import { isOrvaneProfile } from "@/lib/orvane-profile";
 import type { LedgerDocument, RealmKey } from "../../lib/ledger/types";
 import { priceCheckError } from "../../lib/workspace/price-check-status";
+import { useView } from "./keep-view";
 import { RealmLine } from "./RealmLine";
 
 export interface WorkspaceStatusProps {
@@ -13,6 +15,8 @@ export interface WorkspaceStatusProps {
   error: string;
   /** Whole seconds of the market cooldown to announce; 0 when there is none to announce here. */
   cooldownSeconds: number;
+  /** Counts the refused imports: the failure each one shows is brought wholly into sight. */
+  refusals: number;
 }
 
 const NO_TIME = "—";
@@ -23,8 +27,15 @@ const localDateTime = (time: number) => new Date(time).toLocaleString();
  * The lines above the workspace's counts: what the mode covers and where the ledger is kept, the owner
  * and its last snapshot, the last failure, the market cooldown and the sources' freshness.
  */
-export function WorkspaceStatus({ local, owner, ledger, error, cooldownSeconds }: WorkspaceStatusProps) {
+export function WorkspaceStatus({ local, owner, ledger, error, cooldownSeconds, refusals }: WorkspaceStatusProps) {
   const observedAt = ledger?.inventory.observedAt ?? 0;
+  const view = useView();
+  const failure = useRef<HTMLParagraphElement>(null);
+  // The answer to the import the person chose, unless they look at the page below it.
+  useLayoutEffect(() => {
+    const shown = failure.current;
+    if (refusals > 0 && shown && shown.getBoundingClientRect().bottom > 0) view.bringIntoSight(shown, "whole");
+  }, [refusals, view]);
   return (
     <>
       <div className="ov-preview-note">
@@ -44,7 +55,7 @@ export function WorkspaceStatus({ local, owner, ledger, error, cooldownSeconds }
         </span>
       </div>
       {error !== "" && (
-        <p className="ov-error" role="alert">
+        <p ref={failure} className="ov-error" role="alert">
           {priceCheckError(error)}
         </p>
       )}

@@ -1,4 +1,4 @@
-import { useLayoutEffect, type RefObject } from "react";
+import { createContext, useContext, useEffect, useState, type RefObject } from "react";
 
 /** Moves of less than this are rounding, not layout. */
 const MOVE_PX = 0.5;
@@ -8,6 +8,7 @@ const ANCHOR_DEPTH_MAX = 12;
 const CONTROL = "button, input, select, textarea, summary, a[href], label, [tabindex]";
 
 const documentTop = (element: Element) => element.getBoundingClientRect().top + window.scrollY;
+const scrollWindow = (top: number) => window.scrollTo({ top, behavior: "instant" });
 
 /** An element that stands still in the window while the page scrolls (the sticky selection bar). */
 function pinned(element: Element, root: Element): boolean {
@@ -40,6 +41,37 @@ function nearestTop(root: Element): Element | undefined {
   return chosen;
 }
 
+/**
+ * How far the window scrolls to show the element: its top at the view's top for "start", and for
+ * "whole" nothing if it is wholly in sight, else its bottom at the view's bottom, or its top at the
+ * top where it is taller than the view or starts above it.
+ */
+function scrollToShow(element: Element, block: "start" | "whole"): number {
+  const box = element.getBoundingClientRect();
+  if (block === "start" || box.top < 0 || box.height > window.innerHeight) return box.top;
+  return Math.max(0, box.bottom - window.innerHeight);
+}
+
+/**
+ * The moves of the window that components ask for: the page's view keeper makes them its own, so
+ * that it does not take them for the page pulling the view and undo them.
+ */
+export interface KeptView {
+  /** Scrolls the window to show the element (see `scrollToShow`). */
+  bringIntoSight(element: Element, block: "start" | "whole"): void;
+  /** Where the view is, to go back to later. */
+  position(): number;
+  /** Back to where the view was. */
+  goBack(top: number): void;
+}
+
+/** Outside a kept page (a component alone): the window scrolls as asked. */
+const windowView: KeptView = {
+  bringIntoSight: (element, block) => scrollWindow(window.scrollY + scrollToShow(element, block)),
+  position: () => window.scrollY,
+  goBack: scrollWindow,
+};
+
 interface Mark {
   element: Element;
   top: number;
@@ -49,29 +81,42 @@ interface Mark {
  * Keeps the view on what the person was looking at while the page's layout changes: the control they
  * last pressed or focused while it is in sight, else the element nearest the view's top. Whatever
  * grows or shrinks above it (an error or a panel coming, a row window measuring its rows) scrolls the
- * window by as much, in the frame that lays it out, so nothing in sight moves. WebKitGTK anchors no
- * scrolling and the page turns the browsers' own anchoring off, so that both engines keep the view
- * alike. Where the page gets shorter than the view reaches, the spacer at its end keeps its height
- * until the person scrolls back, so the view is not pulled up either.
+ * window by as much, in the frame that lays it out, so nothing in sight moves. It is the only code
+ * that scrolls the window but the person: a component that needs the window scrolled asks it
+ * (`KeptView`). The browsers' own anchoring keeps the element nearest the view's top, never the
+ * control the person pressed, and WebKitGTK has none unless asked: the page turns it off, so that
+ * both engines keep the view alike. Where the page gets shorter than the view reaches, the root's
+ * least height keeps the page as long as the view reached until the person scrolls back, so the view
+ * is not pulled up either; it is set as the person presses or types, so that no layout of what they
+ * did, however brief, pulls the view.
  */
-class ViewKeeper {
+class ViewKeeper implements KeptView {
   private marks: Mark[] = [];
   private pressed: Element | undefined;
   private scrolledTo = window.scrollY;
+  /** The window's height when the view was marked: a scroll with another is the window's resizing. */
+  private height = window.innerHeight;
+  /** The root's least height the keeper set, in px; 0 for none. */
+  private reach = 0;
 
-  constructor(
-    private readonly root: HTMLElement,
-    private readonly spacer: HTMLElement,
-  ) {}
+  constructor(private readonly root: HTMLElement) {}
 
   /** After the person or the page scrolled: the view is kept on what is now in sight. */
   scrolled(): void {
+    if (window.innerHeight !== this.height) return this.resized();
     // A page that got shorter than the view reached pulls the view up with it, and the browser tells
     // of that as of a scroll: the view goes back.
     const end = document.documentElement.scrollHeight - window.innerHeight;
     const pulled = this.scrolledTo > end + MOVE_PX && window.scrollY >= end - MOVE_PX;
     this.hold(pulled ? this.scrolledTo : window.scrollY);
-    if (!pulled) this.shrinkSpacer();
+    if (!pulled) this.giveBack();
+    this.mark();
+  }
+
+  /** A window of another size shows more or less of the page: never more than the page holds. */
+  resized(): void {
+    this.reachTo(0);
+    this.hold(window.scrollY, false);
     this.mark();
   }
 
@@ -81,13 +126,40 @@ class ViewKeeper {
     this.hold(window.scrollY);
     this.pressed = target.closest(CONTROL) ?? target;
     this.mark();
+    this.holdReach();
+  }
+
+  /** The person is about to change the page by a key: what it does cannot pull the view. */
+  typing(): void {
+    this.holdReach();
   }
 
   /** The layout changed: the window scrolls by what moved the element the view is kept on. */
   laidOut(): void {
+    if (window.innerHeight !== this.height) return this.resized();
     // The person's scrolls were told before the layout: a view moved since was pulled up by a page
     // that got shorter than it reached, and goes back.
     this.hold(this.scrolledTo);
+    this.mark();
+  }
+
+  bringIntoSight(element: Element, block: "start" | "whole"): void {
+    this.moveTo(window.scrollY + scrollToShow(element, block), element);
+  }
+
+  position(): number {
+    return window.scrollY;
+  }
+
+  goBack(top: number): void {
+    this.moveTo(top, undefined);
+  }
+
+  /** A move asked for: the page shows as far as it reaches, and the view is kept from there. */
+  private moveTo(top: number, kept: Element | undefined): void {
+    this.reachTo(0);
+    scrollWindow(top);
+    this.pressed = kept;
     this.mark();
   }
 
@@ -96,46 +168,78 @@ class ViewKeeper {
     this.marks = [];
     for (let at = anchor; at && at !== this.root; at = at.parentElement ?? undefined) this.marks.push({ element: at, top: documentTop(at) });
     this.scrolledTo = window.scrollY;
+    this.height = window.innerHeight;
   }
 
   /**
    * Scrolls by what moved the kept element (or its nearest ancestor still in the page) since it was
-   * marked, from the given scroll position.
+   * marked, from the given scroll position; beyond the page's end only where it may lengthen the page.
    */
-  private hold(from: number): void {
+  private hold(from: number, lengthen = true): void {
     const kept = this.marks.find((mark) => mark.element.isConnected);
     const moved = kept ? documentTop(kept.element) - kept.top : 0;
     const target = from + moved;
-    if (Math.abs(target - window.scrollY) >= MOVE_PX) {
-      if (target + window.innerHeight > document.documentElement.scrollHeight)
-        this.growSpacer(target + window.innerHeight - document.documentElement.scrollHeight);
-      window.scrollTo({ top: target, behavior: "instant" });
-    }
+    if (Math.abs(target - window.scrollY) < MOVE_PX) return;
+    if (lengthen && target + window.innerHeight > document.documentElement.scrollHeight) this.reachTo(this.bottomAt(target));
+    scrollWindow(target);
   }
 
-  private growSpacer(by: number): void {
-    this.spacer.style.height = `${this.spacer.offsetHeight + by}px`;
+  /** The root's height that reaches the view's bottom with the window scrolled to the given top. */
+  private bottomAt(top: number): number {
+    return top + window.innerHeight - documentTop(this.root);
   }
 
-  /** The spacer gives back what the person scrolled up past, never more than it holds. */
-  private shrinkSpacer(): void {
-    const height = this.spacer.offsetHeight;
-    if (height === 0) return;
-    const spare = documentTop(this.spacer) + height - (window.scrollY + window.innerHeight);
-    if (spare >= MOVE_PX) this.spacer.style.height = `${Math.max(0, height - spare)}px`;
+  /** The page reaches at least the view's bottom, whatever the person's action shortens. */
+  private holdReach(): void {
+    if (this.reach < this.bottomAt(window.scrollY) - MOVE_PX) this.reachTo(this.bottomAt(window.scrollY));
+  }
+
+  /** What the page was kept long for goes as the person scrolls back above it. */
+  private giveBack(): void {
+    if (this.reach === 0) return;
+    const bottom = this.bottomAt(window.scrollY);
+    if (this.reach <= bottom + MOVE_PX) return;
+    // Where the page's own content reaches further, the least height holds nothing any more.
+    const holding = document.documentElement.scrollHeight <= documentTop(this.root) + this.reach + MOVE_PX;
+    this.reachTo(holding ? bottom : 0);
+  }
+
+  private reachTo(height: number): void {
+    if (height === this.reach) return;
+    this.reach = height;
+    this.root.style.minHeight = height > 0 ? `${height}px` : "";
   }
 }
 
+const KeptViewContext = createContext<KeptView>(windowView);
+
+/** The page's kept view, for the components below its root. */
+export const KeptViewProvider = KeptViewContext.Provider;
+
+/** The window's moves a component asks for (see `KeptView`). */
+export const useView = (): KeptView => useContext(KeptViewContext);
+
 /**
- * Keeps the view still for the page below the root while its layout changes (see `ViewKeeper`);
- * the spacer is an empty element at the root's end.
+ * Keeps the view still for the page below the root while its layout changes (see `ViewKeeper`), and
+ * answers the moves its components ask for. The keeper starts after the page's first paint, and
+ * measures only once the page is laid out: keeping the view forces no layout of its own.
  */
-export function useKeptView(root: RefObject<HTMLElement | null>, spacer: RefObject<HTMLElement | null>): void {
-  useLayoutEffect(() => {
+export function useKeptView(root: RefObject<HTMLElement | null>): KeptView {
+  const [requests] = useState(() => {
+    let keeper: ViewKeeper | undefined;
+    const view: KeptView & { attach(next: ViewKeeper | undefined): void } = {
+      attach: (next) => (keeper = next),
+      bringIntoSight: (element, block) => (keeper ?? windowView).bringIntoSight(element, block),
+      position: () => (keeper ?? windowView).position(),
+      goBack: (top) => (keeper ?? windowView).goBack(top),
+    };
+    return view;
+  });
+  useEffect(() => {
     const element = root.current;
-    const end = spacer.current;
-    if (!element || !end || typeof ResizeObserver === "undefined") return;
-    const keeper = new ViewKeeper(element, end);
+    if (!element || typeof ResizeObserver === "undefined") return;
+    const keeper = new ViewKeeper(element);
+    requests.attach(keeper);
     const sized = new ResizeObserver(() => keeper.laidOut());
     // The root and the sections of its content: one that grows as another shrinks leaves the root's size alone.
     const observeSections = () => {
@@ -146,19 +250,25 @@ export function useKeptView(root: RefObject<HTMLElement | null>, spacer: RefObje
     observeSections();
     for (const content of [element, ...element.querySelectorAll(":scope > .ov-content")]) sections.observe(content, { childList: true });
     const scrolled = () => keeper.scrolled();
+    const resized = () => keeper.resized();
     const chose = (event: Event) => keeper.chose(event.target);
+    const typing = () => keeper.typing();
     window.addEventListener("scroll", scrolled, { passive: true });
-    window.addEventListener("resize", scrolled);
+    window.addEventListener("resize", resized);
     element.addEventListener("pointerdown", chose, { capture: true, passive: true });
     element.addEventListener("focusin", chose, { capture: true });
-    keeper.laidOut();
+    element.addEventListener("keydown", typing, { capture: true, passive: true });
     return () => {
+      requests.attach(undefined);
       sized.disconnect();
       sections.disconnect();
       window.removeEventListener("scroll", scrolled);
-      window.removeEventListener("resize", scrolled);
+      window.removeEventListener("resize", resized);
       element.removeEventListener("pointerdown", chose, { capture: true });
       element.removeEventListener("focusin", chose, { capture: true });
+      element.removeEventListener("keydown", typing, { capture: true });
+      element.style.minHeight = "";
     };
-  }, [root, spacer]);
+  }, [root, requests]);
+  return requests;
 }

@@ -1,4 +1,4 @@
-import { useRef, type RefObject } from "react";
+import { useRef, useState, type RefObject } from "react";
 import { t } from "@/i18n";
 import { SAMPLE_SNAPSHOTS } from "../../fixtures/session";
 import { demoRealm } from "../../lib/inventory/local-realm";
@@ -27,6 +27,8 @@ export interface SnapshotImport {
   fileInput: RefObject<HTMLInputElement | null>;
   /** The index of the next built-in sample; the sequence is complete at the number of samples. */
   nextSample: number;
+  /** Counts the chosen files the page refused: each refusal is the answer the person asked for. */
+  refusals: number;
   loadSample(): void;
   chooseFile(): void;
   importFile(file: File | undefined): void;
@@ -39,6 +41,7 @@ export function useSnapshotImport(
   { onSampleLoaded, onFileImported }: SnapshotImportEvents,
 ): SnapshotImport {
   const fileInput = useRef<HTMLInputElement>(null);
+  const [refusals, setRefusals] = useState(0);
   const nextSample = nextSampleIndex(ledger);
 
   function loadSample() {
@@ -62,8 +65,10 @@ export function useSnapshotImport(
       const imported = await importSnapshotFile(file, openOrvaneRepository);
       storeLocalRealm(imported);
       onFileImported(imported);
+    }).then((imported) => {
+      if (!imported) setRefusals((count) => count + 1);
     });
   }
 
-  return { fileInput, nextSample, loadSample, chooseFile: () => fileInput.current?.click(), importFile };
+  return { fileInput, nextSample, refusals, loadSample, chooseFile: () => fileInput.current?.click(), importFile };
 }
