@@ -13,6 +13,7 @@
 
 #include "framework/app/app.hpp"
 #include "framework/bridge/call_bases.hpp"
+#include "framework/bridge/call_pieces.hpp"
 #include "framework/platform/main_thread.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
@@ -324,13 +325,16 @@ TEST_F(Dispatch, SaveSentAsChangesAgainstAKeptTextRefusesACredentialKeyInWhatCha
                           std::to_string(last - head_end) + ",-1," + std::to_string(record.size()) + "," +
                           std::to_string(rest) + "," + std::to_string(base.size() - rest - 1) + ",-1,1]\n" +
                           std::string(head) + std::string(record) + "}";
-    auto rebuilt = bases.rebuild(base_id, changes);
-    if (!rebuilt) return fw::Answer{.ok = false, .text = "the base was not held"};
+    const auto held = bases.find(base_id);
+    if (!held) return fw::Answer{.ok = false, .text = "the base was not held"};
+    auto rebuilt = fw::rebuild(*held, changes, fw::CallPieces::kMaxCallBytes);
+    if (rebuilt.state != fw::Rebuilt::State::kRebuilt)
+      return fw::Answer{.ok = false, .text = "the changes did not fit"};
     fw::CommandCall call;
     call.name = "orvane_save";
-    call.args_json = std::move(rebuilt->text);
-    call.copied = std::move(rebuilt->copied);
-    call.base_note = std::move(rebuilt->note);
+    call.args_json = std::move(rebuilt.text);
+    call.copied = std::move(rebuilt.copied);
+    call.base_note = std::move(rebuilt.note);
     call.window_label = call.webview_label = "Orvane";
     return answer_to(std::move(call));
   };

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,33 +22,50 @@ inline constexpr std::size_t kBaseMinBytes = shared_constants::kBaseMinLength;
 // Base ids are the page's call ids; a longer one is never kept.
 inline constexpr std::size_t kBaseIdMaxLength = 64;
 
+// One kept text, never changed once kept: a rebuild off the event-loop thread reads it while a
+// later answer puts another in its place.
+struct Base {
+  std::string id;
+  std::string text;
+  std::shared_ptr<const BaseNote> note;
+};
+
+// A call rebuilt from its changes against a base.
+struct Rebuilt {
+  enum class State {
+    kRebuilt,
+    kUnfit,     // the changes do not fit the base: the page sends the call whole
+    kTooLarge,  // the text would be longer than a call may be, whole or rebuilt
+  };
+  State state = State::kUnfit;
+  std::string text;
+  std::vector<CopiedSpan> copied;  // the stretches of text copied from the base, in order
+  std::shared_ptr<const BaseNote> note;
+};
+
+// A copied stretch shorter than this is not named in Rebuilt::copied: the check reads it as the
+// call's own text, which costs next to nothing, and the list stays short beside the text.
+inline constexpr std::size_t kMinNamedCopyBytes = 64;
+
+// The text that changes make from base. changes is the JSON text of a flat array of integers, two
+// for each span of the result in order: the base's byte offset and the span's length in bytes, or
+// -1 and the length of the next bytes of the literals; then a line feed, then the literals. Every
+// span has a length, and every literal is used. The result's length, the sum of the spans', is known
+// before anything is built: over max_bytes nothing is.
+Rebuilt rebuild(const Base& base, std::string_view changes, std::size_t max_bytes);
+
 class CallBases {
  public:
-  // A rebuilt text may be no larger: far more than the store takes, so the store's own size
-  // refusal still answers an oversized ledger.
-  static constexpr std::size_t kMaxRebuiltBytes = std::size_t{128} * 1024 * 1024;
-
   // Keeps text under id with its note in place of the text kept before, when it is large enough;
   // answers whether it did. Only the last is kept: the page learns from each answer what its next
   // large call's base is, and names it.
   bool keep(std::string_view id, std::string text, std::shared_ptr<const BaseNote> note);
 
-  struct Rebuilt {
-    std::string text;
-    std::vector<CopiedSpan> copied;  // the stretches of text copied from the base, in order
-    std::shared_ptr<const BaseNote> note;
-  };
-
-  // The text that changes make from the base under id. changes is the JSON text of a flat array of
-  // integers, two for each span of the result in order: the base's byte offset and the span's length
-  // in bytes, or -1 and the length of the next bytes of the literals; then a line feed, then the
-  // literals. Nothing when the base is not held or the changes do not fit it, every literal used.
-  std::optional<Rebuilt> rebuild(std::string_view id, std::string_view changes) const;
+  // The base kept under id; null when another or none is.
+  std::shared_ptr<const Base> find(std::string_view id) const;
 
  private:
-  std::string id_;
-  std::string text_;
-  std::shared_ptr<const BaseNote> note_;
+  std::shared_ptr<const Base> base_;
 };
 
 }  // namespace orvane::framework

@@ -7,8 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "framework/bridge/call_pieces.hpp"
+
 namespace orvane::framework {
 namespace {
+
+constexpr std::size_t kLimit = CallPieces::kMaxCallBytes;
 
 // A base text whose byte at i is the letter i % 26: every span of it reads differently.
 std::string base_text(std::size_t size = kBaseMinBytes) {
@@ -17,17 +21,26 @@ std::string base_text(std::size_t size = kBaseMinBytes) {
   return text;
 }
 
-// The text that changes make from the base under id.
+Base base_of(std::string text, std::shared_ptr<const BaseNote> note = nullptr) {
+  return Base{.id = "one", .text = std::move(text), .note = std::move(note)};
+}
+
+// The text that changes make from base; nothing when they do not fit it.
+std::optional<std::string> rebuilt_text(const Base& base, std::string_view changes) {
+  auto rebuilt = rebuild(base, changes, kLimit);
+  if (rebuilt.state != Rebuilt::State::kRebuilt) return std::nullopt;
+  return std::move(rebuilt.text);
+}
+
 std::optional<std::string> rebuilt_text(const CallBases& bases, std::string_view id, std::string_view changes) {
-  auto rebuilt = bases.rebuild(id, changes);
-  if (!rebuilt) return std::nullopt;
-  return std::move(rebuilt->text);
+  const auto base = bases.find(id);
+  if (!base) return std::nullopt;
+  return rebuilt_text(*base, changes);
 }
 
 TEST(CallBases, RebuildsCopiesAndLiteralsInOrder) {
-  CallBases bases;
-  const std::string base = base_text();
-  EXPECT_TRUE(bases.keep("one", base, nullptr));
+  const Base base = base_of(base_text());
+  const std::string& text = base.text;
   struct Case {
     std::string changes;
     std::optional<std::string> expected;
@@ -37,9 +50,9 @@ TEST(CallBases, RebuildsCopiesAndLiteralsInOrder) {
       {"[-1,5,2,2]\nhello", "hellocd"},
       {"[25,2,-1,3,0,1]\n\xc3\xa9!", "za\xc3\xa9!a"},
       {"[]\n", ""},
-      {"[" + std::to_string(base.size() - 1) + ",1]\n", base.substr(base.size() - 1)},
+      {"[" + std::to_string(text.size() - 1) + ",1]\n", text.substr(text.size() - 1)},
       // Spans past the base or the literals, literals left over, malformed lists: refused.
-      {"[" + std::to_string(base.size() - 1) + ",2]\n", std::nullopt},
+      {"[" + std::to_string(text.size() - 1) + ",2]\n", std::nullopt},
       {"[-1,6]\nhello", std::nullopt},
       {"[-1,4]\nhello", std::nullopt},
       {"[0,-1]\n", std::nullopt},
@@ -51,65 +64,89 @@ TEST(CallBases, RebuildsCopiesAndLiteralsInOrder) {
       {"[0,1]", std::nullopt},
       {"0,1\n", std::nullopt},
       {"[99999999999999999999,1]\n", std::nullopt},
+      // Empty spans, copied or literal, anywhere in the list: refused.
+      {"[0,0]\n", std::nullopt},
+      {"[-1,0]\n", std::nullopt},
+      {"[0,3,5,0]\n", std::nullopt},
+      {"[-1,2,-1,0,0,1]\nhi", std::nullopt},
   };
   for (const auto& [changes, expected] : cases) {
-    EXPECT_EQ(rebuilt_text(bases, "one", changes), expected) << changes;
+    EXPECT_EQ(rebuilt_text(base, changes), expected) << changes;
   }
 }
 
 TEST(CallBases, KeepsOnlyLargeTextsAndTheLastOne) {
   CallBases bases;
   EXPECT_FALSE(bases.keep("small", std::string(kBaseMinBytes - 1, 'x'), nullptr));
-  EXPECT_EQ(rebuilt_text(bases, "small", "[]\n"), std::nullopt);
+  EXPECT_EQ(bases.find("small"), nullptr);
   EXPECT_FALSE(bases.keep(std::string(kBaseIdMaxLength + 1, 'i'), base_text(), nullptr));
-  EXPECT_EQ(rebuilt_text(bases, std::string(kBaseIdMaxLength + 1, 'i'), "[]\n"), std::nullopt);
+  EXPECT_EQ(bases.find(std::string(kBaseIdMaxLength + 1, 'i')), nullptr);
 
   EXPECT_TRUE(bases.keep("first", std::string(kBaseMinBytes, '1'), nullptr));
   EXPECT_EQ(rebuilt_text(bases, "first", "[0,1]\n"), "1");
   EXPECT_TRUE(bases.keep("second", std::string(kBaseMinBytes, '2'), nullptr));
-  EXPECT_EQ(rebuilt_text(bases, "first", "[0,1]\n"), std::nullopt);
+  EXPECT_EQ(bases.find("first"), nullptr);
   EXPECT_EQ(rebuilt_text(bases, "second", "[0,1]\n"), "2");
-  EXPECT_EQ(rebuilt_text(bases, "third", "[0,1]\n"), std::nullopt);
+  EXPECT_EQ(bases.find("third"), nullptr);
+  EXPECT_EQ(bases.find(""), nullptr);
 }
 
 TEST(CallBases, AShorterTextKeptAfterALongerOneEndsWhereItEnds) {
   CallBases bases;
   EXPECT_TRUE(bases.keep("long", base_text(3 * kBaseMinBytes), nullptr));
+  const auto held = bases.find("long");
   const std::string shorter(kBaseMinBytes, '2');
   EXPECT_TRUE(bases.keep("short", shorter, nullptr));
   EXPECT_EQ(rebuilt_text(bases, "short", "[0," + std::to_string(shorter.size()) + "]\n"), shorter);
   EXPECT_EQ(rebuilt_text(bases, "short", "[" + std::to_string(shorter.size() - 1) + ",2]\n"), std::nullopt);
-  const std::string longer = base_text(4 * kBaseMinBytes);
-  EXPECT_TRUE(bases.keep("longer", longer, nullptr));
-  EXPECT_EQ(rebuilt_text(bases, "longer", "[0," + std::to_string(longer.size()) + "]\n"), longer);
+  // A rebuild that took the longer text before it was replaced still reads it whole.
+  EXPECT_EQ(rebuilt_text(*held, "[0," + std::to_string(held->text.size()) + "]\n"), held->text);
 }
 
 TEST(CallBases, TellsWhereTheRebuiltTextCopiesTheBaseAndHandsOnItsNote) {
-  CallBases bases;
   const auto note = std::make_shared<const BaseNote>();
-  EXPECT_TRUE(bases.keep("one", base_text(), note));
-  const auto rebuilt = bases.rebuild("one", "[-1,2,3,4,7,1,-1,1]\nxyz");
-  ASSERT_TRUE(rebuilt);
-  EXPECT_EQ(rebuilt->text, "xydefghz");
-  ASSERT_EQ(rebuilt->copied.size(), 2u);
-  EXPECT_EQ(rebuilt->copied[0].at, 2u);
-  EXPECT_EQ(rebuilt->copied[0].from, 3u);
-  EXPECT_EQ(rebuilt->copied[0].length, 4u);
-  EXPECT_EQ(rebuilt->copied[1].at, 6u);
-  EXPECT_EQ(rebuilt->copied[1].from, 7u);
-  EXPECT_EQ(rebuilt->copied[1].length, 1u);
-  EXPECT_EQ(rebuilt->note, note);
+  const Base base = base_of(base_text(), note);
+  const auto rebuilt = rebuild(base, "[-1,2,3,100,7,1,200,64,-1,1]\nxyz", kLimit);
+  ASSERT_EQ(rebuilt.state, Rebuilt::State::kRebuilt);
+  EXPECT_EQ(rebuilt.text, "xy" + base.text.substr(3, 100) + base.text.substr(7, 1) + base.text.substr(200, 64) + "z");
+  // A copy too short to spare the check any reading is not named.
+  ASSERT_EQ(rebuilt.copied.size(), 2u);
+  EXPECT_EQ(rebuilt.copied[0].at, 2u);
+  EXPECT_EQ(rebuilt.copied[0].from, 3u);
+  EXPECT_EQ(rebuilt.copied[0].length, 100u);
+  EXPECT_EQ(rebuilt.copied[1].at, 103u);
+  EXPECT_EQ(rebuilt.copied[1].from, 200u);
+  EXPECT_EQ(rebuilt.copied[1].length, kMinNamedCopyBytes);
+  EXPECT_EQ(rebuilt.note, note);
 }
 
-TEST(CallBases, RefusesARebuiltTextPastTheLimit) {
-  CallBases bases;
-  const std::string base = base_text();
-  EXPECT_TRUE(bases.keep("one", base, nullptr));
-  std::string changes = "[";
-  const std::size_t copies = CallBases::kMaxRebuiltBytes / base.size() + 1;
-  for (std::size_t i = 0; i < copies; ++i) changes += (i ? ",0," : "0,") + std::to_string(base.size());
-  changes += "]\n";
-  EXPECT_EQ(rebuilt_text(bases, "one", changes), std::nullopt);
+// The length a call would have is the sum of its spans': a call longer than a call may be is told
+// apart from changes that do not fit, before anything is built.
+TEST(CallBases, TellsARebuiltTextPastTheLimitFromItsSpansAlone) {
+  const Base base = base_of(base_text());
+  const auto copies = [&](std::size_t count, std::string literals = {}) {
+    std::string changes = "[";
+    for (std::size_t i = 0; i < count; ++i) changes += (i ? ",0," : "0,") + std::to_string(base.text.size());
+    if (!literals.empty()) changes += ",-1," + std::to_string(literals.size());
+    return changes + "]\n" + literals;
+  };
+  const std::size_t fitting = kLimit / base.text.size();
+  struct Case {
+    const char* name;
+    std::string changes;
+    Rebuilt::State expected;
+  };
+  const Case cases[] = {
+      {"copies past the limit", copies(fitting + 1), Rebuilt::State::kTooLarge},
+      {"a literal past the limit", copies(fitting, "x"), Rebuilt::State::kTooLarge},
+      {"past the limit and a span that does not fit", copies(fitting + 1) + "x", Rebuilt::State::kUnfit},
+  };
+  for (const auto& c : cases) {
+    const auto rebuilt = rebuild(base, c.changes, kLimit);
+    EXPECT_EQ(rebuilt.state, c.expected) << c.name;
+    EXPECT_EQ(rebuilt.text.capacity(), std::string().capacity()) << c.name;
+  }
+  EXPECT_EQ(rebuild(base, copies(fitting), kLimit).text.size(), kLimit);
 }
 
 }  // namespace
