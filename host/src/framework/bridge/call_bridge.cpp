@@ -85,7 +85,7 @@ struct CallBridge::Calls : std::enable_shared_from_this<Calls> {
       auto next = queue.begin();
       while (next != queue.end() && (next->ready || next->rebuilding)) ++next;
       if (next == queue.end()) return;
-      const auto base = bases.find(next->base);
+      const auto base = call_base.held(next->base);
       if (!base) {
         refuse(next->reply, kBaseNotHeld, true);
         queue.erase(next);
@@ -94,7 +94,7 @@ struct CallBridge::Calls : std::enable_shared_from_this<Calls> {
       rebuild_turn_taken = true;
       next->rebuilding = true;
       offload([calls = weak_from_this(), serial = next->serial, base, changes = std::move(next->changes)] {
-        auto rebuilt = rebuild(*base, changes, CallPieces::kMaxCallBytes);
+        auto rebuilt = CallBase::apply(*base, changes, CallPieces::kMaxCallBytes);
         post_to_main_thread([calls, serial, rebuilt = std::move(rebuilt)]() mutable {
           if (const auto held = calls.lock()) held->take_rebuilt(serial, std::move(rebuilt));
         });
@@ -109,8 +109,7 @@ struct CallBridge::Calls : std::enable_shared_from_this<Calls> {
     if (waiting == queue.end()) return;
     if (rebuilt.state != Rebuilt::State::kRebuilt) {
       // A call too large to rebuild would be too large whole, and is refused as that one would be.
-      const bool too_large = rebuilt.state == Rebuilt::State::kTooLarge;
-      refuse(waiting->reply, too_large ? kUnfitPiece : kBaseNotHeld, !too_large);
+      refuse(waiting->reply, rebuilt.resend() ? kBaseNotHeld : kUnfitPiece, rebuilt.resend());
       queue.erase(waiting);
       rebuild_turn_taken = false;
       return advance();
@@ -132,12 +131,8 @@ struct CallBridge::Calls : std::enable_shared_from_this<Calls> {
     // answer that tells it so.
     call.responder = Responder(
         [reply = std::move(waiting.reply), calls = weak_from_this(), id = std::move(waiting.id), turn](Answer answer) {
-          KeptBase kept = answer.kept;
           const auto held = calls.lock();
-          if (kept != KeptBase::kNone &&
-              !(held && held->bases.keep(id, std::move(answer.kept_text), std::move(answer.note)))) {
-            kept = KeptBase::kNone;
-          }
+          const KeptBase kept = held ? held->call_base.take(id, answer) : KeptBase::kNone;
           answer.kept_text = std::string();
           answer.note.reset();
           reply({.answer = std::move(answer), .resend = false, .acknowledged = false, .base = kept});
@@ -150,7 +145,7 @@ struct CallBridge::Calls : std::enable_shared_from_this<Calls> {
   std::string window_label;
   Dispatch dispatch;
   Offload offload;
-  CallBases bases;
+  CallBase call_base;
   std::deque<Waiting> queue;  // in the order the calls came
   std::uint64_t next_serial = 0;
   bool rebuild_turn_taken = false;  // a rebuilt call is being rebuilt or runs

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/bridge/call_bases.hpp"
+#include "framework/bridge/call_base.hpp"
 #include "framework/bridge/call_pieces.hpp"
 #include "framework/bridge/command.hpp"
 

@@ -1,11 +1,13 @@
-#include "framework/bridge/call_bases.hpp"
+#include "framework/bridge/call_base.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "framework/bridge/call_pieces.hpp"
 
@@ -25,20 +27,27 @@ Base base_of(std::string text, std::shared_ptr<const BaseNote> note = nullptr) {
   return Base{.id = "one", .text = std::move(text), .note = std::move(note)};
 }
 
+// Hands text back for keeping under id as a command's answer does; whether it was kept.
+bool keep(CallBase& kept, std::string_view id, std::string text, std::shared_ptr<const BaseNote> note) {
+  Answer answer{
+      .ok = true, .text = "1", .kept = KeptBase::kCall, .kept_text = std::move(text), .note = std::move(note)};
+  return kept.take(id, answer) == KeptBase::kCall;
+}
+
 // The text that changes make from base; nothing when they do not fit it.
 std::optional<std::string> rebuilt_text(const Base& base, std::string_view changes) {
-  auto rebuilt = rebuild(base, changes, kLimit);
+  auto rebuilt = CallBase::apply(base, changes, kLimit);
   if (rebuilt.state != Rebuilt::State::kRebuilt) return std::nullopt;
   return std::move(rebuilt.text);
 }
 
-std::optional<std::string> rebuilt_text(const CallBases& bases, std::string_view id, std::string_view changes) {
-  const auto base = bases.find(id);
+std::optional<std::string> rebuilt_text(const CallBase& kept, std::string_view id, std::string_view changes) {
+  const auto base = kept.held(id);
   if (!base) return std::nullopt;
   return rebuilt_text(*base, changes);
 }
 
-TEST(CallBases, RebuildsCopiesAndLiteralsInOrder) {
+TEST(CallBase, RebuildsCopiesAndLiteralsInOrder) {
   const Base base = base_of(base_text());
   const std::string& text = base.text;
   struct Case {
@@ -75,38 +84,64 @@ TEST(CallBases, RebuildsCopiesAndLiteralsInOrder) {
   }
 }
 
-TEST(CallBases, KeepsOnlyLargeTextsAndTheLastOne) {
-  CallBases bases;
-  EXPECT_FALSE(bases.keep("small", std::string(kBaseMinBytes - 1, 'x'), nullptr));
-  EXPECT_EQ(bases.find("small"), nullptr);
-  EXPECT_FALSE(bases.keep(std::string(kBaseIdMaxLength + 1, 'i'), base_text(), nullptr));
-  EXPECT_EQ(bases.find(std::string(kBaseIdMaxLength + 1, 'i')), nullptr);
+TEST(CallBase, KeepsOnlyLargeTextsAndTheLastOne) {
+  CallBase kept;
+  EXPECT_FALSE(keep(kept, "small", std::string(kBaseMinBytes - 1, 'x'), nullptr));
+  EXPECT_EQ(kept.held("small"), nullptr);
+  EXPECT_FALSE(keep(kept, std::string(kBaseIdMaxLength + 1, 'i'), base_text(), nullptr));
+  EXPECT_EQ(kept.held(std::string(kBaseIdMaxLength + 1, 'i')), nullptr);
 
-  EXPECT_TRUE(bases.keep("first", std::string(kBaseMinBytes, '1'), nullptr));
-  EXPECT_EQ(rebuilt_text(bases, "first", "[0,1]\n"), "1");
-  EXPECT_TRUE(bases.keep("second", std::string(kBaseMinBytes, '2'), nullptr));
-  EXPECT_EQ(bases.find("first"), nullptr);
-  EXPECT_EQ(rebuilt_text(bases, "second", "[0,1]\n"), "2");
-  EXPECT_EQ(bases.find("third"), nullptr);
-  EXPECT_EQ(bases.find(""), nullptr);
+  EXPECT_TRUE(keep(kept, "first", std::string(kBaseMinBytes, '1'), nullptr));
+  EXPECT_EQ(rebuilt_text(kept, "first", "[0,1]\n"), "1");
+  EXPECT_TRUE(keep(kept, "second", std::string(kBaseMinBytes, '2'), nullptr));
+  EXPECT_EQ(kept.held("first"), nullptr);
+  EXPECT_EQ(rebuilt_text(kept, "second", "[0,1]\n"), "2");
+  EXPECT_EQ(kept.held("third"), nullptr);
+  EXPECT_EQ(kept.held(""), nullptr);
 }
 
-TEST(CallBases, AShorterTextKeptAfterALongerOneEndsWhereItEnds) {
-  CallBases bases;
-  EXPECT_TRUE(bases.keep("long", base_text(3 * kBaseMinBytes), nullptr));
-  const auto held = bases.find("long");
+// What the page hears is what the host kept: the text the answer names, or nothing, and then the
+// base is what it was.
+TEST(CallBase, TakesTheAnswersWordOnWhatItKeeps) {
+  CallBase kept;
+  ASSERT_TRUE(keep(kept, "before", std::string(kBaseMinBytes, 'b'), nullptr));
+  const auto note = std::make_shared<const BaseNote>();
+  // What the answer says it keeps, of a text of how many bytes, and what the page hears.
+  using Case = std::tuple<const char*, KeptBase, std::size_t, KeptBase>;
+  const std::vector<Case> cases{
+      {"nothing", KeptBase::kNone, kBaseMinBytes, KeptBase::kNone},
+      {"too small", KeptBase::kCall, kBaseMinBytes - 1, KeptBase::kNone},
+      {"the call", KeptBase::kCall, kBaseMinBytes, KeptBase::kCall},
+      {"the answer", KeptBase::kAnswer, kBaseMinBytes + 1, KeptBase::kAnswer},
+  };
+  std::string last = "before";
+  for (const auto& [id, said, size, heard] : cases) {
+    Answer answer{.ok = true, .text = "1", .kept = said, .kept_text = std::string(size, 'x'), .note = note};
+    EXPECT_EQ(kept.take(id, answer), heard) << id;
+    EXPECT_TRUE(answer.kept_text.empty() && answer.note == nullptr) << id;
+    if (heard != KeptBase::kNone) last = id;
+    ASSERT_NE(kept.held(last), nullptr) << id;
+    EXPECT_EQ(kept.held(last)->note, last == "before" ? nullptr : note) << id;
+  }
+  EXPECT_EQ(kept.held(last)->text.size(), kBaseMinBytes + 1);
+}
+
+TEST(CallBase, AShorterTextKeptAfterALongerOneEndsWhereItEnds) {
+  CallBase kept;
+  EXPECT_TRUE(keep(kept, "long", base_text(3 * kBaseMinBytes), nullptr));
+  const auto held = kept.held("long");
   const std::string shorter(kBaseMinBytes, '2');
-  EXPECT_TRUE(bases.keep("short", shorter, nullptr));
-  EXPECT_EQ(rebuilt_text(bases, "short", "[0," + std::to_string(shorter.size()) + "]\n"), shorter);
-  EXPECT_EQ(rebuilt_text(bases, "short", "[" + std::to_string(shorter.size() - 1) + ",2]\n"), std::nullopt);
+  EXPECT_TRUE(keep(kept, "short", shorter, nullptr));
+  EXPECT_EQ(rebuilt_text(kept, "short", "[0," + std::to_string(shorter.size()) + "]\n"), shorter);
+  EXPECT_EQ(rebuilt_text(kept, "short", "[" + std::to_string(shorter.size() - 1) + ",2]\n"), std::nullopt);
   // A rebuild that took the longer text before it was replaced still reads it whole.
   EXPECT_EQ(rebuilt_text(*held, "[0," + std::to_string(held->text.size()) + "]\n"), held->text);
 }
 
-TEST(CallBases, TellsWhereTheRebuiltTextCopiesTheBaseAndHandsOnItsNote) {
+TEST(CallBase, TellsWhereTheRebuiltTextCopiesTheBaseAndHandsOnItsNote) {
   const auto note = std::make_shared<const BaseNote>();
   const Base base = base_of(base_text(), note);
-  const auto rebuilt = rebuild(base, "[-1,2,3,100,7,1,200,64,-1,1]\nxyz", kLimit);
+  const auto rebuilt = CallBase::apply(base, "[-1,2,3,100,7,1,200,64,-1,1]\nxyz", kLimit);
   ASSERT_EQ(rebuilt.state, Rebuilt::State::kRebuilt);
   EXPECT_EQ(rebuilt.text, "xy" + base.text.substr(3, 100) + base.text.substr(7, 1) + base.text.substr(200, 64) + "z");
   // A copy too short to spare the check any reading is not named.
@@ -122,7 +157,7 @@ TEST(CallBases, TellsWhereTheRebuiltTextCopiesTheBaseAndHandsOnItsNote) {
 
 // The length a call would have is the sum of its spans': a call longer than a call may be is told
 // apart from changes that do not fit, before anything is built.
-TEST(CallBases, TellsARebuiltTextPastTheLimitFromItsSpansAlone) {
+TEST(CallBase, TellsARebuiltTextPastTheLimitFromItsSpansAlone) {
   const Base base = base_of(base_text());
   const auto copies = [&](std::size_t count, std::string literals = {}) {
     std::string changes = "[";
@@ -142,11 +177,11 @@ TEST(CallBases, TellsARebuiltTextPastTheLimitFromItsSpansAlone) {
       {"past the limit and a span that does not fit", copies(fitting + 1) + "x", Rebuilt::State::kUnfit},
   };
   for (const auto& c : cases) {
-    const auto rebuilt = rebuild(base, c.changes, kLimit);
+    const auto rebuilt = CallBase::apply(base, c.changes, kLimit);
     EXPECT_EQ(rebuilt.state, c.expected) << c.name;
     EXPECT_EQ(rebuilt.text.capacity(), std::string().capacity()) << c.name;
   }
-  EXPECT_EQ(rebuild(base, copies(fitting), kLimit).text.size(), kLimit);
+  EXPECT_EQ(CallBase::apply(base, copies(fitting), kLimit).text.size(), kLimit);
 }
 
 }  // namespace

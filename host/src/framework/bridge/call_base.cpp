@@ -1,8 +1,9 @@
-#include "framework/bridge/call_bases.hpp"
+#include "framework/bridge/call_base.hpp"
 
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace orvane::framework {
 namespace {
@@ -53,7 +54,7 @@ class SpanList {
 
 }  // namespace
 
-Rebuilt rebuild(const Base& base, std::string_view changes, std::size_t max_bytes) {
+Rebuilt CallBase::apply(const Base& base, std::string_view changes, std::size_t max_bytes) {
   Rebuilt rebuilt;
   const std::size_t line_end = changes.find('\n');
   if (line_end == std::string_view::npos) return rebuilt;
@@ -105,13 +106,18 @@ Rebuilt rebuild(const Base& base, std::string_view changes, std::size_t max_byte
   return rebuilt;
 }
 
-bool CallBases::keep(std::string_view id, std::string text, std::shared_ptr<const BaseNote> note) {
-  if (text.size() < kBaseMinBytes || id.empty() || id.size() > kBaseIdMaxLength) return false;
+KeptBase CallBase::take(std::string_view id, Answer& answer) {
+  KeptBase kept = answer.kept;
+  std::string text = std::exchange(answer.kept_text, {});
+  std::shared_ptr<const BaseNote> note = std::move(answer.note);
+  if (kept == KeptBase::kNone || !keeps(text.size()) || id.empty() || id.size() > kBaseIdMaxLength) {
+    return KeptBase::kNone;
+  }
   base_ = std::make_shared<const Base>(Base{.id = std::string(id), .text = std::move(text), .note = std::move(note)});
-  return true;
+  return kept;
 }
 
-std::shared_ptr<const Base> CallBases::find(std::string_view id) const {
+std::shared_ptr<const Base> CallBase::held(std::string_view id) const {
   if (!base_ || id.empty() || id != base_->id) return nullptr;
   return base_;
 }
