@@ -42,7 +42,9 @@ struct CallBridge::Calls : std::enable_shared_from_this<Calls> {
     std::string id;
     Reply reply;
     CommandCall call;
-    std::string base;  // empty when whole
+    std::string base;  // the id of the call's base; empty when whole
+    // The base as it was when the call came, which the call is rebuilt from whatever is kept after.
+    std::shared_ptr<const Base> held;
     std::string changes;
     bool ready = false;
     bool rebuilding = false;
@@ -67,6 +69,10 @@ struct CallBridge::Calls : std::enable_shared_from_this<Calls> {
   };
 
   void add(Waiting waiting) {
+    if (!waiting.base.empty()) {
+      waiting.held = call_base.held(waiting.base);
+      if (!waiting.held) return refuse(waiting.reply, kBaseNotHeld, true);
+    }
     waiting.serial = next_serial++;
     waiting.ready = waiting.base.empty();
     queue.push_back(std::move(waiting));
@@ -75,32 +81,24 @@ struct CallBridge::Calls : std::enable_shared_from_this<Calls> {
 
   // Dispatches the calls at the front that are ready, and starts the next rebuild when none runs.
   void advance() {
-    while (true) {
-      while (!queue.empty() && queue.front().ready) {
-        Waiting ready = std::move(queue.front());
-        queue.pop_front();
-        send(std::move(ready));
-      }
-      if (rebuild_turn_taken) return;
-      auto next = queue.begin();
-      while (next != queue.end() && (next->ready || next->rebuilding)) ++next;
-      if (next == queue.end()) return;
-      const auto base = call_base.held(next->base);
-      if (!base) {
-        refuse(next->reply, kBaseNotHeld, true);
-        queue.erase(next);
-        continue;
-      }
-      rebuild_turn_taken = true;
-      next->rebuilding = true;
-      offload([calls = weak_from_this(), serial = next->serial, base, changes = std::move(next->changes)] {
-        auto rebuilt = CallBase::apply(*base, changes, CallPieces::kMaxCallBytes);
-        post_to_main_thread([calls, serial, rebuilt = std::move(rebuilt)]() mutable {
-          if (const auto held = calls.lock()) held->take_rebuilt(serial, std::move(rebuilt));
-        });
-      });
-      return;
+    while (!queue.empty() && queue.front().ready) {
+      Waiting ready = std::move(queue.front());
+      queue.pop_front();
+      send(std::move(ready));
     }
+    if (rebuild_turn_taken) return;
+    auto next = queue.begin();
+    while (next != queue.end() && (next->ready || next->rebuilding)) ++next;
+    if (next == queue.end()) return;
+    rebuild_turn_taken = true;
+    next->rebuilding = true;
+    offload([calls = weak_from_this(), serial = next->serial, base = std::move(next->held),
+             changes = std::move(next->changes)] {
+      auto rebuilt = CallBase::apply(*base, changes, CallPieces::kMaxCallBytes);
+      post_to_main_thread([calls, serial, rebuilt = std::move(rebuilt)]() mutable {
+        if (const auto held = calls.lock()) held->take_rebuilt(serial, std::move(rebuilt));
+      });
+    });
   }
 
   void take_rebuilt(std::uint64_t serial, Rebuilt rebuilt) {

@@ -24,7 +24,7 @@ constexpr const char* kOwnPage = "orvane://localhost/orvane.html";
 // Commands of the dispatch below that hand back a text for the bridge to keep.
 constexpr const char* kKeepsCall = "keeps_call";
 constexpr const char* kKeepsAnswer = "keeps_answer";
-// A command of the dispatch below that is answered only when the test answers it.
+// A command of the dispatch below that is answered only when the test answers it, keeping its call.
 constexpr const char* kHeld = "held";
 constexpr std::string_view kAnswerHead = R"({"answer":)";
 
@@ -46,7 +46,7 @@ class Bridge : public ::testing::Test {
 
   void answer(CommandCall call) {
     Answer answer{.ok = true, .text = call.args_json};
-    if (call.name == kKeepsCall) {
+    if (call.name == kKeepsCall || call.name == kHeld) {
       answer.kept = KeptBase::kCall;
       answer.kept_text = call.args_json;
     } else if (call.name == kKeepsAnswer) {
@@ -282,6 +282,27 @@ TEST_F(Bridge, RebuildsOneCallAtATimeAndDispatchesCallsInTheOrderTheyCame) {
   EXPECT_EQ(calls_[1].name, "orvane_save");
   EXPECT_EQ(calls_[2].name, "after");
   for (const char* name : {"first", "second", "whole"}) EXPECT_TRUE(replies_.at(name).answer.ok) << name;
+}
+
+// A call is rebuilt from the base it named when it came, though a call answered while it waited
+// had another kept.
+TEST_F(Bridge, RebuildsAWaitingCallFromTheBaseItNamed) {
+  keep_base();
+  const std::string copy = changes_of_whole(kBaseMinBytes);
+  post("first", changes(copy, "first", "base", kHeld));
+  run_handed_off();
+  post("second", changes(copy, "second", "base", "orvane_save"));
+  run_handed_off();
+  answer(std::move(held_[0]));
+  held_.clear();
+  run_handed_off();
+  EXPECT_EQ(replies_.at("first").base, KeptBase::kCall);
+  ASSERT_EQ(calls_.size(), 2U);
+  EXPECT_TRUE(replies_.at("second").answer.ok);
+  EXPECT_EQ(calls_[1].args_json.size(), kBaseMinBytes);
+  // The page's next call names the base kept last.
+  EXPECT_EQ(send(changes("[0,1]\n", "third", "base", "orvane_save")).answer.text, kBaseNotHeld);
+  EXPECT_EQ(send(changes("[0,1]\n", "fourth", "first", "orvane_save")).answer.text, "{");
 }
 
 // A rebuilt call that its command drops unanswered lets the next one start all the same.
