@@ -313,7 +313,7 @@ TEST_F(Dispatch, SaveSentAsChangesAgainstAKeptTextRefusesACredentialKeyInWhatCha
   ASSERT_NE(saved.note, nullptr);
   fw::CallBase bases;
   auto kept_save = saved;
-  ASSERT_EQ(bases.take("first", kept_save), fw::KeptBase::kCall);
+  ASSERT_EQ(bases.take("first", kept_save).heard, fw::KeptBase::kCall);
 
   // Against base: the new head, base from head_end up to its last record, the new record and the
   // rest of base but its closing brace, which the save's arguments close.
@@ -354,7 +354,7 @@ TEST_F(Dispatch, SaveSentAsChangesAgainstAKeptTextRefusesACredentialKeyInWhatCha
   ASSERT_NE(loaded.note, nullptr);
   auto kept_load = loaded;
   kept_load.kept_text = loaded.text;
-  ASSERT_EQ(bases.take("load", kept_load), fw::KeptBase::kAnswer);
+  ASSERT_EQ(bases.take("load", kept_load).heard, fw::KeptBase::kAnswer);
   const std::size_t document_at = std::string_view(R"({"revision":1,"document":)").size();
   const std::string_view save_head = R"({"key":"c","expected":1,"document":)";
   EXPECT_EQ(save_changing("load", loaded.text, document_at, save_head, R"({"sessionCookie":1})").text,

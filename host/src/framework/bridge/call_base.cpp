@@ -106,15 +106,14 @@ Rebuilt CallBase::apply(const Base& base, std::string_view changes, std::size_t 
   return rebuilt;
 }
 
-KeptBase CallBase::take(std::string_view id, Answer& answer) {
+CallBase::Taken CallBase::take(std::string_view id, Answer& answer) {
   KeptBase kept = answer.kept;
   std::string text = std::exchange(answer.kept_text, {});
   std::shared_ptr<const BaseNote> note = std::move(answer.note);
-  if (kept == KeptBase::kNone || !keeps(text.size()) || id.empty() || id.size() > kBaseIdMaxLength) {
-    return KeptBase::kNone;
-  }
-  base_ = std::make_shared<const Base>(Base{.id = std::string(id), .text = std::move(text), .note = std::move(note)});
-  return kept;
+  if (kept == KeptBase::kNone || !keeps(text.size()) || id.empty() || id.size() > kBaseIdMaxLength) return {};
+  auto replaced = std::exchange(base_, std::make_shared<const Base>(Base{
+                                           .id = std::string(id), .text = std::move(text), .note = std::move(note)}));
+  return {.heard = kept, .replaced = std::move(replaced)};
 }
 
 std::shared_ptr<const Base> CallBase::held(std::string_view id) const {

@@ -69,10 +69,16 @@ class CallBase {
   // the answer is packed for the page, which reads it unpacked.
   static bool keeps_answer_text(const Answer& answer) { return answer.kept == KeptBase::kAnswer; }
 
+  // What taking an answer's word did: what the page is to hear, which text is kept or none (the base
+  // is then what it was), and the base that the kept text replaced.
+  struct Taken {
+    KeptBase heard = KeptBase::kNone;
+    std::shared_ptr<const Base> replaced;
+  };
+
   // Takes the answer's word on what it keeps of the call id: its text (with its note) becomes the
-  // base in place of the one before, when it can be kept. Answers what the page is to hear: which
-  // text is kept, or none (the base is then what it was). The answer keeps no text of its own.
-  KeptBase take(std::string_view id, Answer& answer);
+  // base in place of the one before, when it can be kept. The answer keeps no text of its own.
+  Taken take(std::string_view id, Answer& answer);
 
   // The base kept under id; null when another or none is, and the page is to send the call whole.
   std::shared_ptr<const Base> held(std::string_view id) const;

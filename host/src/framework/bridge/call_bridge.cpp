@@ -130,10 +130,12 @@ struct CallBridge::Calls : std::enable_shared_from_this<Calls> {
     call.responder = Responder(
         [reply = std::move(waiting.reply), calls = weak_from_this(), id = std::move(waiting.id), turn](Answer answer) {
           const auto held = calls.lock();
-          const KeptBase kept = held ? held->call_base.take(id, answer) : KeptBase::kNone;
+          auto taken = held ? held->call_base.take(id, answer) : CallBase::Taken{};
+          // The text a kept one replaced may be as long as a call: it is let go off the event loop.
+          if (taken.replaced) held->offload([replaced = std::move(taken.replaced)] {});
           answer.kept_text = std::string();
           answer.note.reset();
-          reply({.answer = std::move(answer), .resend = false, .acknowledged = false, .base = kept});
+          reply({.answer = std::move(answer), .resend = false, .acknowledged = false, .base = taken.heard});
           if (turn) turn->end();
         },
         pack_answer);

@@ -31,7 +31,7 @@ Base base_of(std::string text, std::shared_ptr<const BaseNote> note = nullptr) {
 bool keep(CallBase& kept, std::string_view id, std::string text, std::shared_ptr<const BaseNote> note) {
   Answer answer{
       .ok = true, .text = "1", .kept = KeptBase::kCall, .kept_text = std::move(text), .note = std::move(note)};
-  return kept.take(id, answer) == KeptBase::kCall;
+  return kept.take(id, answer).heard == KeptBase::kCall;
 }
 
 // The text that changes make from base; nothing when they do not fit it.
@@ -117,7 +117,10 @@ TEST(CallBase, TakesTheAnswersWordOnWhatItKeeps) {
   std::string last = "before";
   for (const auto& [id, said, size, heard] : cases) {
     Answer answer{.ok = true, .text = "1", .kept = said, .kept_text = std::string(size, 'x'), .note = note};
-    EXPECT_EQ(kept.take(id, answer), heard) << id;
+    const auto before = kept.held(last);
+    const auto taken = kept.take(id, answer);
+    EXPECT_EQ(taken.heard, heard) << id;
+    EXPECT_EQ(taken.replaced, heard == KeptBase::kNone ? nullptr : before) << id;
     EXPECT_TRUE(answer.kept_text.empty() && answer.note == nullptr) << id;
     if (heard != KeptBase::kNone) last = id;
     ASSERT_NE(kept.held(last), nullptr) << id;

@@ -305,6 +305,18 @@ TEST_F(Bridge, RebuildsAWaitingCallFromTheBaseItNamed) {
   EXPECT_EQ(send(changes("[0,1]\n", "fourth", "first", "orvane_save")).answer.text, "{");
 }
 
+// A kept text may be as long as a call: the one it replaces is let go off the event loop.
+TEST_F(Bridge, LetsGoOfAReplacedBaseOffTheEventLoop) {
+  keep_base();
+  auto again = message(R"({"document":")" + std::string(kBaseMinBytes, 'y') + R"("})", "again");
+  again.command = kKeepsCall;
+  post("again", again);
+  run_posted_work();
+  EXPECT_EQ(replies_.at("again").base, KeptBase::kCall);
+  EXPECT_EQ(offloaded_.size(), 1U);
+  run_handed_off();
+}
+
 // A rebuilt call that its command drops unanswered lets the next one start all the same.
 TEST_F(Bridge, ARebuiltCallDroppedUnansweredGivesTheNextItsTurn) {
   keep_base();
