@@ -97,6 +97,19 @@ class Bridge : public ::testing::Test {
     calls_.clear();
   }
 
+  // A kept base, a call sent as changes against it that waits in held_ for its answer, and a second
+  // one, a save, that waits for its turn.
+  void hold_one_and_queue_a_save(const std::string& held, const std::string& save) {
+    keep_base();
+    const std::string copy = changes_of_whole(kBaseMinBytes);
+    post(held, changes(copy, held, "base", kHeld));
+    run_handed_off();
+    ASSERT_EQ(held_.size(), 1U);
+    post(save, changes(copy, save, "base", "orvane_save"));
+    run_handed_off();
+    ASSERT_EQ(calls_.size(), 1U);
+  }
+
   static BridgeMessage changes(std::string text, std::string id, std::string base, const char* command) {
     auto sent = message(std::move(text), std::move(id));
     sent.base = std::move(base);
@@ -262,12 +275,7 @@ TEST_F(Bridge, RebuildsACallOffTheEventLoop) {
 // One rebuilt call is built or runs at a time; the calls after it wait, whole ones too, so that
 // every call reaches the dispatch in the order it came.
 TEST_F(Bridge, RebuildsOneCallAtATimeAndDispatchesCallsInTheOrderTheyCame) {
-  keep_base();
-  const std::string copy = changes_of_whole(kBaseMinBytes);
-  post("first", changes(copy, "first", "base", kHeld));
-  run_handed_off();
-  ASSERT_EQ(held_.size(), 1U);
-  post("second", changes(copy, "second", "base", "orvane_save"));
+  hold_one_and_queue_a_save("first", "second");
   auto whole = message("{}", "whole");
   whole.command = "after";
   post("whole", whole);
@@ -287,12 +295,7 @@ TEST_F(Bridge, RebuildsOneCallAtATimeAndDispatchesCallsInTheOrderTheyCame) {
 // A call is rebuilt from the base it named when it came, though a call answered while it waited
 // had another kept.
 TEST_F(Bridge, RebuildsAWaitingCallFromTheBaseItNamed) {
-  keep_base();
-  const std::string copy = changes_of_whole(kBaseMinBytes);
-  post("first", changes(copy, "first", "base", kHeld));
-  run_handed_off();
-  post("second", changes(copy, "second", "base", "orvane_save"));
-  run_handed_off();
+  hold_one_and_queue_a_save("first", "second");
   answer(std::move(held_[0]));
   held_.clear();
   run_handed_off();
@@ -319,13 +322,7 @@ TEST_F(Bridge, LetsGoOfAReplacedBaseOffTheEventLoop) {
 
 // A rebuilt call that its command drops unanswered lets the next one start all the same.
 TEST_F(Bridge, ARebuiltCallDroppedUnansweredGivesTheNextItsTurn) {
-  keep_base();
-  const std::string copy = changes_of_whole(kBaseMinBytes);
-  post("dropped", changes(copy, "dropped", "base", kHeld));
-  run_handed_off();
-  post("next", changes(copy, "next", "base", "orvane_save"));
-  run_handed_off();
-  EXPECT_EQ(calls_.size(), 1U);
+  hold_one_and_queue_a_save("dropped", "next");
   calls_.clear();
   held_.clear();
   run_handed_off();
