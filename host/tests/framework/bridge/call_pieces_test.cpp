@@ -59,6 +59,11 @@ TEST(CallPieces, RefusesACallLongerThanACallMayBe) {
   EXPECT_EQ(pieces.add("two", 1, 3, "x").state, State::kRefused);
   // The call was dropped with its pieces.
   EXPECT_EQ(pieces.add("two", 1, 3, "x").state, State::kWaiting);
+  // Room is made for no more than a call may hold, however many pieces as long as the first are
+  // announced.
+  EXPECT_EQ(pieces.add("many", 0, CallPieces::kMaxPieces, half).state, State::kWaiting);
+  EXPECT_EQ(pieces.add("many", 1, CallPieces::kMaxPieces, half).state, State::kWaiting);
+  EXPECT_EQ(pieces.add("many", 2, CallPieces::kMaxPieces, "x").state, State::kRefused);
 }
 
 TEST(CallPieces, AnUnfinishedCallGivesWayToNewerOnes) {
