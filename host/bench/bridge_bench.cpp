@@ -1,8 +1,9 @@
 // Drives a window's command bridge as a script of the page can, with the application's dispatch and
 // store behind it, and prints for each kind of call what it cost: the process's peak resident memory
 // (VmHWM, reset before each) and the longest the event-loop thread was held, seen as the longest
-// wait of a ping posted to it every millisecond. This thread is the event loop. Not a test: it
-// prints figures. Usage: orvane_bridge_bench [folder]   (default: the system's temporary folder)
+// wait of a ping posted to it every millisecond and as the longest it ran its posted work at one
+// go. This thread is the event loop. Not a test: it prints figures. Usage: orvane_bridge_bench [folder]   (default: the
+// system's temporary folder)
 #include <unistd.h>
 
 #include <algorithm>
@@ -254,7 +255,7 @@ int main(int argc, char** argv) {
   };
   std::printf("base: a ledger's save of %zu bytes, kept by the bridge\n", base.text.size());
   std::printf("%-42s %10s %9s %9s %10s %9s  %s\n", "calls sent as changes against the base", "changes B", "rss MiB",
-              "peak MiB", "longest ms", "total ms", "answers");
+              "peak MiB", "longest ms", "busiest ms", "answers");
   for (const auto& trial : trials) {
     const std::string base_id = keep_base();
     std::vector<std::string> ids;
@@ -285,6 +286,7 @@ int main(int argc, char** argv) {
   }
   std::printf("rss: resident before the calls, with their changes written; peak: the most resident while they ran\n");
   std::printf("longest: the longest a ping posted to the event loop every millisecond waited\n");
+  std::printf("busiest: the longest the event loop ran its posted work at one go\n");
   std::filesystem::remove_all(folder);
   return 0;
 }
