@@ -1,6 +1,9 @@
 // Times the ledger store's whole save path (the page's arguments text read and the document saved)
 // and its load of 1, 8 and 32 MiB documents beside SQLite's own transaction of the same bytes and a
-// plain write with fsync, so the store's cost over each shows. Not a test: it prints figures.
+// plain write with fsync, so the store's cost over each shows. A save is timed as the page sends it,
+// as its changes against the text the bridge kept, as a whole call in compact form (a resend), and
+// with its document's members in the page's order, which the host rewrites. Not a test: it prints
+// figures.
 // Usage: orvane_store_benchmark [folder]            (default: the system's temporary folder)
 //        orvane_store_benchmark --save ARGS [folder]
 // The second form saves the arguments text in the file ARGS (as the page sends it, expected 0) once
@@ -20,7 +23,10 @@
 #include <vector>
 
 #include "command_args.hpp"
+#include "framework/bridge/call_base.hpp"
+#include "framework/bridge/call_pieces.hpp"
 #include "framework/bridge/command.hpp"
+#include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "modules/commands/store_commands.hpp"
 #include "store/credential_fields.hpp"
@@ -63,36 +69,97 @@ std::string history_entry(std::uint64_t i) {
          R"("Rolls match at 94%"]})";
 }
 
-// A ledger-like document as the page sends it: its members in the page's order and history entries
-// until it holds about the wanted bytes.
-class PageDocument {
+// The writer's compact form of a JSON text.
+std::string compact(std::string_view text) {
+  const auto parsed = orvane::json::parse(text);
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "unreadable fixture: %s\n", parsed.error.c_str());
+    std::exit(1);
+  }
+  return orvane::json::to_compact(parsed.value);
+}
+
+// A save's arguments as the page writes them: the key and the expected revision, then the document.
+struct Arguments {
+  std::string text;
+  std::size_t revision_at = 0;  // where the expected revision is written
+  std::size_t revision_size = 0;
+  std::size_t entries_end = 0;  // where the document's history entries end
+};
+
+Arguments save_arguments(std::int64_t expected, std::string_view head, std::string_view entries,
+                         std::string_view tail) {
+  Arguments arguments;
+  arguments.text = R"({"key":)" + quoted(kKey) + R"(,"expected":)";
+  arguments.revision_at = arguments.text.size();
+  arguments.text += std::to_string(expected);
+  arguments.revision_size = arguments.text.size() - arguments.revision_at;
+  arguments.text.append(R"(,"document":)").append(head).append(entries);
+  arguments.entries_end = arguments.text.size();
+  arguments.text.append(tail).append("}");
+  return arguments;
+}
+
+// A ledger-like document with history entries until it holds about the wanted bytes: its members in
+// the page's order, or in the writer's compact form, as the page writes it.
+class LedgerDocument {
  public:
-  explicit PageDocument(std::size_t bytes) {
+  enum class Form { kPageOrder, kCompact };
+
+  LedgerDocument(std::size_t bytes, Form form) : form_(form) {
+    const std::string page_head =
+        R"({"version":1,"realmKey":)" + quoted(kKey) +
+        R"(,"realm":{"league":"season-1"},"inventory":{"items":[]},"threshold":{"value":0.1,"currency":"HR",)"
+        R"("version":1},"jobs":[],"valuations":[],"alerts":[],"attempts":[],"snapshots":[],"history":[)";
+    if (form == Form::kPageOrder) {
+      head_ = page_head;
+      tail_ = "]}";
+    } else {
+      const std::string empty = compact(std::string(page_head) + "]}");
+      const std::string_view history = R"("history":[)";
+      const std::size_t split = empty.find(history) + history.size();
+      head_ = empty.substr(0, split);
+      tail_ = empty.substr(split);
+    }
     while (entries_.size() < bytes) add_entry();
   }
   void add_entry() {
     if (count_ > 0) entries_.push_back(',');
-    entries_ += history_entry(count_++);
+    const std::string entry = history_entry(count_++);
+    entries_ += form_ == Form::kCompact ? compact(entry) : entry;
   }
-  std::string arguments(std::int64_t expected) const {
-    return R"({"key":)" + quoted(kKey) + R"(,"expected":)" + std::to_string(expected) +
-           R"(,"document":{"version":1,"realmKey":)" + quoted(kKey) +
-           R"(,"realm":{"league":"season-1"},"inventory":{"items":[]},"threshold":{"value":0.1,"currency":"HR",)"
-           R"("version":1},"jobs":[],"valuations":[],"alerts":[],"attempts":[],"snapshots":[],"history":[)" +
-           entries_ + "]}}";
-  }
+  Arguments arguments(std::int64_t expected) const { return save_arguments(expected, head_, entries_, tail_); }
 
  private:
+  Form form_;
+  std::string head_;
+  std::string tail_;
   std::string entries_;
   std::uint64_t count_ = 0;
 };
 
+// next's arguments as the page sends them after base's: their changes against base, whose history
+// next holds with entries added (framework/bridge/call_base.hpp has the form).
+std::string changes_against(const Arguments& base, const Arguments& next) {
+  const std::size_t after_revision = base.revision_at + base.revision_size;
+  const std::size_t added_at = base.entries_end - base.revision_size + next.revision_size;
+  const std::size_t added = next.entries_end - added_at;
+  const auto span = [](std::int64_t start, std::size_t length) {
+    return std::to_string(start) + "," + std::to_string(length);
+  };
+  return "[" + span(0, base.revision_at) + "," + span(-1, next.revision_size) + "," +
+         span(static_cast<std::int64_t>(after_revision), base.entries_end - after_revision) + "," + span(-1, added) +
+         "," + span(static_cast<std::int64_t>(base.entries_end), base.text.size() - base.entries_end) + "]\n" +
+         next.text.substr(base.revision_at, next.revision_size) + next.text.substr(added_at, added);
+}
+
 // The page's arguments text as the dispatcher reads it for the save command: the document is
-// rewritten in place while the arguments are read.
+// checked where it is in compact form, else rewritten in place while the arguments are read.
 class SaveCall {
  public:
-  explicit SaveCall(std::string arguments)
-      : call_(save_call(std::move(arguments))),
+  explicit SaveCall(std::string arguments) : SaveCall(save_call(std::move(arguments))) {}
+  explicit SaveCall(orvane::framework::CommandCall call)
+      : call_(std::move(call)),
         args_(call_, kSaveArguments, orvane::RewrittenArg{"document", orvane::store::is_credential_key}) {}
 
   // The save command's body on the arguments read.
@@ -104,7 +171,17 @@ class SaveCall {
     return orvane::store::orvane_save(store, *key, *expected, *document);
   }
 
- private:
+  // The text the bridge keeps of the call, under id, as the base of the next.
+  std::shared_ptr<const orvane::framework::Base> kept_base(std::string id) {
+    auto sent = args_.take_sent_text(call_);
+    if (!sent) {
+      std::fprintf(stderr, "the save's arguments were not kept\n");
+      std::exit(1);
+    }
+    return std::make_shared<const orvane::framework::Base>(
+        orvane::framework::Base{.id = std::move(id), .text = std::move(sent->text), .note = std::move(sent->note)});
+  }
+
   static orvane::framework::CommandCall save_call(std::string arguments) {
     orvane::framework::CommandCall call;
     call.name = "orvane_save";
@@ -112,9 +189,41 @@ class SaveCall {
     return call;
   }
 
+ private:
   orvane::framework::CommandCall call_;
   orvane::CommandArgs args_;
 };
+
+// The call that the bridge rebuilds from changes against base.
+orvane::framework::CommandCall rebuilt_call(const orvane::framework::Base& base, std::string_view changes) {
+  auto rebuilt = orvane::framework::CallBase::apply(base, changes, orvane::framework::CallPieces::kMaxCallBytes);
+  if (rebuilt.state != orvane::framework::Rebuilt::State::kRebuilt) {
+    std::fprintf(stderr, "the changes did not fit their base\n");
+    std::exit(1);
+  }
+  orvane::framework::CommandCall call;
+  call.name = "orvane_save";
+  call.args_json = std::move(rebuilt.text);
+  call.copied = std::move(rebuilt.copied);
+  call.base_note = std::move(rebuilt.note);
+  return call;
+}
+
+// Fails the benchmark with what failed.
+void check_saved(const orvane::Result<std::string>& saved, const char* what) {
+  if (saved) return;
+  std::fprintf(stderr, "%s failed: %s\n", what, saved.error().c_str());
+  std::exit(1);
+}
+
+std::string load_average() {
+  std::ifstream file("/proc/loadavg");
+  std::string one;
+  std::string five;
+  std::string fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
 
 // SQLite's own part of a save: one transaction that replaces the stored text with these bytes,
 // already written, on the store's connection.
@@ -216,29 +325,49 @@ int main(int argc, char** argv) {
     return status;
   }
 
-  std::printf("median of %d rounds, milliseconds; folder %s\n", kRounds, folder.c_str());
-  std::printf("%8s %12s %10s %10s %10s %14s %12s %10s\n", "size", "payload B", "save", "load", "sqlite", "write+fsync",
-              "save/sqlite", "load/raw");
+  std::printf("median of %d rounds, milliseconds; folder %s; load average %s\n", kRounds, folder.c_str(),
+              load_average().c_str());
+  std::printf("%8s %12s %9s %9s %9s %9s %9s %12s %9s %9s %9s %9s\n", "size", "payload B", "changes", "compact", "save",
+              "sqlite", "load", "write+fsync", "chg/sql", "cmp/sql", "save/sql", "load/raw");
   std::int64_t revision = 0;
   for (std::size_t mib : {1, 8, 32}) {
-    PageDocument document(mib * kMiB);
+    LedgerDocument page_order(mib * kMiB, LedgerDocument::Form::kPageOrder);
+    LedgerDocument compact_form(mib * kMiB, LedgerDocument::Form::kCompact);
+    std::vector<double> changes_ms;
+    std::vector<double> compact_ms;
     std::vector<double> save_ms;
     std::vector<double> load_ms;
     std::vector<double> raw_ms;
     std::vector<double> sql_ms;
     std::size_t payload_bytes = 0;
     for (int round = 0; round < kRounds; ++round) {
-      // Each round saves a changed document, one history entry longer, as the page's saves are:
+      // Each save stores a changed document, one history entry longer, as the page's saves do:
       // saving the stored text again would let SQLite keep the pages it already holds.
-      document.add_entry();
-      std::string arguments = document.arguments(revision);
+      page_order.add_entry();
       auto start = Clock::now();
-      const auto saved = SaveCall(std::move(arguments)).save(store);
+      check_saved(SaveCall(page_order.arguments(revision).text).save(store), "save");
       save_ms.push_back(milliseconds_since(start));
-      if (!saved) {
-        std::fprintf(stderr, "save failed: %s\n", saved.error().c_str());
-        return 1;
-      }
+      ++revision;
+
+      // A whole call in compact form, whose text the bridge keeps as the base of the next.
+      compact_form.add_entry();
+      const Arguments base = compact_form.arguments(revision);
+      start = Clock::now();
+      SaveCall whole(base.text);
+      check_saved(whole.save(store), "compact save");
+      compact_ms.push_back(milliseconds_since(start));
+      ++revision;
+      const auto kept = whole.kept_base("whole");
+
+      // The next save as the page sends it: its changes against that base, rebuilt and checked
+      // where they changed it.
+      compact_form.add_entry();
+      const Arguments next = compact_form.arguments(revision);
+      const std::string changes = changes_against(base, next);
+      start = Clock::now();
+      SaveCall changed(rebuilt_call(*kept, changes));
+      check_saved(changed.save(store), "save of changes");
+      changes_ms.push_back(milliseconds_since(start));
       ++revision;
 
       start = Clock::now();
@@ -258,20 +387,29 @@ int main(int argc, char** argv) {
       const double first_raw = raw_write_with_fsync(folder / "raw.json", payload);
       raw_ms.push_back(std::min(first_raw, raw_write_with_fsync(folder / "raw.json", payload)));
     }
+    const double changes = median(changes_ms);
+    const double whole = median(compact_ms);
     const double save = median(save_ms);
     const double raw = median(raw_ms);
     const double load = median(load_ms);
     const double sql = median(sql_ms);
-    std::printf("%5zu MiB %12zu %10.1f %10.1f %10.1f %14.1f %11.2fx %9.2fx\n", mib, payload_bytes, save, load, sql, raw,
-                save / sql, load / raw);
+    std::printf("%5zu MiB %12zu %9.1f %9.1f %9.1f %9.1f %9.1f %12.1f %8.2fx %8.2fx %8.2fx %8.2fx\n", mib, payload_bytes,
+                changes, whole, save, sql, load, raw, changes / sql, whole / sql, save / sql, load / raw);
   }
+  std::printf("load average after: %s\n", load_average().c_str());
+  std::printf("changes: a save as the page sends it, its changes against the text the bridge kept of the save\n");
+  std::printf("      before: rebuilt, the arguments read with only the changed parts of the document checked, the\n");
+  std::printf("      shape check, SQLite transaction with its commit\n");
+  std::printf("compact: a whole call in compact form (a resend): the arguments read with the document checked\n");
+  std::printf("      as it stands, the shape check, SQLite transaction with its commit\n");
   std::printf("save: the whole path from the page's arguments text (members in the page's order): the arguments\n");
   std::printf("      read with the document rewritten in place in compact form and its keys tested, the shape\n");
   std::printf("      check, SQLite transaction with its commit\n");
   std::printf("load: SQLite read, one pass that checks the stored text is in compact form, writing the answer\n");
   std::printf("sqlite: SQLite alone replacing the stored text with bytes already written, in one transaction\n");
   std::printf("write+fsync: the same bytes to a plain file, the faster of two writes in a row\n");
-  std::printf("goals: save/sqlite at most 1.3x at 8 and 32 MiB, load/raw at most 2x\n");
+  std::printf("goals at 8 and 32 MiB: changes/sqlite at most 1.15x, compact/sqlite at most 1.5x, save/sqlite at\n");
+  std::printf("      most 1.3x, load/raw at most 1.5x\n");
   std::filesystem::remove_all(folder);
   return 0;
 }

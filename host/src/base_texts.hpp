@@ -1,6 +1,6 @@
-// What the commands hand the bridge to keep as the base of the page's next large call: the parts of
-// a text found in the writer's compact form, which a later call that copies them needs not read
-// again, and an answer to keep with them.
+// What the commands hand the bridge to keep as the base of the page's next large call
+// (framework/bridge/call_base.hpp): the parts of a text found in the writer's compact form, which a
+// later call that copies them needs not read again, and an answer to keep with them.
 #pragma once
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "framework/bridge/call_bases.hpp"
+#include "framework/bridge/call_base.hpp"
 #include "framework/errors/errors.hpp"
 #include "json/describe.hpp"
 #include "json/reader.hpp"
@@ -28,9 +28,10 @@ CommandArgs::DocumentCheck::DocumentCheck(const framework::CommandCall& call, js
 std::optional<std::size_t> CommandArgs::DocumentCheck::check(std::string_view text, std::size_t at, int depth) {
   start = at;
   checked = json::check_compact_document(text, at, depth, mark_, copied_, base_);
-  // Only a text the bridge would keep is copied before the rewrite.
+  // The page keeps the text it sent, so the bridge keeps it as sent, not as rewritten
+  // (call_base.hpp); only a text it would keep is copied.
   if (!checked) {
-    if (text.size() >= framework::kBaseMinBytes) sent.emplace(text);
+    if (framework::CallBase::keeps(text.size())) sent.emplace(text);
     return std::nullopt;
   }
   return checked->end;

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "framework/app/app.hpp"
-#include "framework/bridge/call_bases.hpp"
+#include "framework/bridge/call_base.hpp"
+#include "framework/bridge/call_pieces.hpp"
 #include "framework/platform/main_thread.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
@@ -310,8 +311,9 @@ TEST_F(Dispatch, SaveSentAsChangesAgainstAKeptTextRefusesACredentialKeyInWhatCha
   ASSERT_EQ(saved.text, "1");
   ASSERT_EQ(saved.kept, fw::KeptBase::kCall);
   ASSERT_NE(saved.note, nullptr);
-  fw::CallBases bases;
-  ASSERT_TRUE(bases.keep("first", saved.kept_text, saved.note));
+  fw::CallBase bases;
+  auto kept_save = saved;
+  ASSERT_EQ(bases.take("first", kept_save).heard, fw::KeptBase::kCall);
 
   // Against base: the new head, base from head_end up to its last record, the new record and the
   // rest of base but its closing brace, which the save's arguments close.
@@ -324,13 +326,16 @@ TEST_F(Dispatch, SaveSentAsChangesAgainstAKeptTextRefusesACredentialKeyInWhatCha
                           std::to_string(last - head_end) + ",-1," + std::to_string(record.size()) + "," +
                           std::to_string(rest) + "," + std::to_string(base.size() - rest - 1) + ",-1,1]\n" +
                           std::string(head) + std::string(record) + "}";
-    auto rebuilt = bases.rebuild(base_id, changes);
-    if (!rebuilt) return fw::Answer{.ok = false, .text = "the base was not held"};
+    const auto held = bases.held(base_id);
+    if (!held) return fw::Answer{.ok = false, .text = "the base was not held"};
+    auto rebuilt = fw::CallBase::apply(*held, changes, fw::CallPieces::kMaxCallBytes);
+    if (rebuilt.state != fw::Rebuilt::State::kRebuilt)
+      return fw::Answer{.ok = false, .text = "the changes did not fit"};
     fw::CommandCall call;
     call.name = "orvane_save";
-    call.args_json = std::move(rebuilt->text);
-    call.copied = std::move(rebuilt->copied);
-    call.base_note = std::move(rebuilt->note);
+    call.args_json = std::move(rebuilt.text);
+    call.copied = std::move(rebuilt.copied);
+    call.base_note = std::move(rebuilt.note);
     call.window_label = call.webview_label = "Orvane";
     return answer_to(std::move(call));
   };
@@ -347,7 +352,9 @@ TEST_F(Dispatch, SaveSentAsChangesAgainstAKeptTextRefusesACredentialKeyInWhatCha
   const auto loaded = answer_to(std::move(load));
   ASSERT_EQ(loaded.kept, fw::KeptBase::kAnswer);
   ASSERT_NE(loaded.note, nullptr);
-  ASSERT_TRUE(bases.keep("load", loaded.text, loaded.note));
+  auto kept_load = loaded;
+  kept_load.kept_text = loaded.text;
+  ASSERT_EQ(bases.take("load", kept_load).heard, fw::KeptBase::kAnswer);
   const std::size_t document_at = std::string_view(R"({"revision":1,"document":)").size();
   const std::string_view save_head = R"({"key":"c","expected":1,"document":)";
   EXPECT_EQ(save_changing("load", loaded.text, document_at, save_head, R"({"sessionCookie":1})").text,

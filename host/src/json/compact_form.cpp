@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -118,12 +117,10 @@ bool CompactScanner::string(bool key) {
   const std::size_t start = ++pos_;
   while (true) {
     while (!at_end()) {
-      if (std::uint64_t word = 0; pos_ + sizeof word <= text_.size()) {
-        std::memcpy(&word, text_.data() + pos_, sizeof word);
-        if (plain_string_word(word)) {
-          pos_ += sizeof word;
-          continue;
-        }
+      if (pos_ + kPlainBlockBytes <= text_.size()) {
+        const std::size_t plain = plain_string_prefix(text_.data() + pos_);
+        pos_ += plain;
+        if (plain == kPlainBlockBytes) continue;
       }
       const auto c = static_cast<unsigned char>(text_[pos_]);
       if (c == '"' || c == '\\' || c < 0x20) break;

@@ -1,7 +1,17 @@
 // Rewriting a value's JSON text, while the reader reads it, into the writer's compact form in the
 // text's own buffer: no value is built and, bar numbers spelled longer than the writer spells them,
-// no second copy of the text is made. Large documents are saved this way, in a fraction of the time
-// and memory of reading the value and writing it compact (orvane_store_benchmark --save).
+// no second copy of the text is made, in a fraction of the time and memory of reading the value and
+// writing it compact (orvane_store_benchmark --save).
+//
+// The page writes its ledger in the compact form already (ledger-text.ts), so a save's document is
+// checked as it stands (compact_document.hpp) and this rewriter runs only for a document out of it:
+// - one that another writer wrote: the month benchmark's ledgers, seeded by orvane_seed_ledger, and
+//   the store benchmark's "save", both with their members in the page's order;
+// - one that the page's JSON.stringify spells otherwise than the writer: a key with an escape (the
+//   check leaves escaped keys to the reader), a number with an exponent's sign (1e+21), keys that
+//   differ past the surrogates, which the page orders as UTF-16 and the writer as UTF-8 bytes.
+// A stored ledger out of the form (written before it) is read and written again by its load, and
+// needs no rewriter.
 #pragma once
 
 #include <array>

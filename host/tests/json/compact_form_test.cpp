@@ -16,6 +16,21 @@ bool written_back(const std::string& text) {
   return parsed.ok() && to_compact(parsed.value) == text;
 }
 
+// Strings are skipped sixteen bytes at a time up to the first byte that needs a look of its own:
+// wherever that byte stands, the check agrees with the reader and the writer.
+TEST(CompactForm, JudgesEachByteOfAStringWhereverItStands) {
+  const std::string needing[] = {"\\n", "\\u0001", "\\q", "\x01", "\x1f", "\xc3\xa9", "\xe2\x82\xac", "\xff", "\xc3"};
+  for (std::size_t before = 0; before < 40; ++before) {
+    for (const auto& odd : needing) {
+      const std::string text = "\"" + std::string(before, 'a') + odd + std::string(before % 17, 'b') + "\"";
+      EXPECT_EQ(is_compact_form(text), written_back(text)) << before << " " << odd;
+    }
+    const std::string plain = "\"" + std::string(before, 'a') + "\"";
+    EXPECT_TRUE(is_compact_form(plain)) << before;
+    EXPECT_FALSE(is_compact_form("\"" + std::string(before, 'a'))) << before;
+  }
+}
+
 TEST(CompactForm, RecognisesTheWritersFormsAndLeavesEveryOtherTextToTheReader) {
   const std::string deep_ok = std::string(127, '[') + std::string(127, ']');
   const std::string deep_refused = std::string(128, '[') + std::string(128, ']');

@@ -51,6 +51,7 @@ Result<> App::initialize_plugins() {
 Result<> App::start_platform() {
   PlatformHooks hooks;
   hooks.on_command = [this](CommandCall call) { dispatch(std::move(call)); };
+  hooks.run_blocking = [this](std::function<void()> work) { runtime_->spawn_blocking(std::move(work)); };
   if (context_.assets) prefetch_ = std::make_unique<AssetPrefetch>(context_.assets, kPrefetchedSuffixes);
   hooks.serve_asset = [this](std::string_view path) -> std::optional<AssetResponse> {
     if (!context_.assets) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "framework/bridge/call_base.hpp"
 #include "unique_handle.hpp"
 
 namespace orvane::framework {
@@ -44,12 +45,12 @@ std::string base64(std::string_view bytes) {
 
 Answer pack_answer(Answer answer) {
   if (!answer.ok || answer.packed || answer.text.size() < kPackedAnswerMinBytes) {
-    if (answer.kept == KeptBase::kAnswer) answer.kept_text = answer.text;
+    if (CallBase::keeps_answer_text(answer)) answer.kept_text = answer.text;
     return answer;
   }
   auto packed = deflate_raw(answer.text);
   if (!packed) return {false, kAnswerNotPacked};
-  if (answer.kept == KeptBase::kAnswer) answer.kept_text = std::move(answer.text);
+  if (CallBase::keeps_answer_text(answer)) answer.kept_text = std::move(answer.text);
   answer.text = base64(*packed);
   answer.packed = true;
   return answer;

@@ -25,7 +25,7 @@ std::optional<std::string> deflate_raw(std::string_view text);
 std::string base64(std::string_view bytes);
 
 // A successful answer of at least kPackedAnswerMinBytes, packed and written in base64; any other as
-// it is. An answer to be kept as the base of the next call keeps its text as it was.
+// it is, with the text to be kept held as call_base.hpp says.
 Answer pack_answer(Answer answer);
 
 }  // namespace orvane::framework

@@ -1,7 +1,12 @@
 // The host's end of the command bridge in one window, above the web view's back end: it checks that
 // a message comes from the application's page with the launch key, puts the pieces of a call
-// together, rebuilds a call sent as its changes against a base, hands the call to the dispatch and
-// packs a large answer. The back end only reads a message's fields and returns the reply.
+// together, rebuilds a call sent as its changes against a base, hands the calls to the dispatch in
+// the order they came and packs a large answer. The back end only reads a message's fields and
+// returns the reply.
+//
+// A few bytes of changes can ask for a text of the largest size a call may have: the rebuild runs
+// off the event-loop thread, and one rebuilt call at a time is built or running; the calls after it
+// wait, so the memory that changes can ask for is one call's, whatever the page sends.
 #pragma once
 
 #include <functional>
@@ -9,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/bridge/call_bases.hpp"
+#include "framework/bridge/call_base.hpp"
 #include "framework/bridge/call_pieces.hpp"
 #include "framework/bridge/command.hpp"
 
@@ -43,19 +48,21 @@ class CallBridge {
  public:
   using Reply = std::function<void(BridgeReply)>;
   using Dispatch = std::function<void(CommandCall)>;
+  // Runs work once on a thread that is not the event loop's.
+  using Offload = std::function<void(std::function<void()>)>;
 
-  CallBridge(std::string launch_key, std::string window_label, Dispatch dispatch);
+  CallBridge(std::string launch_key, std::string window_label, Dispatch dispatch, Offload offload);
 
   // Takes a message that came while the web view showed page_address; reply gets one reply, at once
   // or, for a message that completes a call, when the call is answered (on the event-loop thread).
   void receive(std::string_view page_address, BridgeMessage message, Reply reply);
 
  private:
+  struct Calls;
+
   std::string launch_key_;
-  std::string window_label_;
-  Dispatch dispatch_;
-  // Shared with the answers on their way, which may come after the window has gone.
-  std::shared_ptr<CallBases> bases_ = std::make_shared<CallBases>();
+  // Shared with the rebuilds and the answers on their way, which may come after the window has gone.
+  std::shared_ptr<Calls> calls_;
   CallPieces pieces_;
 };
 

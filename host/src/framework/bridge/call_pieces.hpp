@@ -15,6 +15,9 @@ class CallPieces {
   // At most this many pieces to a call, which at the bridge's piece length is far more than the
   // largest ledger the store takes.
   static constexpr std::size_t kMaxPieces = 1024;
+  // A call's arguments may be no longer, whole or rebuilt from changes: far more than the store
+  // takes, so that its own size refusal still answers an oversized ledger.
+  static constexpr std::size_t kMaxCallBytes = std::size_t{128} * 1024 * 1024;
   // Calls being put together at once; a page that left one unfinished (a reload mid-call) loses
   // its oldest to a newer one.
   static constexpr std::size_t kMaxCalls = 8;
@@ -41,6 +44,7 @@ class CallPieces {
     std::vector<bool> received;
     std::size_t missing = 0;
     std::size_t appended = 0;  // the pieces already in text
+    std::size_t bytes = 0;     // of the pieces received
     std::string text;
   };
   std::deque<Call> calls_;

@@ -13,8 +13,9 @@ namespace orvane::framework {
 
 class App;
 
-// What a command found of a text that the bridge keeps as the base of the page's next large call;
-// the command that reads a call sent as its changes against that text gets it with the call.
+// What a command found of a text that the bridge keeps as the base of the page's next large call
+// (call_base.hpp); the command that reads a call sent as its changes against that text gets it
+// with the call.
 class BaseNote {
  public:
   virtual ~BaseNote() = default;
@@ -28,8 +29,8 @@ struct CopiedSpan {
   std::size_t length = 0;
 };
 
-// The text of a call that the bridge keeps as the base of the page's next large call, if any: the
-// call's arguments or the answer. The page learns which from the answer.
+// Which text of a call the bridge is to keep as the base of the page's next large call, if any: the
+// call's arguments or the answer (call_base.hpp).
 enum class KeptBase { kNone, kCall, kAnswer };
 
 // One answer to a call of the page: on success the answer's JSON text, on failure the plain error
@@ -39,9 +40,7 @@ struct Answer {
   std::string text;
   bool packed = false;
   KeptBase kept = KeptBase::kNone;
-  // The text kept: the call's arguments handed back as they came, or the answer's own text once
-  // the answer is packed.
-  std::string kept_text{};
+  std::string kept_text{};  // the text to keep, which kept names
   std::shared_ptr<const BaseNote> note{};
 };
 

@@ -233,7 +233,9 @@ class GtkPlatform final : public Platform {
 
     auto record = std::make_unique<WindowRecord>(
         this, options.label,
-        CallBridge(launch_key_, options.label, [this](CommandCall call) { hooks_.on_command(std::move(call)); }));
+        CallBridge(
+            launch_key_, options.label, [this](CommandCall call) { hooks_.on_command(std::move(call)); },
+            [this](std::function<void()> work) { hooks_.run_blocking(std::move(work)); }));
     record->content.reset(webkit_user_content_manager_new());
     add_scripts(record->content.get());
     g_signal_connect(record->content.get(),

@@ -36,6 +36,8 @@ struct WindowOptions {
 // What the back end calls back into, all on the event-loop thread.
 struct PlatformHooks {
   std::function<void(CommandCall)> on_command;
+  // Runs work once on a thread of the run time's blocking pool.
+  std::function<void(std::function<void()>)> run_blocking;
   std::function<std::optional<AssetResponse>(std::string_view path)> serve_asset;
   // Scripts added to every page of the own origin, in the main frame, before the page's own.
   std::vector<std::string> page_scripts;

@@ -48,6 +48,24 @@ TEST(CallPieces, RefusesPiecesThatDoNotFitAndDropsTheirCall) {
   }
 }
 
+TEST(CallPieces, RefusesACallLongerThanACallMayBe) {
+  constexpr std::size_t kLimit = CallPieces::kMaxCallBytes;
+  CallPieces pieces;
+  EXPECT_EQ(pieces.add("one", 0, 1, std::string(kLimit + 1, 'x')).state, State::kRefused);
+  EXPECT_EQ(pieces.add("one", 0, 1, std::string(kLimit, 'x')).state, State::kWhole);
+  const std::string half(kLimit / 2, 'x');
+  EXPECT_EQ(pieces.add("two", 0, 3, half).state, State::kWaiting);
+  EXPECT_EQ(pieces.add("two", 2, 3, half).state, State::kWaiting);
+  EXPECT_EQ(pieces.add("two", 1, 3, "x").state, State::kRefused);
+  // The call was dropped with its pieces.
+  EXPECT_EQ(pieces.add("two", 1, 3, "x").state, State::kWaiting);
+  // Room is made for no more than a call may hold, however many pieces as long as the first are
+  // announced.
+  EXPECT_EQ(pieces.add("many", 0, CallPieces::kMaxPieces, half).state, State::kWaiting);
+  EXPECT_EQ(pieces.add("many", 1, CallPieces::kMaxPieces, half).state, State::kWaiting);
+  EXPECT_EQ(pieces.add("many", 2, CallPieces::kMaxPieces, "x").state, State::kRefused);
+}
+
 TEST(CallPieces, AnUnfinishedCallGivesWayToNewerOnes) {
   CallPieces pieces;
   EXPECT_EQ(pieces.add("old", 0, 2, "o").state, State::kWaiting);
