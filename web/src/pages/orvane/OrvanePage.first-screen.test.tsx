@@ -12,11 +12,12 @@ import { OrvanePage } from "./OrvanePage";
 
 const ITEMS = ["Shako", "Arachnid Mesh", "Stone of Jordan"];
 
-function storedLedger(realm: RealmKey): FakeStore {
+function storedLedger(realm: RealmKey, change: (ledger: Record<string, unknown>) => void = () => undefined): FakeStore {
   const store = new FakeStore();
   store.writeOutside(realmKey(realm), () => {
     const ledger = fullDocument(realm);
     ledger.inventory.items = ITEMS.map((name, index) => item({ id: `item-${index + 1}`, name }));
+    change(ledger as unknown as Record<string, unknown>);
     return ledger;
   });
   return store;
@@ -80,5 +81,25 @@ describe("the page's first screen", () => {
     ]);
     const rows = screen.getAllByRole("checkbox", { name: /^Select (?!visible)/ });
     expect(rows.map((row) => row.getAttribute("aria-label"))).toEqual(expect.arrayContaining(ITEMS.map((name) => `Select ${name}`)));
+  });
+
+  it("shows nothing of a stored ledger that fails its check, in any frame, and writes nothing", async () => {
+    const realm = sampleRealm();
+    // A record the first screen does not show: the history's, with a key no record has.
+    const store = storedLedger(realm, (ledger) => {
+      ledger.history = [{ type: "baseline", itemId: "item-1", at: 1000, detail: "", note: "unchecked" }];
+    });
+    const revision = store.revision(realmKey(realm));
+    const { container } = render(<OrvanePage repository={createRepository(store, realm)} />);
+    const shown: string[] = [];
+    const watcher = new MutationObserver(() => shown.push(container.textContent ?? ""));
+    watcher.observe(container, { childList: true, subtree: true, characterData: true });
+    await screen.findByRole("alert");
+    await screen.findByText("You make the trade in-game.");
+    watcher.disconnect();
+
+    for (const name of ITEMS) expect(shown.filter((text) => text.includes(name))).toEqual([]);
+    expect(shown.filter((text) => text.includes("Source status") || text.includes("Tracked items3"))).toEqual([]);
+    expect(store.revision(realmKey(realm))).toBe(revision);
   });
 });
