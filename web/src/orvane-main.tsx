@@ -1,15 +1,25 @@
 // First, so that the ledger the workspace opens with is asked for before React and the workspace's
 // modules are evaluated.
 import "./pages/orvane/load-ahead-at-start";
-// The text lookup sets itself up at import, so the first render is already translated.
-import "./i18n";
 import "./pages/orvane/orvane-styles";
-import { StrictMode, startTransition } from "react";
-import { createRoot } from "react-dom/client";
-import { OrvanePreviewRoot } from "./pages/orvane/OrvaneApp";
+import { nextTurn } from "./lib/page-turns";
 
-const container = document.getElementById("root");
-if (container) {
+/**
+ * The page's one script is evaluated in stages, each a task of its own: the modules a stage imports
+ * are compiled and run when it imports them, not with the script, so that no single task holds the
+ * page for the whole script and the host's first answer is taken in between.
+ */
+async function start(container: HTMLElement): Promise<void> {
+  await nextTurn();
+  // The text lookup sets itself up at import, so the first render is already translated.
+  await import("./i18n");
+  const [{ StrictMode, startTransition }, { createRoot }] = await Promise.all([import("react"), import("react-dom/client")]);
+  await nextTurn();
+  // The game's tables, the largest of the workspace's modules to run, in a stage of their own.
+  await Promise.all([import("./game/market/stat-options"), import("./game/tables/items"), import("./game/item-types/item-types")]);
+  await nextTurn();
+  const { OrvanePreviewRoot } = await import("./pages/orvane/OrvaneApp");
+  await nextTurn();
   const root = createRoot(container);
   // Rendered as a transition, the first tree is built in slices that yield to the page between
   // them, rather than in one long task before anything can be painted.
@@ -21,3 +31,6 @@ if (container) {
     ),
   );
 }
+
+const container = document.getElementById("root");
+if (container) void start(container);

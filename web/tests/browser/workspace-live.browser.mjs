@@ -41,6 +41,8 @@ async function walk(page, origin) {
   assert.equal(await page.locator(".ov-header .ov-badge").textContent(), "● Manual market actions");
   assert.equal(await page.getByRole("region", { name: "Connect your real stash" }).getByRole("button", { name: "Refresh shared stash" }).count(), 1);
   assert.equal(await page.locator(".ov-realm > span").first().textContent(), "● Northwind · Season 14 · Softcore · Ladder");
+  // The balances stand below the tabs, which come in the frames after the status.
+  await page.locator(".ov-balances strong").first().waitFor();
   assert.deepEqual(await page.locator(".ov-balances strong").allTextContents(), ["125,000", "3"]);
   assert.equal(await page.locator(".ov-import-actions").count(), 0);
   assert.equal(await page.locator(".ov-alert").count(), 0);

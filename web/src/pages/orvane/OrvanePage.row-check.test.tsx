@@ -21,6 +21,8 @@ describe("a row's price check", () => {
     const { repository } = await seededRepository(undefined, realm, store);
     render(<OrvanePage repository={repository} />);
     await screen.findByText("Source status");
+    // The table renders in the frames after the counts.
+    await screen.findByText("You make the trade in-game.");
 
     store.failSaves(2, { picks: settles });
     fireEvent.click(rowCheck());

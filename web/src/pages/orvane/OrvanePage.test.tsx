@@ -40,6 +40,8 @@ function ledgerStore(realm: RealmKey, change: (ledger: Draft<LedgerDocument>) =>
 async function show(props: OrvanePageProps) {
   const view = render(<OrvanePage {...props} />);
   await screen.findByText("Source status");
+  // The tabs' contents and the parts below them render in the frames after the counts.
+  await screen.findByText("You make the trade in-game.");
   return view;
 }
 

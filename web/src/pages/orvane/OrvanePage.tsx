@@ -1,5 +1,6 @@
 import { useRef, useState, type ReactNode } from "react";
 import { t } from "../../i18n";
+import { useFramesPainted, WORKSPACE_FRAMES } from "./components/use-frames-painted";
 import { KeptViewProvider, useKeptView } from "./components/workspace/keep-view";
 import { RealmWorkspace, type RealmWorkspaceInputs } from "./components/workspace/RealmWorkspace";
 import type { WorkspaceTab } from "./components/workspace/WorkspaceTabs";
@@ -29,6 +30,7 @@ export function OrvanePage({ realm, connection, mode = "local", ...workspace }: 
   if (!workspace.listingProvider && tab === "listings") setTab("inventory");
   const main = useRef<HTMLElement>(null);
   const view = useKeptView(main);
+  const framesPainted = useFramesPainted(WORKSPACE_FRAMES.below);
 
   return (
     <KeptViewProvider value={view}>
@@ -46,12 +48,13 @@ export function OrvanePage({ realm, connection, mode = "local", ...workspace }: 
           <span className="ov-badge success">● {local ? t("orvane:localMode") : t("orvane:manual.readOnly")}</span>
         </header>
         <div className="ov-content">
-          {connection}
+          {framesPainted >= WORKSPACE_FRAMES.frame && connection}
           {/* The rest is the owner's: an import of another realm mounts it afresh, with an empty selection,
             the default filters and no dialog. The tab outlives the owner. */}
           <RealmWorkspace
             key={ownerKey}
             {...workspace}
+            framesPainted={framesPainted}
             mode={mode}
             owner={owner}
             tab={tab}

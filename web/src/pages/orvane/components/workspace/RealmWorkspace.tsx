@@ -7,6 +7,7 @@ import { WorkspaceInventory } from "../inventory/WorkspaceInventory";
 import { ListingQueuePanel } from "../listings/ListingQueuePanel";
 import { ListingsPanel } from "../listings/ListingsPanel";
 import { useExpiryClock } from "../use-clocks";
+import { WORKSPACE_FRAMES } from "../use-frames-painted";
 import type { QueuedListing } from "../../lib/listings/listing-queue";
 import type { ManualListingProvider } from "../../lib/connection/manual-listing-provider";
 import { demoRealm } from "../../lib/inventory/local-realm";
@@ -53,6 +54,8 @@ interface RealmWorkspaceProps extends RealmWorkspaceInputs {
   focusImport?: boolean;
   /** A file's snapshot was committed: its realm becomes the local realm; focused, when chosen with the focus on the import button. */
   onImported(realm: RealmKey, focused: boolean): void;
+  /** The frames the page has painted, which tell the parts shown so far (`WORKSPACE_FRAMES`); all of them when not given. */
+  framesPainted?: number;
 }
 
 /** One owner's part of the workspace, below the connection panel. */
@@ -72,6 +75,7 @@ export function RealmWorkspace({
   listingQueue = NO_QUEUE,
   listingQueueReadyAt = 0,
   marketCooldownUntil = 0,
+  framesPainted = WORKSPACE_FRAMES.below,
 }: RealmWorkspaceProps) {
   const ownerKey = realmKey(owner);
   // The owner's one repository, the same object at every render: a new one starts a new controller.
@@ -103,9 +107,15 @@ export function RealmWorkspace({
     if (refreshVersion !== undefined) reload().catch(() => undefined);
   }, [refreshVersion, reload]);
 
+  const showFrame = framesPainted >= WORKSPACE_FRAMES.frame;
+  const showCounts = framesPainted >= WORKSPACE_FRAMES.counts;
+  const showContents = framesPainted >= WORKSPACE_FRAMES.contents;
+  const showBelow = framesPainted >= WORKSPACE_FRAMES.below;
   const inventoryTab = tab === "inventory";
   const tabs: WorkspaceTab[] = listingProvider ? ["inventory", "checks", "listings", "history"] : ["inventory", "checks", "history"];
 
+  // No dialog can be open before the first frame.
+  if (!showFrame) return null;
   return (
     <>
       <WorkspaceIntro
@@ -126,8 +136,8 @@ export function RealmWorkspace({
         cooldownSeconds={inventoryTab ? 0 : cooldownSeconds}
         refusals={snapshots.refusals}
       />
-      <WorkspaceOverview ledger={ledger} onReview={focus.openDraft} />
-      {listingProvider && (
+      {showCounts && <WorkspaceOverview ledger={ledger} onReview={focus.openDraft} />}
+      {showCounts && listingProvider && (
         <ListingQueuePanel
           key={ownerKey}
           queue={currentQueue}
@@ -137,55 +147,61 @@ export function RealmWorkspace({
           onChanged={reload}
         />
       )}
-      <section
-        className={inventoryTab ? "ov-panel ov-inventory-panel" : "ov-panel"}
-        style={inventoryTab ? ({ "--ov-selection-bar-height": `${inventory.barHeight}px` } as CSSProperties) : undefined}
-      >
-        <WorkspaceTabs tabs={tabs} tab={tab} onTab={setTab} tabButton={focus.tabButton} working={working} />
-        {inventoryTab && (
-          <WorkspaceInventory
-            view={inventory}
-            ledger={ledger}
-            local={local}
-            canPrice={canPrice}
-            pricingBlocked={pricingBlocked}
-            cooldownSeconds={cooldownSeconds}
-            onPriceSelected={check.submitCheck}
-            onPriceRow={dialogs.priceRow}
-            jobHeld={controller.holds}
-            onInspectPrice={(item, estimate) => dialogs.showPriceResult(item.name, estimate, item.id, item.revision)}
-            onReview={local ? focus.openDraft : undefined}
-            onCreate={dialogs.openListing}
-            onManageListing={listingProvider ? () => focus.showTab("listings") : undefined}
-            table={focus.table}
+      {showCounts && (
+        <section
+          className={inventoryTab ? "ov-panel ov-inventory-panel" : "ov-panel"}
+          style={inventoryTab ? ({ "--ov-selection-bar-height": `${inventory.barHeight}px` } as CSSProperties) : undefined}
+        >
+          <WorkspaceTabs tabs={tabs} tab={tab} onTab={setTab} tabButton={focus.tabButton} working={working} />
+          {showContents && inventoryTab && (
+            <WorkspaceInventory
+              view={inventory}
+              ledger={ledger}
+              local={local}
+              canPrice={canPrice}
+              pricingBlocked={pricingBlocked}
+              cooldownSeconds={cooldownSeconds}
+              onPriceSelected={check.submitCheck}
+              onPriceRow={dialogs.priceRow}
+              jobHeld={controller.holds}
+              onInspectPrice={(item, estimate) => dialogs.showPriceResult(item.name, estimate, item.id, item.revision)}
+              onReview={local ? focus.openDraft : undefined}
+              onCreate={dialogs.openListing}
+              onManageListing={listingProvider ? () => focus.showTab("listings") : undefined}
+              table={focus.table}
+            />
+          )}
+          {showContents && tab === "listings" && ledger && listingProvider && (
+            <ListingsPanel ledger={ledger} provider={listingProvider} busy={busy || liveBusy} onUpdated={reload} />
+          )}
+          {showContents && tab === "checks" && ledger && (
+            <WorkspaceChecks
+              ledger={ledger}
+              onView={(job, name, estimate) => dialogs.showPriceResult(name, estimate, job.request.itemId, job.request.revision)}
+              onCancel={(job) => void run(() => controller.cancel([job.id]))}
+            />
+          )}
+          {showContents && tab === "history" && ledger && (
+            <WorkspaceHistory
+              ledger={ledger}
+              listingProvider={listingProvider}
+              busy={busy || liveBusy}
+              onSaveReceipt={(attempt) => listingProvider && void run(() => listingProvider.saveReceipt(attempt.id))}
+              onCheck={(attempt) => listingProvider && void run(() => listingProvider.check(attempt.id))}
+            />
+          )}
+        </section>
+      )}
+      {showBelow && (
+        <>
+          <CurrencyBalances ledger={ledger} />
+          <ThresholdSettings
+            threshold={ledger?.threshold}
+            busy={busy}
+            onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))}
           />
-        )}
-        {tab === "listings" && ledger && listingProvider && (
-          <ListingsPanel ledger={ledger} provider={listingProvider} busy={busy || liveBusy} onUpdated={reload} />
-        )}
-        {tab === "checks" && ledger && (
-          <WorkspaceChecks
-            ledger={ledger}
-            onView={(job, name, estimate) => dialogs.showPriceResult(name, estimate, job.request.itemId, job.request.revision)}
-            onCancel={(job) => void run(() => controller.cancel([job.id]))}
-          />
-        )}
-        {tab === "history" && ledger && (
-          <WorkspaceHistory
-            ledger={ledger}
-            listingProvider={listingProvider}
-            busy={busy || liveBusy}
-            onSaveReceipt={(attempt) => listingProvider && void run(() => listingProvider.saveReceipt(attempt.id))}
-            onCheck={(attempt) => listingProvider && void run(() => listingProvider.check(attempt.id))}
-          />
-        )}
-      </section>
-      <CurrencyBalances ledger={ledger} />
-      <ThresholdSettings
-        threshold={ledger?.threshold}
-        busy={busy}
-        onApply={(value, currency) => void run(() => repository.setThreshold({ value, currency }))}
-      />
+        </>
+      )}
       <OpenDialogs
         dialogs={dialogs}
         owner={owner}
@@ -199,10 +215,12 @@ export function RealmWorkspace({
         onDraftClosed={focus.dismissDraft}
         focusRowAction={focus.toRowAction}
       />
-      <footer className="ov-footer">
-        <span>{t("orvane:footer")}</span>
-        <span>{t("orvane:manualTrade")}</span>
-      </footer>
+      {showBelow && (
+        <footer className="ov-footer">
+          <span>{t("orvane:footer")}</span>
+          <span>{t("orvane:manualTrade")}</span>
+        </footer>
+      )}
     </>
   );
 }
