@@ -76,6 +76,10 @@ async function pinning(page) {
   await expectOpen(page, false, "a second click closes");
 
   await page.click(TRIGGER);
+  await page.waitForSelector(FRAME);
+  // The frame hears presses outside it from the page's turn after it opened (so that the press that
+  // opened it does not close it), which a busy machine may give after the next press.
+  await page.evaluate(() => new Promise((turned) => setTimeout(turned, 0)));
   await page.mouse.click(5, 5);
   await expectOpen(page, false, "a pointer pressed outside closes");
 }

@@ -33,8 +33,9 @@ export function countsArea(): DOMRect {
 }
 
 /** The bar scrolled into view, and what the window paints of its counts. */
-export function paintedCounts(name: string): Promise<PaintedRegion> {
-  bar()!.scrollIntoView({ block: "nearest" });
+export async function paintedCounts(name: string): Promise<PaintedRegion> {
+  // The inventory comes a few frames after the workspace's counts.
+  (await waitFor("the selection bar", bar)).scrollIntoView({ block: "nearest" });
   return paintedRegion(name, countsArea);
 }
 

@@ -162,7 +162,8 @@ async function live(frame: HTMLIFrameElement): Promise<string[]> {
   });
   if (!page) return ["the live workspace did not start"];
   const failures: string[] = [];
-  const balance = page.querySelector(".ov-balances strong")?.textContent;
+  // The balances stand below the tabs, which come in the frames after the status.
+  const balance = (await waitFor(() => page.querySelector(".ov-balances strong")))?.textContent;
   if (balance !== "125,000") failures.push(`the balance reads ${balance}`);
   const row = [...page.querySelectorAll("tbody tr")].find((candidate) => candidate.textContent?.includes("Harlequin Crest"));
   if (row) button(row, "Review listing")?.click();
