@@ -2,8 +2,11 @@
 // by scrolling and by Tab in order, with the focus in view and clear of the sticky selection bar,
 // and the selection bar counts them all.
 import assert from "node:assert/strict";
+import { painted } from "./harness.mjs";
 
 const COUNT = 2000;
+/** How far the footer of a short tab starts above the view in the tab switch below. */
+const FOOTER_ABOVE_VIEW_PX = 5;
 const observedAt = Date.UTC(2026, 11, 3);
 
 const label = (index) => `Select Ring ${String(index).padStart(4, "0")}`;
@@ -111,6 +114,24 @@ export default async function longStash({ page, origin }) {
   for (let step = STEPS - 1; step >= STEPS - 30; step -= 1) {
     assert.equal((await tabToNextBox(page, "Shift+Tab")).label, label(step));
   }
+
+  // Tabs chosen with no pointer and no focus, as assistive technology activates them, with the tab
+  // bar out of sight and the view where the shorter Price checks tab shows its footer: there and
+  // back, the view stays where it was instead of following the footer to the table's end.
+  const chooseTab = async (name) => {
+    await page.evaluate((tab) => [...document.querySelectorAll(".ov-toolbar nav button")].find((button) => button.textContent === tab).click(), name);
+    await painted(page);
+  };
+  await chooseTab("Price checks");
+  const footerTop = await page.evaluate(() => document.querySelector(".ov-footer").getBoundingClientRect().top + window.scrollY);
+  await chooseTab("Inventory");
+  const viewTop = Math.round(footerTop) + FOOTER_ABOVE_VIEW_PX;
+  await page.evaluate((top) => window.scrollTo({ top, behavior: "instant" }), viewTop);
+  await painted(page);
+  await chooseTab("Price checks");
+  await chooseTab("Inventory");
+  await page.getByText(`${COUNT} of ${COUNT} items`).waitFor();
+  assert.equal(await page.evaluate(() => Math.round(window.scrollY)), viewTop);
 
   // The selection bar counts every row, selected ones included.
   await page.getByRole("button", { name: "Select visible" }).click();

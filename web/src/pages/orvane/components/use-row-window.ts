@@ -16,6 +16,17 @@ interface Band {
   bottom: number;
 }
 
+/** What the owner of a list keeps of it while it is not shown. */
+export interface KeptRows {
+  /** Each row's measured height, by its key. */
+  heights: Map<string, number>;
+  /** Where the list last stood in the page, in pixels from the page's top. */
+  top?: number;
+}
+
+/** A list's rows, kept from none shown yet. */
+export const keptRows = (): KeptRows => ({ heights: new Map() });
+
 export interface RowWindow<E extends HTMLElement> {
   /** What to render in the list element: runs of rows, and one gap element for each run left out. */
   parts: readonly WindowPart[];
@@ -49,15 +60,22 @@ function heightsOf(keys: readonly string[], known: ReadonlyMap<string, number>):
 /**
  * Renders only the rows of a long list near the viewport, and the first, the last and the focused
  * row with their neighbours, so that the page scrolls through all of them and Tab steps through
- * them in order. Rows are measured once rendered; keys name them across renders.
+ * them in order. Rows are measured once rendered; keys name them across renders. What the owner
+ * keeps outlives the list: a list shown again renders from its first render the rows that fill the
+ * view, at their heights, instead of laying out the rows a first guess asks for.
  */
-export function useRowWindow<E extends HTMLElement>(keys: readonly string[]): RowWindow<E> {
+export function useRowWindow<E extends HTMLElement>(keys: readonly string[], owned?: KeptRows): RowWindow<E> {
   const list = useRef<E | null>(null);
-  const heights = useRef(new Map<string, number>());
+  const [own] = useState(keptRows);
+  const kept = owned ?? own;
+  const heights = useRef(kept.heights);
   const passes = useRef(0);
   // The heights the window was last computed with: a measurement that changes one computes it again.
-  const [measured, setMeasured] = useState<ReadonlyMap<string, number>>(() => new Map());
-  const [band, setBand] = useState<Band>(() => ({ top: 0, bottom: window.innerHeight }));
+  const [measured, setMeasured] = useState<ReadonlyMap<string, number>>(() => new Map(heights.current));
+  const [band, setBand] = useState<Band>(() => {
+    const top = kept.top === undefined ? 0 : window.scrollY - kept.top;
+    return { top, bottom: top + window.innerHeight };
+  });
   const [focused, setFocused] = useState<string>();
 
   const parts = useMemo(() => {
@@ -82,6 +100,7 @@ export function useRowWindow<E extends HTMLElement>(keys: readonly string[]): Ro
       heights.current.set(key, height);
     });
     const now = bandOf(element);
+    kept.top = window.scrollY - now.top;
     const apply = () => {
       if (changed) setMeasured(new Map(heights.current));
       setBand((shown) => (Math.abs(shown.top - now.top) < 0.5 && Math.abs(shown.bottom - now.bottom) < 0.5 ? shown : now));
@@ -95,7 +114,7 @@ export function useRowWindow<E extends HTMLElement>(keys: readonly string[]): Ro
       apply();
     });
     return () => cancelAnimationFrame(frame);
-  }, [parts, keys]);
+  }, [parts, keys, kept]);
 
   // Scrolling and resizing render again only once the rendered rows no longer cover the viewport.
   useEffect(() => {

@@ -6,7 +6,7 @@ import { sharedTexts, type SharedTexts } from "../../lib/workspace/shared-texts"
 import type { InventoryItem, LedgerDocument, PriceEstimate } from "../../lib/ledger/types";
 import { SAMPLE_PRICE_SOURCE } from "../../lib/ledger/types";
 import { ItemInspection } from "./ItemInspection";
-import { useRowWindow } from "../use-row-window";
+import { type KeptRows, useRowWindow } from "../use-row-window";
 import { useTableRail } from "./use-table-rail";
 import { priceLabel } from "../dialogs/ValuationDetails";
 import { Button } from "../Button";
@@ -18,6 +18,8 @@ export interface InventoryTableProps {
   onSelect(id: string): void;
   onPriceCheck?(item: InventoryItem): void;
   priceCheckBusy?: boolean;
+  /** The rows' heights and place, kept by the owner while the table is not shown. */
+  keptRows?: KeptRows;
   /** Whether a pass of the runner holds a running job; read as the rows render, which they do again as a check ends. */
   jobHeld?(jobId: string): boolean;
   onInspectPrice(item: InventoryItem, saved: PriceEstimate): void;
@@ -341,7 +343,7 @@ export function InventoryTable(props: InventoryTableProps) {
   const focusTaken = useCallback((taken: FocusRequest) => setFocusRequest((request) => (request === taken ? undefined : request)), []);
   const actions = useRowActions(props, focusTaken);
   const keys = useMemo(() => visibleItems.map((item) => item.id), [visibleItems]);
-  const { parts, list, onFocus, pin } = useRowWindow<HTMLTableSectionElement>(keys);
+  const { parts, list, onFocus, pin } = useRowWindow<HTMLTableSectionElement>(keys, props.keptRows);
   const { wrap, rail } = useTableRail(visibleItems.length > 0);
   useImperativeHandle(
     props.ref,

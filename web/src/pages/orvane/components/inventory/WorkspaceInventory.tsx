@@ -71,6 +71,7 @@ export function WorkspaceInventory({ view, ledger, local, canPrice, pricingBlock
           onSelect={view.toggle}
           onPriceCheck={canPrice ? actions.onPriceRow : undefined}
           priceCheckBusy={pricingBlocked}
+          keptRows={view.rows}
           jobHeld={actions.jobHeld}
           onInspectPrice={actions.onInspectPrice}
           onReview={actions.onReview}

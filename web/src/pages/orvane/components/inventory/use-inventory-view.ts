@@ -2,6 +2,7 @@ import { useDeferredValue, useEffect, useMemo, useState } from "react";
 import { DEFAULT_INVENTORY_FILTERS, filterInventory, inventoryFilterOptions, type InventoryFilterState } from "../../lib/workspace/inventory-filters";
 import type { InventoryItem, LedgerDocument } from "../../lib/ledger/types";
 import { keepPresent, toggleId, trackedItems } from "../../lib/workspace/workspace";
+import { keptRows, type KeptRows } from "../use-row-window";
 
 const NO_SELECTION: readonly string[] = [];
 
@@ -27,6 +28,8 @@ export interface InventoryView {
   /** The sticky selection bar's height, which the rows' scroll margin clears. */
   barHeight: number;
   setBarHeight(height: number): void;
+  /** The table's rows' heights and place, kept while the other tabs are shown. */
+  rows: KeptRows;
 }
 
 /** The inventory tab's filters and selection, kept across the other tabs for one owner's ledger. */
@@ -36,6 +39,7 @@ export function useInventoryView(ledger: LedgerDocument | undefined): InventoryV
   const tableFilters = useDeferredValue(filters);
   const [selection, setSelection] = useState<readonly string[]>([]);
   const [barHeight, setBarHeight] = useState(0);
+  const [rows] = useState(keptRows);
 
   const items = useMemo(() => trackedItems(ledger), [ledger]);
   // The selection matters to the visible items only while the table shows selected items alone.
@@ -70,5 +74,6 @@ export function useInventoryView(ledger: LedgerDocument | undefined): InventoryV
     canSelectVisible: unselectedVisible.length > 0,
     barHeight,
     setBarHeight,
+    rows,
   };
 }

@@ -15,7 +15,7 @@ const OPENED_AT = 530;
 function show(estimate: PriceEstimate, onSave: (draft: ListingIntent) => Promise<boolean> = async () => true) {
   const onClose = vi.fn();
   const save = vi.fn(onSave);
-  const view = { bringIntoSight: vi.fn(), position: vi.fn(() => OPENED_AT), goBack: vi.fn() } satisfies KeptView;
+  const view = { bringIntoSight: vi.fn(), position: vi.fn(() => OPENED_AT), goBack: vi.fn(), keepOn: vi.fn() } satisfies KeptView;
   const preview = (shown: Shown = {}) => (
     <KeptViewProvider value={view}>
       <ListingPreview item={item({ name: "Shako", revision: 2 })} realm={sampleRealm()} estimate={estimate} onSave={save} onClose={onClose} {...shown} />

@@ -1,4 +1,5 @@
 import { t } from "@/i18n";
+import { useView } from "./keep-view";
 
 export type WorkspaceTab = "inventory" | "checks" | "listings" | "history";
 
@@ -13,6 +14,7 @@ export interface WorkspaceTabsProps {
 
 /** The buttons of the workspace's tabs, and whether it is working. */
 export function WorkspaceTabs({ tabs, tab, onTab, tabButton, working }: WorkspaceTabsProps) {
+  const view = useView();
   return (
     <div className="ov-toolbar">
       <nav aria-label={t("orvane:views")}>
@@ -23,7 +25,11 @@ export function WorkspaceTabs({ tabs, tab, onTab, tabButton, working }: Workspac
             ref={tabButton(name)}
             className={tab === name ? "active" : undefined}
             aria-pressed={tab === name}
-            onClick={() => onTab(name)}
+            onClick={(event) => {
+              // The tab bar stays where it stands as the panel below it changes, however the tab was chosen.
+              view.keepOn(event.currentTarget);
+              onTab(name);
+            }}
           >
             {t(`orvane:tabs.${name}`)}
           </button>

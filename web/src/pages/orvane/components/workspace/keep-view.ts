@@ -63,6 +63,11 @@ export interface KeptView {
   position(): number;
   /** Back to where the view was. */
   goBack(top: number): void;
+  /**
+   * Keeps the view on the element, in sight or not, until the person scrolls or chooses another:
+   * what changes below it (a tab's panel shown in another's place) leaves it where it stands.
+   */
+  keepOn(element: Element): void;
 }
 
 /** Outside a kept page (a component alone): the window scrolls as asked. */
@@ -70,6 +75,7 @@ const windowView: KeptView = {
   bringIntoSight: (element, block) => scrollWindow(window.scrollY + scrollToShow(element, block)),
   position: () => window.scrollY,
   goBack: scrollWindow,
+  keepOn: () => undefined,
 };
 
 interface Mark {
@@ -93,6 +99,8 @@ interface Mark {
 class ViewKeeper implements KeptView {
   private marks: Mark[] = [];
   private pressed: Element | undefined;
+  /** The element a component asked the view to be kept on, until the person scrolls or chooses. */
+  private asked: Element | undefined;
   private scrolledTo = window.scrollY;
   /** The window's height when the view was marked: a scroll with another is the window's resizing. */
   private height = window.innerHeight;
@@ -109,7 +117,10 @@ class ViewKeeper implements KeptView {
     const end = document.documentElement.scrollHeight - window.innerHeight;
     const pulled = this.scrolledTo > end + MOVE_PX && window.scrollY >= end - MOVE_PX;
     this.hold(pulled ? this.scrolledTo : window.scrollY);
-    if (!pulled) this.giveBack();
+    if (!pulled) {
+      this.asked = undefined;
+      this.giveBack();
+    }
     this.mark();
   }
 
@@ -125,6 +136,7 @@ class ViewKeeper implements KeptView {
     if (!(target instanceof Element) || !this.root.contains(target)) return;
     this.hold(window.scrollY);
     this.pressed = target.closest(CONTROL) ?? target;
+    this.asked = undefined;
     this.mark();
     this.holdReach();
   }
@@ -155,16 +167,28 @@ class ViewKeeper implements KeptView {
     this.moveTo(top, undefined);
   }
 
+  keepOn(element: Element): void {
+    if (!this.root.contains(element)) return;
+    this.hold(window.scrollY);
+    this.asked = element;
+    this.mark();
+  }
+
   /** A move asked for: the page shows as far as it reaches, and the view is kept from there. */
   private moveTo(top: number, kept: Element | undefined): void {
     this.reachTo(0);
     scrollWindow(top);
     this.pressed = kept;
+    this.asked = undefined;
     this.mark();
   }
 
   private mark(): void {
-    const anchor = this.pressed?.isConnected && inSight(this.pressed) && !pinned(this.pressed, this.root) ? this.pressed : nearestTop(this.root);
+    const anchor = this.asked?.isConnected
+      ? this.asked
+      : this.pressed?.isConnected && inSight(this.pressed) && !pinned(this.pressed, this.root)
+        ? this.pressed
+        : nearestTop(this.root);
     this.marks = [];
     for (let at = anchor; at && at !== this.root; at = at.parentElement ?? undefined) this.marks.push({ element: at, top: documentTop(at) });
     this.scrolledTo = window.scrollY;
@@ -232,6 +256,7 @@ export function useKeptView(root: RefObject<HTMLElement | null>): KeptView {
       bringIntoSight: (element, block) => (keeper ?? windowView).bringIntoSight(element, block),
       position: () => (keeper ?? windowView).position(),
       goBack: (top) => (keeper ?? windowView).goBack(top),
+      keepOn: (element) => (keeper ?? windowView).keepOn(element),
     };
     return view;
   });
