@@ -45,6 +45,16 @@ async function focusIs(page, name, step) {
   assert.ok(now.inView, `${name} in view after ${step}`);
 }
 
+/**
+ * Waits until the dialog of that name is open and holds the focus: it hears Escape from then on (a
+ * key pressed as soon as it is in the page, before its first effects, would reach the page instead).
+ */
+async function dialogReady(page, name) {
+  const dialog = page.getByRole("dialog", { name });
+  await dialog.waitFor();
+  await page.waitForFunction((shown) => shown.contains(document.activeElement), await dialog.elementHandle(), { timeout: 10000 });
+}
+
 /** Presses the key until the focus reaches the control of that name. */
 async function moveTo(page, name, key = "Tab") {
   for (let stop = 0; stop < MAX_STOPS; stop += 1) {
@@ -119,7 +129,7 @@ async function local(page, origin) {
   await page.keyboard.press("Enter");
   await moveTo(page, "Refine search");
   await page.keyboard.press("Enter");
-  await page.getByRole("dialog", { name: "Choose search affixes: Rare ring" }).waitFor();
+  await dialogReady(page, "Choose search affixes: Rare ring");
   await page.keyboard.press("Escape");
   await focusIs(page, "Refine search for Rare ring", "Escape in the affix search opened from a saved check");
 
@@ -181,7 +191,7 @@ async function live(page) {
       await result.waitFor();
       await moveTo(page, "Review listing");
       await page.keyboard.press("Enter");
-      await page.getByRole("dialog", { name: "Review market listing" }).waitFor();
+      await dialogReady(page, "Review market listing");
       await page.keyboard.press("Escape");
       await focusIs(page, "Review listing", "the listing dialog opened from a saved check");
       assert.equal(await page.evaluate(() => document.activeElement.closest("tr")?.textContent.includes("Harlequin Crest")), true);

@@ -1,6 +1,7 @@
 import { useCallback, useLayoutEffect, useRef, type RefObject } from "react";
 import type { InventoryTableHandle, RowAction } from "../inventory/InventoryTable";
 import type { InventoryItem } from "../../lib/ledger/types";
+import { useView } from "./keep-view";
 
 export interface FocusReturnInputs<Tab extends string> {
   tab: Tab;
@@ -50,6 +51,7 @@ export function useFocusReturns<Tab extends string>({ tab, setTab, focusImport, 
   const draftOpener = useRef<HTMLElement>(undefined);
   const tabButtons = useRef(new Map<Tab, HTMLButtonElement>());
   const focusTab = useRef<Tab>(undefined);
+  const view = useView();
 
   useLayoutEffect(() => {
     if (focusImport) importButton.current?.focus({ preventScroll: true });
@@ -60,8 +62,13 @@ export function useFocusReturns<Tab extends string>({ tab, setTab, focusImport, 
   useLayoutEffect(() => {
     if (focusTab.current !== tab) return;
     focusTab.current = undefined;
-    tabButtons.current.get(tab)?.focus({ preventScroll: true });
-  }, [tab]);
+    const button = tabButtons.current.get(tab);
+    if (!button) return;
+    // The row's action that asked for the tab went with its table: the tab's button takes the focus,
+    // and the view goes to it wherever the table had left it.
+    button.focus({ preventScroll: true });
+    view.bringIntoSight(button, "whole");
+  }, [tab, view]);
 
   const tabButton = useCallback(
     (name: Tab) => (button: HTMLButtonElement | null) => {
