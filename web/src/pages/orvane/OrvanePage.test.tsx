@@ -214,6 +214,8 @@ describe("OrvanePage", () => {
     try {
       render(<OrvanePage />);
       await screen.findByRole("button", { name: "Load sample stash" });
+      // The tabs, which tell the work, and the parts below them render in the frames after the intro.
+      await screen.findByText("You make the trade in-game.");
       const file = new File([JSON.stringify(snapshot({ id: "imported-1", realm }))], "stash.json", { type: "application/json" });
       fireEvent.change(screen.getByLabelText("Import snapshot"), { target: { files: [file] } });
       await screen.findByText(shownText(/Importer · Season 14/));
