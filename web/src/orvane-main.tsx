@@ -1,15 +1,17 @@
-// First, so that the ledger the workspace opens with is asked for before React and the workspace's
-// modules are evaluated.
-import "./pages/orvane/load-ahead-at-start";
 import "./pages/orvane/orvane-styles";
 import { nextTurn } from "./lib/page-turns";
 
 /**
  * The page's one script is evaluated in stages, each a task of its own: the modules a stage imports
  * are compiled and run when it imports them, not with the script, so that no single task holds the
- * page for the whole script and the host's first answer is taken in between.
+ * page for the whole script and the host's first answer is taken in between. The task that runs the
+ * script itself compiles the whole of it, so it runs nothing else.
  */
 async function start(container: HTMLElement): Promise<void> {
+  await nextTurn();
+  // First, so that the ledger the workspace opens with is asked for before React and the workspace's
+  // modules are evaluated.
+  await import("./pages/orvane/load-ahead-at-start");
   await nextTurn();
   // The text lookup sets itself up at import, so the first render is already translated.
   await import("./i18n");
