@@ -156,12 +156,14 @@ test-fuzz:
 	    $(BUILD)/host-fuzz/fuzz/orvane_$(t)_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / $(words $(FUZZ_TARGETS)) )) \
 	    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $(BUILD)/host-fuzz/corpus/$(t) host/fuzz/seeds/$(t)))
 
-# The shipped program's start beside a bare WebKitGTK window on a private display, PAIRS pairs.
+# The shipped program's start beside a bare WebKitGTK window on a private display, PAIRS pairs;
+# EARLIER_START_HOST, an earlier tree's orvane_start_bench_host, starts in the same turns.
 PAIRS ?= 20
+EARLIER_START_HOST ?=
 bench-start: page
 	cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/host -j $(JOBS) --target orvane_start_bench_host orvane_bare_window
-	tools/with-xvfb node host/bench/start/start_bench.mjs $(BUILD)/host/orvane_start_bench_host $(BUILD)/host/orvane_bare_window $(PAIRS)
+	tools/with-xvfb node host/bench/start/start_bench.mjs $(BUILD)/host/orvane_start_bench_host $(BUILD)/host/orvane_bare_window $(PAIRS) $(EARLIER_START_HOST)
 
 # The full-stash benchmark in the real window (not a test): the program's page and its driver in an
 # optimised test build; STASH_COUNTS sets the snapshot sizes.

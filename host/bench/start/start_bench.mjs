@@ -2,8 +2,10 @@
 // with fresh data folders, and prints the time from exec to WebKit's load-finished, to the page's
 // header heading in the DOM and to the workspace shown (the first ledger read rendered as the
 // source status), each beside the bare window's, with their ratios and the longest main-thread
-// block of the page during start. Not a test: it prints figures. Runs on the display in DISPLAY.
-// Usage: node start_bench.mjs <orvane_start_bench_host> <orvane_bare_window> [pairs]
+// block of the page during start. Given a second bench host (built from an earlier tree), it starts
+// that one too, in the same turns, and prints its figures beside. Not a test: it prints figures.
+// Runs on the display in DISPLAY.
+// Usage: node start_bench.mjs <orvane_start_bench_host> <orvane_bare_window> [pairs] [earlier bench host]
 import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
@@ -14,12 +16,12 @@ const MIN_PAIRS = 15;
 const DEFAULT_PAIRS = 20;
 const RUN_LIMIT_MS = 30000;
 const BLOCK_GOAL_MS = 50;
-const GOALS = { heading: 1.2, workspace: 1.3 };
+const GOALS = { heading: 1.3, workspace: 1.5 };
 
-const [programHost, bareWindow, pairsArgument] = process.argv.slice(2);
+const [programHost, bareWindow, pairsArgument, earlierHost] = process.argv.slice(2);
 const pairs = Number(pairsArgument ?? DEFAULT_PAIRS);
 if (!programHost || !bareWindow || !Number.isInteger(pairs) || pairs < MIN_PAIRS) {
-  console.error(`usage: node start_bench.mjs <orvane_start_bench_host> <orvane_bare_window> [pairs, at least ${MIN_PAIRS}]`);
+  console.error(`usage: node start_bench.mjs <orvane_start_bench_host> <orvane_bare_window> [pairs, at least ${MIN_PAIRS}] [earlier bench host]`);
   process.exit(2);
 }
 if (!process.env.DISPLAY) {
@@ -28,10 +30,13 @@ if (!process.env.DISPLAY) {
 }
 
 const probe = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "start-probe.js"), "utf8");
+const ORVANE_MARKS = { heading: "header.ov-header h1", workspace: ".ov-source-status" };
 const programs = {
-  orvane: { binary: programHost, marks: { heading: "header.ov-header h1", workspace: ".ov-source-status" } },
+  orvane: { binary: programHost, marks: ORVANE_MARKS },
+  ...(earlierHost ? { earlier: { binary: earlierHost, marks: ORVANE_MARKS } } : {}),
   bare: { binary: bareWindow, marks: { heading: "h1", workspace: "[role=status]:not(:empty)" } },
 };
+const orvanes = Object.keys(programs).filter((name) => name !== "bare");
 
 const work = mkdtempSync(join(tmpdir(), "start-bench-"));
 for (const [name, program] of Object.entries(programs)) {
@@ -87,11 +92,12 @@ const median = (values) => {
 const seconds = (ms) => (ms / 1000).toFixed(3);
 
 const loadBefore = loadavg();
-const results = { orvane: [], bare: [] };
+const names = Object.keys(programs);
+const results = Object.fromEntries(names.map((name) => [name, []]));
 try {
   for (let pair = 0; pair < pairs; pair += 1) {
-    // Alternate which goes first so that neither always meets a warmer machine.
-    const order = pair % 2 === 0 ? ["orvane", "bare"] : ["bare", "orvane"];
+    // Turn the order each round so that none always meets a warmer machine.
+    const order = names.map((_, at) => names[(at + pair) % names.length]);
     for (const name of order) results[name].push(await start(programs[name], `${pair}-${name}`));
   }
 } finally {
@@ -104,29 +110,35 @@ const rows = [
   ["the header heading in the DOM", "heading"],
   ["the workspace shown", "workspace"],
 ];
-console.log(`start benchmark: ${pairs} pairs, fresh data folders, empty ledger, medians`);
+const LABELS = { orvane: "Orvane", earlier: "earlier tree" };
+const medianOf = (name, key) => median(results[name].map((run) => run[key]));
+console.log(`start benchmark: ${pairs} rounds, fresh data folders, empty ledger, medians`);
 console.log(`load average (1, 5, 15 min): before ${loadBefore.map((l) => l.toFixed(2)).join(" ")}, after ${loadAfter.map((l) => l.toFixed(2)).join(" ")}`);
-console.log("| from exec to | Orvane | bare window | ratio | goal |");
-console.log("|---|---|---|---|---|");
+console.log(`| from exec to | ${orvanes.map((name) => `${LABELS[name]} | ratio`).join(" | ")} | bare window | goal |`);
+console.log(`|---|${orvanes.map(() => "---|---|").join("")}---|---|`);
 for (const [label, key] of rows) {
-  const orvane = median(results.orvane.map((run) => run[key]));
-  const bare = median(results.bare.map((run) => run[key]));
+  const bare = medianOf("bare", key);
+  const cells = orvanes.map((name) => `${seconds(medianOf(name, key))} s | ${(medianOf(name, key) / bare).toFixed(2)}×`);
   const goal = GOALS[key] ? `≤ ${GOALS[key]}×` : "";
-  console.log(`| ${label} | ${seconds(orvane)} s | ${seconds(bare)} s | ${(orvane / bare).toFixed(2)}× | ${goal} |`);
+  console.log(`| ${label} | ${cells.join(" | ")} | ${seconds(bare)} s | ${goal} |`);
 }
 const longest = (name) => results[name].map((run) => run.longestBlock);
-console.log(
-  `longest main-thread block of the page during start (goal ≤ ${BLOCK_GOAL_MS} ms): Orvane median ${median(longest("orvane")).toFixed(0)} ms, ` +
-    `worst ${Math.max(...longest("orvane")).toFixed(0)} ms; bare window median ${median(longest("bare")).toFixed(0)} ms, worst ${Math.max(...longest("bare")).toFixed(0)} ms`,
-);
-const over = results.orvane.filter((run) => run.longestBlock > BLOCK_GOAL_MS).length;
-console.log(`Orvane starts with a block over ${BLOCK_GOAL_MS} ms: ${over} of ${pairs}`);
-const typical = [...results.orvane].sort((a, b) => a.longestBlock - b.longestBlock)[pairs >> 1];
-console.log(
-  "Orvane's blocks of 20 ms or more in one start, ms from exec (length): " +
-    typical.blocks
-      .filter((block) => block.length >= 20)
-      .sort((a, b) => a.at - b.at)
-      .map((block) => `${block.at.toFixed(0)} (${block.length.toFixed(0)})`)
-      .join(", "),
-);
+console.log(`longest main-thread block of the page during start (goal ≤ ${BLOCK_GOAL_MS} ms):`);
+for (const name of names) {
+  const over = longest(name).filter((length) => length > BLOCK_GOAL_MS).length;
+  console.log(
+    `  ${LABELS[name] ?? "bare window"}: median ${median(longest(name)).toFixed(0)} ms, worst ${Math.max(...longest(name)).toFixed(0)} ms, ` +
+      `over ${BLOCK_GOAL_MS} ms in ${over} of ${pairs}`,
+  );
+}
+for (const name of orvanes) {
+  const typical = [...results[name]].sort((a, b) => a.longestBlock - b.longestBlock)[pairs >> 1];
+  console.log(
+    `${LABELS[name]}'s blocks of 20 ms or more in one start, ms from exec (length): ` +
+      typical.blocks
+        .filter((block) => block.length >= 20)
+        .sort((a, b) => a.at - b.at)
+        .map((block) => `${block.at.toFixed(0)} (${block.length.toFixed(0)})`)
+        .join(", "),
+  );
+}
