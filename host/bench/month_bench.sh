@@ -3,7 +3,9 @@
 # shipped program) in the real window on fresh data folders, one launch per ledger, and prints side
 # by side how long the user's steps take, how many whole-ledger loads and saves each makes, the peak
 # memory of all the program's processes and what the host wrote to disk. The ledgers are seeded
-# with the store's own save before each launch. Not a test: it prints figures. Every wait is bounded.
+# with the store's own save before each launch. MONTH_EARLIER="HOST DRIVER", an earlier tree's test
+# host and page driver, launches that program too on each ledger, right after this one, and prints
+# its figures beside. Not a test: it prints figures. Every wait is bounded.
 # Usage: month_bench.sh HOST DRIVER SEED_TOOL LEDGER_FOLDER SCREENSHOT_TOOL PICTURE_FOLDER
 set -uo pipefail
 host=$1 driver=$2 seed=$3 ledgers=$4 screenshot_tool=$5 pictures=$6
@@ -37,16 +39,17 @@ peak_memory() {
   echo "$total ${parts[*]}"
 }
 
-# run LEDGER ROAD: one launch on a fresh data folder seeded with LEDGER (none for "empty").
+# run LEDGER ROAD COLUMN HOST DRIVER: one launch of HOST with DRIVER on a fresh data folder seeded
+# with LEDGER (none for "empty"), its figures kept under COLUMN.
 run() {
-  local ledger=$1 road=$2 out="$work/out.$1" folder="$XDG_DATA_HOME/$identifier"
+  local ledger=$1 road=$2 column=$3 program=$4 road_driver=$5 out="$work/out.$3" folder="$XDG_DATA_HOME/$identifier"
   rm -rf "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
   mkdir -p -m 700 "$XDG_DATA_HOME" "$folder"
   if [[ $ledger != empty ]]; then
     "$seed" "$folder/orvane.sqlite" "$key" "$ledgers/$ledger.json" >/dev/null || return 1
   fi
-  mkdir -p "$pictures/$ledger"
-  "$host" "$driver" "$road" "$screenshot_tool" "$pictures/$ledger" >"$out" 2>"$work/err.$ledger" &
+  mkdir -p "$pictures/$column"
+  "$program" "$road_driver" "$road" "$screenshot_tool" "$pictures/$column" >"$out" 2>"$work/err.$column" &
   local pid=$!
   for _ in $(seq $((report_wait_s * 10))); do
     grep -q '^REPORT ' "$out" && break
@@ -61,13 +64,19 @@ run() {
   close_window "$pid"
   local report
   report=$(grep '^REPORT ' "$out" | sed 's/^REPORT //')
-  [[ -n $report ]] || { echo "$ledger: no report"; tail -n 20 "$work/err.$ledger"; report='{"failures":["no report"]}'; }
-  echo "$ledger ${started:-0} ${written:-0} $memory" >>"$work/memory"
-  echo "$report" >"$work/report.$ledger"
+  [[ -n $report ]] || { echo "$column: no report"; tail -n 20 "$work/err.$column"; report='{"failures":["no report"]}'; }
+  echo "$column ${started:-0} ${written:-0} $memory" >>"$work/memory"
+  echo "$report" >"$work/report.$column"
 }
 
 # MONTH_LEDGERS picks some of the ledgers, in the order given.
 read -r -a ledger_list <<<"${MONTH_LEDGERS:-empty samples day-30 day-365 stash-1000}"
+read -r -a earlier <<<"${MONTH_EARLIER:-}"
+if [[ ${#earlier[@]} -ne 0 && ${#earlier[@]} -ne 2 ]]; then
+  echo "MONTH_EARLIER is the earlier tree's HOST and DRIVER" >&2
+  exit 2
+fi
+columns=()
 for ledger in "${ledger_list[@]}"; do
   case $ledger in
     empty) road=month-start ;;
@@ -75,8 +84,14 @@ for ledger in "${ledger_list[@]}"; do
     *) road=month ;;
   esac
   echo "running $ledger ($road) …" >&2
-  run "$ledger" "$road"
+  run "$ledger" "$road" "$ledger" "$host" "$driver"
+  columns+=("$ledger")
+  if [[ ${#earlier[@]} -eq 2 ]]; then
+    echo "running $ledger ($road) on the earlier tree …" >&2
+    run "$ledger" "$road" "$ledger@earlier" "${earlier[0]}" "${earlier[1]}"
+    columns+=("$ledger@earlier")
+  fi
 done
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-node "$(dirname "$0")/month_table.mjs" "$work" "$ledgers" "${ledger_list[@]}"
+node "$(dirname "$0")/month_table.mjs" "$work" "$ledgers" "${columns[@]}"

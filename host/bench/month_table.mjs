@@ -1,10 +1,15 @@
-// Prints the month benchmark's figures as one table, a column per ledger.
-// Usage: node month_table.mjs WORK_FOLDER LEDGER_FOLDER LEDGER...
+// Prints the month benchmark's figures as one table, a column per launch: a ledger's name, or the
+// name and "@earlier" for the earlier tree's launch on it.
+// Usage: node month_table.mjs WORK_FOLDER LEDGER_FOLDER COLUMN...
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 
 const [work, ledgers, ...names] = process.argv.slice(2);
 const MiB = 1024 * 1024;
+const EARLIER = "@earlier";
+/** A month's ledger starts at most this many times as long as an empty data folder does. */
+const MONTH_START_GOAL = 1.5;
+const MONTH_LEDGER = "day-30";
 
 const runs = new Map();
 for (const line of readFileSync(join(work, "memory"), "utf8").trim().split("\n")) {
@@ -15,7 +20,7 @@ for (const line of readFileSync(join(work, "memory"), "utf8").trim().split("\n")
 const columns = names.map((name) => {
   const report = JSON.parse(readFileSync(join(work, `report.${name}`), "utf8"));
   const run = runs.get(name);
-  const file = join(ledgers, `${name}.json`);
+  const file = join(ledgers, `${name.replace(EARLIER, "")}.json`);
   return { name, report, run, size: existsSync(file) ? statSync(file).size : 0 };
 });
 
@@ -23,9 +28,14 @@ const seconds = (ms) => (Number.isFinite(ms) ? `${(ms / 1000).toFixed(2)} s` : "
 const step = (column, name) => column.report.figures?.steps.find((figure) => figure.step === name);
 const calls = (figure) => (figure ? `${figure.loads} / ${figure.saves}` : "—");
 
+const shownAfter = (c) => (c?.report.figures?.shownAt ? c.report.figures.shownAt - c.run.started : NaN);
+const emptyOf = (c) => columns.find((other) => other.name === (c.name.endsWith(EARLIER) ? `empty${EARLIER}` : "empty"));
+const ratio = (value) => (Number.isFinite(value) ? `${value.toFixed(2)}×` : "—");
+
 const rows = [
   ["ledger size", (c) => (c.size > 0 ? `${(c.size / MiB).toFixed(2)} MiB` : "—")],
-  ["start to workspace shown", (c) => (c.report.figures?.shownAt ? seconds(c.report.figures.shownAt - c.run.started) : "—")],
+  ["start to workspace shown", (c) => seconds(shownAfter(c))],
+  ["  ÷ the empty data folder's", (c) => ratio(shownAfter(c) / shownAfter(emptyOf(c)))],
   ["  loads / saves until the start is quiet", (c) => calls(step(c, "start"))],
   ["  time in the host's loads and saves", (c) => seconds(step(c, "start")?.hostMs)],
   ["  processor time until then", (c) => seconds(step(c, "start")?.cpuMs)],
@@ -51,5 +61,10 @@ rows.push(["failures", (c) => (c.report.failures.length === 0 ? "none" : c.repor
 const table = [["", ...columns.map((c) => c.name)], ...rows.map(([label, cell]) => [label, ...columns.map(cell)])];
 const widths = table[0].map((_, index) => Math.max(...table.map((line) => line[index].length)));
 for (const line of table) console.log(line.map((cell, index) => (index === 0 ? cell.padEnd(widths[0]) : cell.padStart(widths[index]))).join("  "));
+console.log("");
+for (const c of columns.filter((column) => column.name.replace(EARLIER, "") === MONTH_LEDGER)) {
+  const label = c.name.endsWith(EARLIER) ? "the earlier tree" : "this tree";
+  console.log(`${MONTH_LEDGER}'s start ÷ the empty one's, ${label}: ${ratio(shownAfter(c) / shownAfter(emptyOf(c)))} (goal ≤ ${MONTH_START_GOAL}×)`);
+}
 console.log("\npeak memory by process (MiB):");
 for (const c of columns) console.log(`  ${c.name}: ${c.run.parts}`);
