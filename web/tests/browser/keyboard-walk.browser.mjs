@@ -15,6 +15,9 @@ import { buildWindowTestPage, serveFolder } from "./harness.mjs";
 const here = dirname(fileURLToPath(import.meta.url));
 const samples = JSON.parse(readFileSync(resolve(here, "../../src/pages/orvane/fixtures/session.json"), "utf8"));
 const MAX_STOPS = 80;
+/** How often Escape is pressed in a dialog that has not closed, and how long each press is given to close it. */
+const ESCAPE_PRESSES = 5;
+const ESCAPE_WAIT_MS = 2000;
 
 /** The focused element's name (its label, else its text), and whether it lies inside the viewport and inside any dialog around it. */
 const focus = (page) =>
@@ -46,13 +49,25 @@ async function focusIs(page, name, step) {
 }
 
 /**
- * Waits until the dialog of that name is open and holds the focus: it hears Escape from then on (a
- * key pressed as soon as it is in the page, before its first effects, would reach the page instead).
+ * Closes the dialog of that name with Escape, pressed again while it stays open: the dialog hears
+ * Escape only once it knows itself the topmost layer, a render or two after it took the focus (the
+ * dialog it replaced leaves the stack in that render's effects), and a key pressed before then is
+ * dropped. On a busy machine that can be after the focus has moved in.
  */
-async function dialogReady(page, name) {
+async function escapeFrom(page, name) {
   const dialog = page.getByRole("dialog", { name });
   await dialog.waitFor();
   await page.waitForFunction((shown) => shown.contains(document.activeElement), await dialog.elementHandle(), { timeout: 10000 });
+  for (let press = 0; press < ESCAPE_PRESSES; press += 1) {
+    await page.keyboard.press("Escape");
+    try {
+      await dialog.waitFor({ state: "detached", timeout: ESCAPE_WAIT_MS });
+      return;
+    } catch {
+      // Still open: the key came before the dialog listened for it.
+    }
+  }
+  throw new Error(`Escape never closed the dialog ${name}`);
 }
 
 /** Presses the key until the focus reaches the control of that name. */
@@ -129,8 +144,7 @@ async function local(page, origin) {
   await page.keyboard.press("Enter");
   await moveTo(page, "Refine search");
   await page.keyboard.press("Enter");
-  await dialogReady(page, "Choose search affixes: Rare ring");
-  await page.keyboard.press("Escape");
+  await escapeFrom(page, "Choose search affixes: Rare ring");
   await focusIs(page, "Refine search for Rare ring", "Escape in the affix search opened from a saved check");
 
   // "Price check selected" is unavailable while its check runs, "Deselect all" once nothing is selected: each keeps the focus.
@@ -191,8 +205,7 @@ async function live(page) {
       await result.waitFor();
       await moveTo(page, "Review listing");
       await page.keyboard.press("Enter");
-      await dialogReady(page, "Review market listing");
-      await page.keyboard.press("Escape");
+      await escapeFrom(page, "Review market listing");
       await focusIs(page, "Review listing", "the listing dialog opened from a saved check");
       assert.equal(await page.evaluate(() => document.activeElement.closest("tr")?.textContent.includes("Harlequin Crest")), true);
     } finally {
