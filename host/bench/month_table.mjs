@@ -20,8 +20,10 @@ for (const line of readFileSync(join(work, "memory"), "utf8").trim().split("\n")
 const columns = names.map((name) => {
   const report = JSON.parse(readFileSync(join(work, `report.${name}`), "utf8"));
   const run = runs.get(name);
-  const file = join(ledgers, `${name.replace(EARLIER, "")}.json`);
-  return { name, report, run, size: existsSync(file) ? statSync(file).size : 0 };
+  const earlier = name.endsWith(EARLIER);
+  const ledger = earlier ? name.slice(0, -EARLIER.length) : name;
+  const file = join(ledgers, `${ledger}.json`);
+  return { name, ledger, earlier, report, run, size: existsSync(file) ? statSync(file).size : 0 };
 });
 
 const seconds = (ms) => (Number.isFinite(ms) ? `${(ms / 1000).toFixed(2)} s` : "—");
@@ -29,7 +31,7 @@ const step = (column, name) => column.report.figures?.steps.find((figure) => fig
 const calls = (figure) => (figure ? `${figure.loads} / ${figure.saves}` : "—");
 
 const shownAfter = (c) => (c?.report.figures?.shownAt ? c.report.figures.shownAt - c.run.started : NaN);
-const emptyOf = (c) => columns.find((other) => other.name === (c.name.endsWith(EARLIER) ? `empty${EARLIER}` : "empty"));
+const emptyOf = (c) => columns.find((other) => other.ledger === "empty" && other.earlier === c.earlier);
 const ratio = (value) => (Number.isFinite(value) ? `${value.toFixed(2)}×` : "—");
 
 const rows = [
@@ -62,8 +64,8 @@ const table = [["", ...columns.map((c) => c.name)], ...rows.map(([label, cell]) 
 const widths = table[0].map((_, index) => Math.max(...table.map((line) => line[index].length)));
 for (const line of table) console.log(line.map((cell, index) => (index === 0 ? cell.padEnd(widths[0]) : cell.padStart(widths[index]))).join("  "));
 console.log("");
-for (const c of columns.filter((column) => column.name.replace(EARLIER, "") === MONTH_LEDGER)) {
-  const label = c.name.endsWith(EARLIER) ? "the earlier tree" : "this tree";
+for (const c of columns.filter((column) => column.ledger === MONTH_LEDGER)) {
+  const label = c.earlier ? "the earlier tree" : "this tree";
   console.log(`${MONTH_LEDGER}'s start ÷ the empty one's, ${label}: ${ratio(shownAfter(c) / shownAfter(emptyOf(c)))} (goal ≤ ${MONTH_START_GOAL}×)`);
 }
 console.log("\npeak memory by process (MiB):");

@@ -36,7 +36,8 @@ const programs = {
   ...(earlierHost ? { earlier: { binary: earlierHost, marks: ORVANE_MARKS } } : {}),
   bare: { binary: bareWindow, marks: { heading: "h1", workspace: "[role=status]:not(:empty)" } },
 };
-const orvanes = Object.keys(programs).filter((name) => name !== "bare");
+// The programs of the trees measured: this one, and the earlier one when given.
+const trees = Object.keys(programs).filter((name) => name !== "bare");
 
 const work = mkdtempSync(join(tmpdir(), "start-bench-"));
 for (const [name, program] of Object.entries(programs)) {
@@ -114,11 +115,11 @@ const LABELS = { orvane: "Orvane", earlier: "earlier tree" };
 const medianOf = (name, key) => median(results[name].map((run) => run[key]));
 console.log(`start benchmark: ${pairs} rounds, fresh data folders, empty ledger, medians`);
 console.log(`load average (1, 5, 15 min): before ${loadBefore.map((l) => l.toFixed(2)).join(" ")}, after ${loadAfter.map((l) => l.toFixed(2)).join(" ")}`);
-console.log(`| from exec to | ${orvanes.map((name) => `${LABELS[name]} | ratio`).join(" | ")} | bare window | goal |`);
-console.log(`|---|${orvanes.map(() => "---|---|").join("")}---|---|`);
+console.log(`| from exec to | ${trees.map((name) => `${LABELS[name]} | ratio`).join(" | ")} | bare window | goal |`);
+console.log(`|---|${trees.map(() => "---|---|").join("")}---|---|`);
 for (const [label, key] of rows) {
   const bare = medianOf("bare", key);
-  const cells = orvanes.map((name) => `${seconds(medianOf(name, key))} s | ${(medianOf(name, key) / bare).toFixed(2)}×`);
+  const cells = trees.map((name) => `${seconds(medianOf(name, key))} s | ${(medianOf(name, key) / bare).toFixed(2)}×`);
   const goal = GOALS[key] ? `≤ ${GOALS[key]}×` : "";
   console.log(`| ${label} | ${cells.join(" | ")} | ${seconds(bare)} s | ${goal} |`);
 }
@@ -131,7 +132,7 @@ for (const name of names) {
       `over ${BLOCK_GOAL_MS} ms in ${over} of ${pairs}`,
   );
 }
-for (const name of orvanes) {
+for (const name of trees) {
   const typical = [...results[name]].sort((a, b) => a.longestBlock - b.longestBlock)[pairs >> 1];
   console.log(
     `${LABELS[name]}'s blocks of 20 ms or more in one start, ms from exec (length): ` +
